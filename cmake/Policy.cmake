@@ -1,0 +1,20 @@
+# One build-policy target that every target links: standard, warnings, Qt policy macros, sanitizers.
+add_library(questrel_policy INTERFACE)
+target_compile_features(questrel_policy INTERFACE cxx_std_20)
+target_compile_options(questrel_policy INTERFACE -Wall -Wextra)
+target_compile_definitions(questrel_policy INTERFACE
+  QT_NO_CAST_FROM_ASCII
+  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+  QT_DISABLE_DEPRECATED_BEFORE=0x060000
+  QUESTREL_VERSION="${PROJECT_VERSION}")
+if(QUESTREL_ASSERTIONS)
+  target_compile_options(questrel_policy INTERFACE -UNDEBUG)
+endif()
+if(QUESTREL_SANITIZE)
+  target_compile_options(questrel_policy INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(questrel_policy INTERFACE -fsanitize=address,undefined)
+endif()
+if(QUESTREL_TSAN)
+  target_compile_options(questrel_policy INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(questrel_policy INTERFACE -fsanitize=thread)
+endif()

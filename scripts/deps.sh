@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Questrel needs to build, run and test.
+# One list, one place: every other script calls this one.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  cmake g++ make pkg-config ninja-build
+  # Qt 6: core, widgets, svg, embedded browser
+  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-webengine-dev qt6-tools-dev-tools
+  # network, packages, spelling
+  libcurl4-openssl-dev libssl-dev libzip-dev zlib1g-dev libhunspell-dev hunspell-en-us hunspell-ru
+  # tests and benchmarks
+  libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev python3 python3-pyftpdlib
+  tinyproxy libxml2-dev
+  # fuzzing and sanitizer runs (clang's libFuzzer runtime)
+  clang libclang-rt-14-dev
+  # looking at the program: virtual display and screenshots
+  xvfb xauth imagemagick
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

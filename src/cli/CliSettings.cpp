@@ -1,0 +1,14 @@
+#include "CliSettings.h"
+
+const TFinderOpts& CliSettings() {
+    static const TFinderOpts opts = [] {
+        TFinderOpts o;
+        o.Load();
+        return o;
+    }();
+    return opts;
+}
+
+std::string CliDataFileKey() {
+    return CliSettings().DataFileKey;
+}

@@ -1,0 +1,10 @@
+#pragma once
+// The user's settings as the command-line tool sees them: read, never saved.
+
+#include <string>
+
+#include "shell/finderOptsUnit.h"
+
+const TFinderOpts& CliSettings();
+// The engine files' scrambling key from the settings.
+std::string CliDataFileKey();

@@ -1,0 +1,48 @@
+// session show
+
+#include <iostream>
+
+#include "CliCommon.h"
+#include "SessionOutput.h"
+#include "engines/FieldVisitors.h"
+#include "session/SessionFile.h"
+
+namespace {
+extern const CliCommand kShow;
+
+int runShow(const std::vector<std::string>& args) {
+    if (WantsHelp(args)) {
+        PrintUsage(kShow);
+        return kExitOk;
+    }
+    ArgReader a(args, {}, {"--json", "--summary"});
+    if (!a.ok())
+        return UsageError(kShow, a.error());
+    if (a.positional().size() != 1)
+        return UsageError(kShow, "one session file is expected");
+    if (a.has("--json") && a.has("--summary"))
+        return UsageError(kShow, "--json and --summary exclude each other");
+    const std::string path = a.positional()[0];
+    TSessionTree tree;
+    std::string error;
+    if (!LoadSessionFile(path, tree, &error))
+        return Failure(path + ": " + error);
+    if (a.has("--summary")) {
+        const int folders = tree.FolderCount();
+        std::cout << folders << " folders, " << tree.Count() - folders << " records\n";
+    } else if (a.has("--json")) {
+        JsonWriter json;
+        json.beginObject();
+        WriteFoldersJson(json, tree.Root()->Children());
+        json.endObject();
+        std::cout << json.str() << "\n";
+    } else {
+        std::cout << FoldersText(tree.Root()->Children());
+    }
+    return kExitOk;
+}
+
+const CliCommand kShow{"session", "show", "questrel-cli session show FILE.vns [--json | --summary]",
+                       "Prints a session file's folders and records; --summary prints their numbers.", runShow};
+const CliRegistrar r1(kShow);
+} // namespace

@@ -1,0 +1,62 @@
+// questrel-cli: the core driven from the command line.
+
+#include <QCoreApplication>
+#include <iostream>
+
+#include "CliCommon.h"
+
+static void PrintOverallHelp() {
+    std::cout << "usage: questrel-cli COMMAND [ARGS...]\n\nCommands:\n";
+    for (const CliCommand& c : RegisteredCommands())
+        std::cout << "  " << c.usage << "\n      " << c.summary << "\n";
+    std::cout << "\nEvery command takes --help. Exit codes: 0 success, 1 failure, 2 wrong usage.\n";
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("questrel-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUESTREL_VERSION));
+
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        PrintOverallHelp();
+        return kExitUsage;
+    }
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        PrintOverallHelp();
+        return kExitOk;
+    }
+    if (args[0] == "--version") {
+        std::cout << "questrel-cli " << QUESTREL_VERSION << "\n";
+        return kExitOk;
+    }
+
+    const std::string group = args[0];
+    const std::vector<CliCommand>& commands = RegisteredCommands();
+    bool groupKnown = false;
+    for (const CliCommand& c : commands) {
+        if (c.group != group)
+            continue;
+        groupKnown = true;
+        if (c.verb.empty())
+            return c.run(std::vector<std::string>(args.begin() + 1, args.end()));
+        if (args.size() >= 2 && args[1] == c.verb)
+            return c.run(std::vector<std::string>(args.begin() + 2, args.end()));
+    }
+    if (groupKnown) {
+        if (args.size() >= 2 && (args[1] == "--help" || args[1] == "-h")) {
+            for (const CliCommand& c : commands)
+                if (c.group == group)
+                    std::cout << "usage: " << c.usage << "\n      " << c.summary << "\n";
+            return kExitOk;
+        }
+        std::cerr << "questrel-cli: unknown " << group << " command"
+                  << (args.size() >= 2 ? " \"" + args[1] + "\"" : std::string()) << "\n";
+        for (const CliCommand& c : commands)
+            if (c.group == group)
+                std::cerr << "usage: " << c.usage << "\n";
+        return kExitUsage;
+    }
+    std::cerr << "questrel-cli: unknown command \"" << group << "\" (see questrel-cli --help)\n";
+    return kExitUsage;
+}

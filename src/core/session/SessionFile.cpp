@@ -1,0 +1,130 @@
+#include "session/SessionFile.h"
+
+#include "shell/ByteStream.h"
+#include "shell/FileUtil.h"
+
+namespace {
+const char* const kOneSpace = " ";
+
+void WriteFolder(const TEntryPRec& f, ByteWriter& w) {
+    w.string(f.Keywords);
+    w.string(f.Category);
+    w.string(f.Package);
+    w.string(f.Description);
+    w.string(kOneSpace);
+    w.string(kOneSpace);
+    w.string(kOneSpace);
+    w.float64(f.Date);
+    w.int32(f.SchemeIndex);
+    w.int32(0); // LastRecordIndex lives in memory only
+    w.int32(0);
+    w.int32(0);
+    w.byte(0);
+    w.byte(0);
+    w.byte(0);
+}
+
+void ReadFolder(TEntryPRec& f, ByteReader& r) {
+    f.Keywords = r.string();
+    f.Category = r.string();
+    f.Package = r.string();
+    f.Description = r.string();
+    f.FolderReserved1 = r.string();
+    f.FolderReserved2 = r.string();
+    f.FolderReserved3 = r.string();
+    f.Date = r.float64();
+    f.SchemeIndex = r.int32();
+    f.LastRecordIndex = r.int32();
+    f.FolderReserved4 = r.int32();
+    f.FolderReserved5 = r.int32();
+    f.FolderFlag1 = r.byte();
+    f.FolderFlag2 = r.byte();
+    f.FolderFlag3 = r.byte();
+}
+
+void WriteRecord(const TEntryRec& e, ByteWriter& w) {
+    w.string(e.Title);
+    w.string(e.Link);
+    w.string(e.Description);
+    w.string(e.Source);
+    w.string(kOneSpace);
+    w.string(kOneSpace);
+    w.string(kOneSpace);
+    w.flag(e.Read);
+    w.flag(e.Parked);
+    w.int32(0);
+    w.int32(0);
+    w.int32(0);
+    w.float64(e.Date);
+    w.int32(e.Score);
+    w.int32(e.Status);
+    w.int32(e.DocSize);
+    w.byte(0);
+    w.byte(0);
+    w.flag(e.LocalFile);
+}
+
+void ReadRecord(TEntryRec& e, ByteReader& r) {
+    e.Title = r.string();
+    e.Link = r.string();
+    e.Description = r.string();
+    e.Source = r.string();
+    e.RecReserved1 = r.string();
+    e.RecReserved2 = r.string();
+    e.RecReserved3 = r.string();
+    e.Read = r.flag();
+    e.Parked = r.flag();
+    e.RecReserved4 = r.int32();
+    e.RecReserved5 = r.int32();
+    e.RecReserved6 = r.int32();
+    e.Date = r.float64();
+    e.Score = r.int32();
+    e.Status = r.int32();
+    e.DocSize = r.int32();
+    e.RecFlag1 = r.byte();
+    e.RecFlag2 = r.byte();
+    e.LocalFile = r.flag();
+}
+} // namespace
+
+void WriteSessionPayload(const TSessionNode* node, ByteWriter& w) {
+    if (const TEntryPRec* f = node->Folder())
+        WriteFolder(*f, w);
+    else if (const TEntryRec* e = node->Record())
+        WriteRecord(*e, w);
+    else if (node->Depth() == 1)
+        WriteFolder(TEntryPRec{}, w);
+    else
+        WriteRecord(TEntryRec{}, w);
+}
+
+bool ReadSessionPayload(TSessionNode* node, ByteReader& r) {
+    if (node->Depth() == 1) {
+        TEntryPRec f;
+        ReadFolder(f, r);
+        node->Payload() = std::move(f);
+    } else {
+        TEntryRec e;
+        ReadRecord(e, r);
+        node->Payload() = std::move(e);
+    }
+    return r.ok();
+}
+
+bool SaveSessionFile(const std::string& path, const TSessionTree& tree, std::string* error) {
+    std::string bytes;
+    tree.SaveToStream(bytes);
+    return WriteFileAtomic(path, bytes, error);
+}
+
+bool LoadSessionFile(const std::string& path, TSessionTree& tree, std::string* error) {
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes, error))
+        return false;
+    if (!tree.LoadFromStream(bytes)) {
+        if (error)
+            *error = "the file is not a valid session file (it is truncated or corrupt)";
+        return false;
+    }
+    return true;
+}

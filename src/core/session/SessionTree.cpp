@@ -1,0 +1,166 @@
+#include "session/SessionTree.h"
+
+#include <algorithm>
+
+#include "shell/ByteStream.h"
+
+int TSessionNode::IndexInParent() const {
+    if (!m_parent)
+        return -1;
+    const auto& siblings = m_parent->m_children;
+    for (size_t i = 0; i < siblings.size(); ++i)
+        if (siblings[i].get() == this)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int TSessionNode::Depth() const {
+    int d = 0;
+    for (const TSessionNode* n = m_parent; n; n = n->m_parent)
+        ++d;
+    return d;
+}
+
+TSessionTree::TSessionTree() : OnItemSave(WriteSessionPayload), OnItemLoad(ReadSessionPayload) {}
+
+TSessionTree::~TSessionTree() {
+    Clear();
+}
+
+TSessionNode* TSessionTree::AddItem(TSessionNode* parent, TNodePayload payload) {
+    if (!parent)
+        parent = &m_root;
+    return InsertItem(parent, parent->ChildCount(), std::move(payload));
+}
+
+TSessionNode* TSessionTree::InsertItem(TSessionNode* parent, int index, TNodePayload payload) {
+    if (!parent)
+        parent = &m_root;
+    index = std::clamp(index, 0, parent->ChildCount());
+    auto node = std::make_unique<TSessionNode>();
+    node->m_parent = parent;
+    node->m_payload = std::move(payload);
+    TSessionNode* raw = node.get();
+    parent->m_children.insert(parent->m_children.begin() + index, std::move(node));
+    ++m_count;
+    return raw;
+}
+
+void TSessionTree::deleteChildren(TSessionNode* node) {
+    while (!node->m_children.empty())
+        DeleteItem(node->m_children.front().get());
+}
+
+void TSessionTree::DeleteItem(TSessionNode* node) {
+    if (!node || node == &m_root)
+        return;
+    deleteChildren(node);
+    TSessionNode* parent = node->m_parent;
+    auto& siblings = parent->m_children;
+    auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& p) { return p.get() == node; });
+    if (it == siblings.end())
+        return;
+    std::unique_ptr<TSessionNode> owned = std::move(*it);
+    siblings.erase(it);
+    if (OnItemDelete)
+        OnItemDelete(node);
+    --m_count;
+}
+
+void TSessionTree::MoveTo(TSessionNode* node, TSessionNode* newParent) {
+    if (!node || node == &m_root)
+        return;
+    if (!newParent)
+        newParent = &m_root;
+    // A node cannot move below itself.
+    for (TSessionNode* n = newParent; n; n = n->m_parent)
+        if (n == node)
+            return;
+    auto& siblings = node->m_parent->m_children;
+    auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& p) { return p.get() == node; });
+    std::unique_ptr<TSessionNode> owned = std::move(*it);
+    siblings.erase(it);
+    owned->m_parent = newParent;
+    newParent->m_children.push_back(std::move(owned));
+}
+
+void TSessionTree::Clear() {
+    deleteChildren(&m_root);
+}
+
+int TSessionTree::subtreeSize(const TSessionNode* node) {
+    int size = 1;
+    for (const auto& c : node->m_children)
+        size += subtreeSize(c.get());
+    return size;
+}
+
+TSessionNode* TSessionTree::GetItem(int index) const {
+    if (index < 0 || index >= m_count)
+        return nullptr;
+    const TSessionNode* node = &m_root;
+    // Descend: skip whole subtrees that lie before the index.
+    while (true) {
+        bool descended = false;
+        for (const auto& c : node->m_children) {
+            if (index == 0)
+                return c.get();
+            const int size = c->m_children.empty() ? 1 : subtreeSize(c.get());
+            if (index < size) {
+                node = c.get();
+                --index; // the node itself
+                descended = true;
+                break;
+            }
+            index -= size;
+        }
+        if (!descended)
+            return nullptr;
+    }
+}
+
+void TSessionTree::saveNode(const TSessionNode* node, ByteWriter& w) const {
+    w.int32(node->ChildCount());
+    if (node != &m_root && OnItemSave)
+        OnItemSave(node, w);
+    for (const auto& c : node->m_children)
+        saveNode(c.get(), w);
+}
+
+void TSessionTree::SaveToStream(std::string& out) const {
+    out.clear();
+    ByteWriter w(out);
+    saveNode(&m_root, w);
+}
+
+// Reads one node frame (child count, payload, children) and appends it below `parent`.
+bool TSessionTree::loadNode(TSessionNode* parent, ByteReader& r, int depth) {
+    const int32_t childCount = r.int32();
+    if (!r.ok())
+        return false;
+    TSessionNode* node = AddItem(parent, {});
+    if (!OnItemLoad || !OnItemLoad(node, r))
+        return false;
+    if (childCount > 0 && depth >= kMaxDepth)
+        return false;
+    // A negative count reads as no children.
+    for (int32_t k = 0; k < childCount; ++k) {
+        if (!loadNode(node, r, depth + 1))
+            return false;
+    }
+    return true;
+}
+
+bool TSessionTree::LoadFromStream(const std::string& in) {
+    ByteReader r(in);
+    const int firstNew = m_root.ChildCount();
+    const int32_t folders = r.int32();
+    bool ok = r.ok();
+    for (int32_t i = 0; ok && i < folders; ++i)
+        ok = loadNode(&m_root, r, 1);
+    if (!ok) {
+        while (m_root.ChildCount() > firstNew)
+            DeleteItem(m_root.m_children.back().get());
+    }
+    return ok;
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The session tree: a payload-less root, folders below it, records below the folders.
+// The kind of a node follows from its depth alone.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "session/Records.h"
+
+class ByteReader;
+class ByteWriter;
+
+using TNodePayload = std::variant<std::monostate, TEntryPRec, TEntryRec>;
+
+class TSessionNode {
+public:
+    TSessionNode* Parent() const { return m_parent; }
+    const std::vector<std::unique_ptr<TSessionNode>>& Children() const { return m_children; }
+    int ChildCount() const { return static_cast<int>(m_children.size()); }
+    TSessionNode* Child(int i) const { return m_children[static_cast<size_t>(i)].get(); }
+    int IndexInParent() const;
+    int Depth() const;
+
+    TEntryPRec* Folder() { return std::get_if<TEntryPRec>(&m_payload); }
+    const TEntryPRec* Folder() const { return std::get_if<TEntryPRec>(&m_payload); }
+    TEntryRec* Record() { return std::get_if<TEntryRec>(&m_payload); }
+    const TEntryRec* Record() const { return std::get_if<TEntryRec>(&m_payload); }
+    TNodePayload& Payload() { return m_payload; }
+
+private:
+    friend class TSessionTree;
+    TSessionNode* m_parent = nullptr;
+    std::vector<std::unique_ptr<TSessionNode>> m_children;
+    TNodePayload m_payload;
+};
+
+class TSessionTree {
+public:
+    TSessionTree();
+    ~TSessionTree();
+    TSessionTree(const TSessionTree&) = delete;
+    TSessionTree& operator=(const TSessionTree&) = delete;
+
+    TSessionNode* Root() { return &m_root; }
+    const TSessionNode* Root() const { return &m_root; }
+
+    // `parent` null means the root.
+    TSessionNode* AddItem(TSessionNode* parent, TNodePayload payload);
+    TSessionNode* InsertItem(TSessionNode* parent, int index, TNodePayload payload);
+    void DeleteItem(TSessionNode* node);
+    void MoveTo(TSessionNode* node, TSessionNode* newParent);
+    void Clear();
+    // Pre-order index over all nodes but the root; null outside 0..Count()-1.
+    TSessionNode* GetItem(int index) const;
+    int Count() const { return m_count; }
+    int FolderCount() const { return m_root.ChildCount(); }
+
+    // The whole tree in the session file's node frames.
+    void SaveToStream(std::string& out) const;
+    // Appends what the stream holds to the root's children. On malformed input nothing
+    // is appended and false is returned.
+    bool LoadFromStream(const std::string& in);
+
+    // Called once per non-root node; the defaults write and read the session payloads.
+    std::function<void(const TSessionNode*, ByteWriter&)> OnItemSave;
+    std::function<bool(TSessionNode*, ByteReader&)> OnItemLoad;
+    // Called for each node being deleted, before its payload is freed.
+    std::function<void(TSessionNode*)> OnItemDelete;
+
+    // Nesting deeper than this is refused on load: the program makes two levels.
+    static constexpr int kMaxDepth = 16;
+
+private:
+    void deleteChildren(TSessionNode* node);
+    void saveNode(const TSessionNode* node, ByteWriter& w) const;
+    bool loadNode(TSessionNode* parent, ByteReader& r, int depth);
+    static int subtreeSize(const TSessionNode* node);
+
+    TSessionNode m_root;
+    int m_count = 0;
+};
+
+// The session payload readers and writers (folder by depth 1, record deeper).
+void WriteSessionPayload(const TSessionNode* node, ByteWriter& w);
+bool ReadSessionPayload(TSessionNode* node, ByteReader& r);

@@ -1,0 +1,9 @@
+#pragma once
+// Where the program's data folder (`AppPath`) is: --data-dir, else QUESTREL_DATA_DIR,
+// else the executable's folder when it holds "Data", else $XDG_DATA_HOME/Questrel/
+// (seeded from the installed share/questrel on first use).
+
+#include <string>
+
+// Always ends with "/".
+std::string ResolveAppPath(const std::string& dataDirArgument = {});

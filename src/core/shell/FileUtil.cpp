@@ -1,0 +1,80 @@
+#include "shell/FileUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "shell/TextCodec.h"
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error) {
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = f.errorString().toStdString();
+        return false;
+    }
+    const qint64 size = f.size();
+    bytes.resize(static_cast<size_t>(size > 0 ? size : 0));
+    qint64 got = size > 0 ? f.read(bytes.data(), size) : 0;
+    if (got != size) {
+        if (error)
+            *error = f.errorString().toStdString();
+        bytes.clear();
+        return false;
+    }
+    return true;
+}
+
+bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string* error) {
+    QSaveFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = f.errorString().toStdString();
+        return false;
+    }
+    if (f.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
+        if (error)
+            *error = f.errorString().toStdString();
+        f.cancelWriting();
+        return false;
+    }
+    if (!f.commit()) {
+        if (error)
+            *error = f.errorString().toStdString();
+        return false;
+    }
+    return true;
+}
+
+bool FileExists(const std::string& path) {
+    QFileInfo fi(QString::fromStdString(path));
+    return fi.exists() && fi.isFile();
+}
+
+bool DirExists(const std::string& path) {
+    return QFileInfo(QString::fromStdString(path)).isDir();
+}
+
+std::string ResolvePathNoCase(const std::string& base, const std::string& relative) {
+    QString current = QString::fromStdString(base);
+    if (current.isEmpty())
+        current = QStringLiteral(".");
+    const QStringList parts = QString::fromStdString(relative).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (int i = 0; i < parts.size(); ++i) {
+        const QString& part = parts[i];
+        QDir dir(current);
+        QString next = dir.filePath(part);
+        if (!QFileInfo::exists(next)) {
+            const QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            for (const QString& name : names) {
+                if (name.compare(part, Qt::CaseInsensitive) == 0) {
+                    next = dir.filePath(name);
+                    break;
+                }
+            }
+        }
+        current = next;
+    }
+    return current.toStdString();
+}

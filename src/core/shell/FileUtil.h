@@ -1,0 +1,19 @@
+#pragma once
+// Whole-file reads and atomic writes of the user's files.
+
+#include <string>
+
+// Reads the whole file; false with `error` set when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error = nullptr);
+
+// Writes through a temporary file in the same folder renamed over the target,
+// so an interrupted write leaves the old file intact.
+bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string* error = nullptr);
+
+bool FileExists(const std::string& path);
+bool DirExists(const std::string& path);
+
+// Finds `relative` ("/"-separated) below `base`, matching each component case-insensitively
+// when the exact name does not exist. Returns the path as found, or base + relative when
+// some component is missing.
+std::string ResolvePathNoCase(const std::string& base, const std::string& relative);

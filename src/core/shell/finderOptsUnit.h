@@ -1,0 +1,126 @@
+#pragma once
+// The one settings object. Each property is declared once in VisitProperties, which
+// drives the defaults, loading and saving; stored value names are the property names.
+
+#include <cstdint>
+#include <string>
+
+using TColor = uint32_t; // 0x00BBGGRR
+
+struct TFinderOpts {
+    bool AutoStart = false;
+    bool CloseAsMinimize = false;
+    bool ToTray = false;
+    bool OpenLast = true;
+    bool NewBrowserWindow = false;
+    std::string LastFile;
+    std::string LastDir;
+    std::string AppPath;
+    int32_t ReadTime = 1;
+    bool Advanced = false;
+    bool UseGlobalCategorySet = false;
+    int32_t ShownItems = 0;
+    bool ShowSplash = false;
+    int32_t Language = 0;
+    int32_t Priority = 1;
+    std::string Proxy;
+    std::string ProxyPort = "80";
+    std::string ProxyUserName;
+    std::string ProxyPassword; // secret: stored protected, never logged
+    bool UseProxy = false;
+    bool UseAuthorization = false;
+    int32_t TimeOutTime = 180;
+    int32_t ValidTimeOutTime = 15;
+    int32_t MaxThreads = 4;
+    int32_t MaxConnects = 4;
+    int32_t MaxProgressCount = 4;
+    int32_t MaxResults = 50;
+    int32_t ResultsPerEngine = 10;
+    int32_t SearchScheme = 0;
+    bool OrEnabled = true;
+    bool DelUnreachAfterValidate = false;
+    std::string Country = "Russian\\";
+    bool MarkKeywords = true;
+    bool AutoDeleteDup = false;
+    bool AutoValidate = false;
+    TColor HTMLTextColor = 0;
+    TColor HTMLALinkColor = 16711680;
+    TColor HTMLBgColor = 16777215;
+    TColor HTMLLinkColor = 16711680;
+    TColor HTMLVLinkColor = 255;
+    TColor HTMLKeywordColor = 255;
+    TColor HTMLBackgroundKeywordColor = 65535;
+    std::string HTMLFontName = "Tahoma";
+    int32_t HTMLFontSize = 10;
+    int32_t SpellLanguage = 1049;
+    std::string SpellCustomDic;
+    bool SpellShowMessage = false;
+    std::string SpellMessage = "Spell checking complete";
+    bool ViewLinks = true;
+    bool ViewFullDescription = true;
+    bool ViewSearchEngine = true;
+    bool ViewDate = true;
+    bool ViewScheme = true;
+    bool ViewScore = true;
+    bool ViewDocSize = true;
+    int32_t ViewThreadsBy = 1;
+    int32_t ViewFThreadsBy = 2;
+    bool ViewRecordsDetails = true;
+    bool OpenLinkOnDClick = true;
+    bool AutoSave = true;
+    bool MarkAfterVisit = true;
+    int32_t MaxLResPerDisk = 20;
+    int32_t MaxLResults = 200;
+    std::string LocSearchMasks = "*.txt *.htm *.html *.diz";
+    std::string Drives;
+    bool CaseInsensetive = true;
+    bool LocSearch_Archive = true;
+    bool LocSearch_Readonly = true;
+    bool LocSearch_System = true;
+    bool LocSearch_Hidden = true;
+    bool LocSearch_IncSubDirs = true;
+    bool LocSearch_SearchFilename = false;
+    bool DoLocalSearch = false;
+    std::string DefSesAuthor;
+    std::string DefAuthURL = "http://";
+    bool AutoCloseProgress = false;
+    int32_t LogFileSize = 30;
+    // Not of the original set: the engine files' scrambling key (was built in) and the
+    // user agent sent to engines (some answer the old one badly).
+    std::string DataFileKey;
+    std::string UserAgent = "Mozilla/4.0 (compatible; MSIE 4.01; Windows 95)";
+
+    TFinderOpts();
+
+    // Loads every stored value that is present and valid; the rest keep their current value.
+    // `path` empty means the user's settings file.
+    bool Load(const std::string& path = {});
+    // Writes every property; the proxy password in its protected form.
+    bool Save(const std::string& path = {}) const;
+
+    static std::string DefaultSettingsPath();
+};
+
+// Calls v(name, field) for every persisted property, in declaration order.
+template <class Opts, class Visitor> void VisitProperties(Opts& o, Visitor&& v) {
+    // clang-format off
+#define QP(name) v(#name, o.name)
+    QP(AutoStart); QP(CloseAsMinimize); QP(ToTray); QP(OpenLast); QP(NewBrowserWindow); QP(LastFile);
+    QP(LastDir); QP(AppPath); QP(ReadTime); QP(Advanced); QP(UseGlobalCategorySet); QP(ShownItems);
+    QP(ShowSplash); QP(Language); QP(Priority); QP(Proxy); QP(ProxyPort); QP(ProxyUserName);
+    QP(ProxyPassword); QP(UseProxy); QP(UseAuthorization); QP(TimeOutTime); QP(ValidTimeOutTime);
+    QP(MaxThreads); QP(MaxConnects); QP(MaxProgressCount); QP(MaxResults); QP(ResultsPerEngine);
+    QP(SearchScheme); QP(OrEnabled); QP(DelUnreachAfterValidate); QP(Country); QP(MarkKeywords);
+    QP(AutoDeleteDup); QP(AutoValidate); QP(HTMLTextColor); QP(HTMLALinkColor); QP(HTMLBgColor);
+    QP(HTMLLinkColor); QP(HTMLVLinkColor); QP(HTMLKeywordColor); QP(HTMLBackgroundKeywordColor);
+    QP(HTMLFontName); QP(HTMLFontSize); QP(SpellLanguage); QP(SpellCustomDic); QP(SpellShowMessage);
+    QP(SpellMessage); QP(ViewLinks); QP(ViewFullDescription); QP(ViewSearchEngine); QP(ViewDate);
+    QP(ViewScheme); QP(ViewScore); QP(ViewDocSize); QP(ViewThreadsBy); QP(ViewFThreadsBy);
+    QP(ViewRecordsDetails); QP(OpenLinkOnDClick); QP(AutoSave); QP(MarkAfterVisit); QP(MaxLResPerDisk);
+    QP(MaxLResults); QP(LocSearchMasks); QP(Drives); QP(CaseInsensetive); QP(LocSearch_Archive);
+    QP(LocSearch_Readonly); QP(LocSearch_System); QP(LocSearch_Hidden); QP(LocSearch_IncSubDirs);
+    QP(LocSearch_SearchFilename); QP(DoLocalSearch); QP(DefSesAuthor); QP(DefAuthURL);
+    QP(AutoCloseProgress); QP(LogFileSize); QP(DataFileKey); QP(UserAgent);
+#undef QP
+    // clang-format on
+}
