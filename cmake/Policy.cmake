@@ -18,3 +18,8 @@ if(QUESTREL_TSAN)
   target_compile_options(questrel_policy INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
   target_link_options(questrel_policy INTERFACE -fsanitize=thread)
 endif()
+if(QUESTREL_FUZZ)
+  # Instrument the whole core for coverage; the fuzz targets add the libFuzzer driver.
+  target_compile_options(questrel_policy INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  target_link_options(questrel_policy INTERFACE -fsanitize=address,undefined)
+endif()
