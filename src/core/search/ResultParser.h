@@ -1,0 +1,63 @@
+#pragma once
+// Turns one downloaded result page into (link, title, description) results: an anchor whose link
+// survives the engine's exclusions, its text as the title, the text after it as the description.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "engines/DataFormats.h"
+#include "search/HTMLPars.h"
+
+class TResultParser {
+public:
+    // Set by the caller before Prepare().
+    std::string BaseURL;    // the engine's MainURL; empty for file import
+    std::string ScriptBase; // the engine's Script + "?"; Prepare() keeps it up to its first "?"
+    std::string Keywords;   // as typed
+    bool SearchOnServer = false;
+    bool FilterByExt = false;
+    bool ExcludeExtMode = false;
+    bool ExcludeLinks = false;
+    bool OnlyLink = false;
+    std::string LinksExt;
+    std::vector<std::string> ExcludedLinks;
+    const char* PageData = nullptr; // not copied; must outlive the parser's use
+    size_t PageSize = 0;
+
+    // The current result after FindNext() returned true.
+    std::string Link;
+    std::string Title;
+    std::string Description;
+
+    // Sets the parser up for the page; false when the page holds nothing usable.
+    bool Prepare();
+    // Finds the next result; false at the end of the page (or on a malformed link escape).
+    bool FindNext();
+
+    // Steps of FindNext, open for tests and for the engine editor's trial run.
+    bool NormalizeLink();   // filters and completes Link; false when it is dropped
+    bool MatchesKeywords(); // does a keyword occur in Title or Description?
+    static bool IsDescription(const std::string& text);
+
+    const std::vector<std::string>& Extensions() const { return ExtList; }
+
+private:
+    bool FindNextUnchecked();
+    bool TakeAnchor(const THTMLTag& tag);
+    void CollectDescription();
+    bool PassesExtensionFilter() const;
+
+    THTMLParser Tokenizer;
+    size_t Cursor = 0;
+    std::vector<std::string> SkipStack;
+    std::vector<std::string> ExtList;
+    std::vector<std::string> SeenLinks;
+};
+
+// Sets the parser's fields from an engine exactly as the search thread does: ScriptBase = Script
+// + "?", flags and extension list from the engine, ExcludedLinks = the lines of ExclLinks.
+void SetupParserForEngine(TResultParser& parser, const TEngine& engine, const std::string& keywords);
+
+// The lines of a CR LF separated list (a bare LF also ends a line); empty lines are kept.
+std::vector<std::string> SplitExclLinks(const std::string& text);
