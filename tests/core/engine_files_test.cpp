@@ -1,0 +1,115 @@
+// Engine definition files: layout, scrambling, round trips, truncated files.
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "engines/CategoryLibrary.h"
+#include "engines/DataFormats.h"
+
+namespace {
+TEngine FullEngine() {
+    TEngine e = NewEngine();
+    e.MainURL = "https://search.example.org/";
+    e.SearchInfo = "Example search (\xc3\xa9t\xc3\xa9)";
+    e.Script = "https://search.example.org/find?q=<%SEARCHKEYWORDS%>&n=20";
+    e.Params = "q=<%SEARCHKEYWORDS%>";
+    e.ExclLinks = "example.org/ads\r\n/settings";
+    e.LinksExt = "htm html asp";
+    e.ResultsPerPage = 20;
+    e.OnlyLink = true;
+    e.SearchOnServer = true;
+    e.FilterLinks = true;
+    e.ExcludeLinksExt = true;
+    e.ExcludeLinks = true;
+    e.Post = true;
+    return e;
+}
+} // namespace
+
+TEST(EngineFile, AllEmptyEngineIs55Bytes) {
+    TEngine empty; // every string empty, every number and flag 0
+    std::string stream;
+    ASSERT_TRUE(SaveEngine(stream, empty));
+    EXPECT_EQ(stream.size(), 55u);
+    // Scrambling is per byte and stateless: the 55 zero bytes scramble to one repeated value.
+    EXPECT_EQ(std::string(55, stream[0]), stream);
+}
+
+TEST(EngineFile, ScramblerUndoesItselfForAnyKey) {
+    for (const std::string& key : {std::string(kDefaultDataFileKey), std::string("k"), std::string("\xff\x80 z")}) {
+        std::string data;
+        for (int i = 0; i < 256; ++i)
+            data.push_back(static_cast<char>(i));
+        std::string scrambled = data;
+        EncryptBuffer(key, scrambled.data(), scrambled.size());
+        EXPECT_NE(scrambled, data);
+        DecryptBuffer(key, scrambled.data(), scrambled.size());
+        EXPECT_EQ(scrambled, data);
+    }
+    std::string unchanged = "abc";
+    EncryptBuffer("", unchanged.data(), unchanged.size());
+    EXPECT_EQ(unchanged, "abc");
+}
+
+TEST(EngineFile, ScramblerRotatesAfterXor) {
+    // One key character 'A' (65): XOR with 65, then rotate left by 65 mod 8 = 1.
+    std::string b = "\x01";
+    EncryptBuffer("A", b.data(), 1);
+    EXPECT_EQ(static_cast<unsigned char>(b[0]), ((0x01 ^ 65) << 1) & 0xff);
+}
+
+TEST(EngineFile, RoundTripKeepsEveryFieldAndBytes) {
+    const TEngine e = FullEngine();
+    std::string stream;
+    ASSERT_TRUE(SaveEngine(stream, e));
+    const std::string file = stream;
+    TEngine back;
+    ASSERT_TRUE(LoadEngine(stream, back));
+    EXPECT_EQ(back, e);
+    // Scrambling the unscrambled stream again gives the file byte for byte.
+    EncryptBuffer(kDefaultDataFileKey, stream.data(), stream.size());
+    EXPECT_EQ(stream, file);
+}
+
+TEST(EngineFile, ZeroByteCutsStringButNotTheFile) {
+    TEngine e = NewEngine();
+    e.SearchInfo = std::string("before\0after", 12);
+    e.Script = "next field";
+    std::string stream;
+    ASSERT_TRUE(SaveEngine(stream, e));
+    TEngine back;
+    ASSERT_TRUE(LoadEngine(stream, back));
+    EXPECT_EQ(back.SearchInfo, "before");
+    EXPECT_EQ(back.Script, "next field");
+}
+
+TEST(EngineFile, TruncatedOrCorruptFilesFailAndClearTheStream) {
+    std::string stream;
+    ASSERT_TRUE(SaveEngine(stream, FullEngine()));
+    for (size_t cut : {size_t(0), size_t(1), size_t(4), stream.size() / 2, stream.size() - 1}) {
+        std::string shortStream = stream.substr(0, cut);
+        TEngine back;
+        EXPECT_FALSE(LoadEngine(shortStream, back)) << cut;
+        EXPECT_TRUE(shortStream.empty());
+    }
+    // A length field far beyond the data fails without allocating it.
+    std::string huge = "\xff\xff\xff\x7f";
+    EncryptBuffer(kDefaultDataFileKey, huge.data(), huge.size());
+    TEngine back;
+    EXPECT_FALSE(LoadEngine(huge, back));
+    // Another key reads garbage or fails, but never crashes.
+    std::string other = stream;
+    LoadEngine(other, back, "another key");
+}
+
+TEST(EngineFile, FileWritesAreAtomicAndReadBack) {
+    TempDir dir;
+    const std::string path = dir.file("e.vse");
+    std::string error;
+    ASSERT_TRUE(SaveEngineFile(path, FullEngine(), kDefaultDataFileKey, &error)) << error;
+    TEngine back;
+    ASSERT_TRUE(LoadEngineFile(path, back, kDefaultDataFileKey, &error)) << error;
+    EXPECT_EQ(back, FullEngine());
+    EXPECT_FALSE(LoadEngineFile(dir.file("missing.vse"), back, kDefaultDataFileKey, &error));
+    EXPECT_FALSE(error.empty());
+}

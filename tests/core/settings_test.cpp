@@ -1,0 +1,134 @@
+// The settings object: defaults, stored values, the protected proxy password.
+
+#include <QSettings>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "TestSupport.h"
+#include "shell/SecretBox.h"
+#include "shell/finderOptsUnit.h"
+
+TEST(Settings, EmptyStoreGivesTheTableDefaults) {
+    TempDir dir;
+    TFinderOpts o;
+    o.Load(dir.file("none.conf"));
+    EXPECT_EQ(o.MaxResults, 50);
+    EXPECT_EQ(o.HTMLFontSize, 10);
+    EXPECT_EQ(o.ResultsPerEngine, 10);
+    EXPECT_EQ(o.TimeOutTime, 180);
+    EXPECT_EQ(o.ProxyPort, "80");
+    EXPECT_EQ(o.Country, "Russian\\");
+    EXPECT_EQ(o.HTMLALinkColor, 16711680u);
+    EXPECT_EQ(o.HTMLBackgroundKeywordColor, 65535u);
+    EXPECT_EQ(o.LocSearchMasks, "*.txt *.htm *.html *.diz");
+    EXPECT_EQ(o.DefAuthURL, "http://");
+    EXPECT_EQ(o.SpellLanguage, 1049);
+    EXPECT_EQ(o.ViewFThreadsBy, 2);
+    EXPECT_EQ(o.LogFileSize, 30);
+    EXPECT_TRUE(o.OpenLast);
+    EXPECT_TRUE(o.OrEnabled);
+    EXPECT_FALSE(o.UseProxy);
+    EXPECT_EQ(o.DataFileKey.size(), 42u);
+}
+
+TEST(Settings, StoredTextsLoadAndBadNumbersKeepTheCurrentValue) {
+    TempDir dir;
+    const std::string path = dir.file("q.conf");
+    {
+        QSettings s(QString::fromStdString(path), QSettings::IniFormat);
+        s.setValue(QStringLiteral("MaxResults"), QStringLiteral("10"));
+        s.setValue(QStringLiteral("TimeOutTime"), QStringLiteral("ten"));
+        s.setValue(QStringLiteral("UseGlobalCategorySet"), QStringLiteral("1"));
+        s.setValue(QStringLiteral("OpenLast"), QStringLiteral("0"));
+        s.setValue(QStringLiteral("HTMLFontName"), QStringLiteral("DejaVu Sans, bold"));
+        s.setValue(QStringLiteral("HTMLBgColor"), QStringLiteral("255"));
+    }
+    TFinderOpts o;
+    o.TimeOutTime = 33;
+    o.Load(path);
+    EXPECT_EQ(o.MaxResults, 10);
+    EXPECT_EQ(o.TimeOutTime, 33);
+    EXPECT_TRUE(o.UseGlobalCategorySet);
+    EXPECT_FALSE(o.OpenLast);
+    EXPECT_EQ(o.HTMLFontName, "DejaVu Sans, bold");
+    EXPECT_EQ(o.HTMLBgColor, 255u);
+}
+
+TEST(Settings, EveryPropertySurvivesSaveAndLoad) {
+    TempDir dir;
+    const std::string path = dir.file("q.conf");
+    TFinderOpts o;
+    int i = 0;
+    VisitProperties(o, [&](const char*, auto& field) {
+        using T = std::decay_t<decltype(field)>;
+        ++i;
+        if constexpr (std::is_same_v<T, std::string>)
+            field = "value " + std::to_string(i) + " \\ \xd0\xb9";
+        else if constexpr (std::is_same_v<T, bool>)
+            field = !field;
+        else
+            field = static_cast<T>(1000 + i);
+    });
+    ASSERT_TRUE(o.Save(path));
+    TFinderOpts back;
+    back.Load(path);
+    VisitProperties(o, [&](const char* name, auto& field) {
+        VisitProperties(back, [&](const char* other, auto& otherField) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(field)>, std::decay_t<decltype(otherField)>>) {
+                if (std::string(name) == other) {
+                    EXPECT_EQ(field, otherField) << name;
+                }
+            }
+        });
+    });
+}
+
+TEST(Settings, ProxyPasswordIsNeverStoredInClear) {
+    TempDir dir;
+    const std::string path = dir.file("q.conf");
+    TFinderOpts o;
+    o.ProxyUserName = "alice";
+    o.ProxyPassword = "s3cret-Pa55";
+    ASSERT_TRUE(o.Save(path));
+    const std::string file = ReadFileBytes(path);
+    EXPECT_EQ(file.find("s3cret-Pa55"), std::string::npos);
+    EXPECT_NE(file.find(kProtectedPrefix), std::string::npos);
+    TFinderOpts back;
+    back.Load(path);
+    EXPECT_EQ(back.ProxyPassword, "s3cret-Pa55");
+
+    // The key lives outside the settings file, readable by the user only.
+    struct stat st {};
+    ASSERT_EQ(stat(DefaultSecretKeyPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // A password found in clear is accepted and protected at the next save.
+    {
+        QSettings s(QString::fromStdString(path), QSettings::IniFormat);
+        s.setValue(QStringLiteral("ProxyPassword"), QStringLiteral("plain-old"));
+    }
+    TFinderOpts legacy;
+    legacy.Load(path);
+    EXPECT_EQ(legacy.ProxyPassword, "plain-old");
+    ASSERT_TRUE(legacy.Save(path));
+    EXPECT_EQ(ReadFileBytes(path).find("plain-old"), std::string::npos);
+
+    // A protected value that was tampered with gives no password rather than garbage.
+    std::string clear = "x";
+    EXPECT_FALSE(UnprotectSecret(std::string(kProtectedPrefix) + "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", clear));
+    EXPECT_EQ(clear, "");
+}
+
+TEST(Settings, SaveReplacesTheFileAtomically) {
+    TempDir dir;
+    const std::string path = dir.file("q.conf");
+    TFinderOpts o;
+    ASSERT_TRUE(o.Save(path));
+    struct stat first {};
+    ASSERT_EQ(stat(path.c_str(), &first), 0);
+    o.MaxResults = 77;
+    ASSERT_TRUE(o.Save(path));
+    struct stat second {};
+    ASSERT_EQ(stat(path.c_str(), &second), 0);
+    EXPECT_NE(first.st_ino, second.st_ino);
+}
