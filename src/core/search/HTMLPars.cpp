@@ -1,7 +1,274 @@
 #include "search/HTMLPars.h"
 
-THTMLParam::THTMLParam(std::string rawText) : RawText(std::move(rawText)) {}
-THTMLTag::THTMLTag(std::string rawText) : THTMLItem(std::move(rawText), true) {}
-THTMLText::THTMLText(std::string rawText) : THTMLItem(std::move(rawText), false) {}
-void THTMLParser::Execute() {}
-std::string DecodeHTMLText(const std::string& raw) { return raw; }
+#include <cstring>
+#include <string_view>
+
+#include "shell/TextCodec.h"
+
+namespace {
+
+char UpperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string UpperCased(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        c = UpperAscii(c);
+    return out;
+}
+
+// Inside a tag these separate the name and the attributes; pages formatted with one attribute
+// per line are ordinary HTML.
+bool IsTagSeparator(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+// The named references of the Latin-1 set, in code order from 160 (nbsp) to 255 (yuml).
+const char* const kLatin1Names[96] = {
+    "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",    "copy",
+    "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",   "deg",    "plusmn", "sup2",   "sup3",
+    "acute",  "micro",  "para",   "middot", "cedil",  "sup1",   "ordm",   "raquo",  "frac14", "frac12",
+    "frac34", "iquest", "Agrave", "Aacute", "Acirc",  "Atilde", "Auml",   "Aring",  "AElig",  "Ccedil",
+    "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave", "Iacute", "Icirc",  "Iuml",   "ETH",    "Ntilde",
+    "Ograve", "Oacute", "Ocirc",  "Otilde", "Ouml",   "times",  "Oslash", "Ugrave", "Uacute", "Ucirc",
+    "Uuml",   "Yacute", "THORN",  "szlig",  "agrave", "aacute", "acirc",  "atilde", "auml",   "aring",
+    "aelig",  "ccedil", "egrave", "eacute", "ecirc",  "euml",   "igrave", "iacute", "icirc",  "iuml",
+    "eth",    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide", "oslash", "ugrave",
+    "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
+
+// Code of a named reference written as "&name;" (exact letter case), or -1.
+int NamedReferenceCode(std::string_view ref) {
+    if (ref.size() < 3 || ref.front() != '&' || ref.back() != ';')
+        return -1;
+    const std::string_view name = ref.substr(1, ref.size() - 2);
+    if (name == "quot")
+        return 34;
+    if (name == "amp")
+        return 38;
+    if (name == "lt")
+        return 60;
+    if (name == "gt")
+        return 62;
+    for (int i = 0; i < 96; ++i)
+        if (name == kLatin1Names[i])
+            return 160 + i;
+    return -1;
+}
+
+// The digits of a numeric reference (after "&#", without the terminator): at most 3 decimal
+// digits, or "x" and at most 3 hexadecimal digits; the value must lie in 0..255.
+int NumericReferenceCode(std::string_view digits) {
+    int base = 10;
+    if (!digits.empty() && (digits.front() == 'x' || digits.front() == 'X')) {
+        base = 16;
+        digits.remove_prefix(1);
+    }
+    if (digits.empty() || digits.size() > 3)
+        return -1;
+    int value = 0;
+    for (char c : digits) {
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return -1;
+        value = value * base + d;
+    }
+    return value <= 255 ? value : -1;
+}
+
+// The character a numeric reference inserts: control codes and no-break space as a space, the
+// rest as the Windows-1252 / Latin-1 character in UTF-8.
+std::string CharacterFor(int code) {
+    if (code < 32 || code == 160)
+        return " ";
+    if (code < 128)
+        return std::string(1, static_cast<char>(code));
+    return Cp1252CodeToUtf8(static_cast<unsigned>(code));
+}
+
+// Decodes the character references of `in` into `out`. A reference runs from "&" up to and
+// including the first ";" or space; a later "&" restarts it.
+void DecodeReferences(std::string_view in, std::string& out) {
+    out.clear();
+    out.reserve(in.size());
+    size_t refStart = std::string::npos; // position of the open reference's "&" in `out`
+    for (char c : in) {
+        if (c == '&') {
+            refStart = out.size();
+            out.push_back(c);
+            continue;
+        }
+        if (refStart == std::string::npos || (c != ';' && c != ' ')) {
+            out.push_back(c);
+            continue;
+        }
+        // The reference ends here; `c` is its terminator.
+        const std::string_view body(out.data() + refStart, out.size() - refStart);
+        int code = -1;
+        if (body.size() >= 2 && body[1] == '#') {
+            code = NumericReferenceCode(body.substr(2));
+        } else if (c == ';') {
+            // A named reference becomes its numeric one, which always decodes.
+            std::string named(body);
+            named.push_back(';');
+            code = NamedReferenceCode(named);
+        }
+        if (code >= 0) {
+            out.resize(refStart);
+            out += CharacterFor(code);
+        } else {
+            out.push_back(c);
+        }
+        refStart = std::string::npos;
+    }
+}
+
+} // namespace
+
+THTMLParam::THTMLParam(std::string rawText) : RawText(std::move(rawText)) {
+    const size_t eq = RawText.find('=');
+    if (eq == std::string::npos) {
+        Name = UpperCased(RawText);
+        return;
+    }
+    Name = UpperCased(std::string_view(RawText).substr(0, eq));
+    Value = RawText.substr(eq + 1);
+    if (Value.size() > 1 && Value.front() == '"' && Value.back() == '"')
+        Value = Value.substr(1, Value.size() - 2);
+}
+
+THTMLTag::THTMLTag(std::string rawText) : THTMLItem(std::move(rawText), true) {
+    const std::string_view raw(RawText);
+    size_t i = 0;
+    while (i < raw.size() && !IsTagSeparator(raw[i]))
+        ++i;
+    Name = UpperCased(raw.substr(0, i));
+    if (i == raw.size())
+        return;
+    ++i; // the separator after the name
+    // Attributes end at a separator outside double quotes; runs of separators give no empty ones.
+    bool inQuotes = false;
+    size_t start = i;
+    for (; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c == '"')
+            inQuotes = !inQuotes;
+        else if (!inQuotes && IsTagSeparator(c)) {
+            if (i > start)
+                Params.emplace_back(std::string(raw.substr(start, i - start)));
+            start = i + 1;
+        }
+    }
+    if (i > start)
+        Params.emplace_back(std::string(raw.substr(start, i - start)));
+}
+
+THTMLText::THTMLText(std::string rawText) : THTMLItem(std::move(rawText), false) {
+    Text = DecodeHTMLText(RawText);
+}
+
+std::string DecodeHTMLText(const std::string& raw) {
+    // Line feeds become spaces and runs of spaces collapse to one; CR and tab stay.
+    std::string collapsed;
+    collapsed.reserve(raw.size());
+    for (char c : raw) {
+        if (c == '\n')
+            c = ' ';
+        if (c == ' ' && !collapsed.empty() && collapsed.back() == ' ')
+            continue;
+        collapsed.push_back(c);
+    }
+    if (collapsed.find('&') == std::string::npos)
+        return collapsed;
+    std::string decoded;
+    DecodeReferences(collapsed, decoded);
+    return decoded;
+}
+
+std::string DecodeHTMLReferences(const std::string& text) {
+    if (text.find('&') == std::string::npos)
+        return text;
+    std::string decoded;
+    DecodeReferences(text, decoded);
+    return decoded;
+}
+
+namespace {
+// Position of the next "</name" (letter case ignored) at or after `from`, or `size`.
+size_t FindClosingTag(const char* data, size_t size, size_t from, std::string_view name) {
+    const size_t need = 2 + name.size();
+    for (size_t i = from; i + need <= size; ++i) {
+        const void* lt = std::memchr(data + i, '<', size - i);
+        if (!lt)
+            return size;
+        i = static_cast<size_t>(static_cast<const char*>(lt) - data);
+        if (i + need > size)
+            return size;
+        if (data[i + 1] != '/')
+            continue;
+        bool same = true;
+        for (size_t k = 0; k < name.size() && same; ++k)
+            same = LowerAscii(data[i + 2 + k]) == name[k];
+        if (same)
+            return i;
+    }
+    return size;
+}
+} // namespace
+
+void THTMLParser::Execute() {
+    if (!Data || Size == 0)
+        return;
+    std::string text;
+    std::string tag;
+    bool inTag = false;
+    size_t i = 0;
+    while (i < Size) {
+        // Copy the run up to the next bracket in one go.
+        size_t j = i;
+        while (j < Size && Data[j] != '<' && Data[j] != '>')
+            ++j;
+        (inTag ? tag : text).append(Data + i, j - i);
+        if (j == Size)
+            break;
+        i = j + 1;
+        if (Data[j] == '<') {
+            if (!inTag && !text.empty()) {
+                Tokens.push_back(std::make_unique<THTMLText>(std::move(text)));
+                text.clear();
+            }
+            inTag = true; // a "<" inside a tag is dropped
+            continue;
+        }
+        // ">": ends a tag; outside a tag it gives a tag with an empty name.
+        inTag = false;
+        auto element = std::make_unique<THTMLTag>(std::move(tag));
+        tag.clear();
+        // Script and style contents are no markup: pass over them up to their end tag.
+        std::string_view skipTo;
+        if (element->Name == "SCRIPT")
+            skipTo = "script";
+        else if (element->Name == "STYLE")
+            skipTo = "style";
+        Tokens.push_back(std::move(element));
+        if (!skipTo.empty())
+            i = FindClosingTag(Data, Size, i, skipTo);
+    }
+    if (!inTag && !text.empty())
+        text.push_back('\n');
+    if (inTag && !tag.empty()) {
+        Tokens.push_back(std::make_unique<THTMLTag>(std::move(tag)));
+        inTag = false;
+    }
+    if (!inTag && !text.empty())
+        Tokens.push_back(std::make_unique<THTMLText>(std::move(text)));
+}

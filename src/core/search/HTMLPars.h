@@ -61,5 +61,8 @@ public:
     std::vector<std::unique_ptr<THTMLItem>> Tokens;
 };
 
-// Decodes a text run as a text token does (exposed for the tokenizer's tests).
+// Decodes a text run as a text token does: line feeds as spaces, runs of spaces collapsed,
+// character references decoded.
 std::string DecodeHTMLText(const std::string& raw);
+// Decodes only the character references (as in an attribute value such as a link).
+std::string DecodeHTMLReferences(const std::string& text);

@@ -1,27 +1,373 @@
 #include "search/ResultParser.h"
 
-bool TResultParser::Prepare() { return false; }
-bool TResultParser::FindNext() { return false; }
-bool TResultParser::NormalizeLink() { return false; }
-bool TResultParser::MatchesKeywords() { return false; }
-bool TResultParser::IsDescription(const std::string& text) { return text.size() >= 2; }
-bool TResultParser::FindNextUnchecked() { return false; }
-bool TResultParser::TakeAnchor(const THTMLTag&) { return false; }
-void TResultParser::CollectDescription() {}
-bool TResultParser::PassesExtensionFilter() const { return true; }
+#include <string_view>
+
+#include "shell/finder_utils.h"
+
+namespace {
+
+std::string Trimmed(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
+        --e;
+    return s.substr(b, e - b);
+}
+
+void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
+    if (from.empty())
+        return;
+    for (size_t pos = s.find(from); pos != std::string::npos; pos = s.find(from, pos + to.size()))
+        s.replace(pos, from.size(), to);
+}
+
+std::string CollapseSpaces(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s)
+        if (c != ' ' || out.empty() || out.back() != ' ')
+            out.push_back(c);
+    return out;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return !part.empty() && text.find(part) != std::string::npos;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// "+" as a space, "%%" as "%", "%XX" as its byte; any other "%" is an error.
+bool UrlDecode(std::string_view in, std::string& out) {
+    out.clear();
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+        const char c = in[i];
+        if (c == '+') {
+            out.push_back(' ');
+        } else if (c != '%') {
+            out.push_back(c);
+        } else if (i + 1 < in.size() && in[i + 1] == '%') {
+            out.push_back('%');
+            ++i;
+        } else {
+            if (i + 2 >= in.size())
+                return false;
+            const int hi = HexDigit(in[i + 1]);
+            const int lo = HexDigit(in[i + 2]);
+            if (hi < 0 || lo < 0)
+                return false;
+            out.push_back(static_cast<char>(hi * 16 + lo));
+            i += 2;
+        }
+    }
+    return true;
+}
+
+// From the last "." to the end, unless a "\" or ":" follows that dot.
+std::string ExtensionOf(const std::string& text) {
+    const size_t dot = text.rfind('.');
+    if (dot == std::string::npos || text.find_first_of("\\:", dot) != std::string::npos)
+        return {};
+    return text.substr(dot);
+}
+
+// Maximal runs of characters that are not delimiters.
+std::vector<std::string> Words(const std::string& text, std::string_view delimiters) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && delimiters.find(text[i]) != std::string_view::npos)
+            ++i;
+        size_t j = i;
+        while (j < text.size() && delimiters.find(text[j]) == std::string_view::npos)
+            ++j;
+        if (j > i)
+            words.push_back(text.substr(i, j - i));
+        i = j;
+    }
+    return words;
+}
+
+} // namespace
+
+bool TResultParser::Prepare() {
+    if (!PageData || PageSize < 2)
+        return false;
+    if (!BaseURL.empty() && BaseURL.back() == '/')
+        BaseURL.pop_back();
+    Tokenizer.Tokens.clear();
+    Tokenizer.Data = PageData;
+    Tokenizer.Size = PageSize;
+    Tokenizer.Execute();
+    Cursor = 0;
+    SeenLinks.clear();
+    if (Tokenizer.Tokens.size() < 3)
+        return false;
+    SkipStack.clear();
+    ExtList.clear();
+    if (FilterByExt)
+        for (const std::string& word : Words(LinksExt, " ,"))
+            ExtList.push_back("." + ToLowerAscii(word));
+    const size_t question = ScriptBase.find('?');
+    if (question != std::string::npos && question >= 1)
+        ScriptBase.resize(question + 1);
+    return true;
+}
+
+TResultParser::LinkOutcome TResultParser::FilterLink() {
+    // Character references in the attribute ("&amp;") stand for their characters.
+    const std::string href = DecodeHTMLReferences(Link);
+    const std::string lowerHref = ToLowerAscii(href);
+    Link.clear();
+    m_linkKey.clear();
+    if (href.size() < 4 || Trimmed(lowerHref) == "http://")
+        return LinkOutcome::Dropped;
+
+    // The link as returned keeps its letter case and escapes; `key` is its lower-cased,
+    // decoded form that every test below is made on.
+    std::string link;
+    std::string key;
+    std::string decoded;
+    bool embedded = false;
+    for (const char* scheme : {"http", "ftp", "https"}) {
+        const size_t at = lowerHref.find(scheme, 1);
+        if (at == std::string::npos)
+            continue;
+        // A wrapper holds the target up to its own separators, as they stand in the page;
+        // decoding afterwards lets the target keep its query.
+        const size_t end = href.find_first_of("&?=", at);
+        const std::string_view piece =
+            std::string_view(href).substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (!UrlDecode(piece, decoded))
+            return LinkOutcome::Malformed;
+        link = decoded;
+        key = ToLowerAscii(decoded);
+        if (key.compare(0, 4, "ftp.") == 0 && key.find("ftp://") == std::string::npos) {
+            link = "ftp://" + link;
+            key = "ftp://" + key;
+        }
+        embedded = true;
+        break;
+    }
+    if (!embedded) {
+        if (!UrlDecode(href, decoded))
+            return LinkOutcome::Malformed;
+        key = ToLowerAscii(decoded);
+        if (key.find("http") != std::string::npos || key.find("ftp") != std::string::npos) {
+            link = href;
+        } else {
+            link = BaseURL + href;
+            key = ToLowerAscii(BaseURL) + key;
+        }
+    }
+    ReplaceAll(link, " ", "%20");
+    ReplaceAll(key, " ", "%20");
+
+    if (ExcludeLinks)
+        for (const std::string& fragment : ExcludedLinks)
+            if (Contains(key, fragment))
+                return LinkOutcome::Dropped;
+    for (const std::string& seen : SeenLinks)
+        if (seen == key)
+            return LinkOutcome::Dropped;
+    if (SearchOnServer) {
+        if (Contains(key, ScriptBase))
+            return LinkOutcome::Dropped;
+    } else {
+        // The engine's own pages: its domain, also without the top-level part ("bing" of bing.com).
+        std::string domain = ToLowerAscii(BaseURL);
+        ReplaceAll(domain, "https://", "");
+        ReplaceAll(domain, "http://", "");
+        ReplaceAll(domain, "www.", "");
+        if (Contains(key, domain))
+            return LinkOutcome::Dropped;
+        std::string bareDomain = domain;
+        ReplaceAll(bareDomain, ExtensionOf(domain), "");
+        if (Contains(key, bareDomain))
+            return LinkOutcome::Dropped;
+    }
+    Link = std::move(link);
+    m_linkKey = std::move(key);
+    return LinkOutcome::Accepted;
+}
+
+bool TResultParser::NormalizeLink() {
+    return FilterLink() == LinkOutcome::Accepted;
+}
+
+bool TResultParser::MatchesKeywords() {
+    ReplaceAll(Keywords, "%20", " ");
+    Keywords = ToLowerAscii(CollapseSpaces(Keywords));
+    const size_t count = Words(Keywords, " \"'+,;").size();
+    const std::vector<std::string> words = Words(Keywords, " +,");
+    const std::string title = ToLowerAscii(Title);
+    const std::string description = ToLowerAscii(Description);
+    for (size_t i = 0; i < count && i < words.size(); ++i)
+        if (Contains(title, words[i]) || Contains(description, words[i]))
+            return true;
+    return false;
+}
+
+bool TResultParser::IsDescription(const std::string& text) {
+    return CollapseSpaces(text).size() >= 2;
+}
+
+void TResultParser::CollectDescription() {
+    const auto& tokens = Tokenizer.Tokens;
+    const size_t current = Cursor - 1;
+    size_t i = current;
+    while (i + 1 < tokens.size()) {
+        const THTMLItem& item = *tokens[i];
+        if (item.IsTag()) {
+            const std::string& name = static_cast<const THTMLTag&>(item).Name;
+            if (name == "A" || name == "/A")
+                break;
+        } else {
+            Description += " " + StripTags(static_cast<const THTMLText&>(item).Text) + " ";
+        }
+        ++i;
+    }
+    Description = Trimmed(Description);
+    // The next call looks at the anchor that ended the description. When nothing after the
+    // current token was examined (it is the page's last), the cursor must not step back onto
+    // it, or the same token would be collected for ever.
+    if (i > current)
+        Cursor = i;
+}
+
+bool TResultParser::PassesExtensionFilter() const {
+    if (m_linkKey.size() <= 5)
+        return false;
+    const std::string extension = ExtensionOf(m_linkKey);
+    bool listed = false;
+    for (const std::string& e : ExtList)
+        listed = listed || e == extension;
+    return ExcludeExtMode ? !listed : listed;
+}
+
+bool TResultParser::FindNext() {
+    Link.clear();
+    Title.clear();
+    Description.clear();
+    m_linkKey.clear();
+    bool inAnchor = false;
+    bool inSkip = false;
+    bool retitle = false; // the next text inside the anchor replaces the title
+    const auto& tokens = Tokenizer.Tokens;
+    for (;;) {
+        if (Cursor >= tokens.size())
+            return false;
+        const THTMLItem& item = *tokens[Cursor++];
+        if (item.IsTag()) {
+            const THTMLTag& tag = static_cast<const THTMLTag&>(item);
+            const std::string name = ToLowerAscii(tag.Name);
+            if (name == "script") {
+                inSkip = true;
+                SkipStack.push_back(name);
+            }
+            if (inSkip) {
+                if (SkipStack.empty()) {
+                    inSkip = false;
+                } else if (name.size() == SkipStack.back().size() + 1 && name[0] == '/' &&
+                           name.compare(1, std::string::npos, SkipStack.back()) == 0) {
+                    SkipStack.pop_back();
+                    inSkip = !SkipStack.empty();
+                }
+            } else if (name == "a") {
+                for (const THTMLParam& param : tag.Params) {
+                    if (param.Name != "HREF")
+                        continue;
+                    const std::string pendingKey = Link.empty() ? std::string() : m_linkKey;
+                    Link = param.Value;
+                    const LinkOutcome outcome = FilterLink();
+                    if (outcome == LinkOutcome::Malformed) {
+                        Link.clear();
+                        Title.clear();
+                        Description.clear();
+                        return false;
+                    }
+                    if (outcome == LinkOutcome::Accepted) {
+                        // A second anchor to the result being read (the site's icon or display
+                        // address came first) gives the title, unless it holds no text.
+                        retitle = !pendingKey.empty() && pendingKey == m_linkKey;
+                        if (!retitle)
+                            Title.clear();
+                        Description.clear();
+                        inAnchor = true;
+                    }
+                    break;
+                }
+            } else if (name == "/a") {
+                inAnchor = false;
+            }
+        } else {
+            const std::string& text = static_cast<const THTMLText&>(item).Text;
+            if (inAnchor && retitle) {
+                std::string piece = Trimmed(StripTags(text));
+                if (!piece.empty()) {
+                    Title = std::move(piece);
+                    retitle = false;
+                }
+            } else if (inAnchor) {
+                Title = Trimmed(Title + " " + StripTags(text));
+            } else if (!Link.empty() && !Title.empty() && !OnlyLink)
+                CollectDescription();
+        }
+
+        bool found = false;
+        if (!Link.empty() && !Title.empty()) {
+            if (OnlyLink) {
+                if (SearchOnServer && !MatchesKeywords()) {
+                    Title.clear();
+                    Description.clear();
+                } else {
+                    found = true;
+                    Description = Title;
+                }
+            } else if (!Description.empty()) {
+                if (SearchOnServer && !MatchesKeywords()) {
+                    Title.clear();
+                    Description.clear();
+                } else {
+                    found = IsDescription(Description);
+                }
+            }
+        }
+        if (found && FilterByExt && !PassesExtensionFilter()) {
+            found = false;
+            Link.clear();
+            Title.clear();
+            Description.clear();
+        }
+        if (found) {
+            // Only returned links count as seen: an anchor that repeats the link of the pending
+            // result (an icon or display-address anchor before the title) restarts its title.
+            SeenLinks.push_back(m_linkKey);
+            return true;
+        }
+    }
+}
 
 std::vector<std::string> SplitExclLinks(const std::string& text) {
     std::vector<std::string> lines;
     size_t start = 0;
-    while (start <= text.size()) {
+    while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
         std::string line = text.substr(start, end - start);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (end < text.size() || !line.empty())
-            lines.push_back(line);
+        lines.push_back(std::move(line));
         start = end + 1;
     }
     return lines;

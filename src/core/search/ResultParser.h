@@ -36,23 +36,28 @@ public:
     bool FindNext();
 
     // Steps of FindNext, open for tests and for the engine editor's trial run.
-    bool NormalizeLink();   // filters and completes Link; false when it is dropped
+    // Link holds the href as it stands in the page; on true it holds the result link (letter
+    // case and escapes kept), on false it is empty.
+    bool NormalizeLink();
     bool MatchesKeywords(); // does a keyword occur in Title or Description?
     static bool IsDescription(const std::string& text);
 
     const std::vector<std::string>& Extensions() const { return ExtList; }
 
 private:
-    bool FindNextUnchecked();
-    bool TakeAnchor(const THTMLTag& tag);
+    enum class LinkOutcome { Accepted, Dropped, Malformed };
+    // NormalizeLink with a malformed "%" escape told apart: that ends the page.
+    LinkOutcome FilterLink();
     void CollectDescription();
     bool PassesExtensionFilter() const;
+
+    std::string m_linkKey; // the current Link lower-cased and decoded, as the tests see it
 
     THTMLParser Tokenizer;
     size_t Cursor = 0;
     std::vector<std::string> SkipStack;
     std::vector<std::string> ExtList;
-    std::vector<std::string> SeenLinks;
+    std::vector<std::string> SeenLinks; // links already returned (lower-cased, decoded)
 };
 
 // Sets the parser's fields from an engine exactly as the search thread does: ScriptBase = Script

@@ -1,0 +1,84 @@
+// parse: runs the result page parser over a saved page with an engine's settings.
+
+#include <iostream>
+
+#include "CliCommon.h"
+#include "CliSettings.h"
+#include "engines/CategoryLibrary.h"
+#include "search/ResultParser.h"
+#include "shell/FileUtil.h"
+
+namespace {
+extern const CliCommand kParse;
+
+std::string Shown(const std::string& bytes) {
+    return QStringToBytes(BytesToQString(bytes));
+}
+
+int runParse(const std::vector<std::string>& args) {
+    if (WantsHelp(args)) {
+        PrintUsage(kParse);
+        return kExitOk;
+    }
+    ArgReader a(args, {"--engine", "--keywords"}, {"--json"});
+    if (!a.ok())
+        return UsageError(kParse, a.error());
+    if (!a.has("--engine"))
+        return UsageError(kParse, "--engine FILE.vse is expected");
+    if (a.positional().size() != 1)
+        return UsageError(kParse, "one page file is expected");
+
+    const std::string enginePath = a.value("--engine");
+    TEngine engine;
+    std::string error;
+    if (!LoadEngineFile(enginePath, engine, CliDataFileKey(), &error))
+        return Failure(enginePath + ": " + error);
+    const std::string pagePath = a.positional()[0];
+    std::string page;
+    if (!ReadWholeFile(pagePath, page, &error))
+        return Failure(pagePath + ": " + error);
+
+    TResultParser parser;
+    SetupParserForEngine(parser, engine, a.value("--keywords"));
+    parser.PageData = page.data();
+    parser.PageSize = page.size();
+    struct Result {
+        std::string link, title, description;
+    };
+    std::vector<Result> results;
+    if (parser.Prepare())
+        while (parser.FindNext())
+            results.push_back({parser.Link, parser.Title, parser.Description});
+
+    if (a.has("--json")) {
+        JsonWriter json;
+        json.beginObject();
+        json.beginArray("results");
+        for (const Result& r : results) {
+            json.beginObject();
+            json.field("Link", r.link);
+            json.field("Title", r.title);
+            json.field("Description", r.description);
+            json.endObject();
+        }
+        json.endArray();
+        json.endObject();
+        std::cout << json.str() << "\n";
+        return kExitOk;
+    }
+    int n = 0;
+    for (const Result& r : results) {
+        const std::string number = std::to_string(++n) + ". ";
+        const std::string indent(number.size(), ' ');
+        std::cout << number << Shown(r.title) << "\n"
+                  << indent << Shown(r.link) << "\n"
+                  << indent << Shown(r.description) << "\n";
+    }
+    std::cout << results.size() << (results.size() == 1 ? " result\n" : " results\n");
+    return kExitOk;
+}
+
+const CliCommand kParse{"parse", "", "questrel-cli parse --engine FILE.vse [--keywords K] PAGEFILE [--json]",
+                        "Picks the results out of a saved result page with an engine's settings.", runParse};
+const CliRegistrar registrar(kParse);
+} // namespace
