@@ -1,0 +1,166 @@
+// The tokenizer: how a page is split into tags and text, and how text is decoded.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "search/HTMLPars.h"
+
+namespace {
+
+// One line per token: "<NAME|param|param>" for a tag (params as NAME=value), "[text]" for text.
+std::vector<std::string> Tokenize(const std::string& page) {
+    THTMLParser parser(page.data(), page.size());
+    parser.Execute();
+    std::vector<std::string> out;
+    for (const auto& token : parser.Tokens) {
+        if (token->IsTag()) {
+            const auto& tag = static_cast<const THTMLTag&>(*token);
+            std::string line = "<" + tag.Name;
+            for (const THTMLParam& p : tag.Params)
+                line += "|" + p.Name + "=" + p.Value;
+            out.push_back(line + ">");
+        } else {
+            out.push_back("[" + static_cast<const THTMLText&>(*token).Text + "]");
+        }
+    }
+    return out;
+}
+
+using Tokens = std::vector<std::string>;
+
+TEST(HTMLTokenizer, EmptyInputGivesNoTokens) {
+    THTMLParser none;
+    none.Execute();
+    EXPECT_TRUE(none.Tokens.empty());
+    const char page[] = "<a>";
+    THTMLParser zero(page, 0);
+    zero.Execute();
+    EXPECT_TRUE(zero.Tokens.empty());
+}
+
+TEST(HTMLTokenizer, TrailingTextGetsALineFeed) {
+    const std::string page = "ab";
+    THTMLParser parser(page.data(), page.size());
+    parser.Execute();
+    ASSERT_EQ(parser.Tokens.size(), 1u);
+    ASSERT_FALSE(parser.Tokens[0]->IsTag());
+    EXPECT_EQ(parser.Tokens[0]->RawText, "ab\n");
+    EXPECT_EQ(static_cast<const THTMLText&>(*parser.Tokens[0]).Text, "ab ");
+}
+
+TEST(HTMLTokenizer, SplitsPagesAtBrackets) {
+    struct Case {
+        const char* page;
+        Tokens tokens;
+    } cases[] = {
+        {"<a href=\"x y\">T</a>", {"<A|HREF=x y>", "[T]", "</A>"}},
+        {"<img   src=a    alt=b  >", {"<IMG|SRC=a|ALT=b>"}},
+        // A ">" outside a tag gives a tag without a name; the text around it stays one token.
+        {"a>b", {"<>", "[ab ]"}},
+        // A "<" inside a tag is dropped.
+        {"<a<b>", {"<AB>"}},
+        // A page ending inside a tag.
+        {"x<b", {"[x]", "<B>"}},
+        // Quotes do not protect a ">": the tag ends early and the second ">" stands alone.
+        {"<a title=\"x>y\">", {"<A|TITLE=\"x>", "<>", "[y\" ]"}},
+        // Comments get no special treatment.
+        {"<!-- c -->", {"<!--|C=|--=>"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Tokenize(c.page), c.tokens) << c.page;
+}
+
+TEST(HTMLTokenizer, WhitespaceInsideATagSeparatesLikeASpace) {
+    // Pages formatted with one attribute per line.
+    EXPECT_EQ(Tokenize("<a\n  class=\"r\"\r\n\thref=\"http://x.org/\"\f>T</a>"),
+              (Tokens{"<A|CLASS=r|HREF=http://x.org/>", "[T]", "</A>"}));
+    EXPECT_EQ(Tokenize("<a\nhref=x>"), (Tokens{"<A|HREF=x>"}));
+    // Inside double quotes whitespace belongs to the value; RawText keeps the tag as written.
+    const std::string page = "<a title=\"one\ntwo\"\nhref=y>";
+    THTMLParser parser(page.data(), page.size());
+    parser.Execute();
+    ASSERT_EQ(parser.Tokens.size(), 1u);
+    const auto& tag = static_cast<const THTMLTag&>(*parser.Tokens[0]);
+    EXPECT_EQ(tag.RawText, "a title=\"one\ntwo\"\nhref=y");
+    ASSERT_EQ(tag.Params.size(), 2u);
+    EXPECT_EQ(tag.Params[0].Value, "one\ntwo");
+    EXPECT_EQ(tag.Params[0].RawText, "title=\"one\ntwo\"");
+}
+
+TEST(HTMLTokenizer, AttributeValues) {
+    struct Case {
+        const char* raw;
+        const char* name;
+        const char* value;
+    } cases[] = {
+        {"href=\"a=b\"", "HREF", "a=b"}, // only the first "=" splits
+        {"class='x'", "CLASS", "'x'"},   // single quotes stay
+        {"alt=\"", "ALT", "\""},         // a lone quote is not a pair
+        {"alt=\"\"", "ALT", ""},         {"checked", "CHECKED", ""}, {"data-X=\"1", "DATA-X", "\"1"},
+    };
+    for (const Case& c : cases) {
+        THTMLParam param(c.raw);
+        EXPECT_EQ(param.Name, c.name) << c.raw;
+        EXPECT_EQ(param.Value, c.value) << c.raw;
+        EXPECT_EQ(param.RawText, c.raw);
+    }
+}
+
+TEST(HTMLTokenizer, ScriptAndStyleContentsArePassedOver) {
+    struct Case {
+        const char* page;
+        Tokens tokens;
+    } cases[] = {
+        {"<script>if (a<b) x = '<a href=\"http://x.org/\">T</a>';</script><p>",
+         {"<SCRIPT>", "</SCRIPT>", "<P>"}},
+        {"<SCRIPT type=text/javascript>a < b</ScRiPt >after",
+         {"<SCRIPT|TYPE=text/javascript>", "</SCRIPT>", "[after ]"}},
+        {"<style>a>b{color:red}</STYLE>t", {"<STYLE>", "</STYLE>", "[t ]"}},
+        // A script left open swallows the rest of the page, as in a browser.
+        {"<script>x<y<a href=z>t", {"<SCRIPT>"}},
+        // Only those two elements: other names starting alike are ordinary.
+        {"<scripts>a<b>", {"<SCRIPTS>", "[a]", "<B>"}},
+        {"<script>a</style>b</script>", {"<SCRIPT>", "</SCRIPT>"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Tokenize(c.page), c.tokens) << c.page;
+}
+
+TEST(HTMLTokenizer, DecodesText) {
+    struct Case {
+        const char* raw;
+        const char* text;
+    } cases[] = {
+        {"a\nb", "a b"},
+        {"a   b \n c", "a b c"},      // runs of spaces collapse
+        {"a\t\tb\r", "a\t\tb\r"},     // tabs and carriage returns stay
+        {"x&nbsp;y&#160;z", "x y z"}, // both no-break spaces become spaces
+        {"a&amp;b", "a&b"},
+        {"&lt;b&gt;", "<b>"},
+        {"&AMP;", "&AMP;"}, // names are case-sensitive
+        {"&#65;&#x41;&#X41;", "AAA"},
+        {"&#65 b", "Ab"}, // a space ends the reference and is consumed
+        {"&#0065; &#1000; &#256; &#+65; &#-1; &#; &#x;", "&#0065; &#1000; &#256; &#+65; &#-1; &#; &#x;"},
+        {"&amp;lt;", "&lt;"}, // decoded once
+        {"&foo &amp;", "&foo &"},
+        {"& &#65;", "& A"},
+        {"a&b&#66;", "a&bB"}, // a later "&" restarts the reference
+        {"&#7;&#31;", "  "},  // control codes give a space
+        {"&eacute;&#233;&#xE9;", "\xC3\xA9\xC3\xA9\xC3\xA9"},
+        {"&#150;&#128;", "\xE2\x80\x93\xE2\x82\xAC"}, // 128..159 as Windows-1252 gives them
+        {"&#129;", "\xC2\x81"},                       // unassigned in Windows-1252: the C1 code itself
+        {"&yuml;&quot;", "\xC3\xBF\""},
+        {"&copy", "&copy"}, // no terminator, no reference
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DecodeHTMLText(c.raw), c.text) << c.raw;
+}
+
+TEST(HTMLTokenizer, AttributeReferencesDecodeWithoutTouchingSpaces) {
+    EXPECT_EQ(DecodeHTMLReferences("/l/?a=1&amp;b=2"), "/l/?a=1&b=2");
+    EXPECT_EQ(DecodeHTMLReferences("a  b\n"), "a  b\n");
+}
+
+} // namespace

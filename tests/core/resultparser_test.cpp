@@ -1,0 +1,282 @@
+// The result page parser: which anchors become results, and how links are completed and filtered.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "search/ResultParser.h"
+
+namespace {
+
+struct Result {
+    std::string link, title, description;
+    bool operator==(const Result&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Result& r) {
+    return os << "{" << r.link << " | " << r.title << " | " << r.description << "}";
+}
+
+struct Settings {
+    std::string baseURL = "http://www.engine.com/";
+    std::string scriptBase = "http://www.engine.com/search?q=x?";
+    std::string keywords;
+    bool searchOnServer = false;
+    bool onlyLink = false;
+    bool filterByExt = false;
+    bool excludeExtMode = false;
+    std::string linksExt;
+    std::vector<std::string> excluded;
+};
+
+std::vector<Result> Parse(const std::string& page, const Settings& s = {}) {
+    TResultParser parser;
+    parser.BaseURL = s.baseURL;
+    parser.ScriptBase = s.scriptBase;
+    parser.Keywords = s.keywords;
+    parser.SearchOnServer = s.searchOnServer;
+    parser.OnlyLink = s.onlyLink;
+    parser.FilterByExt = s.filterByExt;
+    parser.ExcludeExtMode = s.excludeExtMode;
+    parser.LinksExt = s.linksExt;
+    parser.ExcludeLinks = !s.excluded.empty();
+    parser.ExcludedLinks = s.excluded;
+    parser.PageData = page.data();
+    parser.PageSize = page.size();
+    std::vector<Result> results;
+    if (parser.Prepare())
+        while (parser.FindNext())
+            results.push_back({parser.Link, parser.Title, parser.Description});
+    return results;
+}
+
+// A page of results: an anchor with title `title` and a description paragraph for each link.
+std::string Page(const std::vector<std::string>& hrefs) {
+    std::string page = "<html><body>";
+    for (size_t i = 0; i < hrefs.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        page += "<p><a href=\"" + hrefs[i] + "\">Title " + n + "</a><br>Description " + n + "</p>\n";
+    }
+    return page + "</body></html>";
+}
+
+std::vector<std::string> Links(const std::vector<Result>& results) {
+    std::vector<std::string> links;
+    for (const Result& r : results)
+        links.push_back(r.link);
+    return links;
+}
+
+std::string LinkOf(const std::string& href, const Settings& s = {}) {
+    const auto results = Parse(Page({href}), s);
+    return results.empty() ? std::string("(dropped)") : results[0].link;
+}
+
+TEST(ResultParser, PrepareRejectsPagesWithNothingUsable) {
+    TResultParser parser;
+    EXPECT_FALSE(parser.Prepare());
+    const std::string oneByte = "<";
+    parser.PageData = oneByte.data();
+    parser.PageSize = oneByte.size();
+    EXPECT_FALSE(parser.Prepare());
+    const std::string twoTokens = "<p>text";
+    TResultParser small;
+    small.PageData = twoTokens.data();
+    small.PageSize = twoTokens.size();
+    EXPECT_FALSE(small.Prepare());
+}
+
+TEST(ResultParser, FindsTitleAndDescription) {
+    // Each text piece of a description is added with a space on either side.
+    const std::string page = "<ol><li><a href=\"http://a.org/x\">The <b>first</b> title</a>"
+                             "<div>Its &amp; description</div> <span>goes on</span></li>"
+                             "<li><a href=\"http://b.org/\">Second</a> text two</li></ol><p>end";
+    EXPECT_EQ(Parse(page),
+              (std::vector<Result>{{"http://a.org/x", "The first title", "Its & description    goes on"},
+                                   {"http://b.org/", "Second", "text two"}}));
+}
+
+TEST(ResultParser, CompletesAndUnwrapsLinks) {
+    struct Case {
+        const char* href;
+        const char* base;
+        const char* link;
+    } cases[] = {
+        // Relative links are appended to the main address as they are.
+        {"/page.html", "http://www.site.com/", "http://www.site.com/page.html"},
+        {"page.html", "http://www.other.com", "http://www.other.compage.html"},
+        // A redirect holding a plain address: cut at the wrapper's separators.
+        {"/r?u=http://target.org/p&x=1", "http://www.engine.com/", "http://target.org/p"},
+        {"/r?u=http://target.org/p?x=1", "http://www.engine.com/", "http://target.org/p"},
+        // A redirect holding an encoded address keeps the target's own query.
+        {"//duckduckgo.com/l/?uddg=https%3A%2F%2Fexample.com%2Fwatch%3Fv%3D1&amp;rut=abc",
+         "https://duckduckgo.com", "https://example.com/watch?v=1"},
+        {"/url?q=https://www.youtube.com/watch%3Fv%3D3yr&amp;sa=U", "https://www.google.com/",
+         "https://www.youtube.com/watch?v=3yr"},
+        {"/go?to=ftp.example.org/pub&x", "http://www.engine.com/", "ftp://ftp.example.org/pub"},
+        // The link keeps its letter case and escapes; character references stand for their characters.
+        {"https://Example.com/A%2Fb?Q=1&amp;R=Two+Words", "http://www.engine.com/",
+         "https://Example.com/A%2Fb?Q=1&R=Two+Words"},
+        {"http://x.org/a b", "http://www.engine.com/", "http://x.org/a%20b"},
+        // Too short, or nothing but the scheme.
+        {"/a", "", "(dropped)"},
+        {" http:// ", "http://www.engine.com/", "(dropped)"},
+    };
+    for (const Case& c : cases) {
+        Settings s; // results on the server, so that links to the main address stay
+        s.baseURL = c.base;
+        s.scriptBase.clear();
+        s.searchOnServer = true;
+        s.keywords = "title";
+        EXPECT_EQ(LinkOf(c.href, s), c.link) << c.href;
+    }
+}
+
+TEST(ResultParser, DropsTheEnginesOwnLinks) {
+    Settings s; // main address http://www.engine.com/
+    EXPECT_EQ(LinkOf("http://www.engine.com/about", s), "(dropped)");
+    EXPECT_EQ(LinkOf("https://engine.com/about", s), "(dropped)");
+    EXPECT_EQ(LinkOf("https://maps.engine.net/x", s), "(dropped)"); // the name without its top-level part
+    EXPECT_EQ(LinkOf("/r?u=http://www.engine.com/p&x=1", s), "(dropped)");
+    EXPECT_EQ(LinkOf("http://other.org/", s), "http://other.org/");
+    s.baseURL = "https://www.engine.com/"; // an https main address is stripped the same way
+    EXPECT_EQ(LinkOf("http://engine.com/about", s), "(dropped)");
+
+    // With the results on the engine's own site only the search script is excluded.
+    s.searchOnServer = true;
+    s.keywords = "title";
+    EXPECT_EQ(LinkOf("http://www.engine.com/doc/1", s), "http://www.engine.com/doc/1");
+    EXPECT_EQ(LinkOf("http://www.engine.com/search?q=y&page=2", s), "(dropped)");
+}
+
+TEST(ResultParser, ExclusionsTestALowerCasedCopy) {
+    Settings s;
+    s.excluded = {"", "ads.example/", "Tracker"};
+    EXPECT_EQ(Links(Parse(Page({"http://ADS.example/x", "http://a.org/", "http://b.org/Tracker"}), s)),
+              (std::vector<std::string>{"http://a.org/", "http://b.org/Tracker"}));
+}
+
+TEST(ResultParser, ReturnsALinkOnce) {
+    EXPECT_EQ(Links(Parse(Page({"http://a.org/x", "http://A.org/x", "http://b.org/"}))),
+              (std::vector<std::string>{"http://a.org/x", "http://b.org/"}));
+}
+
+TEST(ResultParser, ASecondAnchorToTheSameResultGivesItsTitle) {
+    // An icon or display-address anchor before the title anchor.
+    EXPECT_EQ(Parse("<div><a href=\"http://a.org/\"><img src=i></a> <a href=\"http://a.org/\">a.org</a>"
+                    "<h2><a href=\"http://a.org/\">Real title</a></h2><p>Description</p></div><p>"),
+              (std::vector<Result>{{"http://a.org/", "Real title", "Description"}}));
+    // A thumbnail anchor without text after the title keeps the title.
+    EXPECT_EQ(Parse("<div><a href=\"http://a.org/\">Title</a><a href=\"http://a.org/\"><img src=t></a>"
+                    "<p>Description</p></div><p>"),
+              (std::vector<Result>{{"http://a.org/", "Title", "Description"}}));
+}
+
+TEST(ResultParser, OnlyLinkTakesTheFirstTextAsTitleAndDescription) {
+    Settings s;
+    s.onlyLink = true;
+    EXPECT_EQ(
+        Parse("<p><a href=\"http://a.org/\">First<b>second</b></a><a href=\"http://b.org/\">B</a><p>", s),
+        (std::vector<Result>{{"http://a.org/", "First", "First"}, {"http://b.org/", "B", "B"}}));
+}
+
+TEST(ResultParser, NeedsADescriptionWithoutOnlyLink) {
+    // An anchor followed directly by the next anchor, or by a single character, is no result.
+    EXPECT_EQ(Links(Parse("<p><a href=\"http://a.org/\">A</a><a href=\"http://b.org/\">B</a> x "
+                          "<a href=\"http://c.org/\">C</a> description<p>")),
+              (std::vector<std::string>{"http://c.org/"}));
+    EXPECT_FALSE(TResultParser::IsDescription("x"));
+    EXPECT_FALSE(TResultParser::IsDescription("   "));
+    EXPECT_TRUE(TResultParser::IsDescription("xy"));
+}
+
+TEST(ResultParser, TheLastTokenIsNoDescription) {
+    // Ends; the page's last text is never examined as a description.
+    EXPECT_TRUE(Parse("<p><a href=\"http://a.org/\">Title</a>trailing text").empty());
+}
+
+TEST(ResultParser, FiltersByExtension) {
+    const std::string page =
+        Page({"http://a.org/x.html", "http://a.org/y.gif", "http://a.org/z.HTM", "http://a.org:8080/"});
+    Settings s;
+    s.filterByExt = true;
+    s.linksExt = "htm, html";
+    EXPECT_EQ(Links(Parse(page, s)), (std::vector<std::string>{"http://a.org/x.html", "http://a.org/z.HTM"}));
+    s.excludeExtMode = true;
+    // In exclude mode the unlisted pass; "a.org:8080/" has no extension (a ":" follows the dot).
+    EXPECT_EQ(Links(Parse(page, s)), (std::vector<std::string>{"http://a.org/y.gif", "http://a.org:8080/"}));
+    // Links of 5 characters or fewer never pass the filter.
+    s.excludeExtMode = false;
+    s.baseURL.clear();
+    EXPECT_EQ(Links(Parse(Page({"a.htm", "ab.htm"}), s)), (std::vector<std::string>{"ab.htm"}));
+}
+
+TEST(ResultParser, KeywordFilterWithResultsOnTheServer) {
+    Settings s;
+    s.searchOnServer = true;
+    s.keywords = "Alpha+Beta";
+    const std::string page =
+        "<p><a href=\"/doc/x\">About beta</a> text one<p><a href=\"/doc/y\">Other</a> text two"
+        "<p><a href=\"/doc/z\">Other</a> all about ALPHA<p>";
+    EXPECT_EQ(Links(Parse(page, s)),
+              (std::vector<std::string>{"http://www.engine.com/doc/x", "http://www.engine.com/doc/z"}));
+
+    TResultParser parser;
+    parser.Keywords = "one%20%20TWO";
+    parser.Title = "xx two";
+    EXPECT_TRUE(parser.MatchesKeywords());
+    EXPECT_EQ(parser.Keywords, "one two");
+}
+
+TEST(ResultParser, AnchorsInScriptsAreNoResults) {
+    EXPECT_EQ(Links(Parse("<script>document.write('<a href=\"http://x.org/\">T</a> text text');</script>"
+                          "<p><a href=\"http://a.org/\">A</a> text<p>")),
+              (std::vector<std::string>{"http://a.org/"}));
+}
+
+TEST(ResultParser, AMalformedEscapeEndsThePage) {
+    EXPECT_EQ(Links(Parse(Page({"http://a.org/", "http://b.org/100%zz", "http://c.org/"}))),
+              (std::vector<std::string>{"http://a.org/"}));
+}
+
+TEST(ResultParser, ReadsPrettyPrintedMarkup) {
+    const std::string page =
+        "<li>\n  <a\n    class=\"title\"\n    href=\"https://a.org/\"\n    >Title\n  </a\n  >\n"
+        "  <p class=\"s\">\n    Some\n    description\n  </p>\n</li>\n";
+    EXPECT_EQ(Parse(page), (std::vector<Result>{{"https://a.org/", "Title", "Some description"}}));
+}
+
+TEST(ResultParser, SetsUpFromAnEngineAsTheSearchThreadDoes) {
+    TEngine engine = NewEngine();
+    engine.MainURL = "https://www.site.org/";
+    engine.Script = "https://www.site.org/find?q=<%SEARCHKEYWORDS%>";
+    engine.ExclLinks = "one\r\ntwo\r\n\r\nthree";
+    engine.SearchOnServer = true;
+    engine.FilterLinks = true;
+    engine.ExcludeLinksExt = true;
+    engine.LinksExt = "gif jpg";
+    engine.OnlyLink = true;
+    engine.ExcludeLinks = true;
+    TResultParser parser;
+    SetupParserForEngine(parser, engine, "some words");
+    EXPECT_EQ(parser.BaseURL, engine.MainURL);
+    EXPECT_EQ(parser.ScriptBase, engine.Script + "?");
+    EXPECT_EQ(parser.Keywords, "some words");
+    EXPECT_EQ(parser.ExcludedLinks, (std::vector<std::string>{"one", "two", "", "three"}));
+    EXPECT_TRUE(parser.SearchOnServer && parser.FilterByExt && parser.ExcludeExtMode && parser.OnlyLink &&
+                parser.ExcludeLinks);
+
+    const std::string page =
+        "<p><a href=\"/find?q=next\">words</a><a href=\"/doc/words.html\">Some words</a><p>";
+    parser.PageData = page.data();
+    parser.PageSize = page.size();
+    ASSERT_TRUE(parser.Prepare());
+    EXPECT_EQ(parser.ScriptBase, "https://www.site.org/find?");
+    EXPECT_EQ(parser.Extensions(), (std::vector<std::string>{".gif", ".jpg"}));
+    ASSERT_TRUE(parser.FindNext());
+    EXPECT_EQ(parser.Link, "https://www.site.org/doc/words.html");
+    EXPECT_FALSE(parser.FindNext());
+}
+
+} // namespace
