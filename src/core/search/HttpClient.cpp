@@ -1,0 +1,277 @@
+#include "search/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <mutex>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// "HTTP/1.1 404 Not Found" -> code and reason phrase.
+bool ParseStatusLine(const std::string& line, int& code, std::string& reason) {
+    if (line.compare(0, 5, "HTTP/") != 0)
+        return false;
+    const size_t sp = line.find(' ');
+    if (sp == std::string::npos)
+        return false;
+    size_t pos = sp + 1;
+    int value = 0;
+    int digits = 0;
+    while (pos < line.size() && line[pos] >= '0' && line[pos] <= '9' && digits < 3) {
+        value = value * 10 + (line[pos] - '0');
+        ++pos;
+        ++digits;
+    }
+    if (digits != 3)
+        return false;
+    while (pos < line.size() && line[pos] == ' ')
+        ++pos;
+    size_t end = line.size();
+    while (end > pos && (line[end - 1] == '\r' || line[end - 1] == '\n' || line[end - 1] == ' '))
+        --end;
+    code = value;
+    reason = line.substr(pos, end - pos);
+    return true;
+}
+} // namespace
+
+struct THttpClient::Transfer {
+    enum class End { None, Deadline, Abort };
+
+    THttpClient* client = nullptr;
+    THttpResult* result = nullptr;
+    curl_slist* headers = nullptr;
+    char errorText[CURL_ERROR_SIZE] = {};
+    bool inConnectPhase = true;
+    bool bodyStarted = false;
+    bool statusSeen = false;
+    std::chrono::milliseconds transferTimeout{0};
+    Clock::time_point deadline;
+    End end = End::None;
+
+    void firstData() {
+        if (!inConnectPhase)
+            return;
+        inConnectPhase = false;
+        result->DataArrived = true;
+        deadline = Clock::now() + transferTimeout;
+    }
+
+    // True when the transfer must end now.
+    bool overLimit() {
+        if (end != End::None)
+            return true;
+        if (client->AbortRequested())
+            end = End::Abort;
+        else if (Clock::now() >= deadline)
+            end = End::Deadline;
+        return end != End::None;
+    }
+};
+
+THttpClient::THttpClient() {
+    GlobalInit();
+    m_easy = curl_easy_init();
+    m_multi = curl_multi_init();
+    if (const char* env = std::getenv("SSL_CERT_FILE"))
+        m_envCaFile = env;
+}
+
+THttpClient::~THttpClient() {
+    if (m_multi)
+        curl_multi_cleanup(static_cast<CURLM*>(m_multi));
+    if (m_easy)
+        curl_easy_cleanup(static_cast<CURL*>(m_easy));
+}
+
+void THttpClient::Abort() {
+    m_abort.store(true, std::memory_order_release);
+    if (m_multi)
+        curl_multi_wakeup(static_cast<CURLM*>(m_multi));
+}
+
+size_t THttpClient::headerCallback(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t bytes = size * count;
+    t->firstData();
+    int code = 0;
+    std::string reason;
+    if (ParseStatusLine(std::string(data, bytes), code, reason)) {
+        t->result->StatusCode = code;
+        t->result->ReasonPhrase = reason;
+        t->statusSeen = true;
+    }
+    return bytes;
+}
+
+size_t THttpClient::writeCallback(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t bytes = size * count;
+    t->firstData();
+    if (bytes == 0)
+        return 0;
+    if (!t->bodyStarted) {
+        t->bodyStarted = true;
+        curl_off_t announced = -1;
+        if (curl_easy_getinfo(static_cast<CURL*>(t->client->m_easy), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
+                              &announced) != CURLE_OK)
+            announced = -1;
+        if (t->client->OnStartDownload)
+            t->client->OnStartDownload(announced < 0 ? -1 : static_cast<int64_t>(announced));
+    } else if (t->client->OnProgress) {
+        t->client->OnProgress(static_cast<int64_t>(bytes));
+    }
+    t->result->Body.append(data, bytes);
+    return bytes;
+}
+
+int THttpClient::transferCallback(void* user, int64_t, int64_t, int64_t, int64_t) {
+    auto* t = static_cast<Transfer*>(user);
+    return t->overLimit() ? 1 : 0;
+}
+
+bool THttpClient::applyOptions(const THttpRequest& request, Transfer& t) {
+    CURL* easy = static_cast<CURL*>(m_easy);
+    curl_easy_reset(easy);
+    bool ok = true;
+    auto set = [&](CURLoption option, auto value) {
+        ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
+    };
+
+    set(CURLOPT_URL, request.Url.c_str());
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_ERRORBUFFER, t.errorText);
+    set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    set(CURLOPT_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_FOLLOWLOCATION, 1L);
+    set(CURLOPT_MAXREDIRS, 10L);
+    set(CURLOPT_USERAGENT, request.UserAgent.c_str());
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+    const std::string& caFile = request.CaFile.empty() ? m_envCaFile : request.CaFile;
+    if (!caFile.empty())
+        set(CURLOPT_CAINFO, caFile.c_str());
+    // Our own connect deadline decides; libcurl's must not come first.
+    set(CURLOPT_CONNECTTIMEOUT_MS,
+        static_cast<long>(std::min<int64_t>(request.ConnectTimeout.count() + 5000, LONG_MAX)));
+
+    // An empty proxy host switches the environment's proxy variables off too.
+    set(CURLOPT_PROXY, request.ProxyHost.c_str());
+    set(CURLOPT_NOPROXY, "");
+    if (!request.ProxyHost.empty()) {
+        set(CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+        set(CURLOPT_PROXYPORT, static_cast<long>(request.ProxyPort));
+        set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+        if (!request.ProxyUserName.empty()) {
+            set(CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+            set(CURLOPT_PROXYUSERNAME, request.ProxyUserName.c_str());
+            set(CURLOPT_PROXYPASSWORD, request.ProxyPassword.c_str());
+        }
+    }
+
+    t.headers = curl_slist_append(t.headers, "Pragma: no-cache");
+    t.headers =
+        curl_slist_append(t.headers, "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*");
+    if (request.Post) {
+        t.headers = curl_slist_append(t.headers, "Content-Type: application/x-www-form-urlencoded");
+        t.headers = curl_slist_append(t.headers, "Expect:"); // no 100-continue round trip
+        set(CURLOPT_POST, 1L);
+        set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.Body.size()));
+        set(CURLOPT_POSTFIELDS, request.Body.c_str());
+    } else {
+        set(CURLOPT_HTTPGET, 1L);
+    }
+    set(CURLOPT_HTTPHEADER, t.headers);
+
+    set(CURLOPT_HEADERFUNCTION, &THttpClient::headerCallback);
+    set(CURLOPT_HEADERDATA, &t);
+    set(CURLOPT_WRITEFUNCTION, &THttpClient::writeCallback);
+    set(CURLOPT_WRITEDATA, &t);
+    set(CURLOPT_XFERINFOFUNCTION, &THttpClient::transferCallback);
+    set(CURLOPT_XFERINFODATA, &t);
+    set(CURLOPT_NOPROGRESS, 0L);
+    return ok;
+}
+
+THttpResult THttpClient::Perform(const THttpRequest& request) {
+    THttpResult result;
+    if (!m_easy || !m_multi) {
+        result.ReasonPhrase = "The network library could not be initialised";
+        return result;
+    }
+    Transfer t;
+    t.client = this;
+    t.result = &result;
+    t.transferTimeout = request.TransferTimeout;
+    t.deadline = Clock::now() + request.ConnectTimeout;
+    if (AbortRequested()) {
+        result.Outcome = THttpOutcome::ConnectPhaseEnded;
+        result.Aborted = true;
+        return result;
+    }
+    if (!applyOptions(request, t)) {
+        curl_slist_free_all(t.headers);
+        result.ReasonPhrase = "The request could not be set up";
+        return result;
+    }
+
+    CURL* easy = static_cast<CURL*>(m_easy);
+    CURLM* multi = static_cast<CURLM*>(m_multi);
+    curl_multi_add_handle(multi, easy);
+    CURLcode code = CURLE_OK;
+    bool finished = false;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            code = CURLE_FAILED_INIT;
+            finished = true;
+            break;
+        }
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
+                code = msg->data.result;
+                finished = true;
+            }
+        }
+        if (finished || running == 0)
+            break;
+        // libcurl calls the transfer callback in the states that wait; this check only covers a
+        // state that would not, so that neither a deadline nor an abort can be missed.
+        if (t.overLimit())
+            break;
+        const auto left_ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(t.deadline - Clock::now()).count() + 1;
+        const int wait = static_cast<int>(std::clamp<int64_t>(left_ms, 1, INT_MAX));
+        curl_multi_poll(multi, nullptr, 0, wait, nullptr);
+    }
+    curl_multi_remove_handle(multi, easy);
+    curl_slist_free_all(t.headers);
+
+    if (t.end != Transfer::End::None) {
+        result.Aborted = t.end == Transfer::End::Abort;
+        result.Outcome =
+            t.inConnectPhase ? THttpOutcome::ConnectPhaseEnded : THttpOutcome::TransferPhaseEnded;
+    } else if (finished && code == CURLE_OK) {
+        long status = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        result.StatusCode = static_cast<int>(status);
+        result.Outcome = THttpOutcome::Completed;
+    } else {
+        result.Outcome = THttpOutcome::Failed;
+        if (!t.statusSeen) {
+            result.StatusCode = 0;
+            result.ReasonPhrase = t.errorText[0] ? std::string(t.errorText) : curl_easy_strerror(code);
+        }
+    }
+    return result;
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The HTTP/HTTPS client of a search thread: one libcurl easy handle, used by one thread at a
+// time. A request blocks the calling thread in libcurl's own poll (no busy waiting) and is
+// bounded by two deadlines: the connect phase lasts until the first bytes of the answer arrive,
+// the transfer phase until the answer is complete. Both deadlines and an abort request are
+// enforced in libcurl's transfer callback, which ends the transfer.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct THttpRequest {
+    std::string Url;
+    bool Post = false;
+    std::string Body; // sent as application/x-www-form-urlencoded when Post is set
+    std::string UserAgent;
+    // Proxy: an empty host means a direct connection (proxy variables of the environment are
+    // ignored). A user name switches basic authorization on.
+    std::string ProxyHost;
+    int ProxyPort = 80;
+    std::string ProxyUserName;
+    std::string ProxyPassword;
+    // Certificates to trust in place of the system's store; empty: the system's store, or the
+    // file named by SSL_CERT_FILE. Verification is always on.
+    std::string CaFile;
+    std::chrono::milliseconds ConnectTimeout{180000};
+    std::chrono::milliseconds TransferTimeout{540000};
+};
+
+enum class THttpOutcome {
+    Completed,          // an answer arrived in full, whatever its status code
+    ConnectPhaseEnded,  // the connect deadline passed, or an abort came, before any data
+    TransferPhaseEnded, // the transfer deadline passed, or an abort came, after the first data
+    Failed,             // a network, TLS or protocol error
+};
+
+struct THttpResult {
+    THttpOutcome Outcome = THttpOutcome::Failed;
+    bool DataArrived = false;
+    bool Aborted = false; // ended by Abort() rather than by a deadline
+    // The last status line seen. Without any answer: 0 and libcurl's description of the error.
+    int StatusCode = 0;
+    std::string ReasonPhrase;
+    std::string Body;
+};
+
+class THttpClient {
+public:
+    THttpClient();
+    ~THttpClient();
+    THttpClient(const THttpClient&) = delete;
+    THttpClient& operator=(const THttpClient&) = delete;
+
+    // Called on the requesting thread: the first chunk of the body with the announced length
+    // (-1 when the answer announces none), then the size of every later chunk.
+    std::function<void(int64_t announcedLength)> OnStartDownload;
+    std::function<void(int64_t chunkBytes)> OnProgress;
+
+    // Sends the request and waits for its end. HTTP/1.1 only, so that a reason phrase exists;
+    // redirects are followed (http and https only).
+    THttpResult Perform(const THttpRequest& request);
+
+    // From any thread: ends the running request at once and refuses later ones. Permanent.
+    void Abort();
+    bool AbortRequested() const { return m_abort.load(std::memory_order_acquire); }
+
+private:
+    struct Transfer;
+    static size_t headerCallback(char* data, size_t size, size_t count, void* user);
+    static size_t writeCallback(char* data, size_t size, size_t count, void* user);
+    static int transferCallback(void* user, int64_t, int64_t, int64_t, int64_t);
+    bool applyOptions(const THttpRequest& request, Transfer& transfer);
+
+    void* m_easy = nullptr;  // CURL*
+    void* m_multi = nullptr; // CURLM*: drives the easy handle so that Abort() can wake its poll
+    std::atomic<bool> m_abort{false};
+    std::string m_envCaFile;
+};

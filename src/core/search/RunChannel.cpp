@@ -1,0 +1,33 @@
+#include "search/RunChannel.h"
+
+TRunChannel::TRunChannel(QObject* parent) : QObject(parent) {}
+
+void TRunChannel::Post(std::function<void()> call) {
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.push_back(std::move(call));
+        if (!m_wakePending) {
+            m_wakePending = true;
+            wake = true;
+        }
+    }
+    if (wake)
+        QMetaObject::invokeMethod(this, &TRunChannel::Drain, Qt::QueuedConnection);
+}
+
+void TRunChannel::Drain() {
+    for (;;) {
+        std::function<void()> call;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_queue.empty()) {
+                m_wakePending = false;
+                return;
+            }
+            call = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        call();
+    }
+}

@@ -1,0 +1,354 @@
+#include "search/SearchRun.h"
+
+#include <QEventLoop>
+#include <algorithm>
+#include <cassert>
+
+#include "engines/CategoryLibrary.h"
+#include "search/BotCheck.h"
+#include "search/RunChannel.h"
+#include "shell/DateUtil.h"
+#include "shell/LogUnit.h"
+#include "shell/finder_utils.h"
+
+namespace {
+int64_t MsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+} // namespace
+
+TSearchRun::TSearchRun(TSessionTree& tree, QObject* parent) : QObject(parent), m_tree(tree) {}
+
+TSearchRun::~TSearchRun() {
+    // Run() returns only after its threads are gone; a run is never destroyed while it goes on.
+    assert(!m_running);
+}
+
+std::vector<std::string> TSearchRun::BuildQueue(const std::string& appPath,
+                                                const std::vector<std::string>& categoryKeys,
+                                                const std::vector<std::string>& engineFiles,
+                                                std::vector<std::string>* errors) {
+    std::vector<std::string> queue;
+    for (const std::string& key : categoryKeys) {
+        std::string package, category;
+        if (!SplitCategoryKey(key, package, category)) {
+            if (errors)
+                errors->push_back("\"" + key + "\" is not a category key (PACKAGE\\CATEGORY)");
+            continue;
+        }
+        std::vector<std::string> files;
+        std::string error;
+        if (!CategoryEngineFiles(appPath, key, files, &error)) {
+            if (errors)
+                errors->push_back(key + ": " + error);
+            continue;
+        }
+        queue.insert(queue.end(), files.begin(), files.end());
+    }
+    queue.insert(queue.end(), engineFiles.begin(), engineFiles.end());
+    return queue;
+}
+
+TSessionNode* TSearchRun::CreateFolder(TSessionTree& tree, const std::string& keywords,
+                                       const std::string& package, const std::string& category,
+                                       int schemeIndex) {
+    TEntryPRec folder;
+    folder.Keywords = keywords;
+    folder.Package = package;
+    folder.Category = category;
+    folder.Date = TodayDayNumber();
+    folder.SchemeIndex = schemeIndex;
+    return tree.AddItem(nullptr, std::move(folder));
+}
+
+bool TSearchRun::WasStopped() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_stopFlag;
+}
+
+int TSearchRun::ResultCounter() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_resultCounter;
+}
+
+bool TSearchRun::Run(const TFinderOpts& settings, const std::string& keywords, std::vector<std::string> queue,
+                     TSessionNode* folder) {
+    if (m_running || queue.empty() || !folder)
+        return false;
+    m_running = true;
+    m_shuttingDown = false;
+    m_settings = settings;
+    m_keywords = keywords;
+    m_folder = folder;
+    m_queue = std::move(queue);
+    m_nextJob = 0;
+    m_reports.assign(m_queue.size(), TEngineReport{});
+    for (size_t i = 0; i < m_queue.size(); ++i)
+        m_reports[i].Path = m_queue[i];
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_stopFlag = false;
+        m_resultCounter = 0;
+    }
+
+    const int threads =
+        static_cast<int>(std::min<size_t>(m_queue.size(), std::max(1, m_settings.MaxConnects)));
+    m_settings.MaxThreads = threads;
+    m_settings.MaxProgressCount = threads;
+    TProgressPanelState panel;
+    panel.BarMax = m_settings.ResultsPerEngine;
+    m_panels.assign(static_cast<size_t>(threads), panel);
+    m_toldEmpty.assign(static_cast<size_t>(threads), false);
+    m_completed = 0;
+    m_ended = 0;
+    m_channel = std::make_unique<TRunChannel>();
+    emit RunStarted(threads, static_cast<int>(m_queue.size()));
+
+    for (int i = 0; i < threads; ++i) {
+        TSearchRunLink& link = *this;
+        auto thread = std::make_unique<TMyThread>(link, m_settings);
+        thread->ThreadIndex = i;
+        thread->Keywords = m_keywords;
+        thread->CaFile = CaFile;
+        thread->Job = static_cast<int>(m_nextJob);
+        thread->EnginePath = m_queue[m_nextJob];
+        startJob(static_cast<int>(m_nextJob++));
+        bindHooks(thread.get());
+        m_threads.push_back(std::move(thread));
+    }
+    for (auto& thread : m_threads)
+        thread->start(ThreadPriorityFromSetting(m_settings.Priority));
+
+    QEventLoop wait;
+    m_wait = &wait;
+    if (m_ended < threads)
+        wait.exec();
+    m_wait = nullptr;
+
+    for (auto& thread : m_threads)
+        thread->wait();
+    m_channel->Drain();
+    m_threads.clear();
+    m_channel.reset();
+    finish();
+    return true;
+}
+
+void TSearchRun::Stop() {
+    if (!m_running)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_stopFlag = true;
+    }
+    checkWait();
+}
+
+void TSearchRun::startJob(int job) {
+    TEngineReport& report = m_reports[static_cast<size_t>(job)];
+    report.State = TEngineReport::TState::Running;
+    report.Started = std::chrono::steady_clock::now();
+}
+
+void TSearchRun::bindHooks(TMyThread* thread) {
+    const int i = thread->ThreadIndex;
+    TRunChannel* channel = m_channel.get();
+    auto report = [this](int job) -> TEngineReport& { return m_reports[static_cast<size_t>(job)]; };
+
+    thread->OnEngineInfo = [=, this](const std::string& url, const std::string& description) {
+        const int job = thread->CurrentJob();
+        channel->Post([=, this] {
+            report(job).MainURL = url;
+            notify(i, job, [&](TProgressPanelState& p) { return PanelEngineInfo(p, url, description); });
+            emit EngineInfo(i, url, description);
+        });
+    };
+    thread->OnStatus = [=, this](const std::string& text) {
+        const int job = thread->CurrentJob();
+        channel->Post([=, this] {
+            notify(i, job, [&](TProgressPanelState& p) { return PanelStatus(p, text); });
+            if (text != kMsgThreadClosed && report(job).State == TEngineReport::TState::Running)
+                report(job).Message = text;
+            emit EngineStatus(i, text);
+        });
+    };
+    thread->OnError = [=, this](const std::string& text) {
+        const int job = thread->CurrentJob();
+        channel->Post([=, this] {
+            notify(i, job, [&](TProgressPanelState& p) { return PanelError(p, text); });
+            report(job).State =
+                text == kBotCheckMessage ? TEngineReport::TState::Blocked : TEngineReport::TState::Error;
+            report(job).Message = text;
+            emit EngineError(i, text);
+        });
+    };
+    thread->OnStartDownload = [=, this](int64_t length) {
+        const int job = thread->CurrentJob();
+        channel->Post([=, this] {
+            notify(i, job, [&](TProgressPanelState& p) { return PanelStartDownload(p, length); });
+            emit EngineStartDownload(i, length);
+        });
+    };
+    thread->OnProgress = [=, this](int64_t bytes) {
+        const int job = thread->CurrentJob();
+        channel->Post([=, this] {
+            notify(i, job, [&](TProgressPanelState& p) { return PanelProgress(p, bytes); });
+            emit EngineProgress(i, bytes);
+        });
+    };
+    thread->OnResults = [=, this](int count) {
+        const int job = thread->CurrentJob();
+        channel->Post([=, this] {
+            notify(i, job, [&](TProgressPanelState& p) { return PanelResults(p, count); });
+            report(job).Message = m_panels[static_cast<size_t>(i)].StatusText;
+            emit EngineResults(i, count);
+        });
+    };
+    thread->OnCompleted = [=, this] {
+        const int job = thread->CurrentJob();
+        channel->Post([=, this] {
+            notify(i, job, [&](TProgressPanelState& p) { return PanelCompleted(p); });
+            report(job).Message = m_panels[static_cast<size_t>(i)].StatusText;
+            emit EngineCompleted(i);
+        });
+    };
+    thread->OnLoopEnded = [=, this] { channel->Post([=, this] { threadEnded(i); }); };
+}
+
+void TSearchRun::notify(int threadIndex, int job,
+                        const std::function<TProgressLogLine(TProgressPanelState&)>& apply) {
+    TProgressPanelState& panel = m_panels[static_cast<size_t>(threadIndex)];
+    // Until the engine's information is known its lines are named after its file, so that an
+    // engine whose file cannot be read is not logged under the panel's previous engine.
+    const std::string& path = m_reports[static_cast<size_t>(job)].Path;
+    if (m_reports[static_cast<size_t>(job)].MainURL.empty() && panel.Name != path)
+        panel.Name = path;
+    writeLog(apply(panel));
+    emit PanelChanged(threadIndex);
+}
+
+void TSearchRun::writeLog(const TProgressLogLine& line) {
+    if (Log && line.Kind)
+        Log->Write(line.Kind, line.Text);
+}
+
+bool TSearchRun::NextEngine(int threadIndex, std::string& path, int& job) {
+    struct TAnswer {
+        bool last = true;
+        std::string path;
+        int job = 0;
+    };
+    const int finishedJob = job;
+    const TAnswer answer = m_channel->Call<TAnswer>([&, this] {
+        TAnswer a;
+        a.job = finishedJob;
+        a.last = nextEngineHere(threadIndex, a.path, a.job);
+        return a;
+    });
+    if (!answer.last) {
+        path = answer.path;
+        job = answer.job;
+    }
+    return answer.last;
+}
+
+bool TSearchRun::nextEngineHere(int threadIndex, std::string& path, int& job) {
+    ++m_completed;
+    TEngineReport& finished = m_reports[static_cast<size_t>(job)];
+    finished.Ms = MsSince(finished.Started);
+    finished.Finished = true;
+    emit EngineFinished(job);
+    bool stopped;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        stopped = m_stopFlag;
+    }
+    // A stopped run hands out nothing more: the thread would not query it anyway.
+    if (!stopped && m_nextJob < m_queue.size()) {
+        job = static_cast<int>(m_nextJob);
+        path = m_queue[m_nextJob];
+        startJob(static_cast<int>(m_nextJob++));
+        return false;
+    }
+    m_toldEmpty[static_cast<size_t>(threadIndex)] = true;
+    checkWait();
+    return true;
+}
+
+TSearchRunLink::TAddResult TSearchRun::AddRecord(int, int job, TEntryRec record) {
+    return m_channel->Call<TAddResult>(
+        [this, job, record = std::move(record)]() mutable { return addRecordHere(job, std::move(record)); });
+}
+
+TSearchRunLink::TAddResult TSearchRun::addRecordHere(int job, TEntryRec record) {
+    TSessionNode* node = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_stopFlag)
+            return TAddResult::Stopped;
+        // Checked again here, where adding and counting are one step: two threads that both
+        // read the counter just below the limit must not both add.
+        if (m_resultCounter + 1 > m_settings.MaxResults)
+            return TAddResult::LimitReached;
+        node = m_tree.AddItem(m_folder, std::move(record));
+        ++m_resultCounter;
+    }
+    ++m_reports[static_cast<size_t>(job)].Results;
+    emit RecordAdded(m_folder, node);
+    return TAddResult::Added;
+}
+
+int TSearchRun::RunResultCount() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_resultCounter;
+}
+
+void TSearchRun::threadEnded(int) {
+    ++m_ended;
+    checkWait();
+}
+
+void TSearchRun::checkWait() {
+    if (!m_wait)
+        return;
+    bool stopped;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        stopped = m_stopFlag;
+    }
+    const bool allTold = std::all_of(m_toldEmpty.begin(), m_toldEmpty.end(), [](bool b) { return b; });
+    if (!m_shuttingDown && (stopped || (allTold && m_completed >= static_cast<int>(m_queue.size()))))
+        shutDown();
+    if (m_ended == static_cast<int>(m_threads.size()))
+        m_wait->quit();
+}
+
+void TSearchRun::shutDown() {
+    m_shuttingDown = true;
+    for (auto& thread : m_threads)
+        thread->RequestTermination();
+}
+
+void TSearchRun::finish() {
+    const bool stopped = WasStopped();
+    for (TEngineReport& report : m_reports) {
+        const bool unfinished = !report.Finished && (report.State == TEngineReport::TState::Running ||
+                                                     report.State == TEngineReport::TState::Pending);
+        if (unfinished) {
+            report.State = TEngineReport::TState::Stopped;
+            report.Message = "Stopped before the engine finished";
+        } else if (report.State == TEngineReport::TState::Running) {
+            report.State = TEngineReport::TState::Ok;
+        }
+    }
+    const int results = ResultCounter();
+    if (results > 0 && m_folder && m_folder->ChildCount() > 0) {
+        if (m_settings.AutoDeleteDup && PurgeDuplicates)
+            PurgeDuplicates(m_folder);
+        if (m_settings.AutoValidate && ValidateLinks)
+            ValidateLinks(m_folder);
+    }
+    m_running = false;
+    emit RunFinished(results, stopped);
+}

@@ -1,0 +1,148 @@
+#pragma once
+// TSearchRun: one web search run. It queries a queue of engine files with a small pool of search
+// threads (TMyThread), adds their results under the run's folder of the session tree, keeps one
+// progress panel state per thread, writes the log lines, and waits for the end in one local event
+// loop that the run's own completion quits. Runs on the thread that owns it (the user-interface
+// thread of the desktop, the main thread of questrel-cli).
+
+#include <QObject>
+#include <QPointer>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "search/SearchProgress.h"
+#include "search/ThreadUnit.h"
+#include "session/SessionTree.h"
+#include "shell/finderOptsUnit.h"
+
+class QEventLoop;
+class TLogFile;
+class TRunChannel;
+
+// How one engine of the queue fared.
+struct TEngineReport {
+    // Stopped: the run was stopped before the engine finished (or before it was queried).
+    enum class TState { Pending, Running, Ok, Error, Blocked, Stopped };
+    std::string Path;
+    std::string MainURL;
+    TState State = TState::Pending;
+    std::string Message; // the panel's last text for this engine, or its error
+    int Results = 0;     // records added for it
+    int64_t Ms = 0;      // from being handed to a thread until it was reported finished
+    bool Finished = false;
+    std::chrono::steady_clock::time_point Started;
+};
+
+class TSearchRun : public QObject, private TSearchRunLink {
+    Q_OBJECT
+public:
+    TSearchRun(TSessionTree& tree, QObject* parent = nullptr);
+    ~TSearchRun() override;
+
+    // The engine files of the used engines of each category key (P\C), in order, then the single
+    // engine files. Keys whose parts are not both non-empty are skipped; a category that cannot be
+    // read is skipped and its error added to `errors`.
+    static std::vector<std::string> BuildQueue(const std::string& appPath,
+                                               const std::vector<std::string>& categoryKeys,
+                                               const std::vector<std::string>& engineFiles,
+                                               std::vector<std::string>* errors = nullptr);
+
+    // A new keywords folder at the session tree's root: today's date, the scheme of the settings.
+    static TSessionNode* CreateFolder(TSessionTree& tree, const std::string& keywords,
+                                      const std::string& package, const std::string& category,
+                                      int schemeIndex);
+
+    // Runs the queue into `folder` with the settings as they are now and returns when the run is
+    // over: every engine queried (or the run stopped), every thread ended and freed, the follow-ups
+    // done. False when the run could not start (empty queue, or a run already going on).
+    bool Run(const TFinderOpts& settings, const std::string& keywords, std::vector<std::string> queue,
+             TSessionNode* folder);
+    // Sets the run stop flag: threads add nothing more, the wait ends, requests are aborted.
+    // Records already added stay.
+    void Stop();
+
+    bool IsRunning() const { return m_running; }
+    bool WasStopped() const;
+    int ResultCounter() const;
+    int MaxThreads() const { return static_cast<int>(m_panels.size()); }
+    const std::vector<TEngineReport>& EngineReports() const { return m_reports; }
+    const TProgressPanelState& Panel(int threadIndex) const {
+        return m_panels.at(static_cast<size_t>(threadIndex));
+    }
+    TSessionNode* Folder() const { return m_folder; }
+
+    // Guards the session tree, the run result counter and the run stop flag while a run goes on:
+    // the desktop takes it too when it changes the tree during a run.
+    std::mutex& SearchLock() { return m_lock; }
+
+    // The log the notifications write to (none: no log lines).
+    TLogFile* Log = nullptr;
+    // A file of certificate authorities to trust besides the system's (tests use their own CA).
+    std::string CaFile;
+    // Follow-ups, run after a run that added results when the settings ask for them
+    // (AutoDeleteDup, AutoValidate); filled in by the desktop application.
+    std::function<void(TSessionNode* folder)> PurgeDuplicates;
+    std::function<void(TSessionNode* folder)> ValidateLinks;
+
+signals:
+    // All on the run's thread, in the order the search threads issued them.
+    void RunStarted(int threads, int engines);
+    void PanelChanged(int threadIndex);
+    void EngineInfo(int threadIndex, const std::string& url, const std::string& description);
+    void EngineStatus(int threadIndex, const std::string& text);
+    void EngineError(int threadIndex, const std::string& text);
+    void EngineStartDownload(int threadIndex, int64_t length);
+    void EngineProgress(int threadIndex, int64_t bytes);
+    void EngineResults(int threadIndex, int count);
+    void EngineCompleted(int threadIndex);
+    void EngineFinished(int job); // the engine of queue position `job` is done
+    // A record was added under the run's folder: add its row to the records view.
+    void RecordAdded(TSessionNode* folder, TSessionNode* record);
+    void RunFinished(int results, bool stopped);
+
+private:
+    // TSearchRunLink, called on the search threads.
+    bool NextEngine(int threadIndex, std::string& path, int& job) override;
+    TAddResult AddRecord(int threadIndex, int job, TEntryRec record) override;
+    int RunResultCount() override;
+
+    // Their answers, on the run's thread.
+    bool nextEngineHere(int threadIndex, std::string& path, int& job);
+    TAddResult addRecordHere(int job, TEntryRec record);
+
+    void bindHooks(TMyThread* thread);
+    void notify(int threadIndex, int job, const std::function<TProgressLogLine(TProgressPanelState&)>& apply);
+    void startJob(int job);
+    void threadEnded(int threadIndex);
+    void checkWait();
+    void shutDown();
+    void writeLog(const TProgressLogLine& line);
+    void finish();
+
+    TSessionTree& m_tree;
+    TFinderOpts m_settings;
+    std::string m_keywords;
+    TSessionNode* m_folder = nullptr;
+    std::vector<std::string> m_queue; // paths not handed out yet are m_queue[m_nextJob..]
+    size_t m_nextJob = 0;
+    std::vector<TEngineReport> m_reports;
+    std::vector<TProgressPanelState> m_panels;
+    std::vector<std::unique_ptr<TMyThread>> m_threads;
+    std::vector<bool> m_toldEmpty;
+    int m_completed = 0; // engine-finished reports
+    int m_ended = 0;     // threads that left their loop
+    bool m_running = false;
+    bool m_shuttingDown = false;
+
+    mutable std::mutex m_lock; // the search lock
+    int m_resultCounter = 0;   // guarded by m_lock
+    bool m_stopFlag = false;   // guarded by m_lock
+
+    std::unique_ptr<TRunChannel> m_channel;
+    QEventLoop* m_wait = nullptr;
+};

@@ -1,0 +1,236 @@
+#include "search/ThreadUnit.h"
+
+#include <QFileInfo>
+#include <charconv>
+
+#include "engines/CategoryLibrary.h"
+#include "search/BotCheck.h"
+#include "search/ResultParser.h"
+#include "shell/DateUtil.h"
+#include "shell/finder_utils.h"
+
+namespace {
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+    if (from.empty())
+        return;
+    for (size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
+        text.replace(pos, from.size(), to);
+}
+
+int PortFromSetting(const std::string& text) {
+    int port = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
+    if (ec != std::errc() || end != text.data() + text.size() || port <= 0 || port > 65535)
+        return 80;
+    return port;
+}
+} // namespace
+
+std::string EncodeQueryKeywords(const std::string& keywords, bool orLogic) {
+    std::string encoded = EncodeKeywords(keywords);
+    if (orLogic)
+        ReplaceAll(encoded, "+", "%20");
+    return encoded;
+}
+
+THttpRequest BuildEngineRequest(const TEngine& engine, const std::string& keywords,
+                                const TFinderOpts& settings) {
+    THttpRequest request;
+    const std::string encoded = EncodeQueryKeywords(keywords, settings.OrEnabled);
+    request.Url = engine.Script;
+    if (engine.Post) {
+        request.Post = true;
+        request.Body = engine.Params;
+        ReplaceAll(request.Body, kKeywordsMacro, encoded);
+    } else {
+        ReplaceAll(request.Url, kKeywordsMacro, encoded);
+    }
+    ReplaceAll(request.Url, " ", "+");
+    request.UserAgent = settings.UserAgent;
+    request.ProxyHost = settings.Proxy;
+    request.ProxyPort = PortFromSetting(settings.ProxyPort);
+    request.ProxyUserName = settings.ProxyUserName;
+    request.ProxyPassword = settings.ProxyPassword;
+    const int64_t timeout = std::max<int64_t>(0, settings.TimeOutTime);
+    request.ConnectTimeout = std::chrono::seconds(timeout);
+    request.TransferTimeout = std::chrono::seconds(timeout + 360);
+    return request;
+}
+
+std::string FailedMessage(int statusCode, const std::string& reasonPhrase) {
+    return "Failed : " + std::to_string(statusCode) + " " + reasonPhrase;
+}
+
+QThread::Priority ThreadPriorityFromSetting(int priority) {
+    switch (priority) {
+    case 0:
+        return QThread::IdlePriority;
+    case 1:
+        return QThread::LowestPriority;
+    case 2:
+        return QThread::LowPriority;
+    case 3:
+        return QThread::NormalPriority;
+    case 4:
+        return QThread::HighPriority;
+    case 5:
+        return QThread::HighestPriority;
+    case 6:
+        return QThread::TimeCriticalPriority;
+    default:
+        return QThread::LowestPriority;
+    }
+}
+
+TMyThread::TMyThread(TSearchRunLink& run, const TFinderOpts& settings, QObject* parent)
+    : QThread(parent), m_run(run), m_settings(settings) {
+    m_http.OnStartDownload = [this](int64_t length) {
+        if (OnStartDownload)
+            OnStartDownload(length);
+    };
+    m_http.OnProgress = [this](int64_t bytes) {
+        if (OnProgress)
+            OnProgress(bytes);
+    };
+}
+
+TMyThread::~TMyThread() {
+    RequestTermination();
+    wait();
+}
+
+void TMyThread::RequestTermination() {
+    m_terminate.store(true, std::memory_order_release);
+    m_http.Abort();
+}
+
+void TMyThread::engineInfo(const std::string& url, const std::string& description) {
+    if (OnEngineInfo)
+        OnEngineInfo(url, description);
+}
+
+void TMyThread::status(const std::string& text) {
+    if (OnStatus)
+        OnStatus(text);
+}
+
+void TMyThread::error(const std::string& text) {
+    if (OnError)
+        OnError(text);
+}
+
+void TMyThread::run() {
+    while (!TerminationRequested()) {
+        m_currentJob = Job;
+        ResultCount = 0;
+        if (QueryEngine() == TStep::Leave)
+            break;
+    }
+    status(kMsgThreadClosed);
+    if (OnLoopEnded)
+        OnLoopEnded();
+}
+
+bool TMyThread::FinishEngine() {
+    return m_run.NextEngine(ThreadIndex, EnginePath, Job);
+}
+
+TMyThread::TStep TMyThread::QueryEngine() {
+    const auto next = [this] { return FinishEngine() ? TStep::Leave : TStep::NextEngine; };
+
+    m_engine = TEngine{};
+    if (!QFileInfo(QString::fromStdString(EnginePath)).isFile() ||
+        !LoadEngineFile(EnginePath, m_engine, m_settings.DataFileKey)) {
+        error(kMsgEngineNotFound);
+        return next();
+    }
+    engineInfo(m_engine.MainURL, m_engine.SearchInfo);
+
+    THttpRequest request = BuildEngineRequest(m_engine, Keywords, m_settings);
+    request.CaFile = CaFile;
+    status(kMsgConnecting);
+    const THttpResult answer = m_http.Perform(request);
+
+    // A deadline or a stop ends the engine before the status check; the run hears of the
+    // engine's end first, then the panel of the reason.
+    if (answer.Outcome == THttpOutcome::ConnectPhaseEnded ||
+        answer.Outcome == THttpOutcome::TransferPhaseEnded) {
+        const TStep step = next();
+        if (answer.Outcome == THttpOutcome::ConnectPhaseEnded)
+            error(answer.DataArrived ? kMsgConnectionTimeout : kMsgUnableToConnect);
+        else
+            error(kMsgGeneralTimeout);
+        return step;
+    }
+    if (TerminationRequested())
+        return TStep::Leave;
+
+    if (answer.Outcome != THttpOutcome::Completed || answer.StatusCode != 200) {
+        // Challenge pages often come with 403 or 429: say what they are.
+        const bool blocked = answer.Outcome == THttpOutcome::Completed && LooksLikeBotCheck(answer.Body);
+        error(blocked ? std::string(kBotCheckMessage)
+                      : FailedMessage(answer.StatusCode, answer.ReasonPhrase));
+        return next();
+    }
+    if (TerminationRequested())
+        return TStep::Leave;
+    Analyze(answer.Body);
+    if (TerminationRequested())
+        return TStep::Leave;
+    return next();
+}
+
+void TMyThread::Analyze(const std::string& page) {
+    status(kMsgAnalyzerStarted);
+    try {
+        TResultParser parser;
+        SetupParserForEngine(parser, m_engine, Keywords);
+        parser.PageData = page.data();
+        parser.PageSize = page.size();
+        if (!parser.Prepare()) {
+            if (LooksLikeBotCheck(page))
+                error(kBotCheckMessage);
+            return;
+        }
+        const double today = TodayDayNumber();
+        bool anyResult = false;
+        while (!TerminationRequested() && parser.FindNext()) {
+            anyResult = true;
+            if (m_run.RunResultCount() + 1 > m_settings.MaxResults)
+                break;
+            if (ResultCount + 1 > m_settings.ResultsPerEngine)
+                break;
+            if (m_engine.ResultsPerPage == 0)
+                return; // only a damaged file holds 0: no score can be given, the engine just ends
+
+            TEntryRec record;
+            record.Title = parser.Title;
+            record.Link = parser.Link;
+            record.Source = m_engine.MainURL;
+            record.Description = parser.Description;
+            record.Date = today;
+            record.Score = (100 / m_engine.ResultsPerPage) * ResultCount;
+            record.Status = lsNew;
+            record.DocSize = 0;
+
+            const auto added = m_run.AddRecord(ThreadIndex, m_currentJob, std::move(record));
+            if (added == TSearchRunLink::TAddResult::Stopped) {
+                RequestTermination();
+                break;
+            }
+            if (added == TSearchRunLink::TAddResult::LimitReached)
+                break;
+            ++ResultCount;
+        }
+        if (!anyResult && LooksLikeBotCheck(page)) {
+            error(kBotCheckMessage);
+            return;
+        }
+        if (OnResults)
+            OnResults(ResultCount);
+        if (ResultCount < m_settings.ResultsPerEngine && OnCompleted)
+            OnCompleted();
+    } catch (const std::exception&) {
+        // A page that breaks the analysis ends the engine; the run goes on.
+    }
+}

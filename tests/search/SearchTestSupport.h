@@ -1,0 +1,98 @@
+#pragma once
+// Servers and engine libraries for the network tests: an HTTP or HTTPS server on 127.0.0.1
+// (cpp-httplib), a test certificate authority made with openssl, tinyproxy with basic
+// authorization, a server that accepts connections and never answers, and engine files.
+
+#include <httplib.h>
+
+#include <QProcess>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestSupport.h"
+#include "engines/DataFormats.h"
+
+// An HTTP server (or HTTPS with a certificate and key) on 127.0.0.1 and a free port.
+class TTestServer {
+public:
+    TTestServer();
+    TTestServer(const std::string& certFile, const std::string& keyFile);
+    ~TTestServer();
+    httplib::Server& http() { return *m_server; }
+    void start(); // after the handlers are set
+    int port() const { return m_port; }
+    std::string base() const; // "http://127.0.0.1:PORT" (https for TLS)
+
+private:
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_thread;
+    int m_port = 0;
+    bool m_tls = false;
+};
+
+// A certificate authority and a server certificate for 127.0.0.1 signed by it.
+struct TTestCertificates {
+    TempDir dir;
+    std::string caFile, certFile, keyFile;
+    bool ok = false;
+    TTestCertificates();
+};
+
+// tinyproxy on 127.0.0.1 with basic authorization; started() false when it could not run.
+class TTinyProxy {
+public:
+    // `tunnelPort`: the port HTTPS may be tunnelled to (tinyproxy allows CONNECT only to listed ports).
+    TTinyProxy(const std::string& user, const std::string& password, int tunnelPort = 443);
+    ~TTinyProxy();
+    bool started() const { return m_started; }
+    int port() const { return m_port; }
+    std::string log() const;
+
+private:
+    TempDir m_dir;
+    QProcess m_process;
+    int m_port = 0;
+    bool m_started = false;
+};
+
+// Listens on 127.0.0.1 and lets the kernel accept connections, but never reads or answers.
+class TSilentServer {
+public:
+    TSilentServer();
+    ~TSilentServer();
+    int port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+int FreeTcpPort();
+bool WaitForPort(int port, int timeoutMs);
+
+// A result page the parser reads as `count` results: result<first+i>.example.org links with
+// title and description.
+std::string ResultsPage(int count, const std::string& tag = "r", int first = 1);
+
+// A data folder with Data/Engines/<package>/ holding engines and categories.
+class TEngineLibrary {
+public:
+    explicit TEngineLibrary(const std::string& package = "Test");
+    std::string appPath() const { return m_dir.path() + "/"; }
+    std::string packageDir() const;
+    // A GET engine whose Script is base + path + "?q=<%SEARCHKEYWORDS%>".
+    static TEngine GetEngine(const std::string& base, const std::string& path, int resultsPerPage = 10);
+    static TEngine PostEngine(const std::string& base, const std::string& path, int resultsPerPage = 10);
+    std::string addEngine(const std::string& name, const TEngine& engine);
+    // A category of the package listing the engines (all used unless named in `unused`);
+    // registered in Categories.ini. Returns the key.
+    std::string addCategory(const std::string& name, const std::vector<std::string>& engines,
+                            const std::vector<std::string>& unused = {});
+
+private:
+    TempDir m_dir;
+    std::string m_package;
+    std::vector<std::string> m_keys;
+};
