@@ -1,0 +1,263 @@
+// Result quality of the default engine library over recorded result pages of present-day engines:
+// the links each engine definition returns, compared with the organic results read from each
+// page's own markup (serp-truth.tsv). A web engine stays in the library's categories only with
+// precision and recall of at least 0.9 over its pages.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "TestSupport.h"
+#include "engines/CategoryLibrary.h"
+#include "search/ResultParser.h"
+#include "shell/finder_utils.h"
+
+namespace {
+
+const double kBar = 0.9;
+const std::string kPackage = "Standard";
+
+std::string PackageDir() {
+    return std::string(QUESTREL_STAGE_DIR) + "/Data/Engines/" + kPackage + "/";
+}
+
+// Which library engine reads the pages of which fixture folder. `ownPages` is false for pages
+// the engine's query never receives: the full Google page is what a browser running scripts
+// gets, while the engine asks as a simple client and receives the basic page.
+struct EnginePages {
+    const char* folder;
+    const char* engine;
+    bool ownPages;
+};
+const EnginePages kEnginePages[] = {
+    {"duckduckgo-html", "DuckDuckGo", true},
+    {"duckduckgo-lite", "DuckDuckGo Lite", true},
+    {"bing", "Bing", true},
+    {"brave", "Brave Search", true},
+    {"ecosia", "Ecosia", true},
+    {"mojeek", "Mojeek", true},
+    {"startpage", "Startpage", true},
+    {"yahoo", "Yahoo", true},
+    {"qwant", "Qwant", true},
+    {"google-basic", "Google", true},
+    {"google-full", "Google", false},
+    {"github-search", "GitHub", true},
+    {"wikimedia-special-search", "Wikimedia Commons", true},
+};
+
+std::vector<std::vector<std::string>> ReadTsv(const std::string& path) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(ReadFileBytes(path));
+    std::string line;
+    std::getline(in, line); // header
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::vector<std::string> cells;
+        std::istringstream cellStream(line);
+        std::string cell;
+        while (std::getline(cellStream, cell, '\t'))
+            cells.push_back(cell);
+        if (!cells.empty())
+            rows.push_back(cells);
+    }
+    return rows;
+}
+
+int Hex(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = static_cast<char>(c | 0x20);
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// The form links are compared in: percent-decoded, scheme and host lower-cased, host without
+// "www.", no trailing "/".
+std::string Comparable(const std::string& link) {
+    std::string s;
+    for (size_t i = 0; i < link.size(); ++i) {
+        if (link[i] == '%' && i + 2 < link.size() && Hex(link[i + 1]) >= 0 && Hex(link[i + 2]) >= 0) {
+            s.push_back(static_cast<char>(Hex(link[i + 1]) * 16 + Hex(link[i + 2])));
+            i += 2;
+        } else {
+            s.push_back(link[i]);
+        }
+    }
+    const size_t scheme = s.find("://");
+    if (scheme != std::string::npos) {
+        const size_t hostStart = scheme + 3;
+        size_t hostEnd = s.find_first_of("/?#", hostStart);
+        if (hostEnd == std::string::npos)
+            hostEnd = s.size();
+        std::string host = ToLowerAscii(s.substr(hostStart, hostEnd - hostStart));
+        if (host.compare(0, 4, "www.") == 0)
+            host.erase(0, 4);
+        s = ToLowerAscii(s.substr(0, hostStart)) + host + s.substr(hostEnd);
+    }
+    if (!s.empty() && s.back() == '/')
+        s.pop_back();
+    return s;
+}
+
+std::vector<std::string> ParseWithEngine(const TEngine& engine, const std::string& keywords,
+                                         const std::string& page) {
+    TResultParser parser;
+    SetupParserForEngine(parser, engine, keywords);
+    parser.PageData = page.data();
+    parser.PageSize = page.size();
+    std::vector<std::string> links;
+    if (parser.Prepare())
+        while (parser.FindNext())
+            links.push_back(parser.Link);
+    return links;
+}
+
+std::vector<std::string> PageFiles(const std::string& folder) {
+    std::vector<std::string> files;
+    for (const QString& name :
+         QDir(QString::fromStdString(folder)).entryList({QStringLiteral("*.html")}, QDir::Files))
+        files.push_back(name.toStdString());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+struct Figures {
+    int pages = 0;
+    int returned = 0;
+    int returnedInTruth = 0;
+    int truth = 0;
+    int truthFound = 0;
+    double precision() const { return returned ? double(returnedInTruth) / returned : 0; }
+    double recall() const { return truth ? double(truthFound) / truth : 0; }
+};
+
+class SerpQuality : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (FixturesDir().empty())
+            GTEST_SKIP() << "the recorded pages (../shared/fixtures) are absent";
+        ASSERT_TRUE(QDir(QString::fromStdString(PackageDir())).exists())
+            << "the engine library was not built: " << PackageDir();
+        m_fixtures = FixturesDir() + "/";
+        for (const auto& row : ReadTsv(m_fixtures + "serp-truth.tsv"))
+            if (row.size() >= 3)
+                m_truth[row[0]].push_back(row[2]);
+        for (const auto& row : ReadTsv(m_fixtures + "serp-MANIFEST.tsv"))
+            if (row.size() >= 3)
+                m_keywords["serp/" + row[0]] = row[2];
+    }
+
+    TEngine Engine(const std::string& name) {
+        TEngine engine;
+        std::string error;
+        EXPECT_TRUE(LoadEngineFile(PackageDir() + name + ".vse", engine, kDefaultDataFileKey, &error))
+            << name << ": " << error;
+        return engine;
+    }
+
+    Figures Measure(const EnginePages& row) {
+        const TEngine engine = Engine(row.engine);
+        Figures f;
+        const std::string folder = std::string("serp/") + row.folder;
+        for (const std::string& file : PageFiles(m_fixtures + folder)) {
+            const std::string page = folder + "/" + file;
+            std::set<std::string> truth;
+            for (const std::string& link : m_truth[page])
+                truth.insert(Comparable(link));
+            std::set<std::string> matched;
+            const auto links = ParseWithEngine(engine, m_keywords[page], ReadFileBytes(m_fixtures + page));
+            for (const std::string& link : links)
+                if (truth.count(Comparable(link)) && matched.insert(Comparable(link)).second)
+                    ++f.returnedInTruth;
+            ++f.pages;
+            f.returned += static_cast<int>(links.size());
+            f.truth += static_cast<int>(truth.size());
+            f.truthFound += static_cast<int>(matched.size());
+        }
+        return f;
+    }
+
+    // Engine name -> the category that uses it.
+    std::map<std::string, std::string> CategorisedEngines() {
+        std::map<std::string, std::string> used;
+        for (const QString& name :
+             QDir(QString::fromStdString(PackageDir())).entryList({QStringLiteral("*.vnc")}, QDir::Files)) {
+            TCatEntry category;
+            TCatEngineList entries;
+            EXPECT_TRUE(LoadCategoryFile(PackageDir() + name.toStdString(), category, entries));
+            for (const auto& e : entries)
+                if (e->Used)
+                    used[e->EngineName] = QFileInfo(name).completeBaseName().toStdString();
+        }
+        return used;
+    }
+
+    std::string m_fixtures;
+    std::map<std::string, std::vector<std::string>> m_truth;
+    std::map<std::string, std::string> m_keywords;
+};
+
+TEST_F(SerpQuality, LibraryEnginesReachTheBar) {
+    const auto categorised = CategorisedEngines();
+    std::set<std::string> measured;
+    std::printf("%-26s %-18s %5s %8s %6s %9s %7s  %s\n", "pages", "engine", "files", "returned", "truth",
+                "precision", "recall", "library");
+    for (const EnginePages& row : kEnginePages) {
+        const Figures f = Measure(row);
+        const auto category = categorised.find(row.engine);
+        const bool inLibrary = category != categorised.end();
+        std::printf("%-26s %-18s %5d %8d %6d %9.3f %7.3f  %s\n", row.folder, row.engine, f.pages, f.returned,
+                    f.truth, f.precision(), f.recall(),
+                    !row.ownPages ? "(pages the engine's query does not receive)"
+                    : inLibrary   ? (kPackage + "\\" + category->second).c_str()
+                                  : "left out");
+        EXPECT_GT(f.pages, 0) << row.folder;
+        if (!row.ownPages)
+            continue;
+        measured.insert(row.engine);
+        if (inLibrary) {
+            EXPECT_GE(f.precision(), kBar) << row.engine << " is in " << category->second;
+            EXPECT_GE(f.recall(), kBar) << row.engine << " is in " << category->second;
+        }
+    }
+    // Every engine of the web category has been measured.
+    for (const auto& [engine, category] : categorised) {
+        if (category == "Web") {
+            EXPECT_TRUE(measured.count(engine)) << engine << " has no recorded pages";
+        }
+    }
+}
+
+TEST_F(SerpQuality, BotCheckPageYieldsNoResults) {
+    const std::string page = m_fixtures + "serp/duckduckgo-lite-challenge/1.html";
+    const std::string bytes = ReadFileBytes(page);
+    ASSERT_FALSE(bytes.empty());
+    for (const QString& file :
+         QDir(QString::fromStdString(PackageDir())).entryList({QStringLiteral("*.vse")}, QDir::Files)) {
+        const TEngine engine = Engine(QFileInfo(file).completeBaseName().toStdString());
+        EXPECT_TRUE(ParseWithEngine(engine, "test", bytes).empty()) << file.toStdString();
+    }
+    const CliResult cli = RunCli({"parse", "--engine", PackageDir() + "DuckDuckGo Lite.vse", page, "--json"});
+    EXPECT_EQ(cli.exitCode, 0) << cli.err;
+    EXPECT_EQ(cli.out, "{\"results\":[]}\n");
+}
+
+TEST_F(SerpQuality, CliParseGivesTheParsersResults) {
+    const std::string page = m_fixtures + "serp/ecosia/2.html";
+    const auto links = ParseWithEngine(Engine("Ecosia"), "", ReadFileBytes(page));
+    ASSERT_FALSE(links.empty());
+    const CliResult cli = RunCli({"parse", "--engine", PackageDir() + "Ecosia.vse", page, "--json"});
+    ASSERT_EQ(cli.exitCode, 0) << cli.err;
+    size_t at = 0;
+    for (const std::string& link : links) {
+        at = cli.out.find("\"Link\":\"" + link + "\"", at);
+        EXPECT_NE(at, std::string::npos) << link;
+    }
+}
+
+} // namespace
