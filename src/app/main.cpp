@@ -1,0 +1,4 @@
+// Program entry of the desktop application.
+#include "shell/Startup.h"
+
+int main(int argc, char** argv) { return RunQuestrel(argc, argv); }

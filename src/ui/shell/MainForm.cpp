@@ -1,0 +1,944 @@
+#include "shell/MainForm.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QSessionManager>
+#include <QSettings>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QSystemTrayIcon>
+#include <QTabBar>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "shell/About.h"
+#include "shell/CommandTable.h"
+#include "shell/ExternalBrowser.h"
+#include "shell/Feedback.h"
+#include "shell/Icons.h"
+#include "shell/LangUnit.h"
+#include "shell/LoadSplash.h"
+#include "shell/LogForm.h"
+#include "shell/LogUnit.h"
+#include "shell/MainStatusBar.h"
+#include "shell/ProductInfo.h"
+#include "shell/TextCodec.h"
+#include "shell/finder_utils.h"
+
+namespace {
+const char* const kPlacement = "Placement";
+const int kKeywordsTreeWidth = 197;
+
+// The stored-layout values of a bar: Left, Top, Visible.
+void writeBarPlacement(QSettings& s, QToolBar* bar) {
+    const QString name = bar->objectName();
+    s.setValue(name + QStringLiteral(".Left"), bar->x());
+    s.setValue(name + QStringLiteral(".Top"), bar->y());
+    s.setValue(name + QStringLiteral(".Visible"), bar->isVisibleTo(bar->parentWidget()) ? 1 : 0);
+}
+
+QStringList threadsByActions() {
+    return {QStringLiteral("actThreadsByNone"), QStringLiteral("actThreadsByLink"),
+            QStringLiteral("actThreadsByTitle"), QStringLiteral("actThreadsBySource")};
+}
+
+QStringList foldersByActions() {
+    return {QStringLiteral("actFoldersByNone"),     QStringLiteral("actFoldersByKeywords"),
+            QStringLiteral("actFoldersByCategory"), QStringLiteral("actFoldersByPackage"),
+            QStringLiteral("actFoldersByDate"),     QStringLiteral("actFoldersByScheme")};
+}
+
+// Preview commands and the setting each one mirrors.
+struct TViewMark {
+    const char* action;
+    bool TFinderOpts::*setting;
+};
+const TViewMark kViewMarks[] = {
+    {"actViewFriendlyLinks", &TFinderOpts::ViewLinks},   {"actViewFullDes", &TFinderOpts::ViewFullDescription},
+    {"actViewSource", &TFinderOpts::ViewSearchEngine},   {"actViewLastDate", &TFinderOpts::ViewDate},
+    {"actViewScheme", &TFinderOpts::ViewScheme},         {"actViewScore", &TFinderOpts::ViewScore},
+    {"actViewDocSize", &TFinderOpts::ViewDocSize},       {"actMarkKeywordsClick", &TFinderOpts::MarkKeywords},
+    {"actAutoDelUnreach", &TFinderOpts::DelUnreachAfterValidate},
+    {"actViewRecDetails", &TFinderOpts::ViewRecordsDetails},
+};
+
+QColor fromTColor(TColor c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+} // namespace
+
+TMainForm::TMainForm(TLogFile* log, const std::string& appPath, const std::string& settingsPath, QWidget* parent)
+    : QMainWindow(parent), m_log(log), m_appPath(appPath), m_settingsPath(settingsPath) {
+    setObjectName(QStringLiteral("TMainForm"));
+    setWindowTitle(ProgramName());
+    setProperty("lngSkipCaption", true);
+    setWindowIcon(AppIcon());
+    createActions();
+    createMenus();
+    createToolBars();
+    createClientArea();
+    createTray();
+    connectCommands();
+
+    AskSaveChanges = [this] {
+        if (!Modified)
+            return QMessageBox::Yes;
+        const auto answer = QMessageBox::warning(this, ProgramName(), LangText(288),
+                                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer == QMessageBox::Yes && SaveSessionCommand)
+            SaveSessionCommand();
+        return answer;
+    };
+    SaveSessionCommand = [] {};
+    NewSessionCommand = [this] {
+        SessionTree.Clear();
+        SetModified(false);
+    };
+
+    qApp->installEventFilter(this);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+        // The desktop session ends: closing cannot be refused into a minimized window.
+        m_sessionEnding = true;
+        ReallyClosing = true;
+        close();
+    });
+}
+
+TMainForm::~TMainForm() {
+    qApp->removeEventFilter(this);
+    saveOnDestroy();
+}
+
+QString TMainForm::SettingsPath() const {
+    return QString::fromStdString(m_settingsPath.empty() ? TFinderOpts::DefaultSettingsPath() : m_settingsPath);
+}
+
+// ---------------------------------------------------------------- construction
+
+void TMainForm::createActions() {
+    QHash<QString, QActionGroup*> groups;
+    for (const TCommandDef& def : CommandTable()) {
+        auto* a = new QAction(this);
+        a->setObjectName(QLatin1String(def.Name));
+        a->setText(QString::fromUtf8(def.Caption));
+        if (*def.Hint) {
+            a->setToolTip(QString::fromUtf8(def.Hint));
+            a->setStatusTip(QString::fromUtf8(def.Hint));
+        }
+        if (*def.Shortcut)
+            a->setShortcut(QKeySequence(QString::fromLatin1(def.Shortcut)));
+        if (def.kind != TCommandDef::Plain) {
+            a->setCheckable(true);
+            a->setChecked(def.CheckedAtStart);
+        }
+        if (def.Group) {
+            const QString g = QLatin1String(def.Group);
+            if (!groups.contains(g)) {
+                groups[g] = new QActionGroup(this);
+                groups[g]->setExclusive(true);
+            }
+            groups[g]->addAction(a);
+        }
+        if (def.Icon)
+            a->setIcon(ProjectIcon(QLatin1String(def.Icon)));
+        a->setEnabled(def.Works);
+        // Every command keeps its shortcut however the menus are arranged.
+        addAction(a);
+        m_actions.insert(a->objectName(), a);
+    }
+    // The viewer's copy command acts only where the viewer has the focus.
+    m_actions.value(QStringLiteral("actViewerCopy"))->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+}
+
+QMenu* TMainForm::buildMenu(QMenu* menu, const std::vector<const char*>& layout, size_t& pos) {
+    while (pos < layout.size()) {
+        const QString item = QLatin1String(layout[pos++]);
+        if (item == QLatin1String("/"))
+            return menu;
+        if (item == QLatin1String("-")) {
+            menu->addSeparator();
+        } else if (item.startsWith(QLatin1Char('@'))) {
+            const QString name = item.mid(1);
+            QMenu* sub = menu->addMenu(QString::fromUtf8(SubmenuCaption(layout[pos - 1] + 1)));
+            sub->setObjectName(name);
+            m_menus.insert(name, sub);
+            buildMenu(sub, layout, pos);
+        } else if (QAction* a = m_actions.value(item)) {
+            menu->addAction(a);
+        }
+    }
+    return menu;
+}
+
+QMenu* TMainForm::popupFromLayout(const QString& name, const std::vector<const char*>& layout) {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(name);
+    size_t pos = 0;
+    buildMenu(menu, layout, pos);
+    m_menus.insert(name, menu);
+    return menu;
+}
+
+void TMainForm::createMenus() {
+    for (const TMenuDef& def : MainMenuLayout()) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(def.Caption));
+        menu->setObjectName(QLatin1String(def.Name));
+        m_menus.insert(menu->objectName(), menu);
+        size_t pos = 0;
+        buildMenu(menu, def.Items, pos);
+    }
+    rebuildRecentMenu();
+
+    popupFromLayout(QStringLiteral("popKeywords"), FoldersPopupLayout());
+    popupFromLayout(QStringLiteral("popResults"), RecordsPopupLayout());
+    popupFromLayout(QStringLiteral("popViewer"), ViewerPopupLayout());
+    popupFromLayout(QStringLiteral("popTray"), TrayPopupLayout());
+    popupFromLayout(QStringLiteral("popImport"), ImportDropDownLayout());
+    popupFromLayout(QStringLiteral("popExport"), ExportDropDownLayout());
+    auto* keywordsHeader = popupFromLayout(QStringLiteral("popKeywordsHeader"), {"actCustomizeKeywordsTree"});
+    auto* resultsHeader = popupFromLayout(QStringLiteral("popResultsHeader"), {"actCustomizeResultsTree"});
+    Q_UNUSED(keywordsHeader);
+    Q_UNUSED(resultsHeader);
+    popupFromLayout(QStringLiteral("popBrowser"), {"actCloseBrowser"});
+
+    // The categories bar's own menu: searching and properties of the category under it.
+    auto* cats = new QMenu(this);
+    cats->setObjectName(QStringLiteral("popCategories"));
+    auto* search = cats->addAction(QStringLiteral("&Search this category ..."));
+    search->setObjectName(QStringLiteral("miSearchCategory"));
+    search->setEnabled(false);
+    cats->addSeparator();
+    auto* props = cats->addAction(QStringLiteral("&Category properties"));
+    props->setObjectName(QStringLiteral("miCategoryProperties"));
+    props->setEnabled(false);
+    cats->addSeparator();
+    cats->addAction(Action(QStringLiteral("actCustomizeCats")));
+    m_menus.insert(cats->objectName(), cats);
+}
+
+void TMainForm::createToolBars() {
+    auto makeBar = [this](const char* name, const char* title, const TMenuLayout& layout) {
+        auto* bar = new QToolBar(QString::fromUtf8(title), this);
+        bar->setObjectName(QLatin1String(name));
+        bar->setIconSize(QSize(24, 24));
+        bar->setAllowedAreas(Qt::TopToolBarArea);
+        for (const char* item : layout) {
+            const QString it = QLatin1String(item);
+            if (it == QLatin1String("|")) {
+                bar->addSeparator();
+            } else if (it == QLatin1String("import") || it == QLatin1String("export")) {
+                const bool import = it == QLatin1String("import");
+                auto* button = new QToolButton(bar);
+                button->setObjectName(import ? QStringLiteral("btnImport") : QStringLiteral("btnExport"));
+                button->setDefaultAction(Action(import ? QStringLiteral("actImportFromHTML")
+                                                       : QStringLiteral("actExportHTML")));
+                button->setMenu(Menu(import ? QStringLiteral("popImport") : QStringLiteral("popExport")));
+                button->setPopupMode(QToolButton::MenuButtonPopup);
+                button->setProperty("lngSkip", true); // shows its action's texts
+                bar->addWidget(button);
+            } else {
+                bar->addAction(Action(it));
+            }
+        }
+        addToolBar(Qt::TopToolBarArea, bar);
+        return bar;
+    };
+    m_mainBar = makeBar("MainBar", "Main", MainBarLayout());
+    m_toolsBar = makeBar("ToolsBar", "Tools", ToolsBarLayout());
+
+    m_presentBar = new QToolBar(QStringLiteral("Presentation"), this);
+    m_presentBar->setObjectName(QStringLiteral("tbPresentation"));
+    m_presentBar->setAllowedAreas(Qt::TopToolBarArea);
+    m_presentBar->setIconSize(QSize(24, 24));
+    auto* lblThreads = new QLabel(QStringLiteral("View threads by"), m_presentBar);
+    lblThreads->setObjectName(QStringLiteral("lblThreadsBy"));
+    lblThreads->setContentsMargins(4, 0, 4, 0);
+    m_cbxThreadsBy = new QComboBox(m_presentBar);
+    m_cbxThreadsBy->setObjectName(QStringLiteral("cbxThreadsBy"));
+    m_cbxThreadsBy->addItems({QStringLiteral("None"), QStringLiteral("Domain"), QStringLiteral("Title"),
+                              QStringLiteral("Source")});
+    auto* lblPresentation = new QLabel(QStringLiteral("Presentation"), m_presentBar);
+    lblPresentation->setObjectName(QStringLiteral("lblPresentation"));
+    lblPresentation->setContentsMargins(8, 0, 4, 0);
+    m_cbxPresentation = new QComboBox(m_presentBar);
+    m_cbxPresentation->setObjectName(QStringLiteral("cbxPresentation"));
+    m_cbxPresentation->addItems({QStringLiteral("Show all records"), QStringLiteral("Hide read records"),
+                                 QStringLiteral("Show parked records"),
+                                 QStringLiteral("Show records with reachable links")});
+    m_presentBar->addWidget(lblThreads);
+    m_presentBar->addWidget(m_cbxThreadsBy);
+    m_presentBar->addWidget(lblPresentation);
+    m_presentBar->addWidget(m_cbxPresentation);
+    m_presentBar->addSeparator();
+    m_presentBar->addAction(Action(QStringLiteral("actViewRecDetails")));
+    addToolBar(Qt::TopToolBarArea, m_presentBar);
+
+    for (QToolBar* bar : {m_mainBar, m_toolsBar, m_presentBar})
+        bar->installEventFilter(this);
+}
+
+void TMainForm::createClientArea() {
+    m_allMainPanel = new QWidget(this);
+    m_allMainPanel->setObjectName(QStringLiteral("AllMainPanel"));
+    auto* row = new QHBoxLayout(m_allMainPanel);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    // The strip the categories bar hides behind; a click shows or hides the bar.
+    auto* strip = new QToolButton(m_allMainPanel);
+    strip->setObjectName(QStringLiteral("pnlCategoryVis"));
+    strip->setToolTip(QStringLiteral("Click to show/hide search categories"));
+    strip->setFixedWidth(12);
+    strip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    strip->setArrowType(Qt::RightArrow);
+    strip->setAutoRaise(true);
+    strip->setFocusPolicy(Qt::NoFocus);
+    connect(strip, &QToolButton::clicked, this, [this] { Action(QStringLiteral("actViewCatBar"))->trigger(); });
+    m_pnlCategoryVis = strip;
+
+    m_pnlCategories = new QWidget(m_allMainPanel);
+    m_pnlCategories->setObjectName(QStringLiteral("pnlCategories"));
+    m_pnlCategories->setFixedWidth(190);
+    auto* catLayout = new QVBoxLayout(m_pnlCategories);
+    catLayout->setContentsMargins(0, 0, 0, 0);
+    m_treeCats = new QTreeWidget(m_pnlCategories);
+    m_treeCats->setObjectName(QStringLiteral("treeCats"));
+    m_treeCats->setColumnCount(1);
+    m_treeCats->setHeaderLabels({QStringLiteral("Categories ..")});
+    m_treeCats->setProperty("lngSkip", true); // its header follows actCustomizeCats
+    m_treeCats->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_treeCats->header(), &QHeaderView::sectionClicked, this, [this] {
+        emit categoryBarHeaderClicked();
+        if (QAction* a = Action(QStringLiteral("actCustomizeCats")); a->isEnabled())
+            a->trigger();
+    });
+    catLayout->addWidget(m_treeCats);
+
+    auto* mainPanel = new QWidget(m_allMainPanel);
+    mainPanel->setObjectName(QStringLiteral("MainPanel"));
+    auto* mainLayout = new QVBoxLayout(mainPanel);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+
+    m_viewerSplitter = new QSplitter(Qt::Vertical, mainPanel);
+    m_viewerSplitter->setObjectName(QStringLiteral("ViewerSplitter"));
+
+    m_treePanel = new QSplitter(Qt::Horizontal, m_viewerSplitter);
+    m_treePanel->setObjectName(QStringLiteral("TreePanel"));
+    m_keywordsTree = new QTreeWidget(m_treePanel);
+    m_keywordsTree->setObjectName(QStringLiteral("KeywordsTree"));
+    m_keywordsTree->setHeaderLabels({QStringLiteral("Keywords"), QStringLiteral("All"), QStringLiteral("New"),
+                                     QStringLiteral("Date"), QStringLiteral("Category"), QStringLiteral("Package"),
+                                     QStringLiteral("Scheme")});
+    m_keywordsTree->setRootIsDecorated(false);
+    m_keywordsTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_resultsTree = new QTreeWidget(m_treePanel);
+    m_resultsTree->setObjectName(QStringLiteral("ResultsTree"));
+    m_resultsTree->setHeaderLabels({QStringLiteral("Title"), QStringLiteral("Link"), QStringLiteral("Score"),
+                                    QStringLiteral("Date"), QStringLiteral("Source"), QStringLiteral("Status"),
+                                    QStringLiteral("Size"), QStringLiteral("Parked")});
+    m_resultsTree->setRootIsDecorated(false);
+    m_resultsTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_treePanel->setSizes({kKeywordsTreeWidth, 800});
+    m_treePanel->setStretchFactor(1, 1);
+    for (QTreeWidget* tree : {m_keywordsTree, m_resultsTree}) {
+        tree->setContextMenuPolicy(Qt::CustomContextMenu);
+        tree->header()->setContextMenuPolicy(Qt::CustomContextMenu);
+        tree->viewport()->installEventFilter(this);
+    }
+    connect(m_keywordsTree, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { Menu(QStringLiteral("popKeywords"))->popup(m_keywordsTree->mapToGlobal(p)); });
+    connect(m_resultsTree, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { Menu(QStringLiteral("popResults"))->popup(m_resultsTree->mapToGlobal(p)); });
+    connect(m_keywordsTree->header(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        Menu(QStringLiteral("popKeywordsHeader"))->popup(m_keywordsTree->header()->mapToGlobal(p));
+    });
+    connect(m_resultsTree->header(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        Menu(QStringLiteral("popResultsHeader"))->popup(m_resultsTree->header()->mapToGlobal(p));
+    });
+
+    auto* viewerPanel = new QWidget(m_viewerSplitter);
+    viewerPanel->setObjectName(QStringLiteral("ViewerPanel"));
+    auto* viewerLayout = new QVBoxLayout(viewerPanel);
+    viewerLayout->setContentsMargins(0, 0, 0, 0);
+    viewerLayout->setSpacing(0);
+    m_pgcTabs = new QTabBar(viewerPanel);
+    m_pgcTabs->setObjectName(QStringLiteral("pgcTabs"));
+    m_pgcTabs->addTab(QStringLiteral("Preview"));
+    m_pgcTabs->setVisible(false);
+    m_pgcViewer = new QStackedWidget(viewerPanel);
+    m_pgcViewer->setObjectName(QStringLiteral("pgcViewer"));
+    m_viewer = new QTextBrowser(m_pgcViewer);
+    m_viewer->setObjectName(QStringLiteral("Viewer"));
+    m_viewer->setOpenLinks(false);
+    m_viewer->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_viewer->installEventFilter(this);
+    m_viewer->addAction(Action(QStringLiteral("actViewerCopy")));
+    connect(m_viewer, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { Menu(QStringLiteral("popViewer"))->popup(m_viewer->mapToGlobal(p)); });
+    m_pgcViewer->addWidget(m_viewer);
+    connect(m_pgcTabs, &QTabBar::currentChanged, this, &TMainForm::selectViewerTab);
+    viewerLayout->addWidget(m_pgcTabs);
+    viewerLayout->addWidget(m_pgcViewer, 1);
+    m_viewerSplitter->setStretchFactor(0, 1);
+    m_viewerSplitter->setStretchFactor(1, 1);
+    connect(m_viewerSplitter, &QSplitter::splitterMoved, this, &TMainForm::placeCategoryBar);
+
+    mainLayout->addWidget(m_viewerSplitter);
+    row->addWidget(m_pnlCategoryVis);
+    row->addWidget(m_pnlCategories);
+    row->addWidget(mainPanel, 1);
+    setCentralWidget(m_allMainPanel);
+
+    m_statusBar = new TMainStatusBar(this);
+    setStatusBar(m_statusBar);
+    connect(m_statusBar, &TMainStatusBar::cancelRequested, this, [this] { StopRequest = true; });
+
+    // Until a categories bar is docked, the panel stands behind its strip.
+    m_pnlCategories->hide();
+    m_treeCats->setFocusPolicy(Qt::NoFocus);
+}
+
+void TMainForm::createTray() {
+    m_tray = new QSystemTrayIcon(AppIcon(), this);
+    m_tray->setObjectName(QStringLiteral("TrayIcon"));
+    m_tray->setToolTip(ProgramName());
+    m_tray->setContextMenu(Menu(QStringLiteral("popTray")));
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+            restoreFromTray();
+    });
+}
+
+void TMainForm::bindCommand(const char* name, std::function<void()> handler) {
+    QAction* a = Action(QLatin1String(name));
+    connect(a, &QAction::triggered, this, [this, handler, a] {
+        // A command that fails shows its error and leaves the window usable.
+        try {
+            handler();
+        } catch (const std::exception& e) {
+            QMessageBox::critical(this, ProgramName(), QString::fromUtf8(e.what()));
+        } catch (...) {
+            QMessageBox::critical(this, ProgramName(), a->text());
+        }
+    });
+}
+
+void TMainForm::connectCommands() {
+    bindCommand("actshowAbout", [this] {
+        TfmAbout about(this);
+        about.exec();
+    });
+    bindCommand("actViewLog", [this] {
+        TfrmLog logWindow(m_log, this);
+        logWindow.exec();
+    });
+    bindCommand("actExitApp", [this] {
+        ReallyClosing = true;
+        close();
+    });
+    bindCommand("actRestoreApp", [this] { restoreFromTray(); });
+    bindCommand("actViewCatBar", [this] { ApplyWindowOptions(); });
+    bindCommand("actViewMainBar", [this] { ApplyWindowOptions(); });
+    bindCommand("actViewToolsBar", [this] { ApplyWindowOptions(); });
+    bindCommand("actViewPresentBar", [this] { ApplyWindowOptions(); });
+    bindCommand("actShowHelpIndex", [this] { ShowHelpTopic(QStringLiteral("main.htm")); });
+    bindCommand("actFirstStep", [this] { ShowHelpTopic(QStringLiteral("qstart.htm")); });
+    bindCommand("actOurDevs", [this] { ShowHelpTopic(QStringLiteral("ourdevs.htm")); });
+    bindCommand("actTechSupport", [this] { ShowHelpTopic(QStringLiteral("repproblem.htm")); });
+    auto mail = [this](const char* action, TFeedbackKind kind) {
+        bindCommand(action, [this, action, kind] {
+            SendFeedbackMail(kind, Action(QLatin1String(action))->text().remove(QLatin1Char('&')));
+        });
+    };
+    mail("actBugReport", TFeedbackKind::BugReport);
+    mail("actInfoRequest", TFeedbackKind::InfoRequest);
+    mail("actSuggestions", TFeedbackKind::Suggestions);
+
+    // Marks that mirror settings: flip, copy into the settings, let the views follow.
+    for (const TViewMark& mark : kViewMarks) {
+        bindCommand(mark.action, [this, mark] {
+            Opts.*mark.setting = Action(QLatin1String(mark.action))->isChecked();
+            ApplyWindowOptions();
+            if (ViewOptionsChanged)
+                ViewOptionsChanged();
+        });
+    }
+    const QStringList threads = threadsByActions();
+    for (int i = 0; i < threads.size(); ++i) {
+        bindCommand(threads[i].toLatin1().constData(), [this, i] {
+            Opts.ViewThreadsBy = i;
+            m_cbxThreadsBy->setCurrentIndex(i);
+            if (ViewOptionsChanged)
+                ViewOptionsChanged();
+        });
+    }
+    const QStringList folders = foldersByActions();
+    for (int i = 0; i < folders.size(); ++i) {
+        bindCommand(folders[i].toLatin1().constData(), [this, i] {
+            Opts.ViewFThreadsBy = i;
+            if (ViewOptionsChanged)
+                ViewOptionsChanged();
+        });
+    }
+    connect(m_cbxThreadsBy, &QComboBox::activated, this, [this, threads](int i) {
+        if (i >= 0 && i < threads.size())
+            Action(threads[i])->trigger();
+    });
+    connect(m_cbxPresentation, &QComboBox::activated, this, [this](int i) {
+        Opts.ShownItems = i;
+        if (ViewOptionsChanged)
+            ViewOptionsChanged();
+    });
+}
+
+// ---------------------------------------------------------------- start-up
+
+void TMainForm::startupStatus(TfrmLoadSplash* splash, const char* text) {
+    const QString status = QString::fromLatin1(text);
+    if (splash) {
+        splash->ShowStatus(status);
+        splash->StepProgress();
+    }
+    WriteLog('T', status);
+}
+
+void TMainForm::Initialize(const QString& argument, bool showSplash) {
+    if (m_log) {
+        m_log->OnLog = [this](const std::string& line) { m_statusBar->AppendLogLine(BytesToQString(line)); };
+        m_log->OnClose = [this] { m_statusBar->ClearLog(); };
+    }
+    // The first-start wizard comes with the options dialog; until then a first start
+    // takes the defaults.
+    setUpdatesEnabled(false);
+    RunStop = true;
+    StopRequest = true;
+    Busy = true;
+
+    std::unique_ptr<TfrmLoadSplash> splash;
+    if (showSplash) {
+        splash = std::make_unique<TfrmLoadSplash>();
+        splash->show();
+        Delay(10);
+    }
+
+    startupStatus(splash.get(), "Loading settings...");
+    Modified = false;
+    ReallyClosing = false;
+    Opts.Load(m_settingsPath);
+    Opts.AppPath = m_appPath;
+    if (m_log)
+        m_log->MaxSizeKB = Opts.LogFileSize;
+    // The preview marks follow the stored settings, so a user's choice survives a restart.
+    for (const TViewMark& mark : kViewMarks)
+        Action(QLatin1String(mark.action))->setChecked(Opts.*mark.setting);
+    loadLayout();
+    ApplyWindowOptions();
+
+    startupStatus(splash.get(), "Creating objects...");
+    SessionTree.Clear();
+
+    startupStatus(splash.get(), "Loading views...");
+    if (Opts.ShownItems >= 0 && Opts.ShownItems < m_cbxPresentation->count())
+        m_cbxPresentation->setCurrentIndex(Opts.ShownItems);
+    if (Opts.ViewThreadsBy >= 0 && Opts.ViewThreadsBy < m_cbxThreadsBy->count())
+        m_cbxThreadsBy->setCurrentIndex(Opts.ViewThreadsBy);
+
+    startupStatus(splash.get(), "Loading categories...");
+    if (FillCategoriesBar)
+        FillCategoriesBar();
+
+    startupStatus(splash.get(), "Checking sessions..");
+    bool sessionOpened = false;
+    const QFileInfo arg(argument);
+    if (!argument.isEmpty() && arg.exists()) {
+        const QString ext = arg.suffix().toLower();
+        if (ext == QLatin1String("vns")) {
+            startupStatus(splash.get(), "Loading session...");
+            sessionOpened = OpenSessionFile && OpenSessionFile(arg.absoluteFilePath());
+            if (sessionOpened) {
+                SetModified(false);
+            } else {
+                if (NewSessionCommand)
+                    NewSessionCommand();
+                startupStatus(splash.get(), "Creating new session...");
+            }
+        } else if (ext == QLatin1String("vnp")) {
+            m_pendingPackage = arg.absoluteFilePath();
+        }
+    }
+    if (!sessionOpened && SessionTree.FolderCount() == 0 && Opts.OpenLast) {
+        if (Opts.LastFile.empty())
+            Opts.LastFile = m_appPath + "default.vns";
+        if (QFileInfo(QString::fromStdString(Opts.LastFile)).suffix().isEmpty())
+            Opts.LastFile += ".vns";
+        const QString last = QString::fromStdString(Opts.LastFile);
+        if (QFileInfo::exists(last)) {
+            startupStatus(splash.get(), "Loading last session...");
+            if (OpenSessionFile && OpenSessionFile(last))
+                SetModified(false);
+            else if (NewSessionCommand)
+                NewSessionCommand();
+        }
+    }
+
+    startupStatus(splash.get(), "Loading interface languages...");
+    fillLanguageMenu();
+    TLangManager::instance().RegisterWindow(this, [this] { afterTranslation(); });
+
+    startupStatus(splash.get(), "Finalizing initialization..");
+    Busy = false;
+    setUpdatesEnabled(true);
+    if (splash) {
+        splash->FinishProgress();
+        splash->close();
+        splash.reset();
+    }
+    QCoreApplication::processEvents();
+
+    placeCategoryBar();
+    UpdateCommands();
+    if (!m_pendingPackage.isEmpty() && InstallPackage)
+        InstallPackage(m_pendingPackage);
+}
+
+void TMainForm::fillLanguageMenu() {
+    QMenu* menu = Menu(QStringLiteral("mnuLanguage"));
+    menu->clear();
+    delete m_languageGroup;
+    m_languageGroup = new QActionGroup(this);
+    m_languageGroup->setExclusive(true);
+    TLangManager& lang = TLangManager::instance();
+    for (const QString& name : lang.AvailableLanguages()) {
+        QAction* item = menu->addAction(lang.DisplayName(name));
+        item->setObjectName(QStringLiteral("miLanguage") + name);
+        item->setProperty("lngSkip", true);
+        item->setData(name);
+        item->setCheckable(true);
+        item->setChecked(name == lang.CurrentLanguage());
+        m_languageGroup->addAction(item);
+        connect(item, &QAction::triggered, this, [name] { TLangManager::instance().SelectLanguage(name); });
+    }
+}
+
+void TMainForm::afterTranslation() {
+    static const int folderTexts[] = {728, 729, 730, 731, 732, 733, 734};
+    for (int i = 0; i < 7 && i < m_keywordsTree->columnCount(); ++i)
+        m_keywordsTree->headerItem()->setText(i, LangText(folderTexts[i]));
+    static const int recordTexts[] = {736, 737, 738, 739, 740, 735, 741};
+    for (int i = 0; i < 7 && i < m_resultsTree->columnCount(); ++i)
+        m_resultsTree->headerItem()->setText(i, LangText(recordTexts[i]));
+    m_keywordsTree->viewport()->update();
+    m_resultsTree->viewport()->update();
+    m_treeCats->headerItem()->setText(0, Action(QStringLiteral("actCustomizeCats"))->text());
+
+    const QString help = QString::fromStdString(m_appPath) + QStringLiteral("Help/");
+    const QString own = help + TLangManager::instance().CurrentLanguage();
+    m_helpFolder = QFileInfo(own).isDir() ? own : help + TLangManager::NativeLanguage();
+
+    if (m_languageGroup)
+        for (QAction* item : m_languageGroup->actions())
+            item->setChecked(item->data().toString() == TLangManager::instance().CurrentLanguage());
+    rebuildRecentMenu();
+}
+
+void TMainForm::rebuildRecentMenu() {
+    QMenu* menu = Menu(QStringLiteral("mnuRecent"));
+    if (!menu)
+        return;
+    menu->clear();
+    for (const QString& path : RecentSessions.Items()) {
+        QAction* item = menu->addAction(path);
+        item->setProperty("lngSkip", true);
+        connect(item, &QAction::triggered, this, [this, path] { emit recentSessionChosen(path); });
+    }
+    menu->setEnabled(!RecentSessions.IsEmpty());
+}
+
+// ---------------------------------------------------------------- layout
+
+void TMainForm::loadLayout() {
+    QSettings s(SettingsPath(), QSettings::IniFormat);
+    RecentSessions.Load(s);
+    RecentCategories.Load(s);
+    rebuildRecentMenu();
+    s.beginGroup(QLatin1String(kPlacement));
+    if (s.contains(QStringLiteral("Geometry")))
+        PlacementRestored = restoreGeometry(s.value(QStringLiteral("Geometry")).toByteArray());
+    if (s.contains(QStringLiteral("BarState")))
+        restoreState(s.value(QStringLiteral("BarState")).toByteArray());
+    auto readMark = [&](const char* action, QToolBar* bar) {
+        const QString key = QLatin1String(action) + QStringLiteral(".Checked");
+        bool visible = true;
+        if (s.contains(key))
+            visible = s.value(key).toInt() != 0;
+        else if (s.contains(bar->objectName() + QStringLiteral(".Visible")))
+            visible = s.value(bar->objectName() + QStringLiteral(".Visible")).toInt() != 0;
+        Action(QLatin1String(action))->setChecked(visible);
+    };
+    readMark("actViewMainBar", m_mainBar);
+    readMark("actViewToolsBar", m_toolsBar);
+    readMark("actViewPresentBar", m_presentBar);
+    if (s.contains(QStringLiteral("TreePanel")))
+        m_treePanel->restoreState(s.value(QStringLiteral("TreePanel")).toByteArray());
+    if (s.contains(QStringLiteral("ViewerSplitter")))
+        m_viewerSplitter->restoreState(s.value(QStringLiteral("ViewerSplitter")).toByteArray());
+    s.endGroup();
+}
+
+void TMainForm::saveLayout() {
+    QSettings s(SettingsPath(), QSettings::IniFormat);
+    RecentSessions.Save(s);
+    RecentCategories.Save(s);
+    s.beginGroup(QLatin1String(kPlacement));
+    s.setValue(QStringLiteral("Geometry"), saveGeometry());
+    s.setValue(QStringLiteral("BarState"), saveState());
+    for (const char* action : {"actViewMainBar", "actViewPresentBar", "actViewToolsBar"})
+        s.setValue(QLatin1String(action) + QStringLiteral(".Checked"),
+                   Action(QLatin1String(action))->isChecked() ? 1 : 0);
+    writeBarPlacement(s, m_presentBar);
+    writeBarPlacement(s, m_mainBar);
+    writeBarPlacement(s, m_toolsBar);
+    s.setValue(QStringLiteral("TreePanel"), m_treePanel->saveState());
+    s.setValue(QStringLiteral("ViewerSplitter"), m_viewerSplitter->saveState());
+    s.endGroup();
+    s.sync();
+}
+
+void TMainForm::saveOnDestroy() {
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    if (m_log) {
+        m_log->OnLog = nullptr;
+        m_log->OnClose = nullptr;
+    }
+    Busy = true;
+    Opts.Language = std::max(0, TLangManager::instance().CurrentIndex());
+    if (m_languageGroup)
+        for (int i = 0; i < m_languageGroup->actions().size(); ++i)
+            if (m_languageGroup->actions()[i]->isChecked())
+                Opts.Language = i;
+    Opts.Save(m_settingsPath);
+    saveLayout();
+}
+
+// ---------------------------------------------------------------- options
+
+void TMainForm::ApplyWindowOptions() {
+    // Tray icon.
+    m_tray->setVisible(Opts.ToTray);
+
+    // Report view and views: fonts and colours from the settings.
+    QFont viewerFont(QString::fromStdString(Opts.HTMLFontName), Opts.HTMLFontSize);
+    m_viewer->setFont(viewerFont);
+    QPalette vp = m_viewer->palette();
+    vp.setColor(QPalette::Base, fromTColor(Opts.HTMLBgColor));
+    vp.setColor(QPalette::Text, fromTColor(Opts.HTMLTextColor));
+    vp.setColor(QPalette::Link, fromTColor(Opts.HTMLLinkColor));
+    m_viewer->setPalette(vp);
+    for (QTreeWidget* tree : {m_keywordsTree, m_resultsTree}) {
+        QPalette p = tree->palette();
+        p.setColor(QPalette::Base, fromTColor(Opts.HTMLBgColor));
+        p.setColor(QPalette::Text, fromTColor(Opts.HTMLTextColor));
+        p.setColor(QPalette::Highlight, fromTColor(Opts.HTMLALinkColor));
+        tree->setPalette(p);
+    }
+    m_viewer->viewport()->update();
+
+    Opts.MarkKeywords = Action(QStringLiteral("actMarkKeywordsClick"))->isChecked();
+    Action(QStringLiteral("actAutoDelUnreach"))->setChecked(Opts.DelUnreachAfterValidate);
+
+    m_mainBar->setVisible(Action(QStringLiteral("actViewMainBar"))->isChecked());
+    m_toolsBar->setVisible(Action(QStringLiteral("actViewToolsBar"))->isChecked());
+    m_presentBar->setVisible(Action(QStringLiteral("actViewPresentBar"))->isChecked());
+
+    const bool wantDocked = Action(QStringLiteral("actViewCatBar"))->isChecked();
+    if (wantDocked && !CatBarDocked) {
+        CatBarDocked = true;
+        m_pnlCategoryVis->hide();
+        m_pnlCategories->show();
+        m_treeCats->setFocusPolicy(Qt::StrongFocus);
+    } else if (!wantDocked && CatBarDocked) {
+        CatBarDocked = false;
+        m_pnlCategoryVis->show();
+        m_pnlCategories->hide();
+        m_treeCats->setFocusPolicy(Qt::NoFocus);
+    }
+
+    Opts.ViewLinks = Action(QStringLiteral("actViewFriendlyLinks"))->isChecked();
+    Opts.ViewFullDescription = Action(QStringLiteral("actViewFullDes"))->isChecked();
+    Opts.ViewSearchEngine = Action(QStringLiteral("actViewSource"))->isChecked();
+    Opts.ViewDate = Action(QStringLiteral("actViewLastDate"))->isChecked();
+    Opts.ViewScheme = Action(QStringLiteral("actViewScheme"))->isChecked();
+    Opts.ViewScore = Action(QStringLiteral("actViewScore"))->isChecked();
+    Opts.ViewDocSize = Action(QStringLiteral("actViewDocSize"))->isChecked();
+
+    const QStringList threads = threadsByActions();
+    if (Opts.ViewThreadsBy >= 0 && Opts.ViewThreadsBy < threads.size())
+        Action(threads[Opts.ViewThreadsBy])->setChecked(true);
+    const QStringList folders = foldersByActions();
+    if (Opts.ViewFThreadsBy >= 0 && Opts.ViewFThreadsBy < folders.size())
+        Action(folders[Opts.ViewFThreadsBy])->setChecked(true);
+
+    Action(QStringLiteral("actViewRecDetails"))->setChecked(Opts.ViewRecordsDetails);
+    UpdateCommands();
+}
+
+void TMainForm::UpdateCommands() {
+    // The commands of the frame itself are always available; the session views decide
+    // about theirs when they connect.
+}
+
+void TMainForm::placeCategoryBar() {
+    // The categories panel stands as high as the tree panel; the layout keeps it there.
+    m_pnlCategories->updateGeometry();
+}
+
+// ---------------------------------------------------------------- state
+
+void TMainForm::SetModified(bool modified) {
+    // The session commands add the caption and the Save command's state.
+    Modified = modified;
+}
+
+void TMainForm::WriteLog(char kind, const QString& text) {
+    if (m_log)
+        m_log->Write(kind, QStringToBytes(text));
+}
+
+bool TMainForm::ShowHelpTopic(const QString& page) {
+    const QString path = QDir(m_helpFolder).filePath(page);
+    if (!QFileInfo::exists(path)) {
+        QMessageBox::warning(this, ProgramName(), QDir::toNativeSeparators(path));
+        return false;
+    }
+    return OpenURLExternal(QUrl::fromLocalFile(path).toString());
+}
+
+void TMainForm::EnterProgressMode(int maximum, const QString& text) {
+    StopRequest = false;
+    m_statusBar->EnterProgressMode(maximum);
+    m_statusBar->SetPanelText(text);
+    m_allMainPanel->setEnabled(false);
+    m_menusDisabledByProgress.clear();
+    for (QAction* a : menuBar()->actions()) {
+        if (a->isEnabled()) {
+            a->setEnabled(false);
+            m_menusDisabledByProgress << a;
+        }
+    }
+}
+
+void TMainForm::LeaveProgressMode() {
+    m_statusBar->LeaveProgressMode();
+    m_allMainPanel->setEnabled(true);
+    for (QAction* a : m_menusDisabledByProgress)
+        a->setEnabled(true);
+    m_menusDisabledByProgress.clear();
+}
+
+bool TMainForm::InProgressMode() const { return m_statusBar->InProgressMode(); }
+
+void TMainForm::selectViewerTab(int index) {
+    if (index < 0)
+        return;
+    if (index >= m_pgcViewer->count()) {
+        // A tab without a page is refused: stay on the page shown.
+        QSignalBlocker block(m_pgcTabs);
+        m_pgcTabs->setCurrentIndex(m_pgcViewer->currentIndex());
+        return;
+    }
+    m_pgcViewer->setCurrentIndex(index);
+}
+
+void TMainForm::restoreFromTray() {
+    if (isMinimized() || !isVisible())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+// ---------------------------------------------------------------- events
+
+bool TMainForm::handleWindowKey(QKeyEvent* key) {
+    if (key->key() == Qt::Key_Escape)
+        StopRequest = true;
+    if (key->key() == Qt::Key_Control) {
+        CtrlHeld = true;
+    } else if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) {
+        CtrlHeld = false;
+    }
+    if (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ControlModifier) && m_pgcViewer->count() > 1) {
+        const int next = (m_pgcTabs->currentIndex() + 1) % m_pgcTabs->count();
+        m_pgcTabs->setCurrentIndex(next);
+        return true;
+    }
+    return false;
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    // The window sees key presses before its controls do.
+    if (event->type() == QEvent::KeyPress) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->window() == this && handleWindowKey(static_cast<QKeyEvent*>(event)))
+            return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    Busy = true;
+    auto finish = [this] { Busy = false; };
+    if (Opts.CloseAsMinimize && !ReallyClosing) {
+        event->ignore();
+        showMinimized();
+        finish();
+        return;
+    }
+    if (Opts.AutoSave) {
+        if (SaveSessionCommand)
+            SaveSessionCommand();
+    } else {
+        const QMessageBox::StandardButton answer = AskSaveChanges ? AskSaveChanges() : QMessageBox::Yes;
+        // Cancel keeps the window, unless the desktop session is ending and cannot wait.
+        if (answer == QMessageBox::Cancel && !m_sessionEnding) {
+            ReallyClosing = false;
+            event->ignore();
+            finish();
+            return;
+        }
+    }
+    RunStop = true;
+    StopRequest = true;
+    event->accept();
+    finish();
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && Opts.ToTray &&
+        QSystemTrayIcon::isSystemTrayAvailable()) {
+        // In the tray the taskbar button goes away; the tray icon brings the window back.
+        QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
+    }
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    placeCategoryBar();
+}

@@ -1,0 +1,11 @@
+#pragma once
+// Facts about the program that windows show: its maker, where to get it, where to write.
+
+#include <QString>
+
+inline QString ProgramName() { return QStringLiteral("Questrel"); }
+// The program's file version, four numbers as the about box and the mails show it.
+inline QString ProgramFileVersion() { return QStringLiteral(QUESTREL_VERSION ".0"); }
+inline QString MakerName() { return QStringLiteral("Tarnwell"); }
+inline QString DownloadPage() { return QStringLiteral("https://questrel.tarnwell.example/download/"); }
+inline QString SupportMail() { return QStringLiteral("support@questrel.tarnwell.example"); }

@@ -1,0 +1,149 @@
+#include "shell/Startup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QScreen>
+#include <QSettings>
+#include <cstdio>
+#include <memory>
+
+#include <QFile>
+#include <QTextStream>
+
+#include "shell/About.h"
+#include "shell/AppPaths.h"
+#include "shell/LoadSplash.h"
+#include "shell/LogForm.h"
+#include "shell/Icons.h"
+#include "shell/LangUnit.h"
+#include "shell/LogUnit.h"
+#include "shell/MainForm.h"
+#include "shell/ProductInfo.h"
+#include "shell/finderOptsUnit.h"
+
+TProgramArguments ParseProgramArguments(const QStringList& arguments) {
+    TProgramArguments out;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == QLatin1String("--data-dir")) {
+            if (i + 1 >= arguments.size()) {
+                out.Error = QStringLiteral("--data-dir needs a folder");
+                return out;
+            }
+            out.DataDir = arguments[++i];
+        } else if (a.startsWith(QLatin1String("--data-dir="))) {
+            out.DataDir = a.mid(11);
+        } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            out.Help = true;
+        } else if (a == QLatin1String("--write-window-texts")) {
+            if (i + 1 >= arguments.size()) {
+                out.Error = QStringLiteral("--write-window-texts needs a file");
+                return out;
+            }
+            out.WindowTextsFile = arguments[++i];
+        } else if (a == QLatin1String("--version")) {
+            out.Version = true;
+        } else if (a.startsWith(QLatin1String("--"))) {
+            out.Error = QStringLiteral("unknown option ") + a;
+            return out;
+        } else if (out.File.isEmpty()) {
+            out.File = a;
+        } else {
+            out.Error = QStringLiteral("only one session or package file can be given");
+            return out;
+        }
+    }
+    return out;
+}
+
+void SelectStartupLanguage(const QString& settingsPath) {
+    TLangManager& lang = TLangManager::instance();
+    QSettings s(settingsPath, QSettings::IniFormat);
+    const QString stored = s.value(QStringLiteral("Language")).toString().trimmed();
+    bool ok = false;
+    const int index = stored.toInt(&ok);
+    if (!ok || index < 0 || index >= lang.AvailableLanguages().size() || !lang.SelectLanguageIndex(index))
+        lang.SelectLanguage(TLangManager::NativeLanguage());
+}
+
+namespace {
+QString escapeValue(QString v) {
+    v.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    v.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    v.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+    v.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
+    return v;
+}
+} // namespace
+
+bool WriteWindowTexts(const QString& path, const std::string& appPath) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QTextStream out(&file);
+    TMainForm form(nullptr, appPath, (QDir::tempPath() + QStringLiteral("/questrel-window-texts.conf")).toStdString());
+    TfmAbout about;
+    TfrmLog logWindow(nullptr);
+    TfrmLoadSplash splash;
+    for (QWidget* w : std::initializer_list<QWidget*>{&form, &about, &logWindow, &splash}) {
+        out << "[" << w->objectName() << "]\n";
+        const QMap<QString, QString> texts = TLangManager::WindowTexts(w);
+        for (auto it = texts.begin(); it != texts.end(); ++it)
+            out << it.key() << "=" << escapeValue(it.value()) << "\n";
+        out << "\n";
+    }
+    return true;
+}
+
+int RunQuestrel(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(ProgramName());
+    QApplication::setApplicationDisplayName(ProgramName());
+    QApplication::setOrganizationName(MakerName());
+    QApplication::setApplicationVersion(ProgramFileVersion());
+    QApplication::setWindowIcon(AppIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("questrel"));
+
+    const TProgramArguments args = ParseProgramArguments(QApplication::arguments());
+    if (!args.Error.isEmpty()) {
+        std::fprintf(stderr, "questrel: %s\nUsage: questrel [--data-dir DIR] [SESSION.vns | PACKAGE.vnp]\n",
+                     args.Error.toLocal8Bit().constData());
+        return 2;
+    }
+    if (args.Help) {
+        std::printf("Usage: questrel [--data-dir DIR] [SESSION.vns | PACKAGE.vnp]\n"
+                    "Opens the session, or installs the package after start-up.\n");
+        return 0;
+    }
+    if (args.Version) {
+        std::printf("questrel %s\n", ProgramFileVersion().toLocal8Bit().constData());
+        return 0;
+    }
+
+    const std::string appPath = ResolveAppPath(args.DataDir.toStdString());
+    if (!args.WindowTextsFile.isEmpty())
+        return WriteWindowTexts(args.WindowTextsFile, appPath) ? 0 : 1;
+    TLangManager::instance().SetFolder(QString::fromStdString(appPath) + QStringLiteral("LNG"));
+    SelectStartupLanguage(QString::fromStdString(TFinderOpts::DefaultSettingsPath()));
+
+    TLogFile log(appPath + "questrel.log");
+    log.open();
+    log.Write('T', "Loging started");
+
+    int code = 0;
+    {
+        auto form = std::make_unique<TMainForm>(&log, appPath);
+        form->Initialize(args.File);
+        if (form->PlacementRestored) {
+            form->show();
+        } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            // Maximized, and as large as the work area where no window manager maximizes.
+            form->setGeometry(screen->availableGeometry());
+            form->showMaximized();
+        }
+        code = app.exec();
+    }
+    log.Write('T', "Logging ended");
+    log.close();
+    return code;
+}
