@@ -147,7 +147,7 @@ std::string ResultsPage(int count, const std::string& tag, int first) {
         page += "<p><a href=\"http://" + tag + n + ".example.org/page" + n + ".html\">Result " + n +
                 "</a> Description of result " + n + "</p>\n";
     }
-    page += "<p>end of page</p></body></html>\n";
+    page += "</body></html>\n";
     return page;
 }
 

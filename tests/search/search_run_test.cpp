@@ -1,0 +1,514 @@
+// Whole search runs: search threads, the run coordinator and the session tree, against engines
+// served on 127.0.0.1.
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+
+#include "SearchTestSupport.h"
+#include "search/BotCheck.h"
+#include "search/SearchRun.h"
+#include "shell/DateUtil.h"
+#include "shell/LogUnit.h"
+
+using namespace std::chrono_literals;
+using TState = TEngineReport::TState;
+
+namespace {
+TFinderOpts Settings() {
+    TFinderOpts o;
+    o.TimeOutTime = 20;
+    o.MaxConnects = 4;
+    o.MaxResults = 1000;
+    o.ResultsPerEngine = 100;
+    o.OrEnabled = false;
+    return o;
+}
+
+// Lets server handlers wait until the test lets them go, without sleeping in a loop.
+struct TGate {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool open = false;
+    void wait() {
+        std::unique_lock<std::mutex> lock(mutex);
+        cv.wait_for(lock, 30s, [this] { return open; });
+    }
+    void release() {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+        cv.notify_all();
+    }
+};
+
+// Engines /e<N> answer ResultsPage(results) after `delay`; every request is recorded.
+struct TEngineServer {
+    TTestServer server;
+    std::mutex mutex;
+    std::map<std::string, int> hits;
+    std::vector<std::string> targets, bodies;
+    std::atomic<int> busy{0}, mostBusy{0};
+    int results = 3;
+    std::chrono::milliseconds delay{0};
+
+    TEngineServer() {
+        auto answer = [this](const httplib::Request& req, httplib::Response& res) {
+            const int now = ++busy;
+            for (int seen = mostBusy; now > seen && !mostBusy.compare_exchange_weak(seen, now);) {
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                ++hits[req.path];
+                targets.push_back(req.target);
+                bodies.push_back(req.body);
+            }
+            if (delay.count() > 0)
+                std::this_thread::sleep_for(delay);
+            res.set_content(ResultsPage(results, req.path.substr(1) + "-"), "text/html");
+            --busy;
+        };
+        server.http().Get(R"(/e\d+)", answer);
+        server.http().Post(R"(/e\d+)", answer);
+    }
+};
+
+std::vector<const TEntryRec*> Records(const TSessionNode* folder) {
+    std::vector<const TEntryRec*> out;
+    for (const auto& child : folder->Children())
+        out.push_back(child->Record());
+    return out;
+}
+
+struct TRun {
+    TSessionTree tree;
+    TSearchRun run{tree};
+    TSessionNode* folder = nullptr;
+    int threads = -1, engines = -1;
+    TRun() {
+        QObject::connect(&run, &TSearchRun::RunStarted, &run, [this](int t, int e) {
+            threads = t;
+            engines = e;
+        });
+    }
+    bool go(const TFinderOpts& opts, const std::vector<std::string>& queue, const std::string& keywords = "test") {
+        folder = TSearchRun::CreateFolder(tree, keywords, "Test", "Cat", opts.SearchScheme);
+        return run.Run(opts, keywords, queue, folder);
+    }
+    const TEngineReport& report(size_t i) const { return run.EngineReports().at(i); }
+};
+
+std::vector<std::string> EngineNames(int count) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= count; ++i)
+        names.push_back("e" + std::to_string(i));
+    return names;
+}
+} // namespace
+
+TEST(SearchRun, TenEnginesOfACategoryShareFourThreadsAndEachIsQueriedOnce) {
+    TEngineServer s;
+    s.delay = 50ms;
+    s.server.start();
+    TEngineLibrary lib;
+    for (const std::string& name : EngineNames(11))
+        lib.addEngine(name, TEngineLibrary::GetEngine(s.server.base(), "/" + name));
+    std::vector<std::string> names = EngineNames(11);
+    const std::string key = lib.addCategory("Ten", names, {"e11"}); // e11 is not used
+
+    TRun r;
+    ASSERT_TRUE(r.go(Settings(), TSearchRun::BuildQueue(lib.appPath(), {key}, {})));
+    EXPECT_EQ(r.threads, 4);
+    EXPECT_EQ(r.engines, 10);
+    EXPECT_LE(s.mostBusy.load(), 4);
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_EQ(s.hits["/e" + std::to_string(i)], 1) << i;
+    EXPECT_EQ(s.hits.count("/e11"), 0u);
+    EXPECT_EQ(r.folder->ChildCount(), 30);
+    EXPECT_EQ(r.run.ResultCounter(), 30);
+    for (size_t i = 0; i < 10; ++i) {
+        EXPECT_EQ(r.report(i).State, TState::Ok) << r.report(i).Message;
+        EXPECT_EQ(r.report(i).Results, 3);
+        EXPECT_EQ(r.report(i).Message, "Completed. 3 results was found");
+    }
+    EXPECT_FALSE(r.run.IsRunning());
+
+    // Two engines: two threads.
+    TRun two;
+    ASSERT_TRUE(two.go(Settings(), TSearchRun::BuildQueue(lib.appPath(), {}, {lib.packageDir() + "/e1.vse",
+                                                                            lib.packageDir() + "/e2.vse"})));
+    EXPECT_EQ(two.threads, 2);
+    EXPECT_EQ(two.folder->ChildCount(), 6);
+}
+
+TEST(SearchRun, RecordsCarryTheExactFieldValues) {
+    TEngineServer s;
+    s.server.start();
+    TEngineLibrary lib;
+    const std::string by10 = lib.addEngine("e1", TEngineLibrary::GetEngine(s.server.base(), "/e1", 10));
+    const std::string by30 = lib.addEngine("e2", TEngineLibrary::GetEngine(s.server.base(), "/e2", 30));
+    const std::string by0 = lib.addEngine("e3", TEngineLibrary::GetEngine(s.server.base(), "/e3", 0));
+
+    TFinderOpts opts = Settings();
+    opts.MaxConnects = 1; // one engine after another: records in queue order
+    opts.SearchScheme = 2;
+    TRun r;
+    ASSERT_TRUE(r.go(opts, {by10, by30, by0}, "my words"));
+
+    const TEntryPRec* f = r.folder->Folder();
+    EXPECT_EQ(f->Keywords, "my words");
+    EXPECT_EQ(f->SchemeIndex, 2);
+    EXPECT_EQ(f->Date, TodayDayNumber());
+
+    const auto recs = Records(r.folder);
+    ASSERT_EQ(recs.size(), 6u); // the engine with ResultsPerPage 0 adds nothing
+    const std::vector<int> scores = {0, 10, 20, 0, 3, 6};
+    for (size_t i = 0; i < recs.size(); ++i) {
+        SCOPED_TRACE(i);
+        const int n = static_cast<int>(i % 3) + 1;
+        const std::string engine = i < 3 ? "e1" : "e2";
+        EXPECT_EQ(recs[i]->Score, scores[i]);
+        EXPECT_EQ(recs[i]->Title, "Result " + std::to_string(n));
+        EXPECT_EQ(recs[i]->Description, "Description of result " + std::to_string(n));
+        EXPECT_EQ(recs[i]->Link, "http://" + engine + "-" + std::to_string(n) + ".example.org/page" +
+                                     std::to_string(n) + ".html");
+        EXPECT_EQ(recs[i]->Source, s.server.base() + "/");
+        EXPECT_EQ(recs[i]->Status, 3);
+        EXPECT_EQ(recs[i]->Date, TodayDayNumber());
+        EXPECT_EQ(recs[i]->DocSize, 0);
+        EXPECT_FALSE(recs[i]->Read);
+        EXPECT_FALSE(recs[i]->Parked);
+        EXPECT_FALSE(recs[i]->LocalFile);
+        EXPECT_TRUE(recs[i]->RecReserved1.empty());
+    }
+    EXPECT_EQ(r.report(2).State, TState::Ok);
+    EXPECT_EQ(r.report(2).Results, 0);
+}
+
+TEST(SearchRun, KeywordsGoOutEncodedByGetAndPost) {
+    TEngineServer s;
+    s.server.start();
+    TEngineLibrary lib;
+    const std::string get = lib.addEngine("e1", TEngineLibrary::GetEngine(s.server.base(), "/e1"));
+    const std::string post = lib.addEngine("e2", TEngineLibrary::PostEngine(s.server.base(), "/e2"));
+    TEngine spaced = TEngineLibrary::GetEngine(s.server.base(), "/e3");
+    spaced.Script += "&sort=by date";
+    const std::string blank = lib.addEngine("e3", spaced);
+
+    struct TCase {
+        bool orLogic;
+        std::string getTarget, postBody, spacedTarget;
+    } cases[] = {
+        {false, "/e1?q=a%2Bb+code", "query=a%2Bb+code&lang=en", "/e3?q=a%2Bb+code&sort=by+date"},
+        {true, "/e1?q=a%2Bb%20code", "query=a%2Bb%20code&lang=en", "/e3?q=a%2Bb%20code&sort=by+date"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.orLogic ? "OR" : "AND");
+        s.targets.clear();
+        s.bodies.clear();
+        TFinderOpts opts = Settings();
+        opts.OrEnabled = c.orLogic;
+        opts.MaxConnects = 1;
+        TRun r;
+        ASSERT_TRUE(r.go(opts, {get, post, blank}, "a+b code"));
+        ASSERT_EQ(s.targets.size(), 3u);
+        EXPECT_EQ(s.targets[0], c.getTarget);
+        EXPECT_EQ(s.targets[1], "/e2"); // the Script address unchanged
+        EXPECT_EQ(s.bodies[1], c.postBody);
+        EXPECT_EQ(s.targets[2], c.spacedTarget);
+        EXPECT_EQ(r.folder->ChildCount(), 9);
+    }
+}
+
+TEST(SearchRun, EngineFailuresEndWithTheirMessagesAndTheRunGoesOn) {
+    TTestServer s;
+    s.http().Get("/ok", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(ResultsPage(2), "text/html");
+    });
+    s.http().Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 404;
+        res.set_content("gone", "text/html");
+    });
+    s.http().Get("/challenge", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("<html><body><h1>One last step</h1><form id=\"captcha-form\"><p>Please solve the challenge "
+                        "below</p><input type=\"submit\"></form></body></html>",
+                        "text/html");
+    });
+    s.http().Get("/throttled", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 429;
+        res.set_content("<html><body>Our systems have detected unusual traffic from your computer network."
+                        "</body></html>",
+                        "text/html");
+    });
+    std::string recorded;
+    if (!FixturesDir().empty())
+        recorded = ReadFileBytes(FixturesDir() + "/serp/duckduckgo-lite-challenge/1.html");
+    s.http().Get("/ddg", [&](const httplib::Request&, httplib::Response& res) { res.set_content(recorded, "text/html"); });
+    s.start();
+    TSilentServer silent;
+
+    TEngineLibrary lib;
+    std::vector<std::string> queue = {
+        lib.addEngine("ok", TEngineLibrary::GetEngine(s.base(), "/ok")),
+        lib.addEngine("missing", TEngineLibrary::GetEngine(s.base(), "/missing")),
+        lib.packageDir() + "/no-such-engine.vse",
+        lib.addEngine("silent", TEngineLibrary::GetEngine("http://127.0.0.1:" + std::to_string(silent.port()), "/")),
+        lib.addEngine("challenge", TEngineLibrary::GetEngine(s.base(), "/challenge")),
+        lib.addEngine("throttled", TEngineLibrary::GetEngine(s.base(), "/throttled")),
+    };
+    WriteFileBytes(lib.packageDir() + "/corrupt.vse", "not an engine");
+    queue.push_back(lib.packageDir() + "/corrupt.vse");
+    if (!recorded.empty())
+        queue.push_back(lib.addEngine("ddg", TEngineLibrary::GetEngine(s.base(), "/ddg")));
+
+    TempDir logDir;
+    TLogFile log(logDir.file("questrel.log"));
+    ASSERT_TRUE(log.open());
+    TFinderOpts opts = Settings();
+    opts.TimeOutTime = 1; // the silent server: "Unable to connect!" after one second
+    TRun r;
+    r.run.Log = &log;
+    ASSERT_TRUE(r.go(opts, queue));
+    log.close();
+
+    struct TExpect {
+        TState state;
+        std::string message;
+    } expected[] = {
+        {TState::Ok, "Completed. 2 results was found"},
+        {TState::Error, "Failed : 404 Not Found"},
+        {TState::Error, "Engine file not found or corrupted."},
+        {TState::Error, "Unable to connect!"},
+        {TState::Blocked, kBotCheckMessage},
+        {TState::Blocked, kBotCheckMessage},
+        {TState::Error, "Engine file not found or corrupted."},
+        {TState::Blocked, kBotCheckMessage},
+    };
+    ASSERT_EQ(r.run.EngineReports().size(), queue.size());
+    for (size_t i = 0; i < queue.size(); ++i) {
+        SCOPED_TRACE(queue[i]);
+        EXPECT_EQ(r.report(i).State, expected[i].state);
+        EXPECT_EQ(r.report(i).Message, expected[i].message);
+    }
+    EXPECT_EQ(r.folder->ChildCount(), 2);
+    if (recorded.empty())
+        std::cout << "[ NOTE ] fixtures absent: the recorded challenge page was not served\n";
+
+    // Errors are logged as engine errors under the engine's address, or its file when it has none.
+    const std::string text = ReadFileBytes(logDir.file("questrel.log"));
+    EXPECT_NE(text.find(": " + s.base() + "/ : Failed : 404 Not Found\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(": " + lib.packageDir() + "/no-such-engine.vse : Engine file not found or corrupted.\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(std::string(" : ") + kBotCheckMessage + "\r\n"), std::string::npos);
+    for (const std::string& line : {std::string("Failed : 404"), std::string("Unable to connect!")}) {
+        const size_t at = text.find(line);
+        ASSERT_NE(at, std::string::npos) << line;
+        EXPECT_EQ(text[text.rfind('\n', at) + 1], 'E') << line;
+    }
+}
+
+TEST(SearchRun, NotificationsWriteTheirLogLinesInOrder) {
+    TTestServer s;
+    const std::string page = ResultsPage(3);
+    s.http().Get("/chunked", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/html", [&](size_t offset, httplib::DataSink& sink) {
+            if (offset < page.size())
+                sink.write(page.data() + offset, std::min<size_t>(100, page.size() - offset));
+            else
+                sink.done();
+            return true;
+        });
+    });
+    s.start();
+    TEngineLibrary lib;
+    TEngine e = TEngineLibrary::GetEngine(s.base(), "/chunked");
+    e.SearchInfo = "Chunked engine";
+    const std::string path = lib.addEngine("chunked", e);
+
+    TempDir logDir;
+    TLogFile log(logDir.file("questrel.log"));
+    ASSERT_TRUE(log.open());
+    TRun r;
+    r.run.Log = &log;
+    std::vector<std::string> order;
+    QObject::connect(&r.run, &TSearchRun::EngineStartDownload, &r.run,
+                     [&](int, int64_t n) { order.push_back("start " + std::to_string(n)); });
+    QObject::connect(&r.run, &TSearchRun::EngineResults, &r.run,
+                     [&](int, int n) { order.push_back("results " + std::to_string(n)); });
+    QObject::connect(&r.run, &TSearchRun::EngineCompleted, &r.run, [&](int) { order.push_back("completed"); });
+    QObject::connect(&r.run, &TSearchRun::RecordAdded, &r.run, [&](TSessionNode*, TSessionNode*) { order.push_back("record"); });
+    ASSERT_TRUE(r.go(Settings(), {path}));
+    log.close();
+
+    const std::string name = s.base() + "/";
+    const std::vector<std::pair<char, std::string>> lines = {
+        {'G', "Loading info for [" + name + "] Chunked engine"},
+        {'I', name + ":Connecting.."},
+        {'G', name + " : Start downloading results page (unknown size)"},
+        {'I', name + ":Analyzer started.."},
+        {'I', name + ":3 results was found"},
+        {'S', name + " : download completed"},
+        {'I', name + ":HTTP thread closed."},
+    };
+    std::vector<std::pair<char, std::string>> logged;
+    const std::string text = ReadFileBytes(logDir.file("questrel.log"));
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find("\r\n", at);
+        const std::string line = text.substr(at, end - at);
+        at = end + 2;
+        logged.push_back({line[0], line.substr(line.find(": ") + 2)});
+    }
+    EXPECT_EQ(logged, lines);
+    EXPECT_EQ(order, (std::vector<std::string>{"start -1", "record", "record", "record", "results 3", "completed"}));
+    EXPECT_EQ(r.run.Panel(0).StatusText, "HTTP thread closed.");
+    EXPECT_EQ(r.run.Panel(0).Count, 3);
+}
+
+TEST(SearchRun, PerEngineAndRunLimitsHold) {
+    TEngineServer s;
+    s.results = 5;
+    s.server.start();
+    TEngineLibrary lib;
+    std::vector<std::string> queue;
+    for (const std::string& name : EngineNames(4))
+        queue.push_back(lib.addEngine(name, TEngineLibrary::GetEngine(s.server.base(), "/" + name)));
+
+    // ResultsPerEngine 3 of 5: each engine gives 3 and reports its count without "Completed".
+    TFinderOpts perEngine = Settings();
+    perEngine.ResultsPerEngine = 3;
+    TRun a;
+    ASSERT_TRUE(a.go(perEngine, queue));
+    EXPECT_EQ(a.folder->ChildCount(), 12);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(a.report(i).Results, 3);
+        EXPECT_EQ(a.report(i).Message, "3 results was found");
+    }
+
+    // MaxResults 7 with four threads adding at once: exactly 7, and every engine still finishes.
+    for (int round = 0; round < 5; ++round) {
+        TFinderOpts run = Settings();
+        run.MaxResults = 7;
+        TRun b;
+        ASSERT_TRUE(b.go(run, queue));
+        EXPECT_EQ(b.folder->ChildCount(), 7);
+        EXPECT_EQ(b.run.ResultCounter(), 7);
+        int sum = 0;
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(b.report(i).State, TState::Ok);
+            sum += b.report(i).Results;
+        }
+        EXPECT_EQ(sum, 7);
+    }
+}
+
+TEST(SearchRun, StopKeepsWhatWasAddedAndEndsSlowRequests) {
+    TGate gate;
+    TTestServer s;
+    s.http().Get("/fast", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(ResultsPage(4), "text/html");
+    });
+    s.http().Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
+        gate.wait();
+        res.set_content(ResultsPage(4), "text/html");
+    });
+    s.start();
+    TEngineLibrary lib;
+    const std::string fast = lib.addEngine("fast", TEngineLibrary::GetEngine(s.base(), "/fast"));
+    const std::string slow = lib.addEngine("slow", TEngineLibrary::GetEngine(s.base(), "/slow"));
+
+    TFinderOpts opts = Settings();
+    opts.MaxConnects = 2;
+    TRun r;
+    int added = 0;
+    QObject::connect(&r.run, &TSearchRun::RecordAdded, &r.run, [&](TSessionNode*, TSessionNode*) {
+        if (++added == 4)
+            r.run.Stop(); // the fast engine is done; the slow one still waits for its page
+    });
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(r.go(opts, {slow, fast, slow, slow, fast}));
+    const auto took = std::chrono::steady_clock::now() - start;
+    gate.release();
+
+    EXPECT_TRUE(r.run.WasStopped());
+    EXPECT_EQ(r.folder->ChildCount(), 4);
+    EXPECT_LT(took, 15s); // the stop aborted the slow request instead of waiting for its timeout
+    EXPECT_EQ(r.report(1).Results, 4);
+    for (size_t i : {2u, 3u, 4u})
+        EXPECT_EQ(r.report(i).State, TState::Stopped);
+    EXPECT_FALSE(r.run.IsRunning());
+}
+
+TEST(SearchRun, ProxyAndHttpsEngines) {
+    TEngineServer s;
+    s.server.start();
+    TTestCertificates certs;
+    ASSERT_TRUE(certs.ok);
+    TTestServer secure(certs.certFile, certs.keyFile);
+    secure.http().Get("/secure", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(ResultsPage(2, "tls"), "text/html");
+    });
+    secure.start();
+    TEngineLibrary lib;
+    const std::string plain = lib.addEngine("e1", TEngineLibrary::GetEngine(s.server.base(), "/e1"));
+    const std::string https = lib.addEngine("tls", TEngineLibrary::GetEngine(secure.base(), "/secure"));
+
+    // Direct, trusting the test authority.
+    {
+        TRun r;
+        r.run.CaFile = certs.caFile;
+        ASSERT_TRUE(r.go(Settings(), {https}));
+        EXPECT_EQ(r.folder->ChildCount(), 2) << r.report(0).Message;
+    }
+    // Through the proxy with basic authorization, plain and tunnelled.
+    TTinyProxy proxy("searcher", "pa55-word", secure.port());
+    if (!proxy.started())
+        GTEST_SKIP() << "tinyproxy could not be started";
+    TFinderOpts opts = Settings();
+    opts.Proxy = "127.0.0.1";
+    opts.ProxyPort = std::to_string(proxy.port());
+    opts.ProxyUserName = "searcher";
+    opts.ProxyPassword = "pa55-word";
+    TRun r;
+    r.run.CaFile = certs.caFile;
+    ASSERT_TRUE(r.go(opts, {plain, https}));
+    EXPECT_EQ(r.folder->ChildCount(), 5) << r.report(0).Message << " / " << r.report(1).Message;
+    EXPECT_NE(proxy.log().find("GET " + s.server.base() + "/e1?q=test"), std::string::npos);
+    EXPECT_NE(proxy.log().find("CONNECT 127.0.0.1:" + std::to_string(secure.port())), std::string::npos);
+
+    opts.ProxyPassword = "wrong";
+    TRun denied;
+    ASSERT_TRUE(denied.go(opts, {plain}));
+    EXPECT_EQ(denied.folder->ChildCount(), 0);
+    EXPECT_EQ(denied.report(0).State, TState::Error);
+    EXPECT_EQ(denied.report(0).Message.rfind("Failed : 40", 0), 0u) << denied.report(0).Message;
+}
+
+TEST(SearchRun, FollowUpsRunOnlyAfterResultsAndWhenAskedFor) {
+    TEngineServer s;
+    s.server.start();
+    TEngineLibrary lib;
+    const std::string engine = lib.addEngine("e1", TEngineLibrary::GetEngine(s.server.base(), "/e1"));
+    TFinderOpts opts = Settings();
+    opts.AutoDeleteDup = true;
+    opts.AutoValidate = false;
+    for (int results : {3, 0}) {
+        s.results = results;
+        TRun r;
+        int purged = 0, validated = 0;
+        r.run.PurgeDuplicates = [&](TSessionNode* f) {
+            EXPECT_EQ(f, r.folder);
+            ++purged;
+        };
+        r.run.ValidateLinks = [&](TSessionNode*) { ++validated; };
+        ASSERT_TRUE(r.go(opts, {engine}));
+        EXPECT_EQ(purged, results > 0 ? 1 : 0);
+        EXPECT_EQ(validated, 0);
+    }
+    // Nothing to query: the run does not start.
+    TRun empty;
+    EXPECT_FALSE(empty.go(opts, {}));
+}
