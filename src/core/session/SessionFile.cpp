@@ -1,5 +1,8 @@
 #include "session/SessionFile.h"
 
+#include <QFile>
+#include <algorithm>
+
 #include "shell/ByteStream.h"
 #include "shell/FileUtil.h"
 
@@ -99,29 +102,34 @@ void WriteSessionPayload(const TSessionNode* node, ByteWriter& w) {
 }
 
 bool ReadSessionPayload(TSessionNode* node, ByteReader& r) {
-    if (node->Depth() == 1) {
-        TEntryPRec f;
-        ReadFolder(f, r);
-        node->Payload() = std::move(f);
-    } else {
-        TEntryRec e;
-        ReadRecord(e, r);
-        node->Payload() = std::move(e);
-    }
+    if (node->Depth() == 1)
+        ReadFolder(node->Payload().emplace<TEntryPRec>(), r);
+    else
+        ReadRecord(node->Payload().emplace<TEntryRec>(), r);
     return r.ok();
 }
 
 bool SaveSessionFile(const std::string& path, const TSessionTree& tree, std::string* error) {
-    std::string bytes;
-    tree.SaveToStream(bytes);
-    return WriteFileAtomic(path, bytes, error);
+    // Streamed in chunks: a large session never needs its whole image in memory at once.
+    AtomicFileWriter file(path);
+    tree.SaveToStream(file.sink());
+    return file.commit(error);
 }
 
 bool LoadSessionFile(const std::string& path, TSessionTree& tree, std::string* error) {
-    std::string bytes;
-    if (!ReadWholeFile(path, bytes, error))
+    // Read through a window: a large session never needs its whole file image in memory.
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString().toStdString();
         return false;
-    if (!tree.LoadFromStream(bytes)) {
+    }
+    // A read error leaves the reader short of bytes, which fails the load as a truncation would.
+    ByteReader reader(static_cast<size_t>(std::max<qint64>(file.size(), 0)), [&](char* dst, size_t max) -> size_t {
+        const qint64 got = file.read(dst, static_cast<qint64>(max));
+        return got > 0 ? static_cast<size_t>(got) : 0;
+    });
+    if (!tree.LoadFromStream(reader)) {
         if (error)
             *error = "the file is not a valid session file (it is truncated or corrupt)";
         return false;

@@ -46,9 +46,16 @@ TSessionNode* TSessionTree::InsertItem(TSessionNode* parent, int index, TNodePay
     return raw;
 }
 
+// Deletes the whole subtree below `node`, children first, in order; one pass, so that
+// clearing a large folder does not shift the remaining children at every step.
 void TSessionTree::deleteChildren(TSessionNode* node) {
-    while (!node->m_children.empty())
-        DeleteItem(node->m_children.front().get());
+    for (auto& child : node->m_children) {
+        deleteChildren(child.get());
+        if (OnItemDelete)
+            OnItemDelete(child.get());
+    }
+    m_count -= static_cast<int>(node->m_children.size());
+    node->m_children.clear();
 }
 
 void TSessionTree::DeleteItem(TSessionNode* node) {
@@ -133,6 +140,10 @@ void TSessionTree::SaveToStream(std::string& out) const {
     saveNode(&m_root, w);
 }
 
+void TSessionTree::SaveToStream(ByteWriter& out) const {
+    saveNode(&m_root, out);
+}
+
 // Reads one node frame (child count, payload, children) and appends it below `parent`.
 bool TSessionTree::loadNode(TSessionNode* parent, ByteReader& r, int depth) {
     const int32_t childCount = r.int32();
@@ -143,6 +154,9 @@ bool TSessionTree::loadNode(TSessionNode* parent, ByteReader& r, int depth) {
         return false;
     if (childCount > 0 && depth >= kMaxDepth)
         return false;
+    // Every child frame takes at least 4 bytes: reserve no more than the data can hold.
+    if (childCount > 0)
+        node->m_children.reserve(std::min<size_t>(static_cast<size_t>(childCount), r.remaining() / 4));
     // A negative count reads as no children.
     for (int32_t k = 0; k < childCount; ++k) {
         if (!loadNode(node, r, depth + 1))
@@ -153,6 +167,10 @@ bool TSessionTree::loadNode(TSessionNode* parent, ByteReader& r, int depth) {
 
 bool TSessionTree::LoadFromStream(const std::string& in) {
     ByteReader r(in);
+    return LoadFromStream(r);
+}
+
+bool TSessionTree::LoadFromStream(ByteReader& r) {
     const int firstNew = m_root.ChildCount();
     const int32_t folders = r.int32();
     bool ok = r.ok();

@@ -60,9 +60,11 @@ public:
 
     // The whole tree in the session file's node frames.
     void SaveToStream(std::string& out) const;
+    void SaveToStream(ByteWriter& out) const;
     // Appends what the stream holds to the root's children. On malformed input nothing
     // is appended and false is returned.
     bool LoadFromStream(const std::string& in);
+    bool LoadFromStream(ByteReader& in);
 
     // Called once per non-root node; the defaults write and read the session payloads.
     std::function<void(const TSessionNode*, ByteWriter&)> OnItemSave;

@@ -4,21 +4,37 @@
 // gives a clean failure and never a huge allocation.
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 
 class ByteWriter {
 public:
     explicit ByteWriter(std::string& out) : m_out(out) {}
+    // A writer that hands its buffer to `flush` whenever it holds `chunk` bytes or more.
+    using Flush = std::function<void(std::string&)>;
+    ByteWriter(std::string& out, size_t chunk, Flush flush) : m_out(out), m_chunk(chunk), m_flush(std::move(flush)) {}
+    // Hands what is left to the flush function.
+    void finish() {
+        if (m_flush && !m_out.empty()) {
+            m_flush(m_out);
+            m_out.clear();
+        }
+    }
 
     void int32(int32_t v) {
         uint32_t u = static_cast<uint32_t>(v);
         char b[4] = {char(u & 0xff), char((u >> 8) & 0xff), char((u >> 16) & 0xff), char((u >> 24) & 0xff)};
         m_out.append(b, 4);
+        maybeFlush();
     }
     void uint32(uint32_t v) { int32(static_cast<int32_t>(v)); }
-    void byte(uint8_t v) { m_out.push_back(static_cast<char>(v)); }
+    void byte(uint8_t v) {
+        m_out.push_back(static_cast<char>(v));
+        maybeFlush();
+    }
     void flag(bool v) { byte(v ? 1 : 0); }
     void float64(double v) {
         uint64_t u;
@@ -27,25 +43,40 @@ public:
         for (int i = 0; i < 8; ++i)
             b[i] = char((u >> (8 * i)) & 0xff);
         m_out.append(b, 8);
+        maybeFlush();
     }
     void string(std::string_view s) {
         int32(static_cast<int32_t>(s.size()));
         m_out.append(s.data(), s.size());
+        maybeFlush();
     }
 
 private:
+    void maybeFlush() {
+        if (m_flush && m_out.size() >= m_chunk) {
+            m_flush(m_out);
+            m_out.clear();
+        }
+    }
+
     std::string& m_out;
+    size_t m_chunk = 0;
+    Flush m_flush;
 };
 
 class ByteReader {
 public:
     ByteReader(const char* data, size_t size) : m_data(data), m_size(size) {}
     explicit ByteReader(std::string_view s) : m_data(s.data()), m_size(s.size()) {}
+    // A reader that pulls `total` bytes through `refill` (which fills at most `max` bytes and
+    // returns how many it gave), holding only a window of them in memory.
+    using Refill = std::function<size_t(char* dst, size_t max)>;
+    ByteReader(size_t total, Refill refill, size_t window = 1 << 18)
+        : m_refill(std::move(refill)), m_sourceLeft(total), m_window(window) {}
 
     bool ok() const { return m_ok; }
-    bool atEnd() const { return m_pos == m_size; }
-    size_t remaining() const { return m_size - m_pos; }
-    size_t position() const { return m_pos; }
+    bool atEnd() const { return remaining() == 0; }
+    size_t remaining() const { return m_size - m_pos + m_sourceLeft; }
 
     int32_t int32() {
         if (!need(4))
@@ -80,9 +111,11 @@ public:
         if (!m_ok)
             return {};
         if (n < 0 || static_cast<size_t>(n) > remaining()) {
-            m_ok = false;
+            fail();
             return {};
         }
+        if (!need(static_cast<size_t>(n)))
+            return {};
         const char* p = m_data + m_pos;
         m_pos += static_cast<size_t>(n);
         const void* zero = std::memchr(p, 0, static_cast<size_t>(n));
@@ -91,17 +124,57 @@ public:
     }
 
 private:
+    // The fast path stays inline; after a failure nothing remains, so every later read fails too.
     bool need(size_t n) {
-        if (!m_ok || remaining() < n) {
-            m_ok = false;
-            return false;
-        }
-        return true;
+        if (m_size - m_pos >= n)
+            return true;
+        return needSlow(n);
     }
 
-    const char* m_data;
-    size_t m_size;
+    bool needSlow(size_t n) {
+        if (m_ok && m_refill && n <= remaining() && fill(n))
+            return true;
+        fail();
+        return false;
+    }
+
+    void fail() {
+        m_ok = false;
+        m_pos = m_size = 0;
+        m_sourceLeft = 0;
+    }
+
+    // Moves the unread bytes to the front of the window and reads until `n` are there.
+    bool fill(size_t n) {
+        const size_t have = m_size - m_pos;
+        const size_t want = std::max(n, m_window);
+        if (m_buffer.size() < want)
+            m_buffer.resize(want);
+        if (have && m_data + m_pos != m_buffer.data())
+            std::memmove(m_buffer.data(), m_data + m_pos, have);
+        size_t filled = have;
+        while (filled < n || (filled < m_buffer.size() && m_sourceLeft > 0)) {
+            const size_t ask = std::min(m_buffer.size() - filled, m_sourceLeft);
+            if (ask == 0)
+                break;
+            const size_t got = m_refill(m_buffer.data() + filled, ask);
+            if (got == 0)
+                break;
+            filled += got;
+            m_sourceLeft -= got;
+        }
+        m_data = m_buffer.data();
+        m_size = filled;
+        m_pos = 0;
+        return filled >= n;
+    }
+
+    const char* m_data = nullptr;
+    size_t m_size = 0;
     size_t m_pos = 0;
     bool m_ok = true;
+    Refill m_refill;
+    size_t m_sourceLeft = 0;
+    size_t m_window = 0;
+    std::string m_buffer;
 };
-

@@ -78,3 +78,38 @@ std::string ResolvePathNoCase(const std::string& base, const std::string& relati
     }
     return current.toStdString();
 }
+
+AtomicFileWriter::AtomicFileWriter(const std::string& path)
+    : m_file(std::make_unique<QSaveFile>(QString::fromStdString(path))),
+      m_writer(m_buffer, 1 << 18, [this](std::string& chunk) {
+          if (m_ok && m_file->write(chunk.data(), static_cast<qint64>(chunk.size())) != static_cast<qint64>(chunk.size())) {
+              m_ok = false;
+              m_error = m_file->errorString().toStdString();
+          }
+      }) {
+    m_buffer.reserve(1 << 18);
+    if (!m_file->open(QIODevice::WriteOnly)) {
+        m_ok = false;
+        m_error = m_file->errorString().toStdString();
+    }
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    if (m_file->isOpen())
+        m_file->cancelWriting();
+}
+
+bool AtomicFileWriter::commit(std::string* error) {
+    m_writer.finish();
+    if (m_ok && !m_file->commit()) {
+        m_ok = false;
+        m_error = m_file->errorString().toStdString();
+    }
+    if (!m_ok) {
+        if (m_file->isOpen())
+            m_file->cancelWriting();
+        if (error)
+            *error = m_error;
+    }
+    return m_ok;
+}

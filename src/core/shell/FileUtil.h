@@ -1,7 +1,12 @@
 #pragma once
 // Whole-file reads and atomic writes of the user's files.
 
+#include <memory>
 #include <string>
+
+#include "shell/ByteStream.h"
+
+class QSaveFile;
 
 // Reads the whole file; false with `error` set when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error = nullptr);
@@ -17,3 +22,19 @@ bool DirExists(const std::string& path);
 // when the exact name does not exist. Returns the path as found, or base + relative when
 // some component is missing.
 std::string ResolvePathNoCase(const std::string& base, const std::string& relative);
+
+// Streams a file through a temporary file that replaces the target only on commit().
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(const std::string& path);
+    ~AtomicFileWriter();
+    ByteWriter& sink() { return m_writer; }
+    bool commit(std::string* error = nullptr);
+
+private:
+    std::unique_ptr<QSaveFile> m_file;
+    std::string m_buffer;
+    ByteWriter m_writer;
+    bool m_ok = true;
+    std::string m_error;
+};
