@@ -1,0 +1,263 @@
+// search: one web search run over categories or engine files, printed as the run's folder.
+
+#include <QFileInfo>
+#include <QSocketNotifier>
+#include <charconv>
+#include <csignal>
+#include <iostream>
+#include <unistd.h>
+
+#include "CliCommon.h"
+#include "CliSettings.h"
+#include "SessionOutput.h"
+#include "search/SearchRun.h"
+#include "session/SessionFile.h"
+#include "shell/AppPaths.h"
+#include "shell/LogUnit.h"
+#include "shell/finder_utils.h"
+
+namespace {
+extern const CliCommand kSearch;
+
+bool ParseCount(const std::string& text, int minimum, int& value) {
+    int v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || v < minimum)
+        return false;
+    value = v;
+    return true;
+}
+
+std::string Shown(const std::string& bytes) {
+    return QStringToBytes(BytesToQString(bytes));
+}
+
+const char* StatusName(TEngineReport::TState state) {
+    switch (state) {
+    case TEngineReport::TState::Ok:
+        return "ok";
+    case TEngineReport::TState::Blocked:
+        return "blocked";
+    default:
+        return "error"; // failed, or not finished because the run was stopped
+    }
+}
+
+// Ctrl+C stops the run (the results so far are kept and printed); a second one ends the program.
+int g_interruptPipe[2] = {-1, -1};
+void OnInterrupt(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_interruptPipe[1], &byte, 1);
+}
+
+class TInterruptStopsRun {
+public:
+    explicit TInterruptStopsRun(TSearchRun& run) {
+        if (::pipe(g_interruptPipe) != 0)
+            return;
+        m_notifier = std::make_unique<QSocketNotifier>(g_interruptPipe[0], QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, &run, [&run] {
+            char byte;
+            [[maybe_unused]] const ssize_t n = ::read(g_interruptPipe[0], &byte, 1);
+            run.Stop();
+        });
+        struct sigaction action = {};
+        action.sa_handler = OnInterrupt;
+        action.sa_flags = SA_RESETHAND;
+        sigaction(SIGINT, &action, &m_previous);
+        m_installed = true;
+    }
+    ~TInterruptStopsRun() {
+        if (m_installed)
+            sigaction(SIGINT, &m_previous, nullptr);
+        m_notifier.reset();
+        for (int& fd : g_interruptPipe)
+            if (fd >= 0) {
+                ::close(fd);
+                fd = -1;
+            }
+    }
+
+private:
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    struct sigaction m_previous = {};
+    bool m_installed = false;
+};
+
+void WriteEnginesJson(JsonWriter& json, const std::vector<TEngineReport>& reports) {
+    json.beginArray("engines");
+    for (const TEngineReport& r : reports) {
+        json.beginObject();
+        json.field("path", r.Path);
+        json.field("MainURL", r.MainURL);
+        json.field("status", std::string(StatusName(r.State)));
+        json.field("message", r.Message);
+        json.field("results", r.Results);
+        json.field("ms", r.Ms);
+        json.endObject();
+    }
+    json.endArray();
+}
+
+std::string EnginesText(const std::vector<TEngineReport>& reports) {
+    std::string out = "Engines (" + std::to_string(reports.size()) + "):\n";
+    for (const TEngineReport& r : reports) {
+        std::string status = StatusName(r.State);
+        status.resize(8, ' ');
+        std::string results = std::to_string(r.Results);
+        std::string ms = std::to_string(r.Ms) + " ms";
+        out += "  " + status + std::string(results.size() < 4 ? 4 - results.size() : 0, ' ') + results +
+               " results  " + std::string(ms.size() < 9 ? 9 - ms.size() : 0, ' ') + ms + "  " +
+               Shown(r.MainURL.empty() ? r.Path : r.MainURL) + "  " + Shown(r.Message) + "\n";
+    }
+    return out;
+}
+
+int runSearch(const std::vector<std::string>& args) {
+    if (WantsHelp(args)) {
+        PrintUsage(kSearch);
+        return kExitOk;
+    }
+    ArgReader a(args,
+                {"--keywords", "--category", "--engine", "--data-dir", "--max-results", "--per-engine", "--connects",
+                 "--timeout", "--proxy", "--proxy-user", "--user-agent", "--session"},
+                {"--or", "--and", "--json"});
+    if (!a.ok())
+        return UsageError(kSearch, a.error());
+    if (!a.positional().empty())
+        return UsageError(kSearch, "unexpected argument \"" + a.positional()[0] + "\"");
+    const std::string keywords = a.value("--keywords");
+    if (keywords.empty())
+        return UsageError(kSearch, "--keywords with a non-empty text is expected");
+    const std::vector<std::string> categories = a.values("--category");
+    const std::vector<std::string> engines = a.values("--engine");
+    if (categories.empty() && engines.empty())
+        return UsageError(kSearch, "at least one --category or --engine is expected");
+    if (a.has("--or") && a.has("--and"))
+        return UsageError(kSearch, "--or and --and exclude each other");
+
+    // The settings file's values, overridden for this run only (the CLI never saves settings).
+    TFinderOpts settings = CliSettings();
+    if (a.has("--or"))
+        settings.OrEnabled = true;
+    if (a.has("--and"))
+        settings.OrEnabled = false;
+    struct TCountOption {
+        const char* name;
+        int minimum;
+        int32_t& field;
+    } counts[] = {{"--max-results", 1, settings.MaxResults},
+                  {"--per-engine", 1, settings.ResultsPerEngine},
+                  {"--connects", 1, settings.MaxConnects},
+                  {"--timeout", 1, settings.TimeOutTime}};
+    for (const TCountOption& c : counts)
+        if (a.has(c.name) && !ParseCount(a.value(c.name), c.minimum, c.field))
+            return UsageError(kSearch, std::string(c.name) + " expects a whole number of at least " +
+                                           std::to_string(c.minimum));
+    if (a.has("--proxy")) {
+        const std::string proxy = a.value("--proxy");
+        const size_t colon = proxy.rfind(':');
+        int port = 0;
+        if (colon == std::string::npos || colon == 0 || !ParseCount(proxy.substr(colon + 1), 1, port) ||
+            port > 65535)
+            return UsageError(kSearch, "--proxy expects HOST:PORT");
+        settings.Proxy = proxy.substr(0, colon);
+        settings.ProxyPort = std::to_string(port);
+    }
+    if (a.has("--proxy-user")) {
+        const std::string user = a.value("--proxy-user");
+        const size_t colon = user.find(':');
+        if (colon == std::string::npos || colon == 0)
+            return UsageError(kSearch, "--proxy-user expects USER:PASSWORD");
+        settings.ProxyUserName = user.substr(0, colon);
+        settings.ProxyPassword = user.substr(colon + 1);
+    }
+    if (!settings.ProxyUserName.empty() && settings.Proxy.empty() && a.has("--proxy-user"))
+        return UsageError(kSearch, "--proxy-user needs a proxy (--proxy or the settings)");
+    if (a.has("--user-agent"))
+        settings.UserAgent = a.value("--user-agent");
+
+    const std::string appPath = ResolveAppPath(a.value("--data-dir"));
+    settings.AppPath = appPath;
+    for (const std::string& key : categories) {
+        std::string package, category;
+        if (!SplitCategoryKey(key, package, category))
+            return Failure("\"" + key + "\" is not a category key (PACKAGE\\CATEGORY)");
+    }
+    for (const std::string& engine : engines)
+        if (!QFileInfo(QString::fromStdString(engine)).isFile())
+            return Failure(engine + ": no such engine file");
+    std::vector<std::string> errors;
+    std::vector<std::string> queue = TSearchRun::BuildQueue(appPath, categories, engines, &errors);
+    if (!errors.empty())
+        return Failure(errors.front());
+    if (queue.empty())
+        return Failure("no engines to query: the categories have no used engines");
+
+    std::string package = "Multisearch", category = "Multisearch";
+    if (categories.size() == 1 && engines.empty())
+        SplitCategoryKey(categories.front(), package, category);
+
+    TSessionTree tree;
+    TSessionNode* folder = TSearchRun::CreateFolder(tree, keywords, package, category, settings.SearchScheme);
+    TSearchRun run(tree);
+    TLogFile log(appPath + "questrel.log");
+    log.MaxSizeKB = settings.LogFileSize;
+    if (log.open())
+        run.Log = &log;
+
+    // A progress line on a terminal only.
+    const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+    int finished = 0;
+    const size_t total = queue.size();
+    auto showProgress = [&] {
+        std::cout << "\r\033[KSearching: " << finished << " of " << total << " engines done, "
+                  << run.ResultCounter() << " results" << std::flush;
+    };
+    if (terminal) {
+        QObject::connect(&run, &TSearchRun::EngineFinished, &run, [&](int) {
+            ++finished;
+            showProgress();
+        });
+        QObject::connect(&run, &TSearchRun::RecordAdded, &run, [&](TSessionNode*, TSessionNode*) { showProgress(); });
+    }
+    {
+        TInterruptStopsRun interrupt(run);
+        run.Run(settings, keywords, std::move(queue), folder);
+    }
+    if (terminal)
+        std::cout << "\r\033[K" << std::flush;
+    log.close();
+
+    if (a.has("--json")) {
+        JsonWriter json;
+        json.beginObject();
+        WriteFoldersJson(json, std::vector<const TSessionNode*>{folder});
+        WriteEnginesJson(json, run.EngineReports());
+        json.endObject();
+        std::cout << json.str() << "\n";
+    } else {
+        std::cout << FolderText(folder) << EnginesText(run.EngineReports());
+        if (run.WasStopped())
+            std::cout << "The search was stopped.\n";
+    }
+
+    if (a.has("--session")) {
+        std::string error;
+        if (!SaveSessionFile(a.value("--session"), tree, &error))
+            return Failure(a.value("--session") + ": " + error);
+    }
+    return kExitOk;
+}
+
+const CliCommand kSearch{
+    "search", "",
+    "questrel-cli search --keywords K (--category \"PACKAGE\\CATEGORY\" | --engine FILE.vse)...\n"
+    "                    [--data-dir DIR] [--or | --and] [--max-results N] [--per-engine N] [--connects N]\n"
+    "                    [--timeout SECONDS] [--proxy HOST:PORT] [--proxy-user USER:PASSWORD]\n"
+    "                    [--user-agent TEXT] [--session OUT.vns] [--json]",
+    "Queries the engines of the categories and engine files and prints the run's folder with a line per "
+    "engine; --session also writes it as a session file. Ctrl+C stops the run and keeps what was found.",
+    runSearch};
+const CliRegistrar r1(kSearch);
+} // namespace

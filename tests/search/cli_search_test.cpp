@@ -1,0 +1,170 @@
+// `questrel-cli search` against engines served on 127.0.0.1.
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <mutex>
+
+#include "SearchTestSupport.h"
+#include "engines/FieldVisitors.h"
+
+namespace {
+struct TCliEngines {
+    TTestServer server;
+    std::mutex mutex;
+    std::vector<std::string> targets;
+    TEngineLibrary lib;
+    std::string key;
+
+    TCliEngines() {
+        server.http().Get(R"(/e\d)", [this](const httplib::Request& req, httplib::Response& res) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                targets.push_back(req.target);
+            }
+            res.set_content(ResultsPage(4, req.path.substr(1) + "-"), "text/html");
+        });
+        server.http().Get("/broken", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content("gone", "text/html");
+        });
+        server.http().Get("/robot", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<html><body>Please verify you are human.</body></html>", "text/html");
+        });
+        server.start();
+        for (const std::string name : {"e1", "e2", "e3"})
+            lib.addEngine(name, TEngineLibrary::GetEngine(server.base(), "/" + name));
+        lib.addEngine("broken", TEngineLibrary::GetEngine(server.base(), "/broken"));
+        lib.addEngine("robot", TEngineLibrary::GetEngine(server.base(), "/robot"));
+        key = lib.addCategory("Web", {"e1", "e2", "broken", "robot", "e3"});
+        lib.addCategory("Nothing", {"e1"}, {"e1"});
+    }
+    std::vector<std::string> args(std::vector<std::string> extra) {
+        std::vector<std::string> a = {"search", "--data-dir", lib.appPath()};
+        a.insert(a.end(), extra.begin(), extra.end());
+        return a;
+    }
+};
+
+QJsonObject ParseJson(const std::string& text) {
+    return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
+}
+
+std::vector<std::string> Keys(const QJsonObject& o) {
+    std::vector<std::string> keys;
+    for (const QString& k : o.keys())
+        keys.push_back(k.toStdString());
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+} // namespace
+
+TEST(CliSearch, PrintsTheRunFolderAndOneEntryPerEngineAsJson) {
+    TCliEngines e;
+    TempDir out;
+    const CliResult r = RunCli(e.args({"--keywords", "a+b code", "--category", e.key, "--json", "--per-engine", "3",
+                                       "--connects", "2", "--and", "--session", out.file("run.vns")}));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const QJsonObject json = ParseJson(r.out);
+    const QJsonArray folders = json.value(QStringLiteral("folders")).toArray();
+    ASSERT_EQ(folders.size(), 1) << r.out;
+    const QJsonObject folder = folders[0].toObject();
+    EXPECT_EQ(folder.value(QStringLiteral("Keywords")).toString(), QStringLiteral("a+b code"));
+    EXPECT_EQ(folder.value(QStringLiteral("Package")).toString(), QStringLiteral("Test"));
+    EXPECT_EQ(folder.value(QStringLiteral("Category")).toString(), QStringLiteral("Web"));
+
+    // Three working engines, three results each (the per-engine limit), fields named as the record's.
+    const QJsonArray records = folder.value(QStringLiteral("records")).toArray();
+    ASSERT_EQ(records.size(), 9);
+    std::vector<std::string> recordFields;
+    TEntryRec sample;
+    VisitRecordFields(sample, [&](const char* name, auto&) { recordFields.push_back(name); });
+    std::sort(recordFields.begin(), recordFields.end());
+    EXPECT_EQ(Keys(records[0].toObject()), recordFields);
+    EXPECT_EQ(records[0].toObject().value(QStringLiteral("Status")).toInt(), 3);
+    EXPECT_EQ(records[0].toObject().value(QStringLiteral("Source")).toString().toStdString(), e.server.base() + "/");
+
+    const QJsonArray engines = json.value(QStringLiteral("engines")).toArray();
+    ASSERT_EQ(engines.size(), 5);
+    EXPECT_EQ(Keys(engines[0].toObject()),
+              (std::vector<std::string>{"MainURL", "message", "ms", "path", "results", "status"}));
+    struct TExpect {
+        const char* status;
+        const char* message;
+        int results;
+    } expected[] = {{"ok", "3 results was found", 3},
+                    {"ok", "3 results was found", 3},
+                    {"error", "Failed : 404 Not Found", 0},
+                    {"blocked", "Blocked by the engine (bot check)", 0},
+                    {"ok", "3 results was found", 3}};
+    for (int i = 0; i < 5; ++i) {
+        const QJsonObject en = engines[i].toObject();
+        SCOPED_TRACE(en.value(QStringLiteral("path")).toString().toStdString());
+        EXPECT_EQ(en.value(QStringLiteral("status")).toString().toStdString(), expected[i].status);
+        EXPECT_EQ(en.value(QStringLiteral("message")).toString().toStdString(), expected[i].message);
+        EXPECT_EQ(en.value(QStringLiteral("results")).toInt(), expected[i].results);
+        EXPECT_GE(en.value(QStringLiteral("ms")).toInt(-1), 0);
+        EXPECT_EQ(en.value(QStringLiteral("MainURL")).toString().toStdString(), e.server.base() + "/");
+    }
+    for (const std::string& t : e.targets)
+        EXPECT_EQ(t.substr(t.find('?')), "?q=a%2Bb+code"); // --and: the blank as "+"
+
+    // The session file holds the same folder (reserved texts come back as the file stores them).
+    const CliResult shown = RunCli({"session", "show", out.file("run.vns"), "--json"});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    const QJsonArray saved = ParseJson(shown.out).value(QStringLiteral("folders")).toArray();
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved[0].toObject().value(QStringLiteral("Keywords")), folder.value(QStringLiteral("Keywords")));
+    const QJsonArray savedRecords = saved[0].toObject().value(QStringLiteral("records")).toArray();
+    ASSERT_EQ(savedRecords.size(), records.size());
+    for (int i = 0; i < records.size(); ++i)
+        for (const char* field : {"Title", "Link", "Description", "Source", "Score", "Date", "Status"})
+            EXPECT_EQ(savedRecords[i].toObject().value(QLatin1String(field)),
+                      records[i].toObject().value(QLatin1String(field)))
+                << field;
+}
+
+TEST(CliSearch, TextOutputLimitsAndOrLogic) {
+    TCliEngines e;
+    const CliResult r = RunCli(e.args({"--keywords", "a+b code", "--engine", e.lib.packageDir() + "/e1.vse",
+                                       "--engine", e.lib.packageDir() + "/broken.vse", "--max-results", "2", "--or"}));
+    ASSERT_EQ(r.exitCode, 0) << r.err; // an engine error does not fail the run
+    EXPECT_NE(r.out.find("Folder \"a+b code\"  Multisearch\\Multisearch"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("2 records"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Engines (2):"), std::string::npos);
+    EXPECT_NE(r.out.find("error      0 results"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Failed : 404 Not Found"), std::string::npos);
+    EXPECT_EQ(r.out.find("\033["), std::string::npos); // no progress line when not on a terminal
+    ASSERT_FALSE(e.targets.empty());
+    EXPECT_EQ(e.targets[0], "/e1?q=a%2Bb%20code");
+}
+
+TEST(CliSearch, BadInputFailsWithAMessage) {
+    TCliEngines e;
+    struct TCase {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string message;
+    } cases[] = {
+        {{"--keywords", "x", "--category", "Test\\Missing"}, 1, "Test\\Missing"},
+        {{"--keywords", "x", "--category", "Test\\Nothing"}, 1, "no engines"},
+        {{"--keywords", "x", "--category", "NoBackslash"}, 1, "not a category key"},
+        {{"--keywords", "x", "--engine", "/no/such/file.vse"}, 1, "no such engine file"},
+        {{"--category", e.key}, 2, "--keywords"},
+        {{"--keywords", "x"}, 2, "--category"},
+        {{"--keywords", "x", "--category", e.key, "--connects", "0"}, 2, "--connects"},
+        {{"--keywords", "x", "--category", e.key, "--proxy", "nohost"}, 2, "HOST:PORT"},
+        {{"--keywords", "x", "--category", e.key, "--proxy-user", "justuser", "--proxy", "h:1"}, 2, "USER:PASSWORD"},
+        {{"--keywords", "x", "--category", e.key, "--or", "--and"}, 2, "exclude"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.message);
+        const CliResult r = RunCli(e.args(c.args));
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+    EXPECT_TRUE(e.targets.empty()); // nothing was queried
+}
