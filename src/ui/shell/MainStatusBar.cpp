@@ -35,6 +35,7 @@ TMainStatusBar::TMainStatusBar(QWidget* parent) : QStatusBar(parent) {
 
     m_log = new QComboBox(m_area);
     m_log->setObjectName(QStringLiteral("cbxLog"));
+    m_log->setProperty("lngSkip", true);
     m_log->setFocusPolicy(Qt::NoFocus);
     m_log->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 

@@ -1,0 +1,58 @@
+#include "UiTestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include "shell/LangUnit.h"
+
+namespace {
+void copyTree(const QString& from, const QString& to) {
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString src = it.next();
+        const QString dst = to + QLatin1Char('/') + QDir(from).relativeFilePath(src);
+        QDir().mkpath(QFileInfo(dst).absolutePath());
+        QFile::copy(src, dst);
+    }
+}
+} // namespace
+
+TestDataFolder::TestDataFolder() {
+    const QString source = QStringLiteral(QUESTREL_SOURCE_DIR "/data");
+    copyTree(source + QStringLiteral("/lng"), path(QStringLiteral("LNG")));
+    copyTree(source + QStringLiteral("/help"), path(QStringLiteral("Help")));
+    QDir().mkpath(path(QStringLiteral("Data/Engines")));
+    QDir().mkpath(path(QStringLiteral("settings")));
+}
+
+void ResetLanguages(const TestDataFolder& data) {
+    TLangManager::instance().SetFolder(data.path(QStringLiteral("LNG")));
+    TLangManager::instance().SelectLanguage(QStringLiteral("English"));
+}
+
+TestWindow::TestWindow(const TestDataFolder& data, bool initialize, const QString& argument) {
+    log = std::make_unique<TLogFile>(data.appPath() + "questrel.log");
+    log->open();
+    form = std::make_unique<TMainForm>(log.get(), data.appPath(), data.settingsPath().toStdString());
+    if (initialize)
+        form->Initialize(argument, false);
+}
+
+TestWindow::~TestWindow() {
+    form.reset();
+    log->close();
+}
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Shared pieces of the window tests: a data folder with the real language files and help
+// pages, and a main window on its own settings file.
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+
+#include "shell/LogUnit.h"
+#include "shell/MainForm.h"
+
+// A data folder holding the project's LNG/ and Help/ (copied from the source tree).
+class TestDataFolder {
+public:
+    TestDataFolder();
+    std::string appPath() const { return (m_dir.path() + QStringLiteral("/")).toStdString(); }
+    QString path(const QString& relative) const { return m_dir.path() + QLatin1Char('/') + relative; }
+    QString settingsPath() const { return path(QStringLiteral("settings/Questrel.conf")); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// A main window on the folder above, with its log; Initialize() without splash.
+struct TestWindow {
+    explicit TestWindow(const TestDataFolder& data, bool initialize = true, const QString& argument = {});
+    ~TestWindow();
+    std::unique_ptr<TLogFile> log;
+    std::unique_ptr<TMainForm> form;
+};
+
+// Loads the project's language folder (from `data`) and selects English.
+void ResetLanguages(const TestDataFolder& data);

@@ -1,0 +1,242 @@
+// The log window, the about box, the start-up window, the external browser and the
+// feedback mails.
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "UiTestSupport.h"
+#include "shell/About.h"
+#include "shell/ExternalBrowser.h"
+#include "shell/Feedback.h"
+#include "shell/Icons.h"
+#include "shell/LangUnit.h"
+#include "shell/LoadSplash.h"
+#include "shell/LogForm.h"
+#include "shell/MainStatusBar.h"
+#include "shell/ProductInfo.h"
+#include "shell/Startup.h"
+#include "shell/finder_utils.h"
+
+namespace {
+class DialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetLanguages(data); }
+    TestDataFolder data;
+};
+
+void writeFile(const QString& path, const QByteArray& bytes, bool executable = false) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    if (executable)
+        f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ExeUser);
+}
+
+// Points the desktop's application lookup at `root` for the life of the object.
+class FakeDesktop {
+public:
+    FakeDesktop() {
+        m_saved = {qgetenv("XDG_CONFIG_HOME"), qgetenv("XDG_DATA_HOME"), qgetenv("XDG_DATA_DIRS"),
+                   qgetenv("XDG_CONFIG_DIRS")};
+        qputenv("XDG_CONFIG_HOME", (m_dir.path() + QStringLiteral("/config")).toUtf8());
+        qputenv("XDG_DATA_HOME", (m_dir.path() + QStringLiteral("/data")).toUtf8());
+        qputenv("XDG_DATA_DIRS", (m_dir.path() + QStringLiteral("/none")).toUtf8());
+        qputenv("XDG_CONFIG_DIRS", (m_dir.path() + QStringLiteral("/none")).toUtf8());
+    }
+    ~FakeDesktop() {
+        qputenv("XDG_CONFIG_HOME", m_saved[0]);
+        qputenv("XDG_DATA_HOME", m_saved[1]);
+        qputenv("XDG_DATA_DIRS", m_saved[2]);
+        qputenv("XDG_CONFIG_DIRS", m_saved[3]);
+    }
+    QString path(const QString& rel) const { return m_dir.path() + QLatin1Char('/') + rel; }
+
+private:
+    QTemporaryDir m_dir;
+    QList<QByteArray> m_saved;
+};
+} // namespace
+
+TEST_F(DialogsTest, LogWindowShowsTheFileWithIconsByKind) {
+    TestWindow w(data);
+    TLogFile& log = *w.log;
+    log.Write('I', "12 results found");
+    log.Write('E', "Example : Failed : 404 Not Found");
+    log.Write('G', "Start downloading results page (http://127.0.0.1/)");
+    log.Write('S', "Example");
+    QComboBox* line = w.form->StatusBar()->cbxLog();
+    ASSERT_GT(line->count(), 0);
+    EXPECT_TRUE(line->currentText().endsWith(QStringLiteral(": Example"))) << "the latest line is selected";
+    EXPECT_FALSE(line->currentText().startsWith(QStringLiteral("S "))) << "shown without its kind";
+
+    TfrmLog window(&log, w.form.get());
+    EXPECT_EQ(line->count(), 0) << "opening the log window empties the log line";
+    QListWidget* list = window.lbLog();
+    ASSERT_GE(list->count(), 5);
+    EXPECT_TRUE(list->item(0)->text().contains(QStringLiteral("Loading settings...")));
+    EXPECT_EQ(list->currentRow(), list->count() - 1);
+    EXPECT_TRUE(list->item(list->count() - 1)->text().startsWith(QStringLiteral("S ")));
+    EXPECT_TRUE(log.isOpen()) << "the log is open again for appending";
+    window.show();
+    EXPECT_FALSE(window.grab().isNull());
+
+    struct Case {
+        const char* line;
+        int image;
+    };
+    const Case cases[] = {{"T 1.1.2026 10:00:00: Loging started", -1}, {"I x", 0}, {"E x", 4}, {"G x", 1},
+                          {"S x", 3}, {"Q unknown kind", 0}, {"", 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(LogImageIndex(QLatin1String(c.line)), c.image) << c.line;
+    for (int image : {0, 1, 3, 4})
+        EXPECT_FALSE(LogPicture(image).isNull()) << image;
+
+    // Enter in the list closes the window.
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(DialogsTest, AboutBoxAndAcknowledgements) {
+    TfmAbout about;
+    about.show();
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("About Questrel"));
+    EXPECT_EQ(about.size(), QSize(455, 306));
+    EXPECT_TRUE(about.VersionText().contains(QStringLiteral("Version ") + ProgramFileVersion()));
+    auto* ack = about.findChild<QPushButton*>(QStringLiteral("btnAknol"));
+    ASSERT_NE(ack, nullptr);
+    QTest::mouseClick(ack, Qt::LeftButton);
+    EXPECT_TRUE(about.pnlAknol()->isVisible());
+    EXPECT_TRUE(about.IsScrolling());
+    QTest::mouseClick(ack, Qt::LeftButton);
+    EXPECT_FALSE(about.pnlAknol()->isVisible()) << "pressed twice hides it again";
+    EXPECT_FALSE(about.IsScrolling());
+    QTest::mouseClick(ack, Qt::LeftButton);
+    QTest::mouseClick(about.pnlAknol(), Qt::LeftButton);
+    EXPECT_FALSE(about.pnlAknol()->isVisible()) << "a click on the panel stops and hides it";
+    QTest::mouseClick(ack, Qt::LeftButton);
+    QTest::keyClick(&about, Qt::Key_Escape);
+    EXPECT_FALSE(about.isVisible());
+    EXPECT_FALSE(about.IsScrolling()) << "closing stops the scrolling";
+}
+
+TEST_F(DialogsTest, StartUpWindowSteps) {
+    TfrmLoadSplash splash;
+    EXPECT_EQ(splash.size(), QSize(280, 105));
+    EXPECT_EQ(splash.Progress(), 0);
+    splash.ShowStatus(QStringLiteral("Loading settings..."));
+    splash.StepProgress();
+    EXPECT_EQ(splash.StatusText(), QStringLiteral("Loading settings..."));
+    EXPECT_EQ(splash.Progress(), 10);
+    splash.FinishProgress();
+    EXPECT_EQ(splash.Progress(), 100);
+    EXPECT_TRUE(splash.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST(IconsTest, TheSetIsComplete) {
+    for (int i = 0; i < kLegendPictureCount; ++i)
+        EXPECT_EQ(LegendPicture(i).size(), QSize(16, 16)) << i;
+    EXPECT_FALSE(AppIcon().isNull());
+    EXPECT_FALSE(DefaultCategoryIcon().isNull());
+    EXPECT_TRUE(ProjectIcon(QStringLiteral("no-such-icon")).isNull());
+}
+
+TEST(ExternalBrowserTest, DesktopExecSplitsLikeTheDesktopDoes) {
+    struct Case {
+        const char* exec;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"firefox %u", {QStringLiteral("firefox")}},
+        {"/usr/bin/browser --new-window %U", {QStringLiteral("/usr/bin/browser"), QStringLiteral("--new-window")}},
+        {"\"/opt/My Browser/run\" -x %f", {QStringLiteral("/opt/My Browser/run"), QStringLiteral("-x")}},
+        {"app --rate=100%% %u", {QStringLiteral("app"), QStringLiteral("--rate=100%")}},
+        {"\"quoted \\\"inner\\\"\"", {QStringLiteral("quoted \"inner\"")}},
+        {"", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SplitDesktopExec(QString::fromUtf8(c.exec)), c.expected) << c.exec;
+}
+
+TEST(ExternalBrowserTest, OnlyPlainAddressesGoToAnotherProgram) {
+    struct Case {
+        const char* url;
+        bool safe;
+    };
+    const Case cases[] = {
+        {"http://example.com/a b", true},   {"https://example.com/?q=a;b&c=$(id)", true},
+        {"ftp://ftp.example.com/x", true},  {"file:///home/u/Help/English/main.htm", true},
+        {"mailto:someone@example.com", true}, {"--remote-debugging-port=9222", false},
+        {"-P profile", false},              {"javascript:alert(1)", false},
+        {"", false},                        {"relative/page.htm", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsSafeExternalUrl(QString::fromUtf8(c.url)), c.safe) << c.url;
+}
+
+TEST(ExternalBrowserTest, TheDefaultBrowserGetsTheUrlAsOneArgument) {
+    FakeDesktop desktop;
+    const QString out = desktop.path(QStringLiteral("args.txt"));
+    const QString script = desktop.path(QStringLiteral("bin/fakebrowser"));
+    // Writes each argument on its own line.
+    writeFile(script, QByteArray("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > ") +
+                          QFile::encodeName(out) + "\n",
+              true);
+    writeFile(desktop.path(QStringLiteral("data/applications/fakebrowser.desktop")),
+              "[Desktop Entry]\nType=Application\nName=Fake\nExec=\"" + QFile::encodeName(script) +
+                  "\" --new-tab %u\n");
+    writeFile(desktop.path(QStringLiteral("config/mimeapps.list")),
+              "[Default Applications]\nx-scheme-handler/http=missing.desktop;fakebrowser.desktop;\n");
+
+    EXPECT_EQ(FindBrowserCommand(QStringLiteral("htm")), script);
+    QString program;
+    QStringList args;
+    ASSERT_TRUE(FindBrowserLaunch(QStringLiteral("HTML"), program, args));
+    EXPECT_EQ(args, QStringList{QStringLiteral("--new-tab")});
+
+    const QString url = QStringLiteral("http://127.0.0.1/find?q=a b;touch x&y=$(id)");
+    ASSERT_TRUE(OpenURLExternal(url));
+    for (int i = 0; i < 100 && !QFileInfo::exists(out); ++i)
+        QTest::qWait(20);
+    QTest::qWait(50);
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("--new-tab\n") + url + QLatin1Char('\n'));
+    EXPECT_FALSE(QFileInfo::exists(desktop.path(QStringLiteral("x"))));
+
+    EXPECT_FALSE(OpenURLExternal(QStringLiteral("--headless")));
+}
+
+TEST(ExternalBrowserTest, NoDefaultBrowserMeansEmptyCommand) {
+    FakeDesktop desktop;
+    EXPECT_TRUE(FindBrowserCommand(QStringLiteral("htm")).isEmpty());
+}
+
+TEST_F(DialogsTest, FeedbackMailIsPreparedForTheMailProgram) {
+    const QString link = FeedbackMailLink(TFeedbackKind::BugReport, QStringLiteral("Bug report"));
+    EXPECT_TRUE(link.startsWith(QStringLiteral("mailto:") + SupportMail() + QStringLiteral("?Subject=Bug+report&body=")));
+    const QString body = link.mid(link.indexOf(QStringLiteral("&body=")) + 6);
+    EXPECT_FALSE(body.contains(QLatin1Char(' '))) << "the body is encoded";
+    EXPECT_TRUE(body.startsWith(QStringLiteral("Hello%2C+%0A%0D%0A%0D")));
+    EXPECT_TRUE(body.contains(QString::fromLatin1(EncodeKeywords(ProgramFileVersion().toStdString()))));
+    const QString question = FeedbackMailLink(TFeedbackKind::InfoRequest, QStringLiteral("Information request"));
+    EXPECT_TRUE(question.contains(QStringLiteral("please+write+your+question")));
+}
+
+TEST(ProgramArgumentsTest, CommandLine) {
+    auto parse = [](QStringList a) { return ParseProgramArguments(QStringList{QStringLiteral("questrel")} + a); };
+    EXPECT_EQ(parse({QStringLiteral("--data-dir"), QStringLiteral("/d"), QStringLiteral("x.vns")}).DataDir,
+              QStringLiteral("/d"));
+    EXPECT_EQ(parse({QStringLiteral("--data-dir=/e"), QStringLiteral("p.vnp")}).File, QStringLiteral("p.vnp"));
+    EXPECT_FALSE(parse({QStringLiteral("--data-dir")}).Error.isEmpty());
+    EXPECT_FALSE(parse({QStringLiteral("a.vns"), QStringLiteral("b.vns")}).Error.isEmpty());
+    EXPECT_FALSE(parse({QStringLiteral("--bogus")}).Error.isEmpty());
+    EXPECT_TRUE(parse({QStringLiteral("--version")}).Version);
+}

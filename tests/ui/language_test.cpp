@@ -1,0 +1,196 @@
+// The interface-language component: the language files, numbered texts with their
+// fallbacks, switching at run time, and the completeness of the shipped languages.
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QSettings>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+#include <set>
+
+#include "UiTestSupport.h"
+#include "shell/About.h"
+#include "shell/LangUnit.h"
+#include "shell/LoadSplash.h"
+#include "shell/LogForm.h"
+#include "shell/Startup.h"
+
+namespace {
+class LanguageTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetLanguages(data); }
+    void TearDown() override { ResetLanguages(data); }
+    TestDataFolder data;
+};
+
+// Every interface text number the program's parts ask for.
+std::vector<int> numberedTexts() {
+    std::vector<int> n = {273, 274, 275, 276, 277, 278, 279, 280, 282, 283, 284, 286, 287, 288, 289, 290, 291, 292,
+                          293, 294, 295, 296, 297, 298, 299, 300, 301, 302, 303, 304, 305, 306, 307, 308, 309, 310,
+                          311, 312, 313, 315, 316, 336, 337, 338, 354, 355, 356, 357, 358, 359, 360, 503, 505, 544,
+                          545, 546, 547, 548, 549, 550, 551, 554, 555, 556, 561, 562, 563, 564, 702, 912, 913, 914,
+                          915, 916, 917, 918, 980, 981, 982, 983, 985, 986, 987, 988, 989, 990, 991, 992, 993, 994,
+                          995, 996, 997, 998, 999, 1006, 1084, 1085, 1087, 1088, 1089, 1090, 1091, 1092, 1106, 1121,
+                          1122, 1123, 1139, 1140, 1141, 1155, 1282, 1283, 1284, 1285, 1286, 1287};
+    for (int i = 721; i <= 741; ++i)
+        n.push_back(i);
+    return n;
+}
+
+TLanguageFile load(const QString& path) {
+    TLanguageFile f;
+    EXPECT_TRUE(LoadLanguageFile(path, f)) << path.toStdString();
+    return f;
+}
+} // namespace
+
+TEST(LanguageFileTest, ParsesSectionsEscapesAndComments) {
+    const TLanguageFile f = ParseLanguageFile(QStringLiteral(
+        "; comment\r\n[Language]\r\nName=Test\r\nDisplayName=Тест\r\n[Texts]\r\n10=one\\ntwo\r\n11=a=b \r\n"
+        "x=not a number\r\n# other comment\r\n[TWin]\r\nbtn.Caption=Go\\\\on\r\nbroken line\r\n"));
+    EXPECT_EQ(f.Name, QStringLiteral("Test"));
+    EXPECT_EQ(f.DisplayName, QStringLiteral("Тест"));
+    EXPECT_EQ(f.Texts.value(10), QStringLiteral("one\ntwo"));
+    EXPECT_EQ(f.Texts.value(11), QStringLiteral("a=b ")) << "only the first = splits, trailing blanks stay";
+    EXPECT_EQ(f.Texts.size(), 2);
+    EXPECT_EQ(f.Windows.value(QStringLiteral("TWin")).value(QStringLiteral("btn.Caption")), QStringLiteral("Go\\on"));
+}
+
+TEST(LanguageFileTest, FormatFillsArgumentsInOrder) {
+    struct Case {
+        const char* format;
+        QVariantList args;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Delete %d selected record(s)?", {3}, "Delete 3 selected record(s)?"},
+        {"Copy %d record(s) to \"%s\"?", {2, QStringLiteral("news")}, "Copy 2 record(s) to \"news\"?"},
+        {"100%% sure", {}, "100% sure"},
+        {"missing %s here", {}, "missing  here"},
+        {"trailing %", {}, "trailing %"},
+        {"%x stays", {1}, "%x stays"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatText(QString::fromUtf8(c.format), c.args), QString::fromUtf8(c.expected)) << c.format;
+}
+
+TEST_F(LanguageTest, NumberedTextsFallBackToEnglishThenToTheFixedText) {
+    QTemporaryDir dir;
+    auto write = [&](const char* name, const char* text) {
+        QFile f(dir.path() + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write("English.lng", "[Language]\nName=English\n[Texts]\n1=one\n2=two\n");
+    write("Pirate.lng", "[Language]\nName=Pirate\n[Texts]\n1=arr\n");
+    TLangManager& lang = TLangManager::instance();
+    lang.SetFolder(dir.path());
+    EXPECT_EQ(lang.AvailableLanguages(), (QStringList{QStringLiteral("English"), QStringLiteral("Pirate")}));
+    ASSERT_TRUE(lang.SelectLanguage(QStringLiteral("Pirate")));
+    EXPECT_EQ(LangText(1), QStringLiteral("arr"));
+    EXPECT_EQ(LangText(2), QStringLiteral("two"));
+    EXPECT_EQ(LangText(3), QStringLiteral("undefined language string"));
+    EXPECT_FALSE(lang.SelectLanguage(QStringLiteral("Klingon")));
+    EXPECT_EQ(lang.CurrentLanguage(), QStringLiteral("Pirate"));
+}
+
+TEST_F(LanguageTest, ShippedLanguagesAreComplete) {
+    const TLanguageFile english = load(data.path(QStringLiteral("LNG/English.lng")));
+    const TLanguageFile russian = load(data.path(QStringLiteral("LNG/Russian.lng")));
+    for (int n : numberedTexts()) {
+        EXPECT_FALSE(english.Texts.value(n).trimmed().isEmpty()) << "English lacks " << n;
+        EXPECT_FALSE(russian.Texts.value(n).trimmed().isEmpty()) << "Russian lacks " << n;
+    }
+    for (auto it = english.Texts.begin(); it != english.Texts.end(); ++it) {
+        EXPECT_TRUE(russian.Texts.contains(it.key())) << it.key();
+        // Arguments must agree, or a translated message would lose or misplace them.
+        auto args = [](const QString& s) { return s.count(QStringLiteral("%s")) * 10 + s.count(QStringLiteral("%d")); };
+        EXPECT_EQ(args(it.value()), args(russian.Texts.value(it.key()))) << it.key();
+    }
+
+    // Every window text has its Russian form, and every Russian entry names a real one.
+    TestWindow w(data);
+    TfmAbout about;
+    TfrmLog logWindow(nullptr);
+    for (QWidget* window : std::initializer_list<QWidget*>{w.form.get(), &about, &logWindow}) {
+        const QMap<QString, QString> texts = TLangManager::WindowTexts(window);
+        const auto section = russian.Windows.value(window->objectName());
+        for (auto it = texts.begin(); it != texts.end(); ++it)
+            EXPECT_TRUE(section.contains(it.key())) << window->objectName().toStdString() << ": " << it.key().toStdString();
+        for (auto it = section.begin(); it != section.end(); ++it)
+            EXPECT_TRUE(texts.contains(it.key())) << "no such window text " << it.key().toStdString();
+    }
+}
+
+TEST_F(LanguageTest, SwitchingRenamesMenusCommandsColumnsAndTexts) {
+    TestWindow w(data);
+    QMenu* file = w.form->Menu(QStringLiteral("mnuFile"));
+    QAction* newSession = w.form->Action(QStringLiteral("actNew"));
+    QAction* newSearch = w.form->Action(QStringLiteral("actNewSearch"));
+    EXPECT_EQ(file->title(), QStringLiteral("&File"));
+    EXPECT_EQ(w.form->KeywordsTree()->headerItem()->text(0), LangText(728));
+
+    // The Language menu lists every language as a radio item and switches on a click.
+    QMenu* languages = w.form->Menu(QStringLiteral("mnuLanguage"));
+    ASSERT_EQ(languages->actions().size(), 2);
+    EXPECT_TRUE(languages->actions()[0]->isChecked());
+    languages->actions()[1]->trigger();
+
+    EXPECT_EQ(TLangManager::instance().CurrentLanguage(), QStringLiteral("Russian"));
+    EXPECT_EQ(file->title(), QStringLiteral("&Файл"));
+    EXPECT_EQ(newSession->text(), QStringLiteral("Новый сеанс"));
+    EXPECT_EQ(newSearch->toolTip(), QStringLiteral("Начать новый поиск"));
+    EXPECT_EQ(LangText(288), QStringLiteral("Текущий сеанс изменён. Сохранить изменения?"));
+    EXPECT_EQ(w.form->KeywordsTree()->headerItem()->text(0), QStringLiteral("Ключевые слова"));
+    EXPECT_EQ(w.form->ResultsTree()->headerItem()->text(5), QStringLiteral("Состояние")) << "column 5 is text 735";
+    EXPECT_EQ(w.form->treeCats()->headerItem()->text(0), w.form->Action(QStringLiteral("actCustomizeCats"))->text());
+    EXPECT_TRUE(w.form->HelpFolder().endsWith(QStringLiteral("Help/Russian")));
+    EXPECT_TRUE(languages->actions()[1]->isChecked());
+    EXPECT_FALSE(languages->actions()[0]->isChecked());
+
+    languages->actions()[0]->trigger();
+    EXPECT_EQ(file->title(), QStringLiteral("&File"));
+    EXPECT_EQ(newSession->text(), QStringLiteral("New session"));
+    EXPECT_EQ(newSearch->toolTip(), QStringLiteral("Start new search"));
+    EXPECT_EQ(w.form->KeywordsTree()->headerItem()->text(0), QStringLiteral("Keywords"));
+    EXPECT_EQ(w.form->ResultsTree()->headerItem()->text(7), QStringLiteral("Parked"));
+    EXPECT_TRUE(w.form->HelpFolder().endsWith(QStringLiteral("Help/English")));
+}
+
+TEST_F(LanguageTest, SwitchingKeepsTextsTheProgramWrote) {
+    TestWindow w(data);
+    w.form->setWindowTitle(QStringLiteral("Questrel - some.vns"));
+    TLangManager::instance().SelectLanguage(QStringLiteral("Russian"));
+    EXPECT_EQ(w.form->windowTitle(), QStringLiteral("Questrel - some.vns"));
+}
+
+TEST_F(LanguageTest, TheLanguageAtExitIsStoredAndChosenAtStart) {
+    {
+        TestWindow w(data);
+        TLangManager::instance().SelectLanguage(QStringLiteral("Russian"));
+    }
+    QSettings s(data.settingsPath(), QSettings::IniFormat);
+    EXPECT_EQ(s.value(QStringLiteral("Language")).toString(), QStringLiteral("1"));
+    s.sync();
+
+    struct Case {
+        const char* stored;
+        const char* expected;
+    };
+    const Case cases[] = {{"1", "Russian"}, {"0", "English"}, {"7", "English"}, {"-1", "English"}, {"abc", "English"},
+                          {nullptr, "English"}};
+    for (const Case& c : cases) {
+        TLangManager::instance().SelectLanguage(QStringLiteral("Russian"));
+        {
+            QSettings w(data.settingsPath(), QSettings::IniFormat);
+            if (c.stored)
+                w.setValue(QStringLiteral("Language"), QLatin1String(c.stored));
+            else
+                w.remove(QStringLiteral("Language"));
+        }
+        SelectStartupLanguage(data.settingsPath());
+        EXPECT_EQ(TLangManager::instance().CurrentLanguage(), QLatin1String(c.expected)) << (c.stored ? c.stored : "-");
+    }
+}
