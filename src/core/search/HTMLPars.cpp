@@ -156,20 +156,39 @@ THTMLTag::THTMLTag(std::string rawText) : THTMLItem(std::move(rawText), true) {
         return;
     ++i; // the separator after the name
     // Attributes end at a separator outside double quotes; runs of separators give no empty ones.
+    // Two passes: find the attributes' bounds, then build them in a list of the right size.
+    struct Span {
+        size_t start, length;
+    };
+    Span spans[32];
+    std::vector<Span> more;
+    size_t count = 0;
+    auto add = [&](size_t start, size_t end) {
+        if (end <= start)
+            return;
+        if (count < 32)
+            spans[count] = {start, end - start};
+        else
+            more.push_back({start, end - start});
+        ++count;
+    };
     bool inQuotes = false;
     size_t start = i;
     for (; i < raw.size(); ++i) {
         const char c = raw[i];
-        if (c == '"')
+        if (c == '"') {
             inQuotes = !inQuotes;
-        else if (!inQuotes && IsTagSeparator(c)) {
-            if (i > start)
-                Params.emplace_back(std::string(raw.substr(start, i - start)));
+        } else if (!inQuotes && IsTagSeparator(c)) {
+            add(start, i);
             start = i + 1;
         }
     }
-    if (i > start)
-        Params.emplace_back(std::string(raw.substr(start, i - start)));
+    add(start, i);
+    Params.reserve(count);
+    for (size_t k = 0; k < count; ++k) {
+        const Span& span = k < 32 ? spans[k] : more[k - 32];
+        Params.emplace_back(std::string(raw.substr(span.start, span.length)));
+    }
 }
 
 THTMLText::THTMLText(std::string rawText) : THTMLItem(std::move(rawText), false) {

@@ -6,6 +6,18 @@
 
 namespace {
 
+// Removes blanks and control characters from both ends, in place.
+void Trim(std::string& s) {
+    size_t e = s.size();
+    while (e > 0 && static_cast<unsigned char>(s[e - 1]) <= ' ')
+        --e;
+    s.resize(e);
+    size_t b = 0;
+    while (b < s.size() && static_cast<unsigned char>(s[b]) <= ' ')
+        ++b;
+    s.erase(0, b);
+}
+
 std::string Trimmed(const std::string& s) {
     size_t b = 0, e = s.size();
     while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
@@ -176,9 +188,8 @@ TResultParser::LinkOutcome TResultParser::FilterLink() {
         for (const std::string& fragment : ExcludedLinks)
             if (Contains(key, fragment))
                 return LinkOutcome::Dropped;
-    for (const std::string& seen : SeenLinks)
-        if (seen == key)
-            return LinkOutcome::Dropped;
+    if (SeenLinks.count(key))
+        return LinkOutcome::Dropped;
     if (SearchOnServer) {
         if (Contains(key, ScriptBase))
             return LinkOutcome::Dropped;
@@ -232,11 +243,13 @@ void TResultParser::CollectDescription() {
             if (name == "A" || name == "/A")
                 break;
         } else {
-            Description += " " + StripTags(static_cast<const THTMLText&>(item).Text) + " ";
+            Description += ' ';
+            Description += StripTags(static_cast<const THTMLText&>(item).Text);
+            Description += ' ';
         }
         ++i;
     }
-    Description = Trimmed(Description);
+    Trim(Description);
     // The next call looks at the anchor that ended the description. When nothing after the
     // current token was examined (it is the page's last), the cursor must not step back onto
     // it, or the same token would be collected for ever.
@@ -318,7 +331,10 @@ bool TResultParser::FindNext() {
                     retitle = false;
                 }
             } else if (inAnchor) {
-                Title = Trimmed(Title + " " + StripTags(text));
+                // Appended in place: an anchor left open may run over much of the page.
+                Title += ' ';
+                Title += StripTags(text);
+                Trim(Title);
             } else if (!Link.empty() && !Title.empty() && !OnlyLink)
                 CollectDescription();
         }
@@ -351,7 +367,7 @@ bool TResultParser::FindNext() {
         if (found) {
             // Only returned links count as seen: an anchor that repeats the link of the pending
             // result (an icon or display-address anchor before the title) restarts its title.
-            SeenLinks.push_back(m_linkKey);
+            SeenLinks.insert(m_linkKey);
             return true;
         }
     }

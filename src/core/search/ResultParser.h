@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engines/DataFormats.h"
@@ -57,7 +58,7 @@ private:
     size_t Cursor = 0;
     std::vector<std::string> SkipStack;
     std::vector<std::string> ExtList;
-    std::vector<std::string> SeenLinks; // links already returned (lower-cased, decoded)
+    std::unordered_set<std::string> SeenLinks; // links already returned (lower-cased, decoded)
 };
 
 // Sets the parser's fields from an engine exactly as the search thread does: ScriptBase = Script
