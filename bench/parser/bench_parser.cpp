@@ -8,8 +8,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,7 +20,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Processor time of this thread: the machine may be shared, and waiting for a core is no work.
+double ThreadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
 std::vector<std::string> LoadPages(const std::string& fixtures) {
     std::vector<std::string> pages;
@@ -56,17 +61,25 @@ void TokenizeAndParse(const std::string& page) {
             g_sink += parser.Link.size();
 }
 
-void OnStart(void*, const xmlChar*, const xmlChar**) { ++g_sink; }
-void OnEnd(void*, const xmlChar*) { ++g_sink; }
-void OnText(void*, const xmlChar*, int len) { g_sink += static_cast<size_t>(len); }
+void OnStart(void*, const xmlChar*, const xmlChar**) {
+    ++g_sink;
+}
+void OnEnd(void*, const xmlChar*) {
+    ++g_sink;
+}
+void OnText(void*, const xmlChar*, int len) {
+    g_sink += static_cast<size_t>(len);
+}
 
 void LibXml2Sax(const std::string& page) {
     htmlSAXHandler sax{};
     sax.startElement = OnStart;
     sax.endElement = OnEnd;
     sax.characters = OnText;
-    htmlParserCtxtPtr ctxt = htmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, nullptr, XML_CHAR_ENCODING_UTF8);
-    htmlCtxtUseOptions(ctxt, HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+    htmlParserCtxtPtr ctxt =
+        htmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, nullptr, XML_CHAR_ENCODING_UTF8);
+    htmlCtxtUseOptions(ctxt,
+                       HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
     htmlParseChunk(ctxt, page.data(), static_cast<int>(page.size()), 1);
     htmlFreeParserCtxt(ctxt);
 }
@@ -76,10 +89,10 @@ double Throughput(const std::vector<std::string>& pages, size_t bytes, int round
                   const std::function<void(const std::string&)>& run) {
     double best = 1e100;
     for (int r = 0; r < rounds; ++r) {
-        const auto start = Clock::now();
+        const double start = ThreadSeconds();
         for (const std::string& page : pages)
             run(page);
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+        best = std::min(best, ThreadSeconds() - start);
     }
     return static_cast<double>(bytes) / (1024.0 * 1024.0) / best;
 }
@@ -98,7 +111,8 @@ int main(int argc, char** argv) {
     for (const std::string& page : pages)
         bytes += page.size();
     xmlInitParser();
-    std::printf("%zu pages, %.2f MB, best of %d passes each\n", pages.size(), bytes / (1024.0 * 1024.0), rounds);
+    std::printf("%zu pages, %.2f MB, best of %d passes each, in processor time of the thread\n", pages.size(),
+                bytes / (1024.0 * 1024.0), rounds);
     // Interleaved, so that both see the same machine load.
     double tokenize = 0, parse = 0, libxml = 0;
     for (int i = 0; i < 3; ++i) {

@@ -1,7 +1,11 @@
 #include "search/HTMLPars.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "shell/TextCodec.h"
 
@@ -21,10 +25,20 @@ std::string UpperCased(std::string_view s) {
     return out;
 }
 
-// Inside a tag these separate the name and the attributes; pages formatted with one attribute
-// per line are ordinary HTML.
-bool IsTagSeparator(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+// Inside a tag a space, tab, line feed, carriage return or form feed separates the name and the
+// attributes: pages formatted with one attribute per line are ordinary HTML.
+enum : unsigned char { kPlain = 0, kSeparator = 1, kQuote = 2 };
+struct TagCharClasses {
+    unsigned char of[256] = {};
+    constexpr TagCharClasses() {
+        for (char c : {' ', '\t', '\n', '\r', '\f'})
+            of[static_cast<unsigned char>(c)] = kSeparator;
+        of[static_cast<unsigned char>('"')] = kQuote;
+    }
+};
+constexpr TagCharClasses kTagChars;
+unsigned char TagCharClass(char c) {
+    return kTagChars.of[static_cast<unsigned char>(c)];
 }
 
 // The named references of the Latin-1 set, in code order from 160 (nbsp) to 255 (yuml).
@@ -135,24 +149,25 @@ void DecodeReferences(std::string_view in, std::string& out) {
 } // namespace
 
 THTMLParam::THTMLParam(std::string rawText) : RawText(std::move(rawText)) {
-    const size_t eq = RawText.find('=');
-    if (eq == std::string::npos) {
-        Name = UpperCased(RawText);
+    const std::string_view raw(RawText);
+    const size_t eq = raw.find('=');
+    Name = UpperCased(raw.substr(0, eq));
+    if (eq == std::string_view::npos)
         return;
-    }
-    Name = UpperCased(std::string_view(RawText).substr(0, eq));
-    Value = RawText.substr(eq + 1);
-    if (Value.size() > 1 && Value.front() == '"' && Value.back() == '"')
-        Value = Value.substr(1, Value.size() - 2);
+    std::string_view value = raw.substr(eq + 1);
+    if (value.size() > 1 && value.front() == '"' && value.back() == '"')
+        value = value.substr(1, value.size() - 2);
+    Value.assign(value);
 }
 
 THTMLTag::THTMLTag(std::string rawText) : THTMLItem(std::move(rawText), true) {
     const std::string_view raw(RawText);
+    const size_t n = raw.size();
     size_t i = 0;
-    while (i < raw.size() && !IsTagSeparator(raw[i]))
+    while (i < n && TagCharClass(raw[i]) != kSeparator)
         ++i;
     Name = UpperCased(raw.substr(0, i));
-    if (i == raw.size())
+    if (i == n)
         return;
     ++i; // the separator after the name
     // Attributes end at a separator outside double quotes; runs of separators give no empty ones.
@@ -172,18 +187,20 @@ THTMLTag::THTMLTag(std::string rawText) : THTMLItem(std::move(rawText), true) {
             more.push_back({start, end - start});
         ++count;
     };
-    bool inQuotes = false;
     size_t start = i;
-    for (; i < raw.size(); ++i) {
-        const char c = raw[i];
-        if (c == '"') {
-            inQuotes = !inQuotes;
-        } else if (!inQuotes && IsTagSeparator(c)) {
+    for (; i < n; ++i) {
+        const unsigned char kind = TagCharClass(raw[i]);
+        if (kind == kQuote) {
+            // Inside quotes only the closing quote matters; without one the rest of the tag is quoted.
+            ++i;
+            while (i < n && raw[i] != '"')
+                ++i;
+        } else if (kind == kSeparator) {
             add(start, i);
             start = i + 1;
         }
     }
-    add(start, i);
+    add(start, n);
     Params.reserve(count);
     for (size_t k = 0; k < count; ++k) {
         const Span& span = k < 32 ? spans[k] : more[k - 32];
@@ -197,16 +214,21 @@ THTMLText::THTMLText(std::string rawText) : THTMLItem(std::move(rawText), false)
 
 std::string DecodeHTMLText(const std::string& raw) {
     // Line feeds become spaces and runs of spaces collapse to one; CR and tab stay.
-    std::string collapsed;
-    collapsed.reserve(raw.size());
+    std::string collapsed(raw.size(), '\0');
+    char* out = collapsed.data();
+    size_t n = 0;
+    bool references = false;
     for (char c : raw) {
         if (c == '\n')
             c = ' ';
-        if (c == ' ' && !collapsed.empty() && collapsed.back() == ' ')
+        else if (c == '&')
+            references = true;
+        if (c == ' ' && n > 0 && out[n - 1] == ' ')
             continue;
-        collapsed.push_back(c);
+        out[n++] = c;
     }
-    if (collapsed.find('&') == std::string::npos)
+    collapsed.resize(n);
+    if (!references)
         return collapsed;
     std::string decoded;
     DecodeReferences(collapsed, decoded);
@@ -222,6 +244,25 @@ std::string DecodeHTMLReferences(const std::string& text) {
 }
 
 namespace {
+// The first "<" or ">" in [p, end), or `end`.
+const char* FindBracket(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i lt = _mm_set1_epi8('<');
+    const __m128i gt = _mm_set1_epi8('>');
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int hits =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lt), _mm_cmpeq_epi8(bytes, gt)));
+        if (hits)
+            return p + __builtin_ctz(static_cast<unsigned>(hits));
+        p += 16;
+    }
+#endif
+    while (p < end && *p != '<' && *p != '>')
+        ++p;
+    return p;
+}
+
 // Position of the next "</name" (letter case ignored) at or after `from`, or `size`.
 size_t FindClosingTag(const char* data, size_t size, size_t from, std::string_view name) {
     const size_t need = 2 + name.size();
@@ -247,15 +288,15 @@ size_t FindClosingTag(const char* data, size_t size, size_t from, std::string_vi
 void THTMLParser::Execute() {
     if (!Data || Size == 0)
         return;
+    // About one token per 16 bytes on present-day pages; reserving spares most regrowth.
+    Tokens.reserve(Tokens.size() + Size / 16 + 1);
     std::string text;
     std::string tag;
     bool inTag = false;
     size_t i = 0;
     while (i < Size) {
         // Copy the run up to the next bracket in one go.
-        size_t j = i;
-        while (j < Size && Data[j] != '<' && Data[j] != '>')
-            ++j;
+        const size_t j = static_cast<size_t>(FindBracket(Data + i, Data + Size) - Data);
         (inTag ? tag : text).append(Data + i, j - i);
         if (j == Size)
             break;

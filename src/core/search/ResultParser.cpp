@@ -43,6 +43,42 @@ std::string CollapseSpaces(const std::string& s) {
     return out;
 }
 
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+void LowerInPlace(std::string& s) {
+    for (char& c : s)
+        c = LowerAscii(c);
+}
+
+// "http://" alone, blanks around it ignored, letter case ignored.
+bool IsBareHttp(std::string_view s) {
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
+        s.remove_suffix(1);
+    if (s.size() != 7)
+        return false;
+    std::string lower(s);
+    LowerInPlace(lower);
+    return lower == "http://";
+}
+
+// Position of `part` in `text` at or after `from`, ASCII letter case ignored, or npos.
+size_t FindNoCase(std::string_view text, std::string_view part, size_t from) {
+    if (part.size() > text.size())
+        return std::string::npos;
+    for (size_t i = from; i + part.size() <= text.size(); ++i) {
+        size_t k = 0;
+        while (k < part.size() && LowerAscii(text[i + k]) == part[k])
+            ++k;
+        if (k == part.size())
+            return i;
+    }
+    return std::string::npos;
+}
+
 bool Contains(const std::string& text, const std::string& part) {
     return !part.empty() && text.find(part) != std::string::npos;
 }
@@ -138,10 +174,9 @@ bool TResultParser::Prepare() {
 TResultParser::LinkOutcome TResultParser::FilterLink() {
     // Character references in the attribute ("&amp;") stand for their characters.
     const std::string href = DecodeHTMLReferences(Link);
-    const std::string lowerHref = ToLowerAscii(href);
     Link.clear();
     m_linkKey.clear();
-    if (href.size() < 4 || Trimmed(lowerHref) == "http://")
+    if (href.size() < 4 || IsBareHttp(href))
         return LinkOutcome::Dropped;
 
     // The link as returned keeps its letter case and escapes; `key` is its lower-cased,
@@ -151,7 +186,7 @@ TResultParser::LinkOutcome TResultParser::FilterLink() {
     std::string decoded;
     bool embedded = false;
     for (const char* scheme : {"http", "ftp", "https"}) {
-        const size_t at = lowerHref.find(scheme, 1);
+        const size_t at = FindNoCase(href, scheme, 1);
         if (at == std::string::npos)
             continue;
         // A wrapper holds the target up to its own separators, as they stand in the page;
@@ -162,7 +197,8 @@ TResultParser::LinkOutcome TResultParser::FilterLink() {
         if (!UrlDecode(piece, decoded))
             return LinkOutcome::Malformed;
         link = decoded;
-        key = ToLowerAscii(decoded);
+        key = std::move(decoded);
+        LowerInPlace(key);
         if (key.compare(0, 4, "ftp.") == 0 && key.find("ftp://") == std::string::npos) {
             link = "ftp://" + link;
             key = "ftp://" + key;
@@ -173,7 +209,8 @@ TResultParser::LinkOutcome TResultParser::FilterLink() {
     if (!embedded) {
         if (!UrlDecode(href, decoded))
             return LinkOutcome::Malformed;
-        key = ToLowerAscii(decoded);
+        key = std::move(decoded);
+        LowerInPlace(key);
         if (key.find("http") != std::string::npos || key.find("ftp") != std::string::npos) {
             link = href;
         } else {
@@ -195,15 +232,16 @@ TResultParser::LinkOutcome TResultParser::FilterLink() {
             return LinkOutcome::Dropped;
     } else {
         // The engine's own pages: its domain, also without the top-level part ("bing" of bing.com).
-        std::string domain = ToLowerAscii(BaseURL);
-        ReplaceAll(domain, "https://", "");
-        ReplaceAll(domain, "http://", "");
-        ReplaceAll(domain, "www.", "");
-        if (Contains(key, domain))
-            return LinkOutcome::Dropped;
-        std::string bareDomain = domain;
-        ReplaceAll(bareDomain, ExtensionOf(domain), "");
-        if (Contains(key, bareDomain))
+        if (m_domainOf != BaseURL) {
+            m_domainOf = BaseURL;
+            m_domain = ToLowerAscii(BaseURL);
+            ReplaceAll(m_domain, "https://", "");
+            ReplaceAll(m_domain, "http://", "");
+            ReplaceAll(m_domain, "www.", "");
+            m_bareDomain = m_domain;
+            ReplaceAll(m_bareDomain, ExtensionOf(m_domain), "");
+        }
+        if (Contains(key, m_domain) || Contains(key, m_bareDomain))
             return LinkOutcome::Dropped;
     }
     Link = std::move(link);
@@ -282,8 +320,9 @@ bool TResultParser::FindNext() {
         const THTMLItem& item = *tokens[Cursor++];
         if (item.IsTag()) {
             const THTMLTag& tag = static_cast<const THTMLTag&>(item);
-            const std::string name = ToLowerAscii(tag.Name);
-            if (name == "script") {
+            // Names are upper case; the skip stack holds them as met.
+            const std::string& name = tag.Name;
+            if (name == "SCRIPT") {
                 inSkip = true;
                 SkipStack.push_back(name);
             }
@@ -295,7 +334,7 @@ bool TResultParser::FindNext() {
                     SkipStack.pop_back();
                     inSkip = !SkipStack.empty();
                 }
-            } else if (name == "a") {
+            } else if (name == "A") {
                 for (const THTMLParam& param : tag.Params) {
                     if (param.Name != "HREF")
                         continue;
@@ -319,7 +358,7 @@ bool TResultParser::FindNext() {
                     }
                     break;
                 }
-            } else if (name == "/a") {
+            } else if (name == "/A") {
                 inAnchor = false;
             }
         } else {

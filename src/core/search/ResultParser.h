@@ -52,7 +52,10 @@ private:
     void CollectDescription();
     bool PassesExtensionFilter() const;
 
-    std::string m_linkKey; // the current Link lower-cased and decoded, as the tests see it
+    std::string m_linkKey;  // the current Link lower-cased and decoded, as the tests see it
+    std::string m_domainOf; // the BaseURL that m_domain and m_bareDomain were made from
+    std::string m_domain;
+    std::string m_bareDomain;
 
     THTMLParser Tokenizer;
     size_t Cursor = 0;

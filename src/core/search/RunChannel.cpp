@@ -3,17 +3,14 @@
 TRunChannel::TRunChannel(QObject* parent) : QObject(parent) {}
 
 void TRunChannel::Post(std::function<void()> call) {
-    bool wake = false;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_queue.push_back(std::move(call));
-        if (!m_wakePending) {
-            m_wakePending = true;
-            wake = true;
-        }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_queue.push_back(std::move(call));
+    if (!m_wakePending) {
+        m_wakePending = true;
+        // Posted by name (no functor object shared between the threads) and under the mutex, so
+        // that the wake-up event is made before the owner thread can take the queue.
+        QMetaObject::invokeMethod(this, "Drain", Qt::QueuedConnection);
     }
-    if (wake)
-        QMetaObject::invokeMethod(this, &TRunChannel::Drain, Qt::QueuedConnection);
 }
 
 void TRunChannel::Drain() {

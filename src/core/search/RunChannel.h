@@ -36,6 +36,7 @@ public:
         return std::move(*answer);
     }
 
+public slots:
     // Owner thread: runs every queued call now, in order.
     void Drain();
 

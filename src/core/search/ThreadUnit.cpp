@@ -83,7 +83,7 @@ QThread::Priority ThreadPriorityFromSetting(int priority) {
 }
 
 TMyThread::TMyThread(TSearchRunLink& run, const TFinderOpts& settings, QObject* parent)
-    : QThread(parent), m_run(run), m_settings(settings) {
+    : QThread(parent), Today(TodayDayNumber()), m_run(run), m_settings(settings) {
     m_http.OnStartDownload = [this](int64_t length) {
         if (OnStartDownload)
             OnStartDownload(length);
@@ -192,7 +192,6 @@ void TMyThread::Analyze(const std::string& page) {
                 error(kBotCheckMessage);
             return;
         }
-        const double today = TodayDayNumber();
         bool anyResult = false;
         while (!TerminationRequested() && parser.FindNext()) {
             anyResult = true;
@@ -208,7 +207,7 @@ void TMyThread::Analyze(const std::string& page) {
             record.Link = parser.Link;
             record.Source = m_engine.MainURL;
             record.Description = parser.Description;
-            record.Date = today;
+            record.Date = Today;
             record.Score = (100 / m_engine.ResultsPerPage) * ResultCount;
             record.Status = lsNew;
             record.DocSize = 0;

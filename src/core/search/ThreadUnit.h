@@ -72,6 +72,8 @@ public:
     int ResultCount = 0;
     // A file of certificate authorities to trust besides the system's (tests use their own CA).
     std::string CaFile;
+    // The date records get: the day the thread was created (read here, on the creating thread).
+    double Today = 0;
 
     // Notification hooks, called on this thread; the run hands them on to its own thread in order.
     std::function<void(const std::string& url, const std::string& description)> OnEngineInfo;
