@@ -171,15 +171,16 @@ TEST_F(CommandTableTest, NoTwoCommandsShareAKey) {
         if (a->shortcut().isEmpty())
             continue;
         const QString key = a->shortcut().toString();
-        EXPECT_FALSE(owner.count(key)) << key.toStdString() << " of " << a->objectName().toStdString() << " and "
-                                       << owner[key].toStdString();
+        EXPECT_FALSE(owner.count(key)) << key.toStdString() << " of " << a->objectName().toStdString()
+                                       << " and " << owner[key].toStdString();
         owner[key] = a->objectName();
     }
 }
 
 TEST_F(CommandTableTest, CheckCommandsAndRadioGroups) {
     TestWindow w(data);
-    for (const char* name : {"actViewCatBar", "actAutoDelUnreach", "actViewRecDetails", "actMarkKeywordsClick"})
+    for (const char* name :
+         {"actViewCatBar", "actAutoDelUnreach", "actViewRecDetails", "actMarkKeywordsClick"})
         EXPECT_TRUE(w.form->Action(QLatin1String(name))->isCheckable()) << name;
     const std::vector<std::vector<const char*>> groups = {
         {"actThreadsByNone", "actThreadsByLink", "actThreadsByTitle", "actThreadsBySource"},
@@ -205,29 +206,38 @@ TEST_F(CommandTableTest, MenuPlaces) {
     for (QAction* top : w.form->menuBar()->actions())
         collect(top->menu(), top->menu()->title().remove(QLatin1Char('&')), places);
     const std::vector<std::pair<const char*, std::vector<const char*>>> expected = {
-        {"File", {"actNewSearch", "actLocSearch", "actNew", "actOpen", "actSave", "actSaveAs", "actClose",
-                  "actExitApp"}},
-        {"File/Import", {"actImportSession", "actImportSesFromV1", "actImportFromHTML", "actImportOnlyLink",
-                         "actImportIEUrl", "actImportFromOpera", "actImportFromNN"}},
+        {"File",
+         {"actNewSearch", "actLocSearch", "actNew", "actOpen", "actSave", "actSaveAs", "actClose",
+          "actExitApp"}},
+        {"File/Import",
+         {"actImportSession", "actImportSesFromV1", "actImportFromHTML", "actImportOnlyLink",
+          "actImportIEUrl", "actImportFromOpera", "actImportFromNN"}},
         {"File/Export/HTML", {"actExportHTML", "actExportAllHTML"}},
-        {"Edit", {"actCreateRecord", "actCreatFolder", "actSelectAll", "actDelete", "actFind", "actFindNext",
-                  "actShowProps"}},
+        {"Edit",
+         {"actCreateRecord", "actCreatFolder", "actSelectAll", "actDelete", "actFind", "actFindNext",
+          "actShowProps"}},
         {"Edit/Special", {"actParkSelected", "actUnParkSelected", "actMarkAsRead", "actMarkAsUnread"}},
-        {"View/Records presentation", {"actViewRecDetails", "actShowResultsAll", "actShowResultsUnread",
-                                       "actShowResultsParked", "actShowReachedLinks"}},
-        {"View/Preview", {"actViewFullDes", "actViewDocSize", "actViewSource", "actViewScore", "actViewLastDate",
-                          "actViewFriendlyLinks"}},
-        {"View/View threads by", {"actThreadsByNone", "actThreadsByLink", "actThreadsByTitle", "actThreadsBySource"}},
-        {"View/Group folders by", {"actFoldersByNone", "actFoldersByKeywords", "actFoldersByCategory",
-                                   "actFoldersByPackage", "actFoldersByDate", "actFoldersByScheme"}},
+        {"View/Records presentation",
+         {"actViewRecDetails", "actShowResultsAll", "actShowResultsUnread", "actShowResultsParked",
+          "actShowReachedLinks"}},
+        {"View/Preview",
+         {"actViewFullDes", "actViewDocSize", "actViewSource", "actViewScore", "actViewLastDate",
+          "actViewFriendlyLinks"}},
+        {"View/View threads by",
+         {"actThreadsByNone", "actThreadsByLink", "actThreadsByTitle", "actThreadsBySource"}},
+        {"View/Group folders by",
+         {"actFoldersByNone", "actFoldersByKeywords", "actFoldersByCategory", "actFoldersByPackage",
+          "actFoldersByDate", "actFoldersByScheme"}},
         {"View/Customize", {"actCustomizeCats", "actCustomizeKeywordsTree", "actCustomizeResultsTree"}},
-        {"View", {"actViewCatBar", "actViewMainBar", "actViewToolsBar", "actViewPresentBar", "actViewLog",
-                  "actViewLegends"}},
+        {"View",
+         {"actViewCatBar", "actViewMainBar", "actViewToolsBar", "actViewPresentBar", "actViewLog",
+          "actViewLegends"}},
         {"Tools", {"actRefreshSearch", "actAddEngine", "actRunCatEditor", "actInstallPackage"}},
         {"Tools/Validate", {"actValidateLinks", "actValidateAllLinks"}},
         {"Tools/Purge", {"actDeleteDupInCurFolder", "actDelUnreach", "actDeleteDup", "actDelEmptyFolders"}},
-        {"Options", {"actMarkKeywordsClick", "actAutoDelUnreach", "actViewGenOptions", "actViewColorOptions",
-                     "actViewConectOptions", "actViewSpellOptions"}},
+        {"Options",
+         {"actMarkKeywordsClick", "actAutoDelUnreach", "actViewGenOptions", "actViewColorOptions",
+          "actViewConectOptions", "actViewSpellOptions"}},
         {"Help", {"actFirstStep", "actShowHelpIndex", "actOurDevs", "actTechSupport", "actshowAbout"}},
         {"Help/Feedback", {"actBugReport", "actSuggestions", "actInfoRequest"}},
     };
@@ -252,8 +262,8 @@ TEST_F(CommandTableTest, PopupsAndBars) {
     EXPECT_EQ(names(w.form->Menu(QStringLiteral("popTray"))),
               (V{"actNewSearch", "actRestoreApp", "actshowAbout", "actExitApp"}));
     EXPECT_EQ(names(w.form->Menu(QStringLiteral("popResults"))),
-              (V{"actOpenMainLink", "actCreateRecord", "actParkSelected", "actUnParkSelected", "actMarkAsRead",
-                 "actMarkAsUnread", "actSelectAll", "actDelete", "actShowProps"}));
+              (V{"actOpenMainLink", "actCreateRecord", "actParkSelected", "actUnParkSelected",
+                 "actMarkAsRead", "actMarkAsUnread", "actSelectAll", "actDelete", "actShowProps"}));
     EXPECT_EQ(names(w.form->Menu(QStringLiteral("popViewer"))),
               (V{"actViewerCopy", "actViewerCopyLink", "actOpenMainLink", "actViewFullDes", "actViewDocSize",
                  "actViewSource", "actViewScore", "actViewLastDate", "actViewFriendlyLinks"}));
@@ -270,15 +280,16 @@ TEST_F(CommandTableTest, PopupsAndBars) {
     EXPECT_EQ(import->defaultAction(), w.form->Action(QStringLiteral("actImportFromHTML")));
     EXPECT_EQ(import->menu(), w.form->Menu(QStringLiteral("popImport")));
     EXPECT_EQ(names(w.form->ToolsBar()),
-              (V{"actCreateRecord", "actCreatFolder", "actShowProps", "actValidateLinks", "actDeleteDupInCurFolder",
-                 "actDelUnreach", "actMarkKeywordsClick"}));
+              (V{"actCreateRecord", "actCreatFolder", "actShowProps", "actValidateLinks",
+                 "actDeleteDupInCurFolder", "actDelUnreach", "actMarkKeywordsClick"}));
     EXPECT_EQ(w.form->cbxThreadsBy()->count(), 4);
     EXPECT_EQ(w.form->cbxPresentation()->count(), 4);
 }
 
 TEST_F(CommandTableTest, LaterCommandsStayDisabledFrameCommandsWork) {
     TestWindow w(data);
-    for (const char* name : {"actNewSearch", "actOpen", "actValidateLinks", "actAddEngine", "actViewGenOptions"})
+    for (const char* name :
+         {"actNewSearch", "actOpen", "actValidateLinks", "actAddEngine", "actViewGenOptions"})
         EXPECT_FALSE(w.form->Action(QLatin1String(name))->isEnabled()) << name;
     for (const char* name : {"actshowAbout", "actViewLog", "actExitApp", "actViewMainBar", "actShowHelpIndex",
                              "actBugReport", "actThreadsByTitle"})

@@ -92,8 +92,13 @@ TEST_F(DialogsTest, LogWindowShowsTheFileWithIconsByKind) {
         const char* line;
         int image;
     };
-    const Case cases[] = {{"T 1.1.2026 10:00:00: Loging started", -1}, {"I x", 0}, {"E x", 4}, {"G x", 1},
-                          {"S x", 3}, {"Q unknown kind", 0}, {"", 0}};
+    const Case cases[] = {{"T 1.1.2026 10:00:00: Loging started", -1},
+                          {"I x", 0},
+                          {"E x", 4},
+                          {"G x", 1},
+                          {"S x", 3},
+                          {"Q unknown kind", 0},
+                          {"", 0}};
     for (const Case& c : cases)
         EXPECT_EQ(LogImageIndex(QLatin1String(c.line)), c.image) << c.line;
     for (int image : {0, 1, 3, 4})
@@ -155,7 +160,8 @@ TEST(ExternalBrowserTest, DesktopExecSplitsLikeTheDesktopDoes) {
     };
     const Case cases[] = {
         {"firefox %u", {QStringLiteral("firefox")}},
-        {"/usr/bin/browser --new-window %U", {QStringLiteral("/usr/bin/browser"), QStringLiteral("--new-window")}},
+        {"/usr/bin/browser --new-window %U",
+         {QStringLiteral("/usr/bin/browser"), QStringLiteral("--new-window")}},
         {"\"/opt/My Browser/run\" -x %f", {QStringLiteral("/opt/My Browser/run"), QStringLiteral("-x")}},
         {"app --rate=100%% %u", {QStringLiteral("app"), QStringLiteral("--rate=100%")}},
         {"\"quoted \\\"inner\\\"\"", {QStringLiteral("quoted \"inner\"")}},
@@ -171,11 +177,16 @@ TEST(ExternalBrowserTest, OnlyPlainAddressesGoToAnotherProgram) {
         bool safe;
     };
     const Case cases[] = {
-        {"http://example.com/a b", true},   {"https://example.com/?q=a;b&c=$(id)", true},
-        {"ftp://ftp.example.com/x", true},  {"file:///home/u/Help/English/main.htm", true},
-        {"mailto:someone@example.com", true}, {"--remote-debugging-port=9222", false},
-        {"-P profile", false},              {"javascript:alert(1)", false},
-        {"", false},                        {"relative/page.htm", false},
+        {"http://example.com/a b", true},
+        {"https://example.com/?q=a;b&c=$(id)", true},
+        {"ftp://ftp.example.com/x", true},
+        {"file:///home/u/Help/English/main.htm", true},
+        {"mailto:someone@example.com", true},
+        {"--remote-debugging-port=9222", false},
+        {"-P profile", false},
+        {"javascript:alert(1)", false},
+        {"", false},
+        {"relative/page.htm", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsSafeExternalUrl(QString::fromUtf8(c.url)), c.safe) << c.url;
@@ -186,8 +197,9 @@ TEST(ExternalBrowserTest, TheDefaultBrowserGetsTheUrlAsOneArgument) {
     const QString out = desktop.path(QStringLiteral("args.txt"));
     const QString script = desktop.path(QStringLiteral("bin/fakebrowser"));
     // Writes each argument on its own line.
-    writeFile(script, QByteArray("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > ") +
-                          QFile::encodeName(out) + "\n",
+    writeFile(script,
+              QByteArray("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > ") +
+                  QFile::encodeName(out) + "\n",
               true);
     writeFile(desktop.path(QStringLiteral("data/applications/fakebrowser.desktop")),
               "[Desktop Entry]\nType=Application\nName=Fake\nExec=\"" + QFile::encodeName(script) +
@@ -221,20 +233,25 @@ TEST(ExternalBrowserTest, NoDefaultBrowserMeansEmptyCommand) {
 
 TEST_F(DialogsTest, FeedbackMailIsPreparedForTheMailProgram) {
     const QString link = FeedbackMailLink(TFeedbackKind::BugReport, QStringLiteral("Bug report"));
-    EXPECT_TRUE(link.startsWith(QStringLiteral("mailto:") + SupportMail() + QStringLiteral("?Subject=Bug+report&body=")));
+    EXPECT_TRUE(link.startsWith(QStringLiteral("mailto:") + SupportMail() +
+                                QStringLiteral("?Subject=Bug+report&body=")));
     const QString body = link.mid(link.indexOf(QStringLiteral("&body=")) + 6);
     EXPECT_FALSE(body.contains(QLatin1Char(' '))) << "the body is encoded";
     EXPECT_TRUE(body.startsWith(QStringLiteral("Hello%2C+%0A%0D%0A%0D")));
     EXPECT_TRUE(body.contains(QString::fromLatin1(EncodeKeywords(ProgramFileVersion().toStdString()))));
-    const QString question = FeedbackMailLink(TFeedbackKind::InfoRequest, QStringLiteral("Information request"));
+    const QString question =
+        FeedbackMailLink(TFeedbackKind::InfoRequest, QStringLiteral("Information request"));
     EXPECT_TRUE(question.contains(QStringLiteral("please+write+your+question")));
 }
 
 TEST(ProgramArgumentsTest, CommandLine) {
-    auto parse = [](QStringList a) { return ParseProgramArguments(QStringList{QStringLiteral("questrel")} + a); };
+    auto parse = [](QStringList a) {
+        return ParseProgramArguments(QStringList{QStringLiteral("questrel")} + a);
+    };
     EXPECT_EQ(parse({QStringLiteral("--data-dir"), QStringLiteral("/d"), QStringLiteral("x.vns")}).DataDir,
               QStringLiteral("/d"));
-    EXPECT_EQ(parse({QStringLiteral("--data-dir=/e"), QStringLiteral("p.vnp")}).File, QStringLiteral("p.vnp"));
+    EXPECT_EQ(parse({QStringLiteral("--data-dir=/e"), QStringLiteral("p.vnp")}).File,
+              QStringLiteral("p.vnp"));
     EXPECT_FALSE(parse({QStringLiteral("--data-dir")}).Error.isEmpty());
     EXPECT_FALSE(parse({QStringLiteral("a.vns"), QStringLiteral("b.vns")}).Error.isEmpty());
     EXPECT_FALSE(parse({QStringLiteral("--bogus")}).Error.isEmpty());

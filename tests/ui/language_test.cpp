@@ -27,13 +27,14 @@ protected:
 
 // Every interface text number the program's parts ask for.
 std::vector<int> numberedTexts() {
-    std::vector<int> n = {273, 274, 275, 276, 277, 278, 279, 280, 282, 283, 284, 286, 287, 288, 289, 290, 291, 292,
-                          293, 294, 295, 296, 297, 298, 299, 300, 301, 302, 303, 304, 305, 306, 307, 308, 309, 310,
-                          311, 312, 313, 315, 316, 336, 337, 338, 354, 355, 356, 357, 358, 359, 360, 503, 505, 544,
-                          545, 546, 547, 548, 549, 550, 551, 554, 555, 556, 561, 562, 563, 564, 702, 912, 913, 914,
-                          915, 916, 917, 918, 980, 981, 982, 983, 985, 986, 987, 988, 989, 990, 991, 992, 993, 994,
-                          995, 996, 997, 998, 999, 1006, 1084, 1085, 1087, 1088, 1089, 1090, 1091, 1092, 1106, 1121,
-                          1122, 1123, 1139, 1140, 1141, 1155, 1282, 1283, 1284, 1285, 1286, 1287};
+    std::vector<int> n = {
+        273,  274,  275,  276,  277,  278,  279,  280,  282,  283,  284,  286,  287,  288,  289,  290,  291,
+        292,  293,  294,  295,  296,  297,  298,  299,  300,  301,  302,  303,  304,  305,  306,  307,  308,
+        309,  310,  311,  312,  313,  315,  316,  336,  337,  338,  354,  355,  356,  357,  358,  359,  360,
+        503,  505,  544,  545,  546,  547,  548,  549,  550,  551,  554,  555,  556,  561,  562,  563,  564,
+        702,  912,  913,  914,  915,  916,  917,  918,  980,  981,  982,  983,  985,  986,  987,  988,  989,
+        990,  991,  992,  993,  994,  995,  996,  997,  998,  999,  1006, 1084, 1085, 1087, 1088, 1089, 1090,
+        1091, 1092, 1106, 1121, 1122, 1123, 1139, 1140, 1141, 1155, 1282, 1283, 1284, 1285, 1286, 1287};
     for (int i = 721; i <= 741; ++i)
         n.push_back(i);
     return n;
@@ -55,7 +56,8 @@ TEST(LanguageFileTest, ParsesSectionsEscapesAndComments) {
     EXPECT_EQ(f.Texts.value(10), QStringLiteral("one\ntwo"));
     EXPECT_EQ(f.Texts.value(11), QStringLiteral("a=b ")) << "only the first = splits, trailing blanks stay";
     EXPECT_EQ(f.Texts.size(), 2);
-    EXPECT_EQ(f.Windows.value(QStringLiteral("TWin")).value(QStringLiteral("btn.Caption")), QStringLiteral("Go\\on"));
+    EXPECT_EQ(f.Windows.value(QStringLiteral("TWin")).value(QStringLiteral("btn.Caption")),
+              QStringLiteral("Go\\on"));
 }
 
 TEST(LanguageFileTest, FormatFillsArgumentsInOrder) {
@@ -106,7 +108,9 @@ TEST_F(LanguageTest, ShippedLanguagesAreComplete) {
     for (auto it = english.Texts.begin(); it != english.Texts.end(); ++it) {
         EXPECT_TRUE(russian.Texts.contains(it.key())) << it.key();
         // Arguments must agree, or a translated message would lose or misplace them.
-        auto args = [](const QString& s) { return s.count(QStringLiteral("%s")) * 10 + s.count(QStringLiteral("%d")); };
+        auto args = [](const QString& s) {
+            return s.count(QStringLiteral("%s")) * 10 + s.count(QStringLiteral("%d"));
+        };
         EXPECT_EQ(args(it.value()), args(russian.Texts.value(it.key()))) << it.key();
     }
 
@@ -118,7 +122,8 @@ TEST_F(LanguageTest, ShippedLanguagesAreComplete) {
         const QMap<QString, QString> texts = TLangManager::WindowTexts(window);
         const auto section = russian.Windows.value(window->objectName());
         for (auto it = texts.begin(); it != texts.end(); ++it)
-            EXPECT_TRUE(section.contains(it.key())) << window->objectName().toStdString() << ": " << it.key().toStdString();
+            EXPECT_TRUE(section.contains(it.key()))
+                << window->objectName().toStdString() << ": " << it.key().toStdString();
         for (auto it = section.begin(); it != section.end(); ++it)
             EXPECT_TRUE(texts.contains(it.key())) << "no such window text " << it.key().toStdString();
     }
@@ -144,8 +149,10 @@ TEST_F(LanguageTest, SwitchingRenamesMenusCommandsColumnsAndTexts) {
     EXPECT_EQ(newSearch->toolTip(), QStringLiteral("Начать новый поиск"));
     EXPECT_EQ(LangText(288), QStringLiteral("Текущий сеанс изменён. Сохранить изменения?"));
     EXPECT_EQ(w.form->KeywordsTree()->headerItem()->text(0), QStringLiteral("Ключевые слова"));
-    EXPECT_EQ(w.form->ResultsTree()->headerItem()->text(5), QStringLiteral("Состояние")) << "column 5 is text 735";
-    EXPECT_EQ(w.form->treeCats()->headerItem()->text(0), w.form->Action(QStringLiteral("actCustomizeCats"))->text());
+    EXPECT_EQ(w.form->ResultsTree()->headerItem()->text(5), QStringLiteral("Состояние"))
+        << "column 5 is text 735";
+    EXPECT_EQ(w.form->treeCats()->headerItem()->text(0),
+              w.form->Action(QStringLiteral("actCustomizeCats"))->text());
     EXPECT_TRUE(w.form->HelpFolder().endsWith(QStringLiteral("Help/Russian")));
     EXPECT_TRUE(languages->actions()[1]->isChecked());
     EXPECT_FALSE(languages->actions()[0]->isChecked());
@@ -179,8 +186,8 @@ TEST_F(LanguageTest, TheLanguageAtExitIsStoredAndChosenAtStart) {
         const char* stored;
         const char* expected;
     };
-    const Case cases[] = {{"1", "Russian"}, {"0", "English"}, {"7", "English"}, {"-1", "English"}, {"abc", "English"},
-                          {nullptr, "English"}};
+    const Case cases[] = {{"1", "Russian"},  {"0", "English"},   {"7", "English"},
+                          {"-1", "English"}, {"abc", "English"}, {nullptr, "English"}};
     for (const Case& c : cases) {
         TLangManager::instance().SelectLanguage(QStringLiteral("Russian"));
         {
@@ -191,6 +198,7 @@ TEST_F(LanguageTest, TheLanguageAtExitIsStoredAndChosenAtStart) {
                 w.remove(QStringLiteral("Language"));
         }
         SelectStartupLanguage(data.settingsPath());
-        EXPECT_EQ(TLangManager::instance().CurrentLanguage(), QLatin1String(c.expected)) << (c.stored ? c.stored : "-");
+        EXPECT_EQ(TLangManager::instance().CurrentLanguage(), QLatin1String(c.expected))
+            << (c.stored ? c.stored : "-");
     }
 }

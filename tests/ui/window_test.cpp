@@ -48,8 +48,9 @@ TEST_F(MainWindowTest, BarLayoutSurvivesARestart) {
     EXPECT_EQ(s.value(QStringLiteral("Placement/actViewMainBar.Checked")).toInt(), 0);
     EXPECT_EQ(s.value(QStringLiteral("Placement/MainBar.Visible")).toInt(), 0);
     EXPECT_EQ(s.value(QStringLiteral("Placement/ToolsBar.Visible")).toInt(), 1);
-    for (const char* key : {"tbPresentation.Left", "tbPresentation.Top", "MainBar.Left", "MainBar.Top",
-                            "ToolsBar.Left", "ToolsBar.Top", "actViewPresentBar.Checked", "actViewToolsBar.Checked"})
+    for (const char* key :
+         {"tbPresentation.Left", "tbPresentation.Top", "MainBar.Left", "MainBar.Top", "ToolsBar.Left",
+          "ToolsBar.Top", "actViewPresentBar.Checked", "actViewToolsBar.Checked"})
         EXPECT_TRUE(s.contains(QStringLiteral("Placement/") + QLatin1String(key))) << key;
 
     TestWindow again(data);
@@ -132,9 +133,10 @@ TEST_F(MainWindowTest, WindowKeys) {
     EXPECT_FALSE(w.form->CtrlHeld);
 
     // Ctrl+Tab steps through the viewer's tabs once there is more than one page.
+    EXPECT_FALSE(w.form->pgcTabs()->isVisible()) << "hidden while the report is the only page";
     auto* page = new QTextBrowser;
-    w.form->pgcViewer()->addWidget(page);
-    w.form->pgcTabs()->addTab(QStringLiteral("1"));
+    EXPECT_EQ(w.form->AddViewerPage(page, QStringLiteral("1")), 1);
+    EXPECT_TRUE(w.form->pgcTabs()->isVisible());
     QTest::keyClick(w.form->Viewer(), Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(w.form->pgcTabs()->currentIndex(), 1);
     EXPECT_EQ(w.form->pgcViewer()->currentWidget(), page);
@@ -144,6 +146,12 @@ TEST_F(MainWindowTest, WindowKeys) {
     w.form->pgcTabs()->addTab(QStringLiteral("2"));
     w.form->pgcTabs()->setCurrentIndex(2);
     EXPECT_EQ(w.form->pgcTabs()->currentIndex(), 0);
+    w.form->pgcTabs()->removeTab(2);
+    w.form->RemoveViewerPage(0);
+    EXPECT_EQ(w.form->pgcViewer()->count(), 2) << "the report page stays";
+    w.form->RemoveViewerPage(1);
+    EXPECT_EQ(w.form->pgcViewer()->count(), 1);
+    EXPECT_FALSE(w.form->pgcTabs()->isVisible());
 }
 
 TEST_F(MainWindowTest, CloseAsMinimizeMinimizesUnlessReallyClosing) {
@@ -230,9 +238,9 @@ TEST_F(MainWindowTest, ViewMarksFollowAndFeedTheSettings) {
 TEST_F(MainWindowTest, StartUpStepsGoToTheLog) {
     { TestWindow w(data); }
     const QString log = readAll(data.path(QStringLiteral("questrel.log")));
-    for (const char* step : {"Loading settings...", "Creating objects...", "Loading views...",
-                             "Loading categories...", "Checking sessions..", "Loading interface languages...",
-                             "Finalizing initialization.."})
+    for (const char* step :
+         {"Loading settings...", "Creating objects...", "Loading views...", "Loading categories...",
+          "Checking sessions..", "Loading interface languages...", "Finalizing initialization.."})
         EXPECT_TRUE(log.contains(QStringLiteral("T ")) && log.contains(QLatin1String(step))) << step;
 }
 
@@ -262,7 +270,8 @@ TEST_F(MainWindowTest, CommandLineSessionAndPackage) {
         w.form->Opts.OpenLast = false;
         w.form->Initialize(session, false);
         EXPECT_EQ(fresh, 1) << "a session that fails to open gives a new one";
-        EXPECT_TRUE(readAll(data.path(QStringLiteral("questrel.log"))).contains(QStringLiteral("Creating new session...")));
+        EXPECT_TRUE(readAll(data.path(QStringLiteral("questrel.log")))
+                        .contains(QStringLiteral("Creating new session...")));
     }
     {
         TestWindow w(data, false);
@@ -276,6 +285,27 @@ TEST_F(MainWindowTest, CommandLineSessionAndPackage) {
         EXPECT_EQ(installed, package);
         EXPECT_TRUE(windowComplete) << "the package is installed once the window is complete";
     }
+}
+
+TEST_F(MainWindowTest, TheFirstStartWizardRunsOnlyWithoutStoredSettings) {
+    int runs = 0;
+    {
+        TestWindow w(data, false);
+        w.form->RunFirstStartWizard = [&] {
+            ++runs;
+            QSettings s(data.settingsPath(), QSettings::IniFormat);
+            s.setValue(QStringLiteral("Proxy"), QStringLiteral("proxy.example"));
+            s.setValue(QStringLiteral("UseProxy"), QStringLiteral("1"));
+        };
+        w.form->Initialize(QString(), false);
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(w.form->Opts.Proxy, "proxy.example") << "the settings it wrote are loaded";
+        EXPECT_TRUE(w.form->Opts.UseProxy);
+    }
+    TestWindow again(data, false);
+    again.form->RunFirstStartWizard = [&] { ++runs; };
+    again.form->Initialize(QString(), false);
+    EXPECT_EQ(runs, 1);
 }
 
 TEST_F(MainWindowTest, LastSessionWithoutExtensionGetsVns) {

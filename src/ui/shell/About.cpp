@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFrame>
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -44,7 +45,8 @@ TfmAbout::TfmAbout(QWidget* parent) : QDialog(parent) {
     QStringList lines{QStringLiteral("Questrel for Linux")};
     if (!ProgramFileVersion().isEmpty())
         lines << QStringLiteral("Version ") + ProgramFileVersion();
-    lines << QStringLiteral("Made by ") + MakerName() << QStringLiteral("Interface languages by Questrel's own language files");
+    lines << QStringLiteral("Made by ") + MakerName()
+          << QStringLiteral("Interface languages by Questrel's own language files");
     m_version->setText(lines.join(QLatin1Char('\n')));
 
     auto* lblDownload = new QLabel(QStringLiteral("Download latest version here :"), this);
@@ -57,7 +59,8 @@ TfmAbout::TfmAbout(QWidget* parent) : QDialog(parent) {
     lnkDownload->setGeometry(32, 114, 400, 18);
     connect(lnkDownload, &QLabel::linkActivated, this, [](const QString& link) { OpenURLExternal(link); });
 
-    auto* lblMail = new QLabel(QStringLiteral("For comments, bug reports and suggestions \nplease write here :"), this);
+    auto* lblMail =
+        new QLabel(QStringLiteral("For comments, bug reports and suggestions \nplease write here :"), this);
     lblMail->setObjectName(QStringLiteral("lblMail"));
     lblMail->setGeometry(16, 136, 420, 34);
     auto* lnkMail = new QLabel(this);
@@ -65,7 +68,8 @@ TfmAbout::TfmAbout(QWidget* parent) : QDialog(parent) {
     lnkMail->setProperty("lngSkip", true);
     lnkMail->setText(QStringLiteral("<a href=\"mailto:%1\">%1</a>").arg(SupportMail()));
     lnkMail->setGeometry(32, 170, 400, 18);
-    connect(lnkMail, &QLabel::linkActivated, this, [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
+    connect(lnkMail, &QLabel::linkActivated, this,
+            [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
 
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
@@ -76,8 +80,9 @@ TfmAbout::TfmAbout(QWidget* parent) : QDialog(parent) {
     legal->setObjectName(QStringLiteral("lblLegal"));
     legal->setWordWrap(true);
     legal->setGeometry(16, 200, 423, 52);
-    legal->setText(QStringLiteral("This program is provided as it is, without warranty of any kind. Search results "
-                                  "belong to the sites that publish them; respect their terms of use."));
+    legal->setText(
+        QStringLiteral("This program is provided as it is, without warranty of any kind. Search results "
+                       "belong to the sites that publish them; respect their terms of use."));
 
     auto* ok = new QPushButton(QStringLiteral("O&K"), this);
     ok->setObjectName(QStringLiteral("OKButton"));
@@ -91,7 +96,10 @@ TfmAbout::TfmAbout(QWidget* parent) : QDialog(parent) {
     ack->setAutoDefault(false);
     connect(ack, &QPushButton::clicked, this, &TfmAbout::toggleAcknowledgements);
 
-    m_aknol = new QWidget(this);
+    auto* panel = new QFrame(this);
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Sunken);
+    m_aknol = panel;
     m_aknol->setObjectName(QStringLiteral("pnlAknol"));
     m_aknol->setGeometry(40, 60, 375, 190);
     m_aknol->setAutoFillBackground(true);
@@ -100,7 +108,13 @@ TfmAbout::TfmAbout(QWidget* parent) : QDialog(parent) {
     m_aknolText = new QLabel(m_aknol);
     m_aknolText->setProperty("lngSkip", true);
     m_aknolText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_aknolText->setEnabled(false); // lowered, greyed text
+    // Lowered text: dark grey with a light shadow line below each letter.
+    m_aknolText->setStyleSheet(QStringLiteral("color: #4a5560;"));
+    auto* shadow = new QGraphicsDropShadowEffect(m_aknolText);
+    shadow->setBlurRadius(0);
+    shadow->setOffset(1, 1);
+    shadow->setColor(Qt::white);
+    m_aknolText->setGraphicsEffect(shadow);
     m_aknolText->installEventFilter(this);
     QStringList ackLines{QStringLiteral("Questrel"), QStringLiteral("----------------"), QString(),
                          QStringLiteral("Special thanks:")};
@@ -118,8 +132,12 @@ TfmAbout::TfmAbout(QWidget* parent) : QDialog(parent) {
     TLangManager::instance().RegisterWindow(this);
 }
 
-bool TfmAbout::IsScrolling() const { return m_scroll->isActive(); }
-QString TfmAbout::VersionText() const { return m_version->text(); }
+bool TfmAbout::IsScrolling() const {
+    return m_scroll->isActive();
+}
+QString TfmAbout::VersionText() const {
+    return m_version->text();
+}
 
 void TfmAbout::toggleAcknowledgements() {
     if (m_aknol->isVisible()) {

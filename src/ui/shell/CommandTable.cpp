@@ -112,33 +112,109 @@ const TCommandDef* FindCommand(const QString& name) {
 
 const std::vector<TMenuDef>& MainMenuLayout() {
     static const std::vector<TMenuDef> menus = {
-        {"mnuFile", "&File",
-         {"actNewSearch", "actLocSearch", "-", "actNew", "-", "actOpen", "actSave", "actSaveAs", "-", "actClose",
-          "actSetSesProp", "-", "@mnuImport", "actImportSession", "actImportSesFromV1", "-", "actImportFromHTML",
-          "actImportOnlyLink", "-", "actImportIEUrl", "actImportFromOpera", "actImportFromNN", "/", "@mnuExport",
-          "@mnuExportHTML", "actExportHTML", "actExportAllHTML", "/", "/", "-", "@mnuRecent", "/", "-",
+        {"mnuFile",
+         "&File",
+         {"actNewSearch",
+          "actLocSearch",
+          "-",
+          "actNew",
+          "-",
+          "actOpen",
+          "actSave",
+          "actSaveAs",
+          "-",
+          "actClose",
+          "actSetSesProp",
+          "-",
+          "@mnuImport",
+          "actImportSession",
+          "actImportSesFromV1",
+          "-",
+          "actImportFromHTML",
+          "actImportOnlyLink",
+          "-",
+          "actImportIEUrl",
+          "actImportFromOpera",
+          "actImportFromNN",
+          "/",
+          "@mnuExport",
+          "@mnuExportHTML",
+          "actExportHTML",
+          "actExportAllHTML",
+          "/",
+          "/",
+          "-",
+          "@mnuRecent",
+          "/",
+          "-",
           "actExitApp"}},
-        {"mnuEdit", "&Edit",
+        {"mnuEdit",
+         "&Edit",
          {"actCreateRecord", "actCreatFolder", "-", "actSelectAll", "actDelete", "actFind", "actFindNext",
           "@mnuSpecial", "actParkSelected", "actUnParkSelected", "actMarkAsRead", "actMarkAsUnread", "/", "-",
           "actShowProps"}},
-        {"mnuView", "&View",
-         {"@mnuPresentation", "actViewRecDetails", "-", "actShowResultsAll", "actShowResultsUnread",
-          "actShowResultsParked", "actShowReachedLinks", "/", "@mnuPreview", "actViewFullDes", "actViewDocSize",
-          "actViewSource", "actViewScore", "-", "actViewLastDate", "actViewFriendlyLinks", "/", "@mnuThreadsBy",
-          "actThreadsByNone", "-", "actThreadsByLink", "actThreadsByTitle", "actThreadsBySource", "/",
-          "@mnuFoldersBy", "actFoldersByNone", "-", "actFoldersByKeywords", "actFoldersByCategory",
-          "actFoldersByPackage", "actFoldersByDate", "actFoldersByScheme", "/", "-", "@mnuCustomize",
-          "actCustomizeCats", "-", "actCustomizeKeywordsTree", "actCustomizeResultsTree", "/", "-", "actViewCatBar",
-          "-", "actViewMainBar", "actViewToolsBar", "actViewPresentBar", "-", "actViewLog", "actViewLegends"}},
-        {"mnuTools", "&Tools",
-         {"actRefreshSearch", "-", "@mnuValidate", "actValidateLinks", "actValidateAllLinks", "/", "@mnuPurge",
-          "actDeleteDupInCurFolder", "actDelUnreach", "-", "actDeleteDup", "actDelEmptyFolders", "/", "-",
-          "actAddEngine", "actRunCatEditor", "-", "actInstallPackage"}},
-        {"mnuOptions", "&Options",
+        {"mnuView",
+         "&View",
+         {"@mnuPresentation",
+          "actViewRecDetails",
+          "-",
+          "actShowResultsAll",
+          "actShowResultsUnread",
+          "actShowResultsParked",
+          "actShowReachedLinks",
+          "/",
+          "@mnuPreview",
+          "actViewFullDes",
+          "actViewDocSize",
+          "actViewSource",
+          "actViewScore",
+          "-",
+          "actViewLastDate",
+          "actViewFriendlyLinks",
+          "/",
+          "@mnuThreadsBy",
+          "actThreadsByNone",
+          "-",
+          "actThreadsByLink",
+          "actThreadsByTitle",
+          "actThreadsBySource",
+          "/",
+          "@mnuFoldersBy",
+          "actFoldersByNone",
+          "-",
+          "actFoldersByKeywords",
+          "actFoldersByCategory",
+          "actFoldersByPackage",
+          "actFoldersByDate",
+          "actFoldersByScheme",
+          "/",
+          "-",
+          "@mnuCustomize",
+          "actCustomizeCats",
+          "-",
+          "actCustomizeKeywordsTree",
+          "actCustomizeResultsTree",
+          "/",
+          "-",
+          "actViewCatBar",
+          "-",
+          "actViewMainBar",
+          "actViewToolsBar",
+          "actViewPresentBar",
+          "-",
+          "actViewLog",
+          "actViewLegends"}},
+        {"mnuTools",
+         "&Tools",
+         {"actRefreshSearch", "-", "@mnuValidate", "actValidateLinks", "actValidateAllLinks", "/",
+          "@mnuPurge", "actDeleteDupInCurFolder", "actDelUnreach", "-", "actDeleteDup", "actDelEmptyFolders",
+          "/", "-", "actAddEngine", "actRunCatEditor", "-", "actInstallPackage"}},
+        {"mnuOptions",
+         "&Options",
          {"actMarkKeywordsClick", "actAutoDelUnreach", "-", "actViewGenOptions", "-", "actViewColorOptions",
           "actViewConectOptions", "actViewSpellOptions", "-", "@mnuLanguage", "/"}},
-        {"mnuHelp", "&Help",
+        {"mnuHelp",
+         "&Help",
          {"actFirstStep", "actShowHelpIndex", "-", "actOurDevs", "actTechSupport", "-", "@mnuFeedback",
           "actBugReport", "actSuggestions", "actInfoRequest", "/", "-", "actshowAbout"}},
     };
@@ -176,25 +252,53 @@ const char* SubmenuCaption(const char* name) {
 }
 
 const TMenuLayout& FoldersPopupLayout() {
-    static const TMenuLayout l = {"actRefreshSearch", "actCreatFolder", "-", "actSelectAll", "actDelete", "-",
-                                  "@popKeywordsExport", "@popKeywordsExportHTML", "actExportHTML",
-                                  "actExportAllHTML", "/", "/", "@popKeywordsPurge", "actDeleteDup",
-                                  "actDelUnreach", "actDelEmptyFolders", "/", "@popKeywordsValidate",
-                                  "actValidateLinks", "actValidateAllLinks", "/", "-", "actShowProps"};
+    static const TMenuLayout l = {"actRefreshSearch",
+                                  "actCreatFolder",
+                                  "-",
+                                  "actSelectAll",
+                                  "actDelete",
+                                  "-",
+                                  "@popKeywordsExport",
+                                  "@popKeywordsExportHTML",
+                                  "actExportHTML",
+                                  "actExportAllHTML",
+                                  "/",
+                                  "/",
+                                  "@popKeywordsPurge",
+                                  "actDeleteDup",
+                                  "actDelUnreach",
+                                  "actDelEmptyFolders",
+                                  "/",
+                                  "@popKeywordsValidate",
+                                  "actValidateLinks",
+                                  "actValidateAllLinks",
+                                  "/",
+                                  "-",
+                                  "actShowProps"};
     return l;
 }
 
 const TMenuLayout& RecordsPopupLayout() {
-    static const TMenuLayout l = {"actOpenMainLink", "actCreateRecord", "-", "actParkSelected",
-                                  "actUnParkSelected", "-", "actMarkAsRead", "actMarkAsUnread", "-",
-                                  "actSelectAll", "actDelete", "-", "actShowProps"};
+    static const TMenuLayout l = {
+        "actOpenMainLink", "actCreateRecord", "-", "actParkSelected", "actUnParkSelected", "-",
+        "actMarkAsRead",   "actMarkAsUnread", "-", "actSelectAll",    "actDelete",         "-",
+        "actShowProps"};
     return l;
 }
 
 const TMenuLayout& ViewerPopupLayout() {
-    static const TMenuLayout l = {"actViewerCopy", "actViewerCopyLink", "-", "actOpenMainLink", "-",
-                                  "actViewFullDes", "actViewDocSize", "actViewSource", "actViewScore", "-",
-                                  "actViewLastDate", "actViewFriendlyLinks"};
+    static const TMenuLayout l = {"actViewerCopy",
+                                  "actViewerCopyLink",
+                                  "-",
+                                  "actOpenMainLink",
+                                  "-",
+                                  "actViewFullDes",
+                                  "actViewDocSize",
+                                  "actViewSource",
+                                  "actViewScore",
+                                  "-",
+                                  "actViewLastDate",
+                                  "actViewFriendlyLinks"};
     return l;
 }
 
@@ -204,8 +308,8 @@ const TMenuLayout& TrayPopupLayout() {
 }
 
 const TMenuLayout& ImportDropDownLayout() {
-    static const TMenuLayout l = {"actImportFromHTML", "actImportSession", "actImportOnlyLink",
-                                  "actImportIEUrl", "actImportFromOpera", "actImportFromNN"};
+    static const TMenuLayout l = {"actImportFromHTML", "actImportSession",   "actImportOnlyLink",
+                                  "actImportIEUrl",    "actImportFromOpera", "actImportFromNN"};
     return l;
 }
 
@@ -215,14 +319,15 @@ const TMenuLayout& ExportDropDownLayout() {
 }
 
 const TMenuLayout& MainBarLayout() {
-    static const TMenuLayout l = {"actNewSearch", "actRefreshSearch", "|", "actOpen", "actSave", "|", "import",
-                                  "|", "export", "|", "actViewGenOptions"};
+    static const TMenuLayout l = {
+        "actNewSearch",     "actRefreshSearch", "|", "actOpen", "actSave", "|", "import", "|", "export", "|",
+        "actViewGenOptions"};
     return l;
 }
 
 const TMenuLayout& ToolsBarLayout() {
-    static const TMenuLayout l = {"actCreateRecord", "actCreatFolder", "|", "actShowProps", "|",
-                                  "actValidateLinks", "|", "actDeleteDupInCurFolder", "actDelUnreach", "|",
-                                  "actMarkKeywordsClick"};
+    static const TMenuLayout l = {
+        "actCreateRecord",         "actCreatFolder", "|", "actShowProps",        "|", "actValidateLinks", "|",
+        "actDeleteDupInCurFolder", "actDelUnreach",  "|", "actMarkKeywordsClick"};
     return l;
 }

@@ -42,8 +42,8 @@ QStringList configDirs() {
 
 // The mimeapps.list files in the order the desktop's rules give them.
 QStringList mimeAppsLists() {
-    QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").toLower().split(QLatin1Char(':'),
-                                                                                        Qt::SkipEmptyParts);
+    QStringList desktops =
+        qEnvironmentVariable("XDG_CURRENT_DESKTOP").toLower().split(QLatin1Char(':'), Qt::SkipEmptyParts);
     QStringList files;
     auto addIn = [&](const QString& dir) {
         for (const QString& d : desktops)
@@ -87,7 +87,8 @@ QStringList mimeTypesFor(const QString& extension) {
     if (ext == QLatin1String("htm") || ext == QLatin1String("html"))
         return {QStringLiteral("x-scheme-handler/http"), QStringLiteral("x-scheme-handler/https"),
                 QStringLiteral("text/html")};
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + ext, QMimeDatabase::MatchExtension);
+    const QMimeType type =
+        QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + ext, QMimeDatabase::MatchExtension);
     return {type.name()};
 }
 } // namespace
@@ -138,8 +139,8 @@ bool FindBrowserLaunch(const QString& extension, QString& program, QStringList& 
         const QString desktopFile = defaultDesktopFileFor(mime);
         if (desktopFile.isEmpty())
             continue;
-        QStringList parts = SplitDesktopExec(desktopValue(desktopFile, QStringLiteral("Desktop Entry"),
-                                                          QStringLiteral("Exec")));
+        QStringList parts = SplitDesktopExec(
+            desktopValue(desktopFile, QStringLiteral("Desktop Entry"), QStringLiteral("Exec")));
         if (parts.isEmpty())
             continue;
         QString exe = parts.takeFirst();
@@ -168,8 +169,9 @@ bool IsSafeExternalUrl(const QString& url) {
     if (!u.isValid())
         return false;
     const QString scheme = u.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("ftp") ||
-           scheme == QLatin1String("file") || scheme == QLatin1String("mailto");
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+           scheme == QLatin1String("ftp") || scheme == QLatin1String("file") ||
+           scheme == QLatin1String("mailto");
 }
 
 bool OpenURLExternal(const QString& url) {

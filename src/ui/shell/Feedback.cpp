@@ -22,7 +22,9 @@ int closingText(TFeedbackKind kind) {
     return 721;
 }
 
-QString encoded(const QString& text) { return QString::fromLatin1(EncodeKeywords(QStringToBytes(text))); }
+QString encoded(const QString& text) {
+    return QString::fromLatin1(EncodeKeywords(QStringToBytes(text)));
+}
 } // namespace
 
 QString OperatingSystemDescription() {
@@ -33,8 +35,9 @@ QString OperatingSystemDescription() {
 
 QString FeedbackMailLink(TFeedbackKind kind, const QString& subject) {
     const QString body = LangText(722) + QStringLiteral(" \n\r\n\r") + LangText(723) + ProgramFileVersion() +
-                         QStringLiteral("\n ") + LangText(724) + QLatin1Char(' ') + OperatingSystemDescription() +
-                         QStringLiteral("\n\r ") + LangText(725) + QLatin1Char(' ') + LangText(closingText(kind));
+                         QStringLiteral("\n ") + LangText(724) + QLatin1Char(' ') +
+                         OperatingSystemDescription() + QStringLiteral("\n\r ") + LangText(725) +
+                         QLatin1Char(' ') + LangText(closingText(kind));
     return QStringLiteral("mailto:") + SupportMail() + QStringLiteral("?Subject=") + encoded(subject) +
            QStringLiteral("&body=") + encoded(body);
 }

@@ -5,7 +5,9 @@
 #include <QSvgRenderer>
 
 namespace {
-QString iconPath(const QString& name) { return QStringLiteral(":/icons/") + name + QStringLiteral(".svg"); }
+QString iconPath(const QString& name) {
+    return QStringLiteral(":/icons/") + name + QStringLiteral(".svg");
+}
 
 QPixmap render(const QString& name, int size) {
     QSvgRenderer renderer(iconPath(name));
@@ -25,14 +27,18 @@ QIcon ProjectIcon(const QString& name) {
     return QIcon(iconPath(name));
 }
 
-QIcon AppIcon() { return ProjectIcon(QStringLiteral("questrel")); }
+QIcon AppIcon() {
+    return ProjectIcon(QStringLiteral("questrel"));
+}
 
-QIcon DefaultCategoryIcon() { return ProjectIcon(QStringLiteral("category")); }
+QIcon DefaultCategoryIcon() {
+    return ProjectIcon(QStringLiteral("category"));
+}
 
 QPixmap LegendPicture(int index) {
     static const char* const names[kLegendPictureCount] = {
-        "legend-web-visited",   "legend-web-reachable",   "legend-web-unreachable",   "legend-web-new",
-        "legend-folder-focused", "legend-folder",         "legend-folder-local",      "legend-file-visited",
+        "legend-web-visited",    "legend-web-reachable",    "legend-web-unreachable", "legend-web-new",
+        "legend-folder-focused", "legend-folder",           "legend-folder-local",    "legend-file-visited",
         "legend-file-reachable", "legend-file-unreachable", "legend-file-new",        "legend-parked",
         "legend-unparked"};
     if (index < 0 || index >= kLegendPictureCount)

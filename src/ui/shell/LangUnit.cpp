@@ -159,7 +159,9 @@ void writeProperty(QObject* o, bool isWindow, const QString& prop, const QString
     }
 }
 
-QString objectKey(QObject* o, bool isWindow) { return isWindow ? QString() : o->objectName() + QLatin1Char('.'); }
+QString objectKey(QObject* o, bool isWindow) {
+    return isWindow ? QString() : o->objectName() + QLatin1Char('.');
+}
 } // namespace
 
 TLanguageFile ParseLanguageFile(const QString& text) {
@@ -281,8 +283,9 @@ QString TLangManager::Text(int number) const {
 }
 
 void TLangManager::RegisterWindow(QWidget* window, std::function<void()> afterTranslation) {
-    m_windows.erase(std::remove_if(m_windows.begin(), m_windows.end(), [](const Registered& r) { return !r.window; }),
-                    m_windows.end());
+    m_windows.erase(
+        std::remove_if(m_windows.begin(), m_windows.end(), [](const Registered& r) { return !r.window; }),
+        m_windows.end());
     m_windows.push_back({window, afterTranslation});
     TranslateWindow(window);
     if (afterTranslation)
@@ -331,7 +334,9 @@ QMap<QString, QString> TLangManager::WindowTexts(QWidget* window) {
     return out;
 }
 
-QString LangText(int number) { return TLangManager::instance().Text(number); }
+QString LangText(int number) {
+    return TLangManager::instance().Text(number);
+}
 
 QString FormatText(const QString& format, const QVariantList& args) {
     QString out;

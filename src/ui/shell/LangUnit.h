@@ -92,4 +92,6 @@ QString LangText(int number);
 // Fills %s and %d (and %%) of a numbered text with the arguments in order, as the
 // language files write them. Missing arguments leave their place empty.
 QString FormatText(const QString& format, const QVariantList& args);
-inline QString LangFormat(int number, const QVariantList& args) { return FormatText(LangText(number), args); }
+inline QString LangFormat(int number, const QVariantList& args) {
+    return FormatText(LangText(number), args);
+}

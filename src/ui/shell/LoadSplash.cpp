@@ -72,7 +72,15 @@ void TfrmLoadSplash::ShowStatus(const QString& text) {
     Delay(10);
 }
 
-void TfrmLoadSplash::StepProgress() { m_bar->setValue(std::min(m_bar->maximum(), m_bar->value() + kStep)); }
-void TfrmLoadSplash::FinishProgress() { m_bar->setValue(m_bar->maximum()); }
-QString TfrmLoadSplash::StatusText() const { return m_info->text(); }
-int TfrmLoadSplash::Progress() const { return m_bar->value(); }
+void TfrmLoadSplash::StepProgress() {
+    m_bar->setValue(std::min(m_bar->maximum(), m_bar->value() + kStep));
+}
+void TfrmLoadSplash::FinishProgress() {
+    m_bar->setValue(m_bar->maximum());
+}
+QString TfrmLoadSplash::StatusText() const {
+    return m_info->text();
+}
+int TfrmLoadSplash::Progress() const {
+    return m_bar->value();
+}

@@ -35,7 +35,8 @@ int LogImageIndex(const QString& line) {
     }
 }
 
-void TLogLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void TLogLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
     const QString line = index.data(Qt::DisplayRole).toString();
     const bool selected = option.state & QStyle::State_Selected;
     const QPalette& pal = option.palette;
@@ -43,7 +44,8 @@ void TLogLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const int image = LogImageIndex(line);
     if (image >= 0) {
         const QPixmap pm = LogPicture(image);
-        painter->drawPixmap(option.rect.left(), option.rect.top() + (option.rect.height() - kIconWidth) / 2, pm);
+        painter->drawPixmap(option.rect.left(), option.rect.top() + (option.rect.height() - kIconWidth) / 2,
+                            pm);
     }
     // The kind letter and its blank are not shown: the icon tells the kind.
     const QRect textRect = option.rect.adjusted(kIconWidth + 2, 0, 0, 0);

@@ -70,18 +70,25 @@ struct TViewMark {
     bool TFinderOpts::*setting;
 };
 const TViewMark kViewMarks[] = {
-    {"actViewFriendlyLinks", &TFinderOpts::ViewLinks},   {"actViewFullDes", &TFinderOpts::ViewFullDescription},
-    {"actViewSource", &TFinderOpts::ViewSearchEngine},   {"actViewLastDate", &TFinderOpts::ViewDate},
-    {"actViewScheme", &TFinderOpts::ViewScheme},         {"actViewScore", &TFinderOpts::ViewScore},
-    {"actViewDocSize", &TFinderOpts::ViewDocSize},       {"actMarkKeywordsClick", &TFinderOpts::MarkKeywords},
+    {"actViewFriendlyLinks", &TFinderOpts::ViewLinks},
+    {"actViewFullDes", &TFinderOpts::ViewFullDescription},
+    {"actViewSource", &TFinderOpts::ViewSearchEngine},
+    {"actViewLastDate", &TFinderOpts::ViewDate},
+    {"actViewScheme", &TFinderOpts::ViewScheme},
+    {"actViewScore", &TFinderOpts::ViewScore},
+    {"actViewDocSize", &TFinderOpts::ViewDocSize},
+    {"actMarkKeywordsClick", &TFinderOpts::MarkKeywords},
     {"actAutoDelUnreach", &TFinderOpts::DelUnreachAfterValidate},
     {"actViewRecDetails", &TFinderOpts::ViewRecordsDetails},
 };
 
-QColor fromTColor(TColor c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+QColor fromTColor(TColor c) {
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
 } // namespace
 
-TMainForm::TMainForm(TLogFile* log, const std::string& appPath, const std::string& settingsPath, QWidget* parent)
+TMainForm::TMainForm(TLogFile* log, const std::string& appPath, const std::string& settingsPath,
+                     QWidget* parent)
     : QMainWindow(parent), m_log(log), m_appPath(appPath), m_settingsPath(settingsPath) {
     setObjectName(QStringLiteral("TMainForm"));
     setWindowTitle(ProgramName());
@@ -124,7 +131,8 @@ TMainForm::~TMainForm() {
 }
 
 QString TMainForm::SettingsPath() const {
-    return QString::fromStdString(m_settingsPath.empty() ? TFinderOpts::DefaultSettingsPath() : m_settingsPath);
+    return QString::fromStdString(m_settingsPath.empty() ? TFinderOpts::DefaultSettingsPath()
+                                                         : m_settingsPath);
 }
 
 // ---------------------------------------------------------------- construction
@@ -244,8 +252,8 @@ void TMainForm::createToolBars() {
                 const bool import = it == QLatin1String("import");
                 auto* button = new QToolButton(bar);
                 button->setObjectName(import ? QStringLiteral("btnImport") : QStringLiteral("btnExport"));
-                button->setDefaultAction(Action(import ? QStringLiteral("actImportFromHTML")
-                                                       : QStringLiteral("actExportHTML")));
+                button->setDefaultAction(
+                    Action(import ? QStringLiteral("actImportFromHTML") : QStringLiteral("actExportHTML")));
                 button->setMenu(Menu(import ? QStringLiteral("popImport") : QStringLiteral("popExport")));
                 button->setPopupMode(QToolButton::MenuButtonPopup);
                 button->setProperty("lngSkip", true); // shows its action's texts
@@ -307,7 +315,8 @@ void TMainForm::createClientArea() {
     strip->setArrowType(Qt::RightArrow);
     strip->setAutoRaise(true);
     strip->setFocusPolicy(Qt::NoFocus);
-    connect(strip, &QToolButton::clicked, this, [this] { Action(QStringLiteral("actViewCatBar"))->trigger(); });
+    connect(strip, &QToolButton::clicked, this,
+            [this] { Action(QStringLiteral("actViewCatBar"))->trigger(); });
     m_pnlCategoryVis = strip;
 
     m_pnlCategories = new QWidget(m_allMainPanel);
@@ -341,15 +350,16 @@ void TMainForm::createClientArea() {
     m_keywordsTree = new QTreeWidget(m_treePanel);
     m_keywordsTree->setObjectName(QStringLiteral("KeywordsTree"));
     m_keywordsTree->setHeaderLabels({QStringLiteral("Keywords"), QStringLiteral("All"), QStringLiteral("New"),
-                                     QStringLiteral("Date"), QStringLiteral("Category"), QStringLiteral("Package"),
-                                     QStringLiteral("Scheme")});
+                                     QStringLiteral("Date"), QStringLiteral("Category"),
+                                     QStringLiteral("Package"), QStringLiteral("Scheme")});
     m_keywordsTree->setRootIsDecorated(false);
     m_keywordsTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_resultsTree = new QTreeWidget(m_treePanel);
     m_resultsTree->setObjectName(QStringLiteral("ResultsTree"));
     m_resultsTree->setHeaderLabels({QStringLiteral("Title"), QStringLiteral("Link"), QStringLiteral("Score"),
-                                    QStringLiteral("Date"), QStringLiteral("Source"), QStringLiteral("Status"),
-                                    QStringLiteral("Size"), QStringLiteral("Parked")});
+                                    QStringLiteral("Date"), QStringLiteral("Source"),
+                                    QStringLiteral("Status"), QStringLiteral("Size"),
+                                    QStringLiteral("Parked")});
     m_resultsTree->setRootIsDecorated(false);
     m_resultsTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_treePanel->setSizes({kKeywordsTreeWidth, 800});
@@ -359,10 +369,12 @@ void TMainForm::createClientArea() {
         tree->header()->setContextMenuPolicy(Qt::CustomContextMenu);
         tree->viewport()->installEventFilter(this);
     }
-    connect(m_keywordsTree, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { Menu(QStringLiteral("popKeywords"))->popup(m_keywordsTree->mapToGlobal(p)); });
-    connect(m_resultsTree, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { Menu(QStringLiteral("popResults"))->popup(m_resultsTree->mapToGlobal(p)); });
+    connect(m_keywordsTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        Menu(QStringLiteral("popKeywords"))->popup(m_keywordsTree->mapToGlobal(p));
+    });
+    connect(m_resultsTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        Menu(QStringLiteral("popResults"))->popup(m_resultsTree->mapToGlobal(p));
+    });
     connect(m_keywordsTree->header(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         Menu(QStringLiteral("popKeywordsHeader"))->popup(m_keywordsTree->header()->mapToGlobal(p));
     });
@@ -384,6 +396,7 @@ void TMainForm::createClientArea() {
     m_viewer = new QTextBrowser(m_pgcViewer);
     m_viewer->setObjectName(QStringLiteral("Viewer"));
     m_viewer->setOpenLinks(false);
+    m_viewer->setHtml(QStringLiteral("<BR><CENTER>No records selected</CENTER>"));
     m_viewer->setContextMenuPolicy(Qt::CustomContextMenu);
     m_viewer->installEventFilter(this);
     m_viewer->addAction(Action(QStringLiteral("actViewerCopy")));
@@ -521,8 +534,10 @@ void TMainForm::Initialize(const QString& argument, bool showSplash) {
         m_log->OnLog = [this](const std::string& line) { m_statusBar->AppendLogLine(BytesToQString(line)); };
         m_log->OnClose = [this] { m_statusBar->ClearLog(); };
     }
-    // The first-start wizard comes with the options dialog; until then a first start
-    // takes the defaults.
+    // A first start without the wizard takes the defaults.
+    if (RunFirstStartWizard &&
+        !QSettings(SettingsPath(), QSettings::IniFormat).contains(QStringLiteral("Proxy")))
+        RunFirstStartWizard();
     setUpdatesEnabled(false);
     RunStop = true;
     StopRequest = true;
@@ -851,7 +866,9 @@ void TMainForm::LeaveProgressMode() {
     m_menusDisabledByProgress.clear();
 }
 
-bool TMainForm::InProgressMode() const { return m_statusBar->InProgressMode(); }
+bool TMainForm::InProgressMode() const {
+    return m_statusBar->InProgressMode();
+}
 
 void TMainForm::selectViewerTab(int index) {
     if (index < 0)
@@ -863,6 +880,23 @@ void TMainForm::selectViewerTab(int index) {
         return;
     }
     m_pgcViewer->setCurrentIndex(index);
+}
+
+int TMainForm::AddViewerPage(QWidget* page, const QString& caption) {
+    const int index = m_pgcViewer->addWidget(page);
+    m_pgcTabs->addTab(caption);
+    m_pgcTabs->setVisible(m_pgcViewer->count() > 1);
+    return index;
+}
+
+void TMainForm::RemoveViewerPage(int index) {
+    if (index <= 0 || index >= m_pgcViewer->count())
+        return;
+    QWidget* page = m_pgcViewer->widget(index);
+    m_pgcViewer->removeWidget(page);
+    page->deleteLater();
+    m_pgcTabs->removeTab(index);
+    m_pgcTabs->setVisible(m_pgcViewer->count() > 1);
 }
 
 void TMainForm::restoreFromTray() {

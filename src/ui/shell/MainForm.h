@@ -41,15 +41,15 @@ public:
     void Initialize(const QString& argument, bool showSplash = true);
 
     // ---- window flags (plain booleans shared with the operations of other units) ----
-    bool StopRequest = false;  // set by Esc and the Cancel panel; cleared by each long operation
-    bool ViewsBusy = false;    // bulk view changes under way: view handlers do nothing
-    bool Busy = false;         // start-up, closing, search set-up
-    bool RunStop = true;       // the run stop flag of a search run
+    bool StopRequest = false; // set by Esc and the Cancel panel; cleared by each long operation
+    bool ViewsBusy = false;   // bulk view changes under way: view handlers do nothing
+    bool Busy = false;        // start-up, closing, search set-up
+    bool RunStop = true;      // the run stop flag of a search run
     bool ReallyClosing = false;
-    bool CtrlHeld = false;     // last key pressed was Ctrl alone
+    bool CtrlHeld = false; // last key pressed was Ctrl alone
     bool CatBarDocked = false;
     bool ZoomMode = false;
-    bool Modified = false;     // the session's modified mark
+    bool Modified = false; // the session's modified mark
     bool Untitled = true;
     // The stored placement was found and applied (else the window starts maximized).
     bool PlacementRestored = false;
@@ -96,6 +96,13 @@ public:
     void LeaveProgressMode();
     bool InProgressMode() const;
 
+    // ---- viewer pages: "Preview" (the report) first, browser tabs after it ----
+    // Adds a page with its tab and shows the tab row, which stays hidden while the report
+    // is the only page. Returns the page's index.
+    int AddViewerPage(QWidget* page, const QString& caption);
+    // Removes (and deletes) page `index`; the report page is never removed.
+    void RemoveViewerPage(int index);
+
     // ---- operations ----
     void ApplyWindowOptions();
     // Command availability by state; the session views refine it.
@@ -115,6 +122,9 @@ public:
     std::function<QMessageBox::StandardButton()> AskSaveChanges;
     // "Save session" (the Save command).
     std::function<void()> SaveSessionCommand;
+    // The first-start connection wizard, run before the splash when the settings hold no
+    // "Proxy" value yet; it writes its choices into the settings file.
+    std::function<void()> RunFirstStartWizard;
     // Opens a session file at start-up; false when it could not be opened.
     std::function<bool(const QString&)> OpenSessionFile;
     // Starts a new empty session.

@@ -42,9 +42,9 @@ TMainStatusBar::TMainStatusBar(QWidget* parent) : QStatusBar(parent) {
     m_cancel = new QPushButton(QStringLiteral("Cancel"), m_area);
     m_cancel->setObjectName(QStringLiteral("btnCancel"));
     m_cancel->setFocusPolicy(Qt::NoFocus);
-    m_cancel->setStyleSheet(QStringLiteral(
-        "QPushButton { background-color: #c62828; color: white; font-weight: bold; border: 1px solid #7f1010; }"
-        "QPushButton:pressed { background-color: #9a1c1c; }"));
+    m_cancel->setStyleSheet(QStringLiteral("QPushButton { background-color: #c62828; color: white; "
+                                           "font-weight: bold; border: 1px solid #7f1010; }"
+                                           "QPushButton:pressed { background-color: #9a1c1c; }"));
     connect(m_cancel, &QPushButton::clicked, this, &TMainStatusBar::cancelRequested);
 
     m_progress = new QProgressBar(m_area);
@@ -62,8 +62,12 @@ TMainStatusBar::TMainStatusBar(QWidget* parent) : QStatusBar(parent) {
     placePanels();
 }
 
-void TMainStatusBar::SetSimpleText(const QString& text) { m_simple->setText(text); }
-QString TMainStatusBar::SimpleText() const { return m_simple->text(); }
+void TMainStatusBar::SetSimpleText(const QString& text) {
+    m_simple->setText(text);
+}
+QString TMainStatusBar::SimpleText() const {
+    return m_simple->text();
+}
 
 void TMainStatusBar::EnterProgressMode(int maximum) {
     m_progressMode = true;
@@ -91,10 +95,18 @@ void TMainStatusBar::LeaveProgressMode() {
     placePanels();
 }
 
-void TMainStatusBar::SetPanelText(const QString& text) { m_panel->setText(text); }
-QString TMainStatusBar::PanelText() const { return m_panel->text(); }
-void TMainStatusBar::SetProgressMaximum(int maximum) { m_progress->setMaximum(maximum); }
-void TMainStatusBar::SetProgressPosition(int position) { m_progress->setValue(position); }
+void TMainStatusBar::SetPanelText(const QString& text) {
+    m_panel->setText(text);
+}
+QString TMainStatusBar::PanelText() const {
+    return m_panel->text();
+}
+void TMainStatusBar::SetProgressMaximum(int maximum) {
+    m_progress->setMaximum(maximum);
+}
+void TMainStatusBar::SetProgressPosition(int position) {
+    m_progress->setValue(position);
+}
 
 void TMainStatusBar::StepProgress() {
     if (m_progress->value() < m_progress->maximum())
@@ -106,7 +118,9 @@ void TMainStatusBar::AppendLogLine(const QString& line) {
     m_log->setCurrentIndex(m_log->count() - 1);
 }
 
-void TMainStatusBar::ClearLog() { m_log->clear(); }
+void TMainStatusBar::ClearLog() {
+    m_log->clear();
+}
 
 void TMainStatusBar::resizeEvent(QResizeEvent* event) {
     QStatusBar::resizeEvent(event);

@@ -3,9 +3,19 @@
 
 #include <QString>
 
-inline QString ProgramName() { return QStringLiteral("Questrel"); }
+inline QString ProgramName() {
+    return QStringLiteral("Questrel");
+}
 // The program's file version, four numbers as the about box and the mails show it.
-inline QString ProgramFileVersion() { return QStringLiteral(QUESTREL_VERSION ".0"); }
-inline QString MakerName() { return QStringLiteral("Tarnwell"); }
-inline QString DownloadPage() { return QStringLiteral("https://questrel.tarnwell.example/download/"); }
-inline QString SupportMail() { return QStringLiteral("support@questrel.tarnwell.example"); }
+inline QString ProgramFileVersion() {
+    return QStringLiteral(QUESTREL_VERSION ".0");
+}
+inline QString MakerName() {
+    return QStringLiteral("Tarnwell");
+}
+inline QString DownloadPage() {
+    return QStringLiteral("https://questrel.tarnwell.example/download/");
+}
+inline QString SupportMail() {
+    return QStringLiteral("support@questrel.tarnwell.example");
+}

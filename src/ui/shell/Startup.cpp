@@ -12,10 +12,10 @@
 
 #include "shell/About.h"
 #include "shell/AppPaths.h"
-#include "shell/LoadSplash.h"
-#include "shell/LogForm.h"
 #include "shell/Icons.h"
 #include "shell/LangUnit.h"
+#include "shell/LoadSplash.h"
+#include "shell/LogForm.h"
 #include "shell/LogUnit.h"
 #include "shell/MainForm.h"
 #include "shell/ProductInfo.h"
@@ -81,7 +81,8 @@ bool WriteWindowTexts(const QString& path, const std::string& appPath) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     QTextStream out(&file);
-    TMainForm form(nullptr, appPath, (QDir::tempPath() + QStringLiteral("/questrel-window-texts.conf")).toStdString());
+    TMainForm form(nullptr, appPath,
+                   (QDir::tempPath() + QStringLiteral("/questrel-window-texts.conf")).toStdString());
     TfmAbout about;
     TfrmLog logWindow(nullptr);
     TfrmLoadSplash splash;

@@ -6,12 +6,12 @@
 #include <string>
 
 struct TProgramArguments {
-    QString DataDir;  // --data-dir DIR
-    QString File;     // a session (.vns) or a package (.vnp)
+    QString DataDir; // --data-dir DIR
+    QString File;    // a session (.vns) or a package (.vnp)
     bool Help = false;
     bool Version = false;
     QString WindowTextsFile; // --write-window-texts FILE: the windows' native texts, for translators
-    QString Error;    // wrong usage
+    QString Error;           // wrong usage
 };
 
 TProgramArguments ParseProgramArguments(const QStringList& arguments);
