@@ -288,8 +288,8 @@ size_t FindClosingTag(const char* data, size_t size, size_t from, std::string_vi
 void THTMLParser::Execute() {
     if (!Data || Size == 0)
         return;
-    // About one token per 16 bytes on present-day pages; reserving spares most regrowth.
-    Tokens.reserve(Tokens.size() + Size / 16 + 1);
+    // Present-day pages hold one token per 20 to 180 bytes; reserve for the dense end of that.
+    Tokens.reserve(Tokens.size() + Size / 24 + 1);
     std::string text;
     std::string tag;
     bool inTag = false;

@@ -6,6 +6,17 @@
 
 namespace {
 
+std::string Trimmed(const std::string& s);
+
+// StripTags, which for the usual piece of text without markup, references or line breaks
+// comes down to trimming.
+std::string CleanText(const std::string& text) {
+    for (char c : text)
+        if (c == '<' || c == '>' || c == '&' || c == '\n' || c == '\r' || c == '\t')
+            return StripTags(text);
+    return Trimmed(text);
+}
+
 // Removes blanks and control characters from both ends, in place.
 void Trim(std::string& s) {
     size_t e = s.size();
@@ -282,7 +293,7 @@ void TResultParser::CollectDescription() {
                 break;
         } else {
             Description += ' ';
-            Description += StripTags(static_cast<const THTMLText&>(item).Text);
+            Description += CleanText(static_cast<const THTMLText&>(item).Text);
             Description += ' ';
         }
         ++i;
@@ -364,7 +375,7 @@ bool TResultParser::FindNext() {
         } else {
             const std::string& text = static_cast<const THTMLText&>(item).Text;
             if (inAnchor && retitle) {
-                std::string piece = Trimmed(StripTags(text));
+                std::string piece = CleanText(text);
                 if (!piece.empty()) {
                     Title = std::move(piece);
                     retitle = false;
@@ -372,7 +383,7 @@ bool TResultParser::FindNext() {
             } else if (inAnchor) {
                 // Appended in place: an anchor left open may run over much of the page.
                 Title += ' ';
-                Title += StripTags(text);
+                Title += CleanText(text);
                 Trim(Title);
             } else if (!Link.empty() && !Title.empty() && !OnlyLink)
                 CollectDescription();

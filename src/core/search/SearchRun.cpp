@@ -62,6 +62,17 @@ TSessionNode* TSearchRun::CreateFolder(TSessionTree& tree, const std::string& ke
     return tree.AddItem(nullptr, std::move(folder));
 }
 
+void TSearchRun::RefineFolder(TSessionNode* folder, const std::string& keywords, const std::string& package,
+                              const std::string& category) {
+    TEntryPRec* f = folder ? folder->Folder() : nullptr;
+    if (!f)
+        return;
+    f->Keywords = keywords;
+    f->Package = package;
+    f->Category = category;
+    f->Date = TodayDayNumber();
+}
+
 bool TSearchRun::WasStopped() const {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_stopFlag;

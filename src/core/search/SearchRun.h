@@ -57,6 +57,11 @@ public:
                                       const std::string& package, const std::string& category,
                                       int schemeIndex);
 
+    // "Refine search": the folder takes the new keywords, package, category and today's date;
+    // its scheme and records stay.
+    static void RefineFolder(TSessionNode* folder, const std::string& keywords, const std::string& package,
+                             const std::string& category);
+
     // Runs the queue into `folder` with the settings as they are now and returns when the run is
     // over: every engine queried (or the run stopped), every thread ended and freed, the follow-ups
     // done. False when the run could not start (empty queue, or a run already going on).
