@@ -36,7 +36,8 @@ double MsBetween(Clock::time_point a, Clock::time_point b) {
 
 // `count` results, each padded so that the page weighs about `bytes`.
 std::string ResultsPage(int count, size_t bytes) {
-    const size_t padding = bytes / static_cast<size_t>(count) > 120 ? bytes / static_cast<size_t>(count) - 120 : 0;
+    const size_t padding =
+        bytes / static_cast<size_t>(count) > 120 ? bytes / static_cast<size_t>(count) - 120 : 0;
     std::string page = "<html><head><title>Results</title></head><body>\n";
     for (int i = 1; i <= count; ++i) {
         const std::string n = std::to_string(i);
@@ -96,9 +97,8 @@ TTimedRun TimeRun(const TFinderOpts& opts, const std::vector<std::string>& queue
     TSessionTree tree;
     TSearchRun run(tree);
     TTimedRun t;
-    QObject::connect(&run, &TSearchRun::RecordAdded, &run, [&](TSessionNode*, TSessionNode*) {
-        t.lastRecord = Clock::now();
-    });
+    QObject::connect(&run, &TSearchRun::RecordAdded, &run,
+                     [&](TSessionNode*, TSessionNode*) { t.lastRecord = Clock::now(); });
     TSessionNode* folder = TSearchRun::CreateFolder(tree, "bench", "Bench", "Bench", 0);
     const double cpu0 = CpuSeconds();
     const auto start = Clock::now();

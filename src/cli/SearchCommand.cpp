@@ -119,8 +119,8 @@ int runSearch(const std::vector<std::string>& args) {
         return kExitOk;
     }
     ArgReader a(args,
-                {"--keywords", "--category", "--engine", "--data-dir", "--max-results", "--per-engine", "--connects",
-                 "--timeout", "--proxy", "--proxy-user", "--user-agent", "--session"},
+                {"--keywords", "--category", "--engine", "--data-dir", "--max-results", "--per-engine",
+                 "--connects", "--timeout", "--proxy", "--proxy-user", "--user-agent", "--session"},
                 {"--or", "--and", "--json"});
     if (!a.ok())
         return UsageError(kSearch, a.error());
@@ -219,7 +219,8 @@ int runSearch(const std::vector<std::string>& args) {
             ++finished;
             showProgress();
         });
-        QObject::connect(&run, &TSearchRun::RecordAdded, &run, [&](TSessionNode*, TSessionNode*) { showProgress(); });
+        QObject::connect(&run, &TSearchRun::RecordAdded, &run,
+                         [&](TSessionNode*, TSessionNode*) { showProgress(); });
     }
     {
         TInterruptStopsRun interrupt(run);

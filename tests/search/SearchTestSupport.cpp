@@ -41,8 +41,9 @@ static bool RunOpenssl(const QStringList& args, const QString& dir) {
 
 TTestCertificates::TTestCertificates() {
     const QString d = QString::fromStdString(dir.path());
-    WriteFileBytes(dir.file("server.ext"), "basicConstraints=CA:FALSE\nsubjectAltName=IP:127.0.0.1,DNS:localhost\n"
-                                           "keyUsage=digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n");
+    WriteFileBytes(dir.file("server.ext"),
+                   "basicConstraints=CA:FALSE\nsubjectAltName=IP:127.0.0.1,DNS:localhost\n"
+                   "keyUsage=digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n");
     ok = RunOpenssl({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
                      QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
                      QStringLiteral("ca.key"), QStringLiteral("-out"), QStringLiteral("ca.pem"),
@@ -107,8 +108,8 @@ TTinyProxy::TTinyProxy(const std::string& user, const std::string& password, int
                              "ConnectPort " + std::to_string(tunnelPort) + "\n";
     WriteFileBytes(m_dir.file("tinyproxy.conf"), conf);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(QStringLiteral("tinyproxy"),
-                    {QStringLiteral("-d"), QStringLiteral("-c"), QString::fromStdString(m_dir.file("tinyproxy.conf"))});
+    m_process.start(QStringLiteral("tinyproxy"), {QStringLiteral("-d"), QStringLiteral("-c"),
+                                                  QString::fromStdString(m_dir.file("tinyproxy.conf"))});
     m_started = m_process.waitForStarted(5000) && WaitForPort(m_port, 5000);
 }
 

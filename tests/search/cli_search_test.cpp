@@ -64,8 +64,9 @@ std::vector<std::string> Keys(const QJsonObject& o) {
 TEST(CliSearch, PrintsTheRunFolderAndOneEntryPerEngineAsJson) {
     TCliEngines e;
     TempDir out;
-    const CliResult r = RunCli(e.args({"--keywords", "a+b code", "--category", e.key, "--json", "--per-engine", "3",
-                                       "--connects", "2", "--and", "--session", out.file("run.vns")}));
+    const CliResult r =
+        RunCli(e.args({"--keywords", "a+b code", "--category", e.key, "--json", "--per-engine", "3",
+                       "--connects", "2", "--and", "--session", out.file("run.vns")}));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const QJsonObject json = ParseJson(r.out);
     const QJsonArray folders = json.value(QStringLiteral("folders")).toArray();
@@ -84,7 +85,8 @@ TEST(CliSearch, PrintsTheRunFolderAndOneEntryPerEngineAsJson) {
     std::sort(recordFields.begin(), recordFields.end());
     EXPECT_EQ(Keys(records[0].toObject()), recordFields);
     EXPECT_EQ(records[0].toObject().value(QStringLiteral("Status")).toInt(), 3);
-    EXPECT_EQ(records[0].toObject().value(QStringLiteral("Source")).toString().toStdString(), e.server.base() + "/");
+    EXPECT_EQ(records[0].toObject().value(QStringLiteral("Source")).toString().toStdString(),
+              e.server.base() + "/");
 
     const QJsonArray engines = json.value(QStringLiteral("engines")).toArray();
     ASSERT_EQ(engines.size(), 5);
@@ -116,7 +118,8 @@ TEST(CliSearch, PrintsTheRunFolderAndOneEntryPerEngineAsJson) {
     ASSERT_EQ(shown.exitCode, 0) << shown.err;
     const QJsonArray saved = ParseJson(shown.out).value(QStringLiteral("folders")).toArray();
     ASSERT_EQ(saved.size(), 1);
-    EXPECT_EQ(saved[0].toObject().value(QStringLiteral("Keywords")), folder.value(QStringLiteral("Keywords")));
+    EXPECT_EQ(saved[0].toObject().value(QStringLiteral("Keywords")),
+              folder.value(QStringLiteral("Keywords")));
     const QJsonArray savedRecords = saved[0].toObject().value(QStringLiteral("records")).toArray();
     ASSERT_EQ(savedRecords.size(), records.size());
     for (int i = 0; i < records.size(); ++i)
@@ -128,8 +131,9 @@ TEST(CliSearch, PrintsTheRunFolderAndOneEntryPerEngineAsJson) {
 
 TEST(CliSearch, TextOutputLimitsAndOrLogic) {
     TCliEngines e;
-    const CliResult r = RunCli(e.args({"--keywords", "a+b code", "--engine", e.lib.packageDir() + "/e1.vse",
-                                       "--engine", e.lib.packageDir() + "/broken.vse", "--max-results", "2", "--or"}));
+    const CliResult r =
+        RunCli(e.args({"--keywords", "a+b code", "--engine", e.lib.packageDir() + "/e1.vse", "--engine",
+                       e.lib.packageDir() + "/broken.vse", "--max-results", "2", "--or"}));
     ASSERT_EQ(r.exitCode, 0) << r.err; // an engine error does not fail the run
     EXPECT_NE(r.out.find("Folder \"a+b code\"  Multisearch\\Multisearch"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("2 records"), std::string::npos) << r.out;
@@ -156,7 +160,9 @@ TEST(CliSearch, BadInputFailsWithAMessage) {
         {{"--keywords", "x"}, 2, "--category"},
         {{"--keywords", "x", "--category", e.key, "--connects", "0"}, 2, "--connects"},
         {{"--keywords", "x", "--category", e.key, "--proxy", "nohost"}, 2, "HOST:PORT"},
-        {{"--keywords", "x", "--category", e.key, "--proxy-user", "justuser", "--proxy", "h:1"}, 2, "USER:PASSWORD"},
+        {{"--keywords", "x", "--category", e.key, "--proxy-user", "justuser", "--proxy", "h:1"},
+         2,
+         "USER:PASSWORD"},
         {{"--keywords", "x", "--category", e.key, "--or", "--and"}, 2, "exclude"},
     };
     for (const TCase& c : cases) {

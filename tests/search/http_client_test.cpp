@@ -81,11 +81,9 @@ TEST(HttpClient, SendsTheFixedHeadersWithGetAndPost) {
     EXPECT_EQ(r.method, "GET");
     EXPECT_EQ(r.target, "/search?q=a%2Bb+code");
     EXPECT_EQ(r.version, "HTTP/1.1");
-    EXPECT_EQ(Header(r, "User-Agent"),
-              std::string("Mozilla/4.0 (compatible; MSIE 4.01; Windows 95)"));
+    EXPECT_EQ(Header(r, "User-Agent"), std::string("Mozilla/4.0 (compatible; MSIE 4.01; Windows 95)"));
     EXPECT_EQ(Header(r, "Pragma"), std::string("no-cache"));
-    EXPECT_EQ(Header(r, "Accept"),
-              std::string("image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*"));
+    EXPECT_EQ(Header(r, "Accept"), std::string("image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*"));
 
     THttpRequest post = Request(s.server.base() + "/form");
     post.Post = true;
@@ -95,8 +93,7 @@ TEST(HttpClient, SendsTheFixedHeadersWithGetAndPost) {
     EXPECT_EQ(r.method, "POST");
     EXPECT_EQ(r.target, "/form");
     EXPECT_EQ(r.body, "query=a%2Bb+code&lang=en");
-    EXPECT_EQ(Header(r, "Content-Type"),
-              std::string("application/x-www-form-urlencoded"));
+    EXPECT_EQ(Header(r, "Content-Type"), std::string("application/x-www-form-urlencoded"));
 }
 
 TEST(HttpClient, ReportsStatusCodeReasonPhraseAndFollowsRedirects) {
@@ -105,8 +102,11 @@ TEST(HttpClient, ReportsStatusCodeReasonPhraseAndFollowsRedirects) {
         res.status = 404;
         res.set_content("no such page", "text/html");
     });
-    s.http().Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/final"); });
-    s.http().Get("/final", [](const httplib::Request&, httplib::Response& res) { res.set_content("here", "text/html"); });
+    s.http().Get("/moved",
+                 [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/final"); });
+    s.http().Get("/final", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("here", "text/html");
+    });
     s.start();
     THttpClient client;
 
@@ -123,7 +123,8 @@ TEST(HttpClient, ReportsStatusCodeReasonPhraseAndFollowsRedirects) {
 TEST(HttpClient, AnnouncesTheLengthOrUnknownAndCountsEveryChunk) {
     const std::string big(200000, 'x');
     TTestServer s;
-    s.http().Get("/sized", [&](const httplib::Request&, httplib::Response& res) { res.set_content(big, "text/html"); });
+    s.http().Get("/sized",
+                 [&](const httplib::Request&, httplib::Response& res) { res.set_content(big, "text/html"); });
     s.http().Get("/chunked", [&](const httplib::Request&, httplib::Response& res) {
         res.set_chunked_content_provider("text/html", [&](size_t offset, httplib::DataSink& sink) {
             if (offset < big.size())
@@ -232,7 +233,9 @@ TEST(HttpClient, HttpsVerifiesTheServerAgainstTheTrustedAuthority) {
     TTestCertificates certs;
     ASSERT_TRUE(certs.ok) << "openssl could not make the test certificates";
     TTestServer s(certs.certFile, certs.keyFile);
-    s.http().Get("/secure", [](const httplib::Request&, httplib::Response& res) { res.set_content("safe", "text/html"); });
+    s.http().Get("/secure", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("safe", "text/html");
+    });
     s.start();
 
     THttpClient client;
@@ -255,7 +258,9 @@ TEST(HttpClient, GoesThroughAProxyWithBasicAuthorization) {
     TTestCertificates certs;
     ASSERT_TRUE(certs.ok);
     TTestServer secure(certs.certFile, certs.keyFile);
-    secure.http().Get("/secure", [](const httplib::Request&, httplib::Response& res) { res.set_content("tunnelled", "text/html"); });
+    secure.http().Get("/secure", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("tunnelled", "text/html");
+    });
     secure.start();
     TTinyProxy proxy("searcher", "s3cret", secure.port());
     if (!proxy.started())

@@ -94,7 +94,8 @@ struct TRun {
             engines = e;
         });
     }
-    bool go(const TFinderOpts& opts, const std::vector<std::string>& queue, const std::string& keywords = "test") {
+    bool go(const TFinderOpts& opts, const std::vector<std::string>& queue,
+            const std::string& keywords = "test") {
         folder = TSearchRun::CreateFolder(tree, keywords, "Test", "Cat", opts.SearchScheme);
         return run.Run(opts, keywords, queue, folder);
     }
@@ -138,8 +139,9 @@ TEST(SearchRun, TenEnginesOfACategoryShareFourThreadsAndEachIsQueriedOnce) {
 
     // Two engines: two threads.
     TRun two;
-    ASSERT_TRUE(two.go(Settings(), TSearchRun::BuildQueue(lib.appPath(), {}, {lib.packageDir() + "/e1.vse",
-                                                                            lib.packageDir() + "/e2.vse"})));
+    ASSERT_TRUE(two.go(Settings(),
+                       TSearchRun::BuildQueue(lib.appPath(), {},
+                                              {lib.packageDir() + "/e1.vse", lib.packageDir() + "/e2.vse"})));
     EXPECT_EQ(two.threads, 2);
     EXPECT_EQ(two.folder->ChildCount(), 6);
 }
@@ -233,9 +235,10 @@ TEST(SearchRun, EngineFailuresEndWithTheirMessagesAndTheRunGoesOn) {
         res.set_content("gone", "text/html");
     });
     s.http().Get("/challenge", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content("<html><body><h1>One last step</h1><form id=\"captcha-form\"><p>Please solve the challenge "
-                        "below</p><input type=\"submit\"></form></body></html>",
-                        "text/html");
+        res.set_content(
+            "<html><body><h1>One last step</h1><form id=\"captcha-form\"><p>Please solve the challenge "
+            "below</p><input type=\"submit\"></form></body></html>",
+            "text/html");
     });
     s.http().Get("/throttled", [](const httplib::Request&, httplib::Response& res) {
         res.status = 429;
@@ -246,7 +249,9 @@ TEST(SearchRun, EngineFailuresEndWithTheirMessagesAndTheRunGoesOn) {
     std::string recorded;
     if (!FixturesDir().empty())
         recorded = ReadFileBytes(FixturesDir() + "/serp/duckduckgo-lite-challenge/1.html");
-    s.http().Get("/ddg", [&](const httplib::Request&, httplib::Response& res) { res.set_content(recorded, "text/html"); });
+    s.http().Get("/ddg", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(recorded, "text/html");
+    });
     s.start();
     TSilentServer silent;
 
@@ -255,7 +260,8 @@ TEST(SearchRun, EngineFailuresEndWithTheirMessagesAndTheRunGoesOn) {
         lib.addEngine("ok", TEngineLibrary::GetEngine(s.base(), "/ok")),
         lib.addEngine("missing", TEngineLibrary::GetEngine(s.base(), "/missing")),
         lib.packageDir() + "/no-such-engine.vse",
-        lib.addEngine("silent", TEngineLibrary::GetEngine("http://127.0.0.1:" + std::to_string(silent.port()), "/")),
+        lib.addEngine("silent",
+                      TEngineLibrary::GetEngine("http://127.0.0.1:" + std::to_string(silent.port()), "/")),
         lib.addEngine("challenge", TEngineLibrary::GetEngine(s.base(), "/challenge")),
         lib.addEngine("throttled", TEngineLibrary::GetEngine(s.base(), "/throttled")),
     };
@@ -300,8 +306,9 @@ TEST(SearchRun, EngineFailuresEndWithTheirMessagesAndTheRunGoesOn) {
     // Errors are logged as engine errors under the engine's address, or its file when it has none.
     const std::string text = ReadFileBytes(logDir.file("questrel.log"));
     EXPECT_NE(text.find(": " + s.base() + "/ : Failed : 404 Not Found\r\n"), std::string::npos) << text;
-    EXPECT_NE(text.find(": " + lib.packageDir() + "/no-such-engine.vse : Engine file not found or corrupted.\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find(": " + lib.packageDir() + "/no-such-engine.vse : Engine file not found or corrupted.\r\n"),
+        std::string::npos)
         << text;
     EXPECT_NE(text.find(std::string(" : ") + kBotCheckMessage + "\r\n"), std::string::npos);
     for (const std::string& line : {std::string("Failed : 404"), std::string("Unable to connect!")}) {
@@ -339,8 +346,10 @@ TEST(SearchRun, NotificationsWriteTheirLogLinesInOrder) {
                      [&](int, int64_t n) { order.push_back("start " + std::to_string(n)); });
     QObject::connect(&r.run, &TSearchRun::EngineResults, &r.run,
                      [&](int, int n) { order.push_back("results " + std::to_string(n)); });
-    QObject::connect(&r.run, &TSearchRun::EngineCompleted, &r.run, [&](int) { order.push_back("completed"); });
-    QObject::connect(&r.run, &TSearchRun::RecordAdded, &r.run, [&](TSessionNode*, TSessionNode*) { order.push_back("record"); });
+    QObject::connect(&r.run, &TSearchRun::EngineCompleted, &r.run,
+                     [&](int) { order.push_back("completed"); });
+    QObject::connect(&r.run, &TSearchRun::RecordAdded, &r.run,
+                     [&](TSessionNode*, TSessionNode*) { order.push_back("record"); });
     ASSERT_TRUE(r.go(Settings(), {path}));
     log.close();
 
@@ -363,7 +372,8 @@ TEST(SearchRun, NotificationsWriteTheirLogLinesInOrder) {
         logged.push_back({line[0], line.substr(line.find(": ") + 2)});
     }
     EXPECT_EQ(logged, lines);
-    EXPECT_EQ(order, (std::vector<std::string>{"start -1", "record", "record", "record", "results 3", "completed"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"start -1", "record", "record", "record", "results 3", "completed"}));
     EXPECT_EQ(r.run.Panel(0).StatusText, "HTTP thread closed.");
     EXPECT_EQ(r.run.Panel(0).Count, 3);
 }
@@ -511,4 +521,25 @@ TEST(SearchRun, FollowUpsRunOnlyAfterResultsAndWhenAskedFor) {
     // Nothing to query: the run does not start.
     TRun empty;
     EXPECT_FALSE(empty.go(opts, {}));
+}
+
+TEST(SearchRun, RefineAddsTheNewResultsToTheSameFolder) {
+    TEngineServer s;
+    s.server.start();
+    TEngineLibrary lib;
+    const std::string engine = lib.addEngine("e1", TEngineLibrary::GetEngine(s.server.base(), "/e1"));
+    TRun r;
+    ASSERT_TRUE(r.go(Settings(), {engine}, "first words"));
+    r.folder->Folder()->SchemeIndex = 1;
+    r.folder->Folder()->Date = 1;
+
+    TSearchRun::RefineFolder(r.folder, "second words", "Test", "Other");
+    ASSERT_TRUE(r.run.Run(Settings(), "second words", {engine}, r.folder));
+    EXPECT_EQ(r.tree.FolderCount(), 1);
+    EXPECT_EQ(r.folder->ChildCount(), 6);
+    EXPECT_EQ(r.folder->Folder()->Keywords, "second words");
+    EXPECT_EQ(r.folder->Folder()->Category, "Other");
+    EXPECT_EQ(r.folder->Folder()->SchemeIndex, 1);
+    EXPECT_EQ(r.folder->Folder()->Date, TodayDayNumber());
+    EXPECT_EQ(r.run.ResultCounter(), 3); // the counter is the run's own
 }
