@@ -205,6 +205,21 @@ TEST_F(MainWindowTest, TheUnsavedChangesQuestionDecides) {
     EXPECT_EQ(asked, 3);
 }
 
+TEST_F(MainWindowTest, TheEndOfTheDesktopSessionAlwaysCloses) {
+    TestWindow w(data);
+    w.form->Opts.CloseAsMinimize = true;
+    w.form->Opts.AutoSave = false;
+    int asked = 0;
+    w.form->AskSaveChanges = [&] {
+        ++asked;
+        return QMessageBox::Cancel;
+    };
+    w.form->show();
+    w.form->EndDesktopSession();
+    EXPECT_FALSE(w.form->isVisible());
+    EXPECT_EQ(asked, 1) << "the user is still asked whether to save";
+}
+
 TEST_F(MainWindowTest, TrayIconFollowsToTray) {
     TestWindow w(data);
     EXPECT_FALSE(w.form->TrayIcon()->isVisible());

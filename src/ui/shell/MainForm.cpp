@@ -117,12 +117,8 @@ TMainForm::TMainForm(TLogFile* log, const std::string& appPath, const std::strin
     };
 
     qApp->installEventFilter(this);
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
-        // The desktop session ends: closing cannot be refused into a minimized window.
-        m_sessionEnding = true;
-        ReallyClosing = true;
-        close();
-    });
+    connect(qApp, &QGuiApplication::commitDataRequest, this,
+            [this](QSessionManager&) { EndDesktopSession(); });
 }
 
 TMainForm::~TMainForm() {
@@ -961,6 +957,13 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     StopRequest = true;
     event->accept();
     finish();
+}
+
+void TMainForm::EndDesktopSession() {
+    // Closing cannot be refused into a minimized window now.
+    m_sessionEnding = true;
+    ReallyClosing = true;
+    close();
 }
 
 void TMainForm::changeEvent(QEvent* event) {

@@ -113,6 +113,9 @@ public:
     void WriteLog(char kind, const QString& text);
     // Opens a help page of the current language ("main.htm", ...) in the external browser.
     bool ShowHelpTopic(const QString& page);
+    // The desktop session (or the system) ends: close without waiting for the user's
+    // Cancel, saving what the closing rules save.
+    void EndDesktopSession();
     // The settings file the window stores its layout in.
     QString SettingsPath() const;
 

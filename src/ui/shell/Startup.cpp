@@ -4,8 +4,12 @@
 #include <QDir>
 #include <QScreen>
 #include <QSettings>
+#include <QSocketNotifier>
+#include <csignal>
 #include <cstdio>
 #include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QTextStream>
@@ -67,6 +71,34 @@ void SelectStartupLanguage(const QString& settingsPath) {
 }
 
 namespace {
+// SIGTERM, SIGINT and SIGHUP end the program as the desktop's end of session does: the
+// window closes (saving what it saves) and the log is ended. The handler only writes a
+// byte; the window hears it through the event loop.
+int g_signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+}
+
+void routeTerminationSignals(TMainForm* form) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, form);
+    QObject::connect(notifier, &QSocketNotifier::activated, form, [form, notifier] {
+        char byte;
+        [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &byte, 1);
+        notifier->setEnabled(false);
+        form->EndDesktopSession();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(sig, &action, nullptr);
+}
+
 QString escapeValue(QString v) {
     v.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     v.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
@@ -134,6 +166,7 @@ int RunQuestrel(int argc, char** argv) {
     int code = 0;
     {
         auto form = std::make_unique<TMainForm>(&log, appPath);
+        routeTerminationSignals(form.get());
         form->Initialize(args.File);
         if (form->PlacementRestored) {
             form->show();
