@@ -98,6 +98,11 @@ TEST_F(MainWindowTest, ProgressModeEnteredAndLeft) {
         EXPECT_FALSE(menu->isEnabled());
     bar->StepProgress();
     EXPECT_EQ(bar->pbStatus()->value(), 1);
+    // For a look at the progress dress: QUESTREL_UI_SCREENSHOTS=<folder>.
+    if (const QString shots = qEnvironmentVariable("QUESTREL_UI_SCREENSHOTS"); !shots.isEmpty()) {
+        w.form->resize(1000, 600);
+        w.form->grab().save(shots + QStringLiteral("/progress-mode.png"));
+    }
 
     QTest::mouseClick(bar->btnCancel(), Qt::LeftButton);
     EXPECT_TRUE(w.form->StopRequest);

@@ -17,6 +17,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStatusTipEvent>
 #include <QSystemTrayIcon>
 #include <QTabBar>
 #include <QTextBrowser>
@@ -973,6 +974,15 @@ void TMainForm::changeEvent(QEvent* event) {
         // In the tray the taskbar button goes away; the tray icon brings the window back.
         QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
     }
+}
+
+bool TMainForm::event(QEvent* event) {
+    // Command hints go to the single-line text; the log line and the progress panels stay.
+    if (event->type() == QEvent::StatusTip) {
+        m_statusBar->SetSimpleText(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
