@@ -1,4 +1,6 @@
 // Program entry of the desktop application.
 #include "shell/Startup.h"
 
-int main(int argc, char** argv) { return RunQuestrel(argc, argv); }
+int main(int argc, char** argv) {
+    return RunQuestrel(argc, argv);
+}
