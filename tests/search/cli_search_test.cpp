@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <condition_variable>
+#include <csignal>
 #include <mutex>
 
 #include "SearchTestSupport.h"
@@ -173,4 +175,61 @@ TEST(CliSearch, BadInputFailsWithAMessage) {
         EXPECT_TRUE(r.out.empty()) << r.out;
     }
     EXPECT_TRUE(e.targets.empty()); // nothing was queried
+}
+
+TEST(CliSearch, InterruptStopsTheRunAndKeepsWhatWasFound) {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool waiting = false, release = false;
+    TTestServer s;
+    s.http().Get("/fast", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(ResultsPage(2), "text/html");
+    });
+    s.http().Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
+        std::unique_lock<std::mutex> lock(mutex);
+        waiting = true;
+        cv.notify_all();
+        cv.wait_for(lock, std::chrono::seconds(30), [&] { return release; });
+        res.set_content(ResultsPage(2), "text/html");
+    });
+    s.start();
+    TEngineLibrary lib;
+    const std::string fast = lib.addEngine("fast", TEngineLibrary::GetEngine(s.base(), "/fast"));
+    const std::string slow = lib.addEngine("slow", TEngineLibrary::GetEngine(s.base(), "/slow"));
+
+    QProcess cli;
+    cli.start(QStringLiteral(QUESTREL_CLI),
+              {QStringLiteral("search"), QStringLiteral("--data-dir"), QString::fromStdString(lib.appPath()),
+               QStringLiteral("--keywords"), QStringLiteral("x"), QStringLiteral("--connects"),
+               QStringLiteral("1"), QStringLiteral("--engine"), QString::fromStdString(fast),
+               QStringLiteral("--engine"), QString::fromStdString(slow), QStringLiteral("--engine"),
+               QString::fromStdString(fast), QStringLiteral("--json")});
+    ASSERT_TRUE(cli.waitForStarted());
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return waiting; }));
+    }
+    ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+        cv.notify_all();
+    }
+    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(cli.exitCode(), 0);
+    const QJsonObject json = ParseJson(cli.readAllStandardOutput().toStdString());
+    const QJsonArray records = json.value(QStringLiteral("folders"))
+                                   .toArray()[0]
+                                   .toObject()
+                                   .value(QStringLiteral("records"))
+                                   .toArray();
+    EXPECT_EQ(records.size(), 2); // the first engine's results stay
+    const QJsonArray engines = json.value(QStringLiteral("engines")).toArray();
+    ASSERT_EQ(engines.size(), 3);
+    EXPECT_EQ(engines[0].toObject().value(QStringLiteral("status")).toString(), QStringLiteral("ok"));
+    EXPECT_EQ(engines[1].toObject().value(QStringLiteral("message")).toString(),
+              QStringLiteral("Unable to connect!"));
+    EXPECT_EQ(engines[2].toObject().value(QStringLiteral("message")).toString(),
+              QStringLiteral("Stopped before the engine finished"));
 }

@@ -6,6 +6,7 @@
 // loop holds back the calls queued after it until it returns.
 
 #include <QObject>
+#include <QThread>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -20,8 +21,11 @@ public:
     // Any thread: queues the call; it runs on the owner thread after every call queued before.
     void Post(std::function<void()> call);
 
-    // A thread other than the owner: queues the call and waits for its answer.
+    // A thread other than the owner: queues the call and waits for its answer (on the owner
+    // thread itself the call runs at once).
     template <class R> R Call(std::function<R()> call) {
+        if (QThread::currentThread() == thread())
+            return call(); // waiting for ourselves would never end
         std::optional<R> answer;
         bool answered = false;
         Post([&] {
