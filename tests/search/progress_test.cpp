@@ -1,0 +1,96 @@
+// What a progress panel shows for each notification, the log line it writes, and the bot-check
+// recognition.
+
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+
+#include "SearchTestSupport.h"
+#include "search/BotCheck.h"
+#include "search/SearchProgress.h"
+
+TEST(ProgressPanel, NotificationsSetTheTextsBarAndLogLines) {
+    TProgressPanelState p;
+    p.BarMax = 10; // ResultsPerEngine
+    EXPECT_EQ(p.StatusText, "Loading, please wait  ...");
+    EXPECT_EQ(p.EngineLabel, "Loading engine information ...");
+
+    TProgressLogLine l = PanelEngineInfo(p, "http://e.org/", "An engine");
+    EXPECT_EQ(l.Kind, 'G');
+    EXPECT_EQ(l.Text, "Loading info for [http://e.org/] An engine");
+    EXPECT_EQ(p.EngineLabel, "An engine");
+    EXPECT_EQ(p.StatusText, "Engine initialization...");
+
+    l = PanelStatus(p, "Connecting..");
+    EXPECT_EQ(l.Kind, 'I');
+    EXPECT_EQ(l.Text, "http://e.org/:Connecting..");
+
+    // Without an announced length: "unknown size" and a bar of 10000.
+    l = PanelStartDownload(p, -1);
+    EXPECT_EQ(l.Text, "http://e.org/ : Start downloading results page (unknown size)");
+    EXPECT_EQ(p.BarMax, 10000);
+    l = PanelStartDownload(p, 2048);
+    EXPECT_EQ(l.Kind, 'G');
+    EXPECT_EQ(p.StatusText, "Start downloading results page (2KB)");
+    EXPECT_EQ(p.BarMax, 2048);
+
+    l = PanelProgress(p, 1024);
+    EXPECT_EQ(l.Kind, 0); // no log line
+    EXPECT_EQ(p.StatusText, "Downloading: 1KB of 2KB done ");
+    PanelProgress(p, 5000);
+    EXPECT_EQ(p.BarPosition, 2048); // the bar stops at its maximum
+
+    // 7 of 10: the completed text; the results text alone when the limit was reached.
+    l = PanelResults(p, 7);
+    EXPECT_EQ(l.Kind, 'I');
+    EXPECT_EQ(l.Text, "http://e.org/:7 results was found");
+    l = PanelCompleted(p);
+    EXPECT_EQ(l.Kind, 'S');
+    EXPECT_EQ(l.Text, "http://e.org/ : download completed");
+    EXPECT_EQ(p.StatusText, "Completed. 7 results was found");
+
+    l = PanelError(p, "Unable to connect!");
+    EXPECT_EQ(l.Kind, 'E');
+    EXPECT_EQ(l.Text, "http://e.org/ : Unable to connect!");
+    EXPECT_TRUE(p.StatusError);
+    EXPECT_EQ(p.BarPosition, p.BarMax);
+    PanelEngineInfo(p, "http://f.org/", "Next");
+    EXPECT_FALSE(p.StatusError); // the next engine starts in the normal colour
+    EXPECT_EQ(p.BarPosition, 0);
+}
+
+TEST(BotCheck, RecognisesChallengePagesOnly) {
+    struct TCase {
+        const char* page;
+        bool blocked;
+    } cases[] = {
+        {"<p>Unfortunately, bots use DuckDuckGo too.</p>", true},
+        {"<p>Our systems have detected   unusual\r\n traffic from your network</p>", true},
+        {"<title>One last step</title>", true},
+        {"Please&nbsp;verify you&nbsp;are human", true},
+        {"<div class=\"g-recaptcha\" data-sitekey=\"x\"></div>", true},
+        {"<TITLE>Captcha</TITLE>", true},
+        {"<p>No results found for your search.</p>", false},
+        {"<p>Robotics and human factors</p>", false},
+        {"", false},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(LooksLikeBotCheck(c.page), c.blocked) << c.page;
+
+    const std::string fixtures = FixturesDir();
+    if (fixtures.empty())
+        GTEST_SKIP() << "recorded pages absent";
+    EXPECT_TRUE(LooksLikeBotCheck(ReadFileBytes(fixtures + "/serp/duckduckgo-lite-challenge/1.html")));
+    // Every recorded result page of a working engine passes.
+    QDirIterator pages(QString::fromStdString(fixtures + "/serp"), {QStringLiteral("*.html")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    int checked = 0;
+    while (pages.hasNext()) {
+        const QString page = pages.next();
+        if (page.contains(QStringLiteral("challenge")))
+            continue;
+        ++checked;
+        EXPECT_FALSE(LooksLikeBotCheck(ReadFileBytes(page.toStdString()))) << page.toStdString();
+    }
+    EXPECT_GT(checked, 0);
+}
