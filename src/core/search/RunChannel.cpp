@@ -5,6 +5,7 @@ TRunChannel::TRunChannel(QObject* parent) : QObject(parent) {}
 void TRunChannel::Post(std::function<void()> call) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_queue.push_back(std::move(call));
+    m_posted.notify_one();
     if (!m_wakePending) {
         m_wakePending = true;
         // Posted by name (no functor object shared between the threads) and under the mutex, so
@@ -26,5 +27,15 @@ void TRunChannel::Drain() {
             m_queue.pop_front();
         }
         call();
+    }
+}
+
+void TRunChannel::DrainUntil(const std::function<bool()>& done) {
+    for (;;) {
+        Drain();
+        if (done())
+            return;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_posted.wait(lock, [this] { return !m_queue.empty(); });
     }
 }

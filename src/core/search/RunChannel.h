@@ -40,6 +40,10 @@ public:
         return std::move(*answer);
     }
 
+    // Owner thread, without its event loop (which may have been told to quit): runs the queued
+    // calls as they come until `done` holds.
+    void DrainUntil(const std::function<bool()>& done);
+
 public slots:
     // Owner thread: runs every queued call now, in order.
     void Drain();
@@ -47,6 +51,7 @@ public slots:
 private:
     std::mutex m_mutex;
     std::condition_variable m_answered;
+    std::condition_variable m_posted;
     std::deque<std::function<void()>> m_queue;
     bool m_wakePending = false;
 };

@@ -136,6 +136,12 @@ bool TSearchRun::Run(const TFinderOpts& settings, const std::string& keywords, s
     if (m_ended < threads)
         wait.exec();
     m_wait = nullptr;
+    if (m_ended < threads) {
+        // The event loop was told to quit (the application is closing): stop and still serve
+        // the threads until each has ended, so that none is freed while it runs.
+        shutDown();
+        m_channel->DrainUntil([&] { return m_ended == threads; });
+    }
 
     for (auto& thread : m_threads)
         thread->wait();

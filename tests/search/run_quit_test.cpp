@@ -1,0 +1,37 @@
+// A run whose event loop is told to quit (the application closing) still ends every thread before
+// freeing it. Its own program: once told to quit, no event loop of this process runs again.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "SearchTestSupport.h"
+#include "search/SearchRun.h"
+
+TEST(SearchRunQuit, ApplicationQuitMidRunEndsEveryThreadFirst) {
+    TTestServer s;
+    s.http().Get(R"(/e\d+)", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(ResultsPage(3), "text/html");
+    });
+    s.start();
+    TEngineLibrary lib;
+    std::vector<std::string> queue;
+    for (int i = 1; i <= 8; ++i)
+        queue.push_back(lib.addEngine("e" + std::to_string(i),
+                                      TEngineLibrary::GetEngine(s.base(), "/e" + std::to_string(i))));
+    TFinderOpts opts;
+    opts.MaxConnects = 3;
+    opts.MaxResults = 1000;
+    TSessionTree tree;
+    TSearchRun run(tree);
+    int added = 0;
+    QObject::connect(&run, &TSearchRun::RecordAdded, &run, [&](TSessionNode*, TSessionNode*) {
+        if (++added == 2)
+            QCoreApplication::exit(0);
+    });
+    TSessionNode* folder = TSearchRun::CreateFolder(tree, "x", "Test", "Cat", 0);
+    ASSERT_TRUE(run.Run(opts, "x", queue, folder));
+    EXPECT_FALSE(run.IsRunning());
+    EXPECT_GE(folder->ChildCount(), 2);
+    EXPECT_LT(folder->ChildCount(), 24); // stopped before all engines were queried
+}
