@@ -226,6 +226,37 @@ TEST(ExternalBrowserTest, TheDefaultBrowserGetsTheUrlAsOneArgument) {
     EXPECT_FALSE(OpenURLExternal(QStringLiteral("--headless")));
 }
 
+TEST_F(DialogsTest, HelpCommandsOpenThePagesOfTheLanguageInTheBrowser) {
+    FakeDesktop desktop;
+    const QString out = desktop.path(QStringLiteral("args.txt"));
+    const QString script = desktop.path(QStringLiteral("bin/fakebrowser"));
+    writeFile(script, QByteArray("#!/bin/sh\nprintf '%s\\n' \"$@\" > ") + QFile::encodeName(out) + "\n",
+              true);
+    writeFile(desktop.path(QStringLiteral("data/applications/fake.desktop")),
+              "[Desktop Entry]\nType=Application\nName=Fake\nExec=" + QFile::encodeName(script) + " %u\n");
+    writeFile(desktop.path(QStringLiteral("config/mimeapps.list")),
+              "[Default Applications]\nx-scheme-handler/http=fake.desktop\n");
+    TestWindow w(data);
+    struct Case {
+        const char* action;
+        const char* page;
+    };
+    for (const Case& c :
+         {Case{"actShowHelpIndex", "English/main.htm"}, Case{"actFirstStep", "English/qstart.htm"},
+          Case{"actOurDevs", "English/ourdevs.htm"}, Case{"actTechSupport", "English/repproblem.htm"}}) {
+        QFile::remove(out);
+        w.form->Action(QLatin1String(c.action))->trigger();
+        for (int i = 0; i < 100 && !QFileInfo::exists(out); ++i)
+            QTest::qWait(20);
+        QTest::qWait(30);
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.action;
+        const QString arg = QString::fromUtf8(f.readAll()).trimmed();
+        EXPECT_TRUE(arg.startsWith(QStringLiteral("file://"))) << arg.toStdString();
+        EXPECT_TRUE(arg.endsWith(QStringLiteral("Help/") + QLatin1String(c.page))) << arg.toStdString();
+    }
+}
+
 TEST(ExternalBrowserTest, NoDefaultBrowserMeansEmptyCommand) {
     FakeDesktop desktop;
     EXPECT_TRUE(FindBrowserCommand(QStringLiteral("htm")).isEmpty());

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include "shell/About.h"
@@ -129,18 +130,19 @@ bool WriteWindowTexts(const QString& path, const std::string& appPath) {
 }
 
 int RunQuestrel(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(ProgramName());
-    QApplication::setApplicationDisplayName(ProgramName());
-    QApplication::setOrganizationName(MakerName());
-    QApplication::setApplicationVersion(ProgramFileVersion());
-    QApplication::setWindowIcon(AppIcon());
-    QGuiApplication::setDesktopFileName(QStringLiteral("questrel"));
-
-    const TProgramArguments args = ParseProgramArguments(QApplication::arguments());
+    // Usage, help and version need no display: they are answered before any window exists.
+    QStringList rawArguments;
+    for (int i = 0; i < argc; ++i)
+        rawArguments << QString::fromLocal8Bit(argv[i]);
+    const TProgramArguments args = ParseProgramArguments(rawArguments);
     if (!args.Error.isEmpty()) {
         std::fprintf(stderr, "questrel: %s\nUsage: questrel [--data-dir DIR] [SESSION.vns | PACKAGE.vnp]\n",
                      args.Error.toLocal8Bit().constData());
+        return 2;
+    }
+    if (!args.DataDir.isEmpty() && !QFileInfo(args.DataDir).isDir()) {
+        std::fprintf(stderr, "questrel: the data folder %s does not exist\n",
+                     args.DataDir.toLocal8Bit().constData());
         return 2;
     }
     if (args.Help) {
@@ -152,6 +154,14 @@ int RunQuestrel(int argc, char** argv) {
         std::printf("questrel %s\n", ProgramFileVersion().toLocal8Bit().constData());
         return 0;
     }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(ProgramName());
+    QApplication::setApplicationDisplayName(ProgramName());
+    QApplication::setOrganizationName(MakerName());
+    QApplication::setApplicationVersion(ProgramFileVersion());
+    QApplication::setWindowIcon(AppIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("questrel"));
 
     const std::string appPath = ResolveAppPath(args.DataDir.toStdString());
     if (!args.WindowTextsFile.isEmpty())

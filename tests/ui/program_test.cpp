@@ -1,0 +1,72 @@
+// The program as a whole: started on a data folder, ended by the desktop, it leaves its
+// log and its settings behind.
+
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "UiTestSupport.h"
+
+namespace {
+QString readAll(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+}
+} // namespace
+
+TEST(ProgramTest, StartsLogsItsStepsAndEndsCleanly) {
+    TestDataFolder data;
+    QTemporaryDir config;
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(QUESTREL_APP), {QStringLiteral("--data-dir"), data.path(QString())});
+    ASSERT_TRUE(program.waitForStarted());
+
+    const QString logPath = data.path(QStringLiteral("questrel.log"));
+    for (int i = 0; i < 500 && !readAll(logPath).contains(QStringLiteral("Finalizing initialization..")); ++i)
+        QTest::qWait(20);
+    program.terminate(); // as the desktop does at the end of a session
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+
+    const QStringList lines = readAll(logPath).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("T ")));
+    EXPECT_TRUE(lines.first().endsWith(QStringLiteral(": Loging started")));
+    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("T ")));
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral(": Logging ended")));
+    EXPECT_TRUE(lines.filter(QStringLiteral(": Loading settings...")).size() == 1);
+
+    QSettings settings(config.path() + QStringLiteral("/Tarnwell/Questrel.conf"), QSettings::IniFormat);
+    EXPECT_EQ(settings.value(QStringLiteral("Language")).toString(), QStringLiteral("0"));
+    EXPECT_TRUE(settings.contains(QStringLiteral("Placement/MainBar.Visible")));
+}
+
+TEST(ProgramTest, WrongUsageIsRefusedWithoutADisplay) {
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(QUESTREL_APP), {QStringLiteral("--no-such-option")});
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitCode(), 2);
+    EXPECT_TRUE(program.readAllStandardError().contains("unknown option"));
+    program.start(QStringLiteral(QUESTREL_APP),
+                  {QStringLiteral("--data-dir"), QStringLiteral("/no/such/folder")});
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitCode(), 2);
+    EXPECT_TRUE(program.readAllStandardError().contains("does not exist"));
+    program.start(QStringLiteral(QUESTREL_APP), {QStringLiteral("--version")});
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(program.readAllStandardOutput().startsWith("questrel "));
+}
