@@ -255,3 +255,33 @@ TEST(SessionFile, SavesThroughATemporaryFile) {
     EXPECT_FALSE(SaveSessionFile(dir.file("no/such/folder/s.vns"), tree, &error));
     EXPECT_FALSE(error.empty());
 }
+
+TEST(SessionFile, WindowedReaderAgreesWithTheWholeBuffer) {
+    // Strings longer than the window, read a few bytes at a time, grow the window mid-record.
+    TSessionTree tree;
+    TSessionNode* folder = tree.AddItem(nullptr, Folder(std::string(100, 'k')));
+    for (int i = 0; i < 20; ++i) {
+        TEntryRec r = Record(std::string(static_cast<size_t>(i * 13), 'a' + static_cast<char>(i)));
+        r.Description = std::string(static_cast<size_t>(300 - i), 'd');
+        tree.AddItem(folder, r);
+    }
+    std::string bytes;
+    tree.SaveToStream(bytes);
+    for (size_t window : {size_t(1), size_t(16), size_t(1000), size_t(1) << 20}) {
+        size_t offset = 0;
+        ByteReader reader(
+            bytes.size(),
+            [&](char* dst, size_t max) {
+                const size_t n = std::min<size_t>({max, bytes.size() - offset, 7});
+                std::memcpy(dst, bytes.data() + offset, n);
+                offset += n;
+                return n;
+            },
+            window);
+        TSessionTree back;
+        ASSERT_TRUE(back.LoadFromStream(reader)) << window;
+        std::string again;
+        back.SaveToStream(again);
+        EXPECT_EQ(again, bytes) << window;
+    }
+}

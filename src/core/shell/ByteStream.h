@@ -146,12 +146,14 @@ private:
 
     // Moves the unread bytes to the front of the window and reads until `n` are there.
     bool fill(size_t n) {
+        // In windowed mode the unread bytes always lie in m_buffer; move them to its front
+        // before any resize, which may move the buffer.
         const size_t have = m_size - m_pos;
+        if (have && m_pos)
+            std::memmove(m_buffer.data(), m_buffer.data() + m_pos, have);
         const size_t want = std::max(n, m_window);
         if (m_buffer.size() < want)
             m_buffer.resize(want);
-        if (have && m_data + m_pos != m_buffer.data())
-            std::memmove(m_buffer.data(), m_data + m_pos, have);
         size_t filled = have;
         while (filled < n || (filled < m_buffer.size() && m_sourceLeft > 0)) {
             const size_t ask = std::min(m_buffer.size() - filled, m_sourceLeft);
