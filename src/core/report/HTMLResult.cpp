@@ -64,8 +64,8 @@ const char* const kHeader[] = {
     "<SCRIPT LANGUAGE=\"JavaScript\">",
     "var ua = navigator.userAgent; var at = ua.indexOf(\"MSIE \");",
     "if (at >= 0 && ua.indexOf(\"Windows\") >= 0 && parseInt(ua.charAt(at + 5)) > 3)",
-    "  document.write('<P><INPUT TYPE=button VALUE=\"Hide details\" ID=\"toggler\" ACCESSKEY=\"s\" "
-    "ONCLICK=\"Toggle()\"></P>');",
+    ("  document.write('<P><INPUT TYPE=button VALUE=\"Hide details\" ID=\"toggler\" ACCESSKEY=\"s\" "
+     "ONCLICK=\"Toggle()\"></P>');"),
     "</SCRIPT>",
     "</TD>",
     "</TR>",
@@ -107,8 +107,8 @@ const char* const kFooter[] = {
     "<SMALL>",
     "Thanks for using Questrel!",
     "<br>",
-    "Questrel is made by Tarnwell. Visit <A HREF=\"https://questrel.tarnwell.net/\">questrel.tarnwell.net</A> "
-    "for news and engine packages.",
+    ("Questrel is made by Tarnwell. Visit <A HREF=\"https://questrel.tarnwell.net/\">questrel.tarnwell.net</A> "
+     "for news and engine packages."),
     "Reports are generated from your own session; the links point to the sites the engines found.",
     "</SMALL>",
     "</BODY>",
