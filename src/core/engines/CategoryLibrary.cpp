@@ -69,22 +69,6 @@ bool SaveEngineFile(const std::string& path, const TEngine& engine, const std::s
     return WriteFileAtomic(path, bytes, error);
 }
 
-static std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
 TCategoryIndex LoadCategoryIndex(const std::string& appPath) {
     TCategoryIndex result;
     const std::string root = EnginesRoot(appPath);

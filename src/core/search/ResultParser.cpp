@@ -6,36 +6,13 @@
 
 namespace {
 
-std::string Trimmed(const std::string& s);
-
 // StripTags, which for the usual piece of text without markup, references or line breaks
 // comes down to trimming.
 std::string CleanText(const std::string& text) {
     for (char c : text)
         if (c == '<' || c == '>' || c == '&' || c == '\n' || c == '\r' || c == '\t')
             return StripTags(text);
-    return Trimmed(text);
-}
-
-// Removes blanks and control characters from both ends, in place.
-void Trim(std::string& s) {
-    size_t e = s.size();
-    while (e > 0 && static_cast<unsigned char>(s[e - 1]) <= ' ')
-        --e;
-    s.resize(e);
-    size_t b = 0;
-    while (b < s.size() && static_cast<unsigned char>(s[b]) <= ' ')
-        ++b;
-    s.erase(0, b);
-}
-
-std::string Trimmed(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
-        --e;
-    return s.substr(b, e - b);
+    return TrimControl(text);
 }
 
 void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
@@ -298,7 +275,7 @@ void TResultParser::CollectDescription() {
         }
         ++i;
     }
-    Trim(Description);
+    Description = TrimControl(Description);
     // The next call looks at the anchor that ended the description. When nothing after the
     // current token was examined (it is the page's last), the cursor must not step back onto
     // it, or the same token would be collected for ever.
@@ -384,7 +361,7 @@ bool TResultParser::FindNext() {
                 // Appended in place: an anchor left open may run over much of the page.
                 Title += ' ';
                 Title += CleanText(text);
-                Trim(Title);
+                Title = TrimControl(Title);
             } else if (!Link.empty() && !Title.empty() && !OnlyLink)
                 CollectDescription();
         }
@@ -424,19 +401,7 @@ bool TResultParser::FindNext() {
 }
 
 std::vector<std::string> SplitExclLinks(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
-        start = end + 1;
-    }
-    return lines;
+    return SplitLines(text);
 }
 
 void SetupParserForEngine(TResultParser& parser, const TEngine& engine, const std::string& keywords) {

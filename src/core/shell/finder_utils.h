@@ -41,3 +41,9 @@ void Delay(int milliseconds);
 bool WildcardMatch(const std::string& pattern, const std::string& name);
 
 std::string ToLowerAscii(std::string s);
+
+// Removes blanks and control characters from both ends.
+std::string TrimControl(const std::string& s);
+
+// The lines of a text; CR LF or a bare LF ends a line.
+std::vector<std::string> SplitLines(const std::string& text);
