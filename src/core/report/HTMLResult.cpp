@@ -115,19 +115,6 @@ const char* const kFooter[] = {
     "</HTML>",
 };
 
-// Replaces every occurrence, letter case kept, in one pass from left to right.
-void ReplaceAll(std::string& line, const std::string& what, const std::string& with) {
-    if (line.find(what) == std::string::npos)
-        return;
-    std::string out;
-    size_t pos = 0;
-    for (size_t hit; (hit = line.find(what, pos)) != std::string::npos; pos = hit + what.size()) {
-        out.append(line, pos, hit - pos);
-        out.append(with);
-    }
-    out.append(line, pos, std::string::npos);
-    line.swap(out);
-}
 } // namespace
 
 TReportOptions TReportOptions::From(const TFinderOpts& o) {

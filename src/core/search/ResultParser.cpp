@@ -15,13 +15,6 @@ std::string CleanText(const std::string& text) {
     return TrimControl(text);
 }
 
-void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
-    if (from.empty())
-        return;
-    for (size_t pos = s.find(from); pos != std::string::npos; pos = s.find(from, pos + to.size()))
-        s.replace(pos, from.size(), to);
-}
-
 std::string CollapseSpaces(const std::string& s) {
     std::string out;
     out.reserve(s.size());

@@ -10,13 +10,6 @@
 #include "shell/finder_utils.h"
 
 namespace {
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
-    if (from.empty())
-        return;
-    for (size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
-        text.replace(pos, from.size(), to);
-}
-
 int PortFromSetting(const std::string& text) {
     int port = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);

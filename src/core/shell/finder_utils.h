@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Keywords for a query URL or form body: space to "+", ASCII letters and digits kept,
@@ -44,6 +45,9 @@ std::string ToLowerAscii(std::string s);
 
 // Removes blanks and control characters from both ends.
 std::string TrimControl(const std::string& s);
+
+// Replaces every occurrence of `from`, left to right; replacements are not searched again.
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to);
 
 // The lines of a text; CR LF or a bare LF ends a line.
 std::vector<std::string> SplitLines(const std::string& text);
