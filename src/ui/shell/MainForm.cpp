@@ -41,6 +41,7 @@
 #include "shell/ProductInfo.h"
 #include "shell/TextCodec.h"
 #include "shell/finder_utils.h"
+#include "views/SessionWindow.h"
 
 namespace {
 const char* const kPlacement = "Placement";
@@ -116,6 +117,8 @@ TMainForm::TMainForm(TLogFile* log, const std::string& appPath, const std::strin
         SessionTree.Clear();
         SetModified(false);
     };
+
+    InstallSessionWindow(this);
 
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::commitDataRequest, this,
@@ -813,6 +816,8 @@ void TMainForm::ApplyWindowOptions() {
 void TMainForm::UpdateCommands() {
     // The commands of the frame itself are always available; the session views decide
     // about theirs when they connect.
+    if (UpdateSessionCommands)
+        UpdateSessionCommands();
 }
 
 void TMainForm::placeCategoryBar() {
@@ -825,6 +830,8 @@ void TMainForm::placeCategoryBar() {
 void TMainForm::SetModified(bool modified) {
     // The session commands add the caption and the Save command's state.
     Modified = modified;
+    if (ModifiedChanged)
+        ModifiedChanged(modified);
 }
 
 void TMainForm::WriteLog(char kind, const QString& text) {

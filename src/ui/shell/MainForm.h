@@ -138,6 +138,12 @@ public:
     std::function<void(const QString&)> InstallPackage;
     // Runs after a view option (preview marks, threading, grouping, presentation) changed.
     std::function<void()> ViewOptionsChanged;
+    // The session's modified mark changed (caption, Save command).
+    std::function<void(bool)> ModifiedChanged;
+    // Availability of the session and record commands, run by UpdateCommands.
+    std::function<void()> UpdateSessionCommands;
+    // The recent-sessions list changed: rebuild its menu.
+    void RefreshRecentMenu() { rebuildRecentMenu(); }
 
 signals:
     void recentSessionChosen(const QString& path);

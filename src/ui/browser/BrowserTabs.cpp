@@ -1,0 +1,144 @@
+#include "browser/BrowserTabs.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "browser/BrowserFrame.h"
+#include "shell/LangUnit.h"
+#include "shell/MainForm.h"
+#include "shell/MainStatusBar.h"
+#include "shell/ProductInfo.h"
+
+TBrowserTabs* BrowserTabs(const TMainForm* form) {
+    return form->findChild<TBrowserTabs*>(QStringLiteral("BrowserTabs"), Qt::FindDirectChildrenOnly);
+}
+
+TBrowserTabs::TBrowserTabs(TMainForm* form) : QObject(form), m_form(form) {
+    setObjectName(QStringLiteral("BrowserTabs"));
+}
+
+int TBrowserTabs::TabCount() const {
+    return m_form->pgcViewer()->count();
+}
+
+TfrmBrowser* TBrowserTabs::ShownBrowser() const {
+    QWidget* page = m_form->pgcViewer()->currentWidget();
+    if (!page || m_form->pgcViewer()->currentIndex() == 0)
+        return nullptr;
+    return qobject_cast<TfrmBrowser*>(page);
+}
+
+bool TBrowserTabs::OpenInNewTab(const QString& address) {
+    TfrmBrowser* frame = nullptr;
+    int index = -1;
+    try {
+        frame = new TfrmBrowser(nullptr, m_form->Menu(QStringLiteral("popBrowser")));
+        index = m_form->AddViewerPage(frame, QString::number(m_form->pgcTabs()->count()));
+        m_form->pgcTabs()->setCurrentIndex(index);
+        m_form->pgcViewer()->setCurrentIndex(index);
+        frame->OnStatusText = [this](const QString& text) { m_form->StatusBar()->SetSimpleText(text); };
+        frame->OnZoomRequest = [this] { ToggleZoom(); };
+        frame->OnCloseRequest = [this] { CloseShownTab(); };
+        frame->show();
+        m_form->WriteLog('T', QStringLiteral("Creating browser for ") + address);
+        frame->Navigate(address);
+        return true;
+    } catch (...) {
+        QMessageBox::critical(m_form, ProgramName(), LangText(303), QMessageBox::Ok | QMessageBox::Cancel);
+        if (index > 0)
+            m_form->RemoveViewerPage(index);
+        else
+            delete frame;
+        m_form->pgcViewer()->setCurrentIndex(0);
+        m_form->pgcTabs()->setCurrentIndex(0);
+        m_form->pgcTabs()->setVisible(m_form->pgcViewer()->count() > 1);
+        return false;
+    }
+}
+
+void TBrowserTabs::CloseShownTab() {
+    const int index = m_form->pgcViewer()->currentIndex();
+    if (index <= 0)
+        return;
+    const bool wasBusy = m_form->ViewsBusy;
+    m_form->ViewsBusy = true;
+    TfrmBrowser* frame = ShownBrowser();
+    if (!frame) {
+        m_form->ViewsBusy = wasBusy;
+        return;
+    }
+    if (m_form->pgcViewer()->count() == 2 && Zoomed())
+        leaveZoom();
+    m_form->setUpdatesEnabled(false);
+    frame->Stop();
+    frame->OnStatusText = nullptr;
+    frame->OnZoomRequest = nullptr;
+    frame->OnCloseRequest = nullptr;
+    m_form->RemoveViewerPage(index);
+    m_form->setUpdatesEnabled(true);
+    const int current = std::min(m_form->pgcTabs()->currentIndex(), m_form->pgcViewer()->count() - 1);
+    m_form->pgcViewer()->setCurrentIndex(std::max(0, current));
+    m_form->pgcTabs()->setVisible(m_form->pgcViewer()->count() > 1);
+    m_form->ViewsBusy = wasBusy;
+}
+
+bool TBrowserTabs::Zoomed() const {
+    return m_form->ZoomMode;
+}
+
+void TBrowserTabs::ToggleZoom() {
+    if (Zoomed()) {
+        leaveZoom();
+        return;
+    }
+    if (TfrmBrowser* frame = ShownBrowser())
+        enterZoom(frame);
+}
+
+namespace {
+QList<QWidget*> zoomHidden(TMainForm* form) {
+    QList<QWidget*> list;
+    list << form->TreePanel() << form->StatusBar() << form->pnlCategories() << form->pnlCategoryVis();
+    for (QToolBar* bar : form->findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
+        list << bar;
+    list << form->menuBar();
+    return list;
+}
+} // namespace
+
+void TBrowserTabs::enterZoom(TfrmBrowser* frame) {
+    m_form->ZoomMode = true;
+    m_zoomedFrame = frame;
+    frame->btnZoomView()->setChecked(true);
+    QWidget* focus = QApplication::focusWidget();
+    m_focusBeforeZoom = focus == m_form->ResultsTree()   ? FocusRecords
+                        : focus == m_form->KeywordsTree() ? FocusFolders
+                                                          : FocusNone;
+    // The viewer fills the window: everything around it steps aside.
+    for (QWidget* w : zoomHidden(m_form)) {
+        w->setProperty("zoomWasVisible", w->isVisibleTo(m_form));
+        w->hide();
+    }
+}
+
+void TBrowserTabs::leaveZoom() {
+    m_form->ZoomMode = false;
+    if (m_zoomedFrame)
+        m_zoomedFrame->btnZoomView()->setChecked(false);
+    m_zoomedFrame = nullptr;
+    for (QWidget* w : zoomHidden(m_form))
+        if (w->property("zoomWasVisible").toBool())
+            w->show();
+    if (m_focusBeforeZoom == FocusRecords)
+        m_form->ResultsTree()->setFocus();
+    else if (m_focusBeforeZoom == FocusFolders)
+        m_form->KeywordsTree()->setFocus();
+    m_focusBeforeZoom = FocusNone;
+}

@@ -1,0 +1,711 @@
+#include "views/SessionViews.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QTreeWidget>
+#include <QUrl>
+#include <algorithm>
+
+#include "report/HTMLResult.h"
+#include "session/Threading.h"
+#include "shell/DateUtil.h"
+#include "shell/ExternalBrowser.h"
+#include "shell/Icons.h"
+#include "shell/LangUnit.h"
+#include "shell/MainForm.h"
+#include "shell/MainStatusBar.h"
+#include "shell/TextCodec.h"
+#include "shell/finder_utils.h"
+#include "views/Legends.h"
+#include "views/ResultProps_unit.h"
+#include "views/ViewDelegates.h"
+
+const char* const TSessionViews::kNoRecordsHtml = "<BR><CENTER>No records selected</CENTER>";
+
+namespace {
+// Folders of more records than this show a progress bar while the records view fills.
+constexpr int kProgressThreshold = 500;
+
+QString schemeName(int scheme) {
+    return LangText(scheme >= 0 && scheme <= 2 ? 304 + scheme : 307);
+}
+
+QString q(const std::string& bytes) {
+    return BytesToQString(bytes);
+}
+
+TInterfaceText interfaceText() {
+    return [](int number) { return QStringToBytes(LangText(number)); };
+}
+
+// Keeps the views in their resting state whatever way an operation ends.
+struct TBulkUpdate {
+    TBulkUpdate(TMainForm* form, TSessionViews* views) : m_form(form), m_views(views) {
+        m_wasBusy = form->ViewsBusy;
+        form->ViewsBusy = true;
+        form->KeywordsTree()->setUpdatesEnabled(false);
+        form->ResultsTree()->setUpdatesEnabled(false);
+        views->DetachViewEvents();
+    }
+    ~TBulkUpdate() {
+        m_views->AttachViewEvents();
+        m_form->KeywordsTree()->setUpdatesEnabled(true);
+        m_form->ResultsTree()->setUpdatesEnabled(true);
+        m_form->ViewsBusy = m_wasBusy;
+    }
+    TMainForm* m_form;
+    TSessionViews* m_views;
+    bool m_wasBusy;
+};
+} // namespace
+
+TSessionViews* SessionViews(const TMainForm* form) {
+    return form->findChild<TSessionViews*>(QStringLiteral("SessionViews"), Qt::FindDirectChildrenOnly);
+}
+
+TSessionViews::TSessionViews(TMainForm* form)
+    : QObject(form), m_form(form), m_folders(form->KeywordsTree()), m_records(form->ResultsTree()) {
+    setObjectName(QStringLiteral("SessionViews"));
+    m_selectionTimer.setSingleShot(true);
+    m_readTimer.setSingleShot(true);
+    connect(&m_selectionTimer, &QTimer::timeout, this, &TSessionViews::onSelectionTimer);
+    connect(&m_readTimer, &QTimer::timeout, this, &TSessionViews::onReadTimer);
+    OpenExternal = [](const QString& url) { return OpenURLExternal(url); };
+    setupViews();
+}
+
+void TSessionViews::setupViews() {
+    m_records->setItemDelegate(new TRecordsDelegate(&m_form->Opts, m_records));
+    m_folders->setItemDelegate(new TFoldersDelegate(m_folders));
+    m_records->setUniformRowHeights(true);
+    m_folders->setUniformRowHeights(true);
+    m_records->setSortingEnabled(false);
+    m_records->header()->setSortIndicatorShown(true);
+    m_folders->header()->setSortIndicatorShown(true);
+    m_records->header()->setSectionsClickable(true);
+    m_folders->header()->setSectionsClickable(true);
+    m_records->setMouseTracking(true);
+    m_records->setAllColumnsShowFocus(true);
+    m_folders->setAllColumnsShowFocus(true);
+
+    // Initial widths and display order: Status, Parked, Title, Link, Score, Source, Date, Size.
+    const int widths[rcCount] = {148, 151, 102, 50, 77, 44, 35, 39};
+    for (int c = 0; c < rcCount && c < m_records->columnCount(); ++c)
+        m_records->header()->resizeSection(c, widths[c]);
+    const int recordOrder[] = {rcStatus, rcParked, rcTitle, rcLink, rcScore, rcSource, rcDate, rcSize};
+    for (int visual = 0; visual < rcCount; ++visual)
+        m_records->header()->moveSection(m_records->header()->visualIndex(recordOrder[visual]), visual);
+    m_records->headerItem()->setIcon(rcStatus, QIcon(LegendPicture(0)));
+    m_records->headerItem()->setIcon(rcParked, QIcon(LegendPicture(11)));
+    // Folders: Keywords, New, All, Date, Category, Package, Scheme.
+    m_folders->header()->moveSection(m_folders->header()->visualIndex(fcNew), 1);
+    m_folders->header()->resizeSection(fcKeywords, 110);
+    for (int c = fcAll; c < fcCount && c < m_folders->columnCount(); ++c)
+        m_folders->header()->resizeSection(c, c == fcDate ? 70 : 40);
+
+    connect(m_folders, &QTreeWidget::itemSelectionChanged, this, &TSessionViews::onSelectionChanged);
+    connect(m_records, &QTreeWidget::itemSelectionChanged, this, &TSessionViews::onSelectionChanged);
+    connect(m_folders, &QTreeWidget::currentItemChanged, this, &TSessionViews::onSelectionChanged);
+    connect(m_records, &QTreeWidget::currentItemChanged, this, &TSessionViews::onRecordFocusChanged);
+    connect(m_folders, &QTreeWidget::itemClicked, this, &TSessionViews::onFolderClicked);
+    connect(m_records, &QTreeWidget::itemClicked, this, &TSessionViews::onRecordClicked);
+    connect(m_records, &QTreeWidget::itemDoubleClicked, this, &TSessionViews::onRecordDoubleClicked);
+    connect(m_folders, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (!m_form->ViewsBusy)
+            ShowProperties();
+    });
+    connect(m_records->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        m_recordsSortColumn = column;
+        m_records->sortItems(column, m_records->header()->sortIndicatorOrder());
+    });
+    connect(m_folders->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        m_folders->sortItems(column, m_folders->header()->sortIndicatorOrder());
+    });
+    QTextBrowser* viewer = m_form->Viewer();
+    viewer->setOpenLinks(false);
+    viewer->setOpenExternalLinks(false);
+    connect(viewer, &QTextBrowser::anchorClicked, this, &TSessionViews::onViewerLink);
+    connect(viewer, qOverload<const QUrl&>(&QTextBrowser::highlighted), this,
+            [this](const QUrl& url) { onViewerHover(url.toString()); });
+    for (QWidget* w : {static_cast<QWidget*>(m_folders), static_cast<QWidget*>(m_records),
+                       static_cast<QWidget*>(viewer)})
+        w->installEventFilter(this);
+}
+
+// ---------------------------------------------------------------- item texts
+
+void TSessionViews::UpdateItemTexts(QTreeWidgetItem* item) {
+    TSessionNode* node = ItemNode(item);
+    if (!node)
+        return;
+    if (const TEntryRec* r = node->Record()) {
+        item->setText(rcTitle, q(r->Title));
+        item->setText(rcLink, q(r->Link));
+        item->setText(rcScore, QStringLiteral("-") + QString::number(std::min<int>(100, r->Score)));
+        item->setText(rcDate, q(ShortDateText(r->Date)));
+        item->setText(rcSource, q(r->Source));
+        item->setText(rcStatus, QString::number(r->Status));
+        item->setText(rcSize, QString::number(r->DocSize));
+        return;
+    }
+    if (const TEntryPRec* f = node->Folder()) {
+        int unread = 0;
+        for (const auto& child : node->Children())
+            if (const TEntryRec* r = child->Record(); r && !r->Read)
+                ++unread;
+        item->setText(fcKeywords, q(f->Keywords));
+        item->setText(fcAll, QString::number(node->ChildCount()));
+        item->setText(fcNew, QString::number(unread));
+        item->setText(fcDate, q(ShortDateText(f->Date)));
+        item->setText(fcCategory, q(f->Category));
+        item->setText(fcPackage, q(f->Package));
+        item->setText(fcScheme, schemeName(f->SchemeIndex));
+    }
+}
+
+QTreeWidgetItem* TSessionViews::addRecordItem(QTreeWidget* view, QTreeWidgetItem* parent, TSessionNode* node) {
+    auto* item = new QTreeWidgetItem;
+    item->setData(0, NodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(node)));
+    UpdateItemTexts(item);
+    if (parent)
+        parent->addChild(item);
+    else if (view)
+        view->addTopLevelItem(item);
+    return item;
+}
+
+// ---------------------------------------------------------------- attach / detach
+
+void TSessionViews::DetachViewEvents() {
+    m_eventsAttached = false;
+}
+
+void TSessionViews::AttachViewEvents() {
+    m_eventsAttached = true;
+}
+
+void TSessionViews::ClearViews() {
+    TBulkUpdate bulk(m_form, this);
+    m_selectionTimer.stop();
+    m_readTimer.stop();
+    m_records->clear();
+    m_folders->clear();
+    m_lastFolderItem = nullptr;
+    m_readWaitsFor = nullptr;
+}
+
+// ---------------------------------------------------------------- folders view
+
+void TSessionViews::RebuildFolderView() {
+    TBulkUpdate bulk(m_form, this);
+    TSessionNode* focused = FocusedFolder();
+    TSessionNode* last = ItemNode(m_lastFolderItem);
+    m_folders->clear();
+    m_lastFolderItem = nullptr;
+
+    TSessionNode* root = m_form->SessionTree.Root();
+    bool hasMembers = false;
+    QList<QTreeWidgetItem*> top;
+    if (m_form->Opts.ViewFThreadsBy <= 0) {
+        for (int i = 0; i < root->ChildCount(); ++i)
+            top << addRecordItem(nullptr, nullptr, root->Child(i));
+    } else {
+        for (const TThreadGroup& g : GroupFolders(m_form->SessionTree, m_form->Opts.ViewFThreadsBy)) {
+            QTreeWidgetItem* head = addRecordItem(nullptr, nullptr, root->Child(g.head));
+            for (int m : g.members)
+                addRecordItem(nullptr, head, root->Child(m));
+            hasMembers = hasMembers || !g.members.empty();
+            top << head;
+        }
+    }
+    m_folders->addTopLevelItems(top);
+    m_folders->setRootIsDecorated(hasMembers);
+    if (hasMembers)
+        m_folders->expandAll();
+
+    QTreeWidgetItem* target = focused ? FindItem(m_folders, focused) : nullptr;
+    if (!target && m_folders->topLevelItemCount() > 0)
+        target = m_folders->topLevelItem(0);
+    m_lastFolderItem = last ? FindItem(m_folders, last) : nullptr;
+    if (target) {
+        m_folders->setCurrentItem(target);
+        target->setSelected(true);
+        if (!m_records->currentItem() && m_records->topLevelItemCount() > 0) {
+            m_records->setCurrentItem(m_records->topLevelItem(0));
+            m_records->topLevelItem(0)->setSelected(true);
+        }
+    }
+    markFocusedFolder();
+}
+
+void TSessionViews::markFocusedFolder() {
+    for (QTreeWidgetItemIterator it(m_folders); *it; ++it)
+        (*it)->setData(0, FocusedFolderRole, *it == m_folders->currentItem());
+    m_folders->viewport()->update();
+}
+
+// ---------------------------------------------------------------- records view
+
+void TSessionViews::CopyCurrentResults(bool keepFocus) {
+    TBulkUpdate bulk(m_form, this);
+    ++m_refills;
+    QTreeWidgetItem* folderItem = FocusedFolderItem();
+    TSessionNode* folder = ItemNode(folderItem);
+    if (!folder) {
+        m_records->clear();
+        return;
+    }
+    if (folder->ChildCount() == 0) {
+        m_records->clear();
+        UpdateCommands();
+        return;
+    }
+    TEntryPRec* f = folder->Folder();
+    TSessionNode* focusNode = nullptr;
+    if (!keepFocus) {
+        if (f->LastRecordIndex < 0 || f->LastRecordIndex >= folder->ChildCount())
+            f->LastRecordIndex = 0;
+        focusNode = folder->Child(f->LastRecordIndex);
+    } else {
+        focusNode = ItemNode(m_records->currentItem());
+    }
+
+    m_records->clear();
+    m_form->StopRequest = false;
+    const int count = folder->ChildCount();
+    TMainStatusBar* status = m_form->StatusBar();
+    const bool progress = count > kProgressThreshold;
+    if (progress) {
+        status->EnterProgressMode(count);
+        status->SetPanelText(LangText(293));
+    }
+    int placed = 0;
+    auto step = [&] {
+        ++placed;
+        if (progress && placed % 1000 == 0) {
+            status->SetProgressPosition(placed);
+            QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+        }
+    };
+
+    QList<QTreeWidgetItem*> top;
+    top.reserve(count);
+    bool hasMembers = false;
+    if (m_form->Opts.ViewThreadsBy <= 0) {
+        for (int i = 0; i < count && !m_form->StopRequest; ++i) {
+            top << addRecordItem(nullptr, nullptr, folder->Child(i));
+            step();
+        }
+    } else {
+        for (const TThreadGroup& g : ThreadRecords(folder, m_form->Opts.ViewThreadsBy, &m_form->StopRequest)) {
+            if (m_form->StopRequest)
+                break;
+            QTreeWidgetItem* head = addRecordItem(nullptr, nullptr, folder->Child(g.head));
+            step();
+            QList<QTreeWidgetItem*> members;
+            for (int m : g.members) {
+                auto* item = addRecordItem(nullptr, nullptr, folder->Child(m));
+                members << item;
+                step();
+            }
+            head->addChildren(members);
+            hasMembers = hasMembers || !members.isEmpty();
+            top << head;
+        }
+    }
+    m_records->addTopLevelItems(top);
+    m_records->setRootIsDecorated(hasMembers);
+
+    // Folder order stays until the user sorts by a column.
+    if (m_recordsSortColumn >= 0)
+        m_records->sortItems(m_recordsSortColumn, m_records->header()->sortIndicatorOrder());
+    QTreeWidgetItem* target = focusNode ? FindItem(m_records, focusNode) : nullptr;
+    if (!target && m_records->topLevelItemCount() > 0)
+        target = m_records->topLevelItem(0);
+    if (target) {
+        m_records->setCurrentItem(target);
+        target->setSelected(true);
+        m_records->scrollToItem(target);
+    }
+    if (progress) {
+        status->LeaveProgressMode();
+        status->SetPanelText(QString());
+    }
+    m_form->StopRequest = true;
+    ApplyShownItems();
+    if (target)
+        ShowRecordReport(true);
+}
+
+void TSessionViews::ApplyShownItems() {
+    const int choice = m_form->Opts.ShownItems;
+    for (QTreeWidgetItemIterator it(m_records); *it; ++it) {
+        const TEntryRec* r = ItemNode(*it) ? ItemNode(*it)->Record() : nullptr;
+        if (!r)
+            continue;
+        bool hidden = false;
+        if (choice == 1)
+            hidden = r->Read;
+        else if (choice == 2)
+            hidden = !r->Parked;
+        else if (choice == 3)
+            hidden = r->Status != lsReachable;
+        if ((*it)->isHidden() != hidden)
+            (*it)->setHidden(hidden);
+    }
+}
+
+// ---------------------------------------------------------------- lookups
+
+QTreeWidgetItem* TSessionViews::FindItem(QTreeWidget* view, const TSessionNode* node) const {
+    if (!node)
+        return nullptr;
+    for (QTreeWidgetItemIterator it(view); *it; ++it)
+        if (ItemNode(*it) == node)
+            return *it;
+    return nullptr;
+}
+
+QTreeWidgetItem* TSessionViews::FocusedFolderItem() const {
+    return m_folders->currentItem();
+}
+
+QTreeWidgetItem* TSessionViews::FocusedRecordItem() const {
+    return m_records->currentItem();
+}
+
+TSessionNode* TSessionViews::FocusedFolder() const {
+    return ItemNode(m_folders->currentItem());
+}
+
+TSessionNode* TSessionViews::FocusedRecord() const {
+    return ItemNode(m_records->currentItem());
+}
+
+// ---------------------------------------------------------------- report
+
+void TSessionViews::ShowRecordReport(bool force) {
+    if (!force && m_form->ViewsBusy)
+        return;
+    TSessionNode* node = FocusedRecord();
+    const TEntryRec* rec = node ? node->Record() : nullptr;
+    if (!rec)
+        return;
+    QTextBrowser* viewer = m_form->Viewer();
+    const int scroll = viewer->verticalScrollBar()->value();
+    const bool wasBusy = m_form->ViewsBusy;
+    m_form->ViewsBusy = true;
+    THTMLResult report(TReportOptions::From(m_form->Opts), interfaceText());
+    if (const TEntryPRec* f = node->Parent() ? node->Parent()->Folder() : nullptr)
+        report.Keywords = f->Keywords;
+    report.AddRecord(0, false, *rec);
+    report.AddLine("</HTML>");
+    // Relative links of the page resolve against the record's own address.
+    viewer->document()->setBaseUrl(QUrl(q(rec->Link)));
+    viewer->setHtml(q(report.Text("\n")));
+    if (QTreeWidgetItem* item = m_records->currentItem())
+        m_records->scrollToItem(item);
+    viewer->verticalScrollBar()->setValue(scroll);
+    m_form->ViewsBusy = wasBusy;
+    emit reportShown();
+}
+
+// ---------------------------------------------------------------- commands
+
+void TSessionViews::UpdateCommands() {
+    auto enable = [this](const char* name, bool on) {
+        if (QAction* a = m_form->Action(QLatin1String(name)))
+            a->setEnabled(on);
+    };
+    const bool anyFolder = m_folders->topLevelItemCount() > 0;
+    const bool folderFocused = FocusedFolder() != nullptr;
+    const bool anyRecord = m_records->topLevelItemCount() > 0;
+    const bool recordFocused = FocusedRecord() != nullptr;
+    for (const char* name : {"actSaveAs", "actDeleteDup", "actValidateAllLinks", "actDelEmptyFolders",
+                             "actExportHTML", "actExportAllHTML"})
+        enable(name, anyFolder);
+    for (const char* name : {"actDeleteDupInCurFolder", "actCreateRecord", "actValidateLinks"})
+        enable(name, folderFocused);
+    for (const char* menu : {"mnuThreadsBy", "mnuPresentation"})
+        if (QMenu* m = m_form->Menu(QLatin1String(menu)))
+            m->setEnabled(anyRecord);
+    if (!anyRecord)
+        m_form->Viewer()->setHtml(QLatin1String(kNoRecordsHtml));
+
+    QWidget* focus = QApplication::focusWidget();
+    const char* const recordOnly[] = {"actFind",       "actFindNext",  "actParkSelected",
+                                      "actUnParkSelected", "actMarkAsRead", "actMarkAsUnread"};
+    if (focus == m_folders) {
+        for (const char* name : {"actRefreshSearch", "actDelUnreach", "actShowProps", "actDelete"})
+            enable(name, folderFocused);
+        enable("actSelectAll", anyFolder);
+        for (const char* name : recordOnly)
+            enable(name, false);
+    } else if (focus == m_records) {
+        enable("actDelUnreach", anyFolder);
+        enable("actSelectAll", anyRecord);
+        for (const char* name : {"actShowProps", "actOpenMainLink", "actDelete"})
+            enable(name, recordFocused);
+        for (const char* name : recordOnly)
+            enable(name, recordFocused);
+    } else {
+        for (const char* name : recordOnly)
+            enable(name, false);
+        enable("actSelectAll", false);
+        enable("actShowProps", false);
+    }
+    ShowRecordReport(false);
+}
+
+void TSessionViews::OpenLink(const QString& address) {
+    if (address.isEmpty())
+        return;
+    if (m_form->Opts.MarkAfterVisit) {
+        if (QAction* read = m_form->Action(QStringLiteral("actMarkAsRead")); read && read->isEnabled())
+            read->trigger();
+    }
+    if (m_form->Opts.NewBrowserWindow || !OpenInBrowserTab) {
+        if (OpenExternal)
+            OpenExternal(address);
+        return;
+    }
+    OpenInBrowserTab(address);
+}
+
+void TSessionViews::OpenMainLink() {
+    TSessionNode* node = FocusedRecord();
+    TEntryRec* rec = node ? node->Record() : nullptr;
+    if (!rec)
+        return;
+    if (m_form->Opts.MarkAfterVisit) {
+        rec->Read = true;
+        if (rec->Status == lsNew)
+            rec->Status = lsVisited;
+        m_records->viewport()->update();
+        m_form->SetModified(true);
+        if (QTreeWidgetItem* f = FindItem(m_folders, node->Parent()))
+            UpdateItemTexts(f);
+    }
+    OpenLink(q(rec->Link));
+}
+
+void TSessionViews::ToggleDetails() {
+    QAction* a = m_form->Action(QStringLiteral("actViewRecDetails"));
+    m_form->Opts.ViewRecordsDetails = a ? a->isChecked() : !m_form->Opts.ViewRecordsDetails;
+    // Row heights come from the delegate; a relayout picks up the new height.
+    m_records->setUniformRowHeights(false);
+    m_records->setUniformRowHeights(true);
+    m_records->doItemsLayout();
+    UpdateCommands();
+}
+
+void TSessionViews::ShowProperties() {
+    if (m_form->ViewsBusy)
+        return;
+    QWidget* focus = QApplication::focusWidget();
+    TSessionNode* node = nullptr;
+    QTreeWidgetItem* item = nullptr;
+    if (focus == m_folders || (focus != m_records && !FocusedRecord())) {
+        item = FocusedFolderItem();
+    } else {
+        item = FocusedRecordItem();
+    }
+    node = ItemNode(item);
+    if (!node)
+        return;
+    TfmResultProps dialog(m_form);
+    if (node->Record()) {
+        const TEntryPRec* f = node->Parent() ? node->Parent()->Folder() : nullptr;
+        dialog.ShowRecord(*node->Record(), f ? f->SchemeIndex : 0);
+    } else {
+        dialog.ShowFolder(*node->Folder(), node->ChildCount(), m_form->RecentCategories.Items());
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_form->SetModified(true);
+    if (TEntryRec* r = node->Record()) {
+        dialog.StoreRecord(*r);
+    } else if (TEntryPRec* f = node->Folder()) {
+        dialog.StoreFolder(*f);
+        if (!f->Category.empty())
+            m_form->RecentCategories.Add(q(f->Category));
+    }
+    UpdateItemTexts(item);
+    ShowRecordReport(false);
+}
+
+void TSessionViews::ShowLegend() {
+    if (!m_legend)
+        m_legend = new TfmLegends(m_form);
+    m_legend->show();
+    m_legend->raise();
+}
+
+// ---------------------------------------------------------------- selection following
+
+void TSessionViews::onSelectionChanged() {
+    if (!m_eventsAttached || m_form->ViewsBusy)
+        return;
+    const bool folders = QApplication::focusWidget() == m_folders;
+    m_selectionTimer.start(folders ? kFolderSelectionDelay : kRecordSelectionDelay);
+}
+
+void TSessionViews::onSelectionTimer() {
+    if (m_form->ViewsBusy)
+        return;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == m_folders) {
+        if (!m_folders->currentItem() && m_folders->topLevelItemCount() > 0)
+            m_folders->setCurrentItem(m_folders->topLevelItem(0));
+        if (TSessionNode* left = ItemNode(m_lastFolderItem)) {
+            TSessionNode* rec = FocusedRecord();
+            left->Folder()->LastRecordIndex = rec && rec->Parent() == left ? rec->IndexInParent() : 0;
+        }
+        if (m_folders->currentItem() != m_lastFolderItem) {
+            m_lastFolderItem = m_folders->currentItem();
+            markFocusedFolder();
+            CopyCurrentResults(false);
+            UpdateCommands();
+        }
+    } else if (focus == m_records || focus == nullptr || !m_folders->hasFocus()) {
+        TSessionNode* rec = FocusedRecord();
+        if (rec && rec->Record() && !m_form->Opts.MarkAfterVisit && !rec->Record()->Read) {
+            m_readWaitsFor = rec;
+            m_readTimer.start(std::max(0, m_form->Opts.ReadTime) * 1000);
+        }
+        ShowRecordReport(false);
+    }
+}
+
+void TSessionViews::onReadTimer() {
+    if (m_form->ViewsBusy || !m_readWaitsFor || FocusedRecord() != m_readWaitsFor)
+        return;
+    TEntryRec* r = m_readWaitsFor->Record();
+    r->Read = true;
+    if (r->Status == lsNew)
+        r->Status = lsVisited;
+    m_records->viewport()->update();
+    m_form->SetModified(true);
+    if (QTreeWidgetItem* f = FindItem(m_folders, m_readWaitsFor->Parent()))
+        UpdateItemTexts(f);
+    m_folders->viewport()->update();
+}
+
+void TSessionViews::onFolderClicked() {
+    if (!m_eventsAttached || m_form->ViewsBusy)
+        return;
+    m_selectionTimer.stop();
+    if (m_folders->currentItem() != m_lastFolderItem) {
+        if (TSessionNode* left = ItemNode(m_lastFolderItem)) {
+            TSessionNode* rec = FocusedRecord();
+            left->Folder()->LastRecordIndex = rec && rec->Parent() == left ? rec->IndexInParent() : 0;
+        }
+        m_lastFolderItem = m_folders->currentItem();
+        markFocusedFolder();
+        CopyCurrentResults(false);
+        UpdateCommands();
+    }
+}
+
+void TSessionViews::onRecordClicked(QTreeWidgetItem* item, int column) {
+    if (!m_eventsAttached || m_form->ViewsBusy || column != rcParked)
+        return;
+    if (TEntryRec* r = ItemNode(item) ? ItemNode(item)->Record() : nullptr) {
+        r->Parked = !r->Parked;
+        m_records->viewport()->update();
+        m_form->SetModified(true);
+    }
+}
+
+void TSessionViews::onRecordDoubleClicked() {
+    if (m_form->ViewsBusy)
+        return;
+    if (m_form->Opts.OpenLinkOnDClick)
+        OpenMainLink();
+    else
+        ShowProperties();
+}
+
+void TSessionViews::onRecordFocusChanged() {
+    if (!m_eventsAttached || m_form->ViewsBusy)
+        return;
+    m_form->Viewer()->verticalScrollBar()->setValue(0);
+    onSelectionChanged();
+}
+
+void TSessionViews::onViewerLink(const QUrl& url) {
+    // The viewer never follows a link itself.
+    OpenLink(url.toString());
+}
+
+void TSessionViews::onViewerHover(const QString& link) {
+    m_form->StatusBar()->SetSimpleText(link);
+    if (QAction* copy = m_form->Action(QStringLiteral("actViewerCopyLink")))
+        copy->setVisible(!link.isEmpty());
+    if (QAction* open = m_form->Action(QStringLiteral("actOpenMainLink")))
+        Q_UNUSED(open);
+}
+
+bool TSessionViews::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::FocusIn || type == QEvent::FocusOut) {
+        if (!m_form->ViewsBusy) {
+            UpdateCommands();
+            if (watched == m_records)
+                ShowRecordReport(false);
+        }
+    } else if (type == QEvent::KeyPress && watched == m_records && !m_form->ViewsBusy) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier && FocusedRecord()) {
+            QScrollBar* bar = m_form->Viewer()->verticalScrollBar();
+            if (bar->value() < bar->maximum()) {
+                bar->setValue(bar->value() + m_form->Viewer()->viewport()->height());
+            } else {
+                QTreeWidgetItem* next = m_records->itemBelow(m_records->currentItem());
+                while (next && next->isHidden())
+                    next = m_records->itemBelow(next);
+                if (next) {
+                    if (m_form->Opts.ShownItems == 0)
+                        m_records->currentItem()->setSelected(false);
+                    m_records->setCurrentItem(next, 0, QItemSelectionModel::NoUpdate);
+                    next->setSelected(true);
+                }
+            }
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete) {
+            if (QAction* del = m_form->Action(QStringLiteral("actDelete")); del && del->isEnabled())
+                del->trigger();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TSessionViews::ShowLoadedSession() {
+    m_lastFolderItem = nullptr;
+    if (m_folders->topLevelItemCount() == 0) {
+        m_records->clear();
+        UpdateCommands();
+        return;
+    }
+    {
+        TBulkUpdate bulk(m_form, this);
+        m_folders->clearSelection();
+        QTreeWidgetItem* first = m_folders->topLevelItem(0);
+        m_folders->setCurrentItem(first);
+        first->setSelected(true);
+        m_folders->scrollToItem(first);
+        m_lastFolderItem = first;
+        markFocusedFolder();
+    }
+    CopyCurrentResults(true);
+    ShowRecordReport(true);
+    UpdateCommands();
+}

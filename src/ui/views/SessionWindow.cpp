@@ -1,0 +1,107 @@
+#include "views/SessionWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QTextBrowser>
+#include <QTreeWidget>
+
+#include "browser/BrowserTabs.h"
+#include "report/ExportCommands.h"
+#include "session/SessionCommands.h"
+#include "shell/MainForm.h"
+#include "shell/MainStatusBar.h"
+#include "views/SessionViews.h"
+
+namespace {
+// The view settings as they were last applied, so that a change refreshes only what it touches.
+struct TAppliedViewOptions {
+    int threads = -1;
+    int folders = -1;
+    int shown = -1;
+    bool details = false;
+};
+
+void connectAction(TMainForm* form, const char* name, QObject* context, std::function<void()> handler,
+                   bool enabled = true) {
+    QAction* a = form->Action(QLatin1String(name));
+    if (!a)
+        return;
+    a->setEnabled(enabled);
+    QObject::connect(a, &QAction::triggered, context, [handler = std::move(handler)] { handler(); });
+}
+} // namespace
+
+void InstallSessionWindow(TMainForm* form) {
+    auto* views = new TSessionViews(form);
+    auto* session = new TSessionCommands(form, views);
+    auto* exporter = new TExportCommands(form, views);
+    auto* tabs = new TBrowserTabs(form);
+
+    views->OpenInBrowserTab = [tabs](const QString& address) { tabs->OpenInNewTab(address); };
+
+    form->AskSaveChanges = [session] { return session->AskSaveChanges(); };
+    form->SaveSessionCommand = [session] { session->Save(); };
+    form->NewSessionCommand = [session] { session->NewSession(); };
+    form->OpenSessionFile = [session](const QString& path) { return session->LoadSession(path, false); };
+    form->ModifiedChanged = [session](bool modified) { session->SetModified(modified); };
+    form->UpdateSessionCommands = [views] { views->UpdateCommands(); };
+
+    auto applied = std::make_shared<TAppliedViewOptions>();
+    applied->threads = form->Opts.ViewThreadsBy;
+    applied->folders = form->Opts.ViewFThreadsBy;
+    applied->shown = form->Opts.ShownItems;
+    applied->details = form->Opts.ViewRecordsDetails;
+    form->ViewOptionsChanged = [form, views, applied] {
+        const TFinderOpts& o = form->Opts;
+        if (o.ViewFThreadsBy != applied->folders) {
+            applied->folders = o.ViewFThreadsBy;
+            views->RebuildFolderView();
+        }
+        if (o.ViewThreadsBy != applied->threads) {
+            applied->threads = o.ViewThreadsBy;
+            views->CopyCurrentResults(true);
+        }
+        if (o.ShownItems != applied->shown) {
+            applied->shown = o.ShownItems;
+            views->ApplyShownItems();
+        }
+        if (o.ViewRecordsDetails != applied->details) {
+            applied->details = o.ViewRecordsDetails;
+            views->ToggleDetails();
+        }
+        views->ShowRecordReport(false);
+    };
+
+    connectAction(form, "actNew", session, [session] { session->NewSession(); });
+    connectAction(form, "actOpen", session, [session] { session->OpenCommand(); });
+    connectAction(form, "actSave", session, [session] { session->Save(); }, form->Modified);
+    connectAction(form, "actSaveAs", session, [session] { session->SaveAs(); });
+    connectAction(form, "actClose", session, [session] { session->CloseSession(); });
+    connectAction(form, "actImportSession", session, [session] { session->ImportCommand(); });
+    connectAction(form, "actImportSesFromV1", session, [session] { session->ImportCommand(); });
+    connectAction(form, "actSetSesProp", session, [session] { session->EditProperties(); });
+    QObject::connect(form, &TMainForm::recentSessionChosen, session,
+                     [session](const QString& path) { session->OpenRecent(path); });
+
+    connectAction(form, "actExportHTML", exporter, [exporter] { exporter->ExportHTML(false); });
+    connectAction(form, "actExportAllHTML", exporter, [exporter] { exporter->ExportHTML(true); });
+
+    connectAction(form, "actShowProps", views, [views] { views->ShowProperties(); }, false);
+    connectAction(form, "actOpenMainLink", views, [views] { views->OpenMainLink(); }, false);
+    connectAction(form, "actViewLegends", views, [views] { views->ShowLegend(); });
+    connectAction(form, "actViewerCopy", views, [form] {
+        if (form->Viewer()->hasFocus())
+            QApplication::clipboard()->setText(form->Viewer()->textCursor().selectedText().replace(
+                QChar::ParagraphSeparator, QLatin1Char('\n')));
+    });
+    connectAction(form, "actViewerCopyLink", views, [form] {
+        QApplication::clipboard()->setText(form->StatusBar()->SimpleText());
+    });
+    connectAction(form, "actCloseBrowser", tabs, [tabs] { tabs->CloseShownTab(); });
+    connectAction(form, "actZoomView", tabs, [tabs] { tabs->ToggleZoom(); });
+
+    session->State.FileName.clear();
+    session->SetModified(form->Modified);
+    views->UpdateCommands();
+}

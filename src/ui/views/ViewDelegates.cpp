@@ -1,0 +1,205 @@
+#include "views/ViewDelegates.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QTreeView>
+#include <QPainter>
+#include <QTreeWidgetItem>
+
+#include "session/SessionTree.h"
+#include "shell/DateUtil.h"
+#include "shell/Icons.h"
+#include "shell/TextCodec.h"
+#include "shell/finder_utils.h"
+
+TSessionNode* ItemNode(const QTreeWidgetItem* item) {
+    return item ? reinterpret_cast<TSessionNode*>(item->data(0, NodeRole).value<quintptr>()) : nullptr;
+}
+
+TSessionNode* IndexNode(const QModelIndex& index) {
+    return reinterpret_cast<TSessionNode*>(index.siblingAtColumn(0).data(NodeRole).value<quintptr>());
+}
+
+int StatePictureIndex(int status, bool localFile) {
+    int picture = 0;
+    if (status == lsReachable)
+        picture = 1;
+    else if (status == lsUnreachable)
+        picture = 2;
+    else if (status == lsNew)
+        picture = 3;
+    return localFile ? picture + 7 : picture;
+}
+
+int ScoreBarRight(int left, int width, int score) {
+    const int innerLeft = left + 2;
+    int right = left + static_cast<int>((width - 4) / 100.0 * score);
+    if (right < innerLeft + 2)
+        right = innerLeft + 2;
+    if (right > left + width - 2)
+        right = left + width - 3;
+    return right;
+}
+
+namespace {
+QColor fromTColor(TColor c) {
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+void drawBackground(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) {
+    QStyleOptionViewItem bg = option;
+    bg.text.clear();
+    bg.icon = QIcon();
+    bg.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    bg.index = index;
+    const QWidget* w = option.widget;
+    QStyle* style = w ? w->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &bg, painter, w);
+}
+
+QColor textColor(const QStyleOptionViewItem& option) {
+    return option.state & QStyle::State_Selected ? option.palette.color(QPalette::HighlightedText)
+                                                 : option.palette.color(QPalette::Text);
+}
+
+void drawLine(QPainter* painter, const QRect& rect, const QString& text) {
+    const QString shown = painter->fontMetrics().elidedText(text, Qt::ElideRight, rect.width());
+    painter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+}
+
+// Descriptions turn into one line of plain text for the second row line.
+QString oneLine(const std::string& description) {
+    QString text = BytesToQString(StripTags(description));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text.simplified();
+}
+} // namespace
+
+void TRecordsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const TSessionNode* node = IndexNode(index);
+    const TEntryRec* rec = node ? node->Record() : nullptr;
+    if (!rec) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    painter->save();
+    drawBackground(painter, option, index);
+    const bool details = m_opts && m_opts->ViewRecordsDetails;
+    QFont font = option.font;
+    font.setBold(!rec->Read);
+    painter->setFont(font);
+    painter->setPen(textColor(option));
+    QRect cell = option.rect.adjusted(2, 1, -2, 0);
+    if (details)
+        cell.setHeight(19);
+
+    switch (index.column()) {
+    case rcLink: {
+        QFont link = option.font;
+        link.setUnderline(true);
+        painter->setFont(link);
+        drawLine(painter, cell, BytesToQString(rec->Link));
+        break;
+    }
+    case rcScore: {
+        QRect bar(cell.left(), cell.top() + 2 + (cell.height() - 13) / 2, cell.width(), 10);
+        const int score = std::min(100, std::max(0, static_cast<int>(rec->Score)));
+        const int right = ScoreBarRight(bar.left(), bar.width(), score);
+        painter->setPen(textColor(option));
+        painter->drawRect(bar.adjusted(0, 0, -1, -1));
+        painter->fillRect(QRect(QPoint(bar.left() + 2, bar.top() + 2), QPoint(right, bar.bottom() - 2)),
+                          fromTColor(m_opts ? m_opts->HTMLVLinkColor : 255));
+        break;
+    }
+    case rcStatus: {
+        const QPixmap pic = LegendPicture(StatePictureIndex(rec->Status, rec->LocalFile));
+        painter->drawPixmap(cell.left() + (cell.width() - 16) / 2, cell.top() + (cell.height() - 16) / 2, pic);
+        break;
+    }
+    case rcParked: {
+        const QPixmap pic = LegendPicture(rec->Parked ? 11 : 12);
+        painter->drawPixmap(cell.left() + (cell.width() - 16) / 2, cell.top() + (cell.height() - 16) / 2, pic);
+        break;
+    }
+    case rcDate:
+        drawLine(painter, cell, BytesToQString(ShortDateText(rec->Date)));
+        break;
+    case rcSize:
+        drawLine(painter, cell, BytesToQString(FormatSize(rec->DocSize)));
+        break;
+    case rcSource:
+        drawLine(painter, cell, BytesToQString(rec->Source));
+        break;
+    default:
+        drawLine(painter, cell, BytesToQString(rec->Title));
+        break;
+    }
+
+    // The description line runs under the whole row; each cell draws its own part of it.
+    if (details && option.rect.height() >= kDetailsRowHeight - 2) {
+        QFont small(QStringLiteral("Tahoma"), 8);
+        painter->setFont(small);
+        QColor c = textColor(option);
+        c.setAlpha(190);
+        painter->setPen(c);
+        const QTreeView* view = qobject_cast<const QTreeView*>(option.widget);
+        int indent = 7;
+        if (view && index.parent().isValid())
+            indent += view->indentation();
+        // The line starts at the row's left edge (the first visible column) and each cell
+        // paints the part of it that falls inside the cell.
+        int rowLeft = option.rect.left();
+        if (view)
+            rowLeft = view->visualRect(index.siblingAtColumn(view->header()->logicalIndex(0))).left();
+        const int visibleWidth = view ? view->viewport()->width() - rowLeft - indent : 600;
+        const QRect line(rowLeft + indent, option.rect.top() + 20, std::max(40, visibleWidth), 16);
+        painter->setClipRect(option.rect);
+        painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          painter->fontMetrics().elidedText(oneLine(rec->Description), Qt::ElideRight, line.width()));
+    }
+    painter->restore();
+}
+
+QSize TRecordsDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QSize s = QStyledItemDelegate::sizeHint(option, index);
+    s.setHeight(m_opts && m_opts->ViewRecordsDetails ? kDetailsRowHeight : 19);
+    return s;
+}
+
+void TFoldersDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const TSessionNode* node = IndexNode(index);
+    const TEntryPRec* folder = node ? node->Folder() : nullptr;
+    if (!folder) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    painter->save();
+    drawBackground(painter, option, index);
+    int unread = 0;
+    for (const auto& child : node->Children())
+        if (const TEntryRec* r = child->Record(); r && !r->Read)
+            ++unread;
+    QFont font = option.font;
+    font.setBold(unread > 0);
+    painter->setFont(font);
+    painter->setPen(textColor(option));
+    QRect cell = option.rect.adjusted(2, 1, -2, 0);
+    if (index.column() == fcKeywords) {
+        const bool focused = index.siblingAtColumn(0).data(FocusedFolderRole).toBool();
+        painter->drawPixmap(cell.left() + 1, cell.top() + (cell.height() - 16) / 2, LegendPicture(focused ? 4 : 5));
+        drawLine(painter, cell.adjusted(21, 0, 0, 0), index.data(Qt::DisplayRole).toString());
+    } else if (index.column() == fcNew) {
+        if (unread > 0)
+            drawLine(painter, cell, QString::number(unread));
+    } else {
+        drawLine(painter, cell, index.data(Qt::DisplayRole).toString());
+    }
+    painter->restore();
+}
+
+QSize TFoldersDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QSize s = QStyledItemDelegate::sizeHint(option, index);
+    s.setHeight(std::max(17, s.height()));
+    return s;
+}

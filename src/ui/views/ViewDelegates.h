@@ -1,0 +1,48 @@
+#pragma once
+// Cell drawing of the folders view and the records view: fonts by read state, the score
+// bar, the state and parked pictures, and the description line of two-line rows.
+
+#include <QStyledItemDelegate>
+
+#include "shell/finderOptsUnit.h"
+
+class TSessionNode;
+class QTreeWidgetItem;
+
+// Item data roles shared by the views and their drawing.
+enum TViewRole {
+    NodeRole = Qt::UserRole + 1, // quintptr of the TSessionNode the item refers to
+    FocusedFolderRole,           // folders view: the item is the last folder item
+};
+
+TSessionNode* ItemNode(const QTreeWidgetItem* item);
+TSessionNode* IndexNode(const QModelIndex& index);
+
+// Records view columns by identity (the column index of the view).
+enum TRecordColumn { rcTitle = 0, rcLink, rcScore, rcDate, rcSource, rcStatus, rcSize, rcParked, rcCount };
+// Folders view columns by identity.
+enum TFolderColumn { fcKeywords = 0, fcAll, fcNew, fcDate, fcCategory, fcPackage, fcScheme, fcCount };
+
+// The legend picture of a record's state (0-3 web, 7-10 local file).
+int StatePictureIndex(int status, bool localFile);
+// The right edge of the inner score bar in a cell from `left` of width `width`.
+int ScoreBarRight(int left, int width, int score);
+// Row height of the records view: 40 with descriptions, else the style's own.
+constexpr int kDetailsRowHeight = 40;
+
+class TRecordsDelegate : public QStyledItemDelegate {
+public:
+    TRecordsDelegate(const TFinderOpts* opts, QObject* parent) : QStyledItemDelegate(parent), m_opts(opts) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    const TFinderOpts* m_opts;
+};
+
+class TFoldersDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
