@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QTreeWidget>
@@ -408,7 +409,9 @@ void TSessionViews::ShowRecordReport(bool force) {
     report.AddLine("</HTML>");
     // Relative links of the page resolve against the record's own address.
     viewer->document()->setBaseUrl(QUrl(q(rec->Link)));
-    viewer->setHtml(q(report.Text("\n")));
+    // The report writes colours as bare hex digits; the viewer wants them with "#".
+    static const QRegularExpression bareColor(QStringLiteral("(COLOR=|background:)([0-9a-fA-F]{6})\\b"));
+    viewer->setHtml(q(report.Text("\n")).replace(bareColor, QStringLiteral("\\1#\\2")));
     if (QTreeWidgetItem* item = m_records->currentItem())
         m_records->scrollToItem(item);
     viewer->verticalScrollBar()->setValue(scroll);
@@ -635,7 +638,8 @@ void TSessionViews::onRecordDoubleClicked() {
 void TSessionViews::onRecordFocusChanged() {
     if (!m_eventsAttached || m_form->ViewsBusy)
         return;
-    m_form->Viewer()->verticalScrollBar()->setValue(0);
+    QMetaObject::invokeMethod(
+        this, [this] { m_form->Viewer()->verticalScrollBar()->setValue(0); }, Qt::QueuedConnection);
     onSelectionChanged();
 }
 
@@ -655,11 +659,19 @@ void TSessionViews::onViewerHover(const QString& link) {
 bool TSessionViews::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type == QEvent::FocusIn || type == QEvent::FocusOut) {
-        if (!m_form->ViewsBusy) {
-            UpdateCommands();
-            if (watched == m_records)
-                ShowRecordReport(false);
-        }
+        // Handled from the event loop: focus also moves while the window is being torn down,
+        // and then this object is gone before the call would run.
+        const bool records = watched == m_records;
+        QMetaObject::invokeMethod(
+            this,
+            [this, records] {
+                if (m_form->ViewsBusy)
+                    return;
+                UpdateCommands();
+                if (records)
+                    ShowRecordReport(false);
+            },
+            Qt::QueuedConnection);
     } else if (type == QEvent::KeyPress && watched == m_records && !m_form->ViewsBusy) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier && FocusedRecord()) {

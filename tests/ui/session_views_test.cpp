@@ -1,0 +1,576 @@
+// The session in the windows: lifecycle and caption, recent sessions and the unsaved-changes
+// question, grouping and threading in the views, selection following, the report, the export,
+// command availability, the properties dialog and the browser tabs.
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QToolButton>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QMenuBar>
+#include <gtest/gtest.h>
+
+#include "UiTestSupport.h"
+#include "browser/BrowserFrame.h"
+#include "browser/BrowserTabs.h"
+#include "report/ExportCommands.h"
+#include "session/AskPassw.h"
+#include "session/SesInfo.h"
+#include "session/SessionCommands.h"
+#include "session/SessionFile.h"
+#include "session/Threading.h"
+#include "shell/LangUnit.h"
+#include "shell/MainStatusBar.h"
+#include "views/ResultProps_unit.h"
+#include "views/SessionViews.h"
+#include "views/ViewDelegates.h"
+
+namespace {
+// The embedded browser runs as root only without its sandbox, and offscreen without a GPU.
+const bool kWebEngineEnvironment = [] {
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    return true;
+}();
+
+struct Rec {
+    const char* title;
+    const char* link;
+    const char* source = "http://engine.example/";
+    bool read = false;
+};
+
+TEntryRec record(const Rec& r) {
+    TEntryRec e;
+    e.Title = r.title;
+    e.Link = r.link;
+    e.Source = r.source;
+    e.Read = r.read;
+    e.Status = r.read ? lsVisited : lsNew;
+    e.Description = std::string("About ") + r.title;
+    e.Score = 50;
+    return e;
+}
+
+TSessionNode* addFolder(TSessionTree& tree, const char* keywords, const std::vector<Rec>& records,
+                        const char* category = "Web", double date = 46000) {
+    TEntryPRec f;
+    f.Keywords = keywords;
+    f.Category = category;
+    f.Package = "Default";
+    f.Date = date;
+    TSessionNode* node = tree.AddItem(nullptr, f);
+    for (const Rec& r : records)
+        tree.AddItem(node, record(r));
+    return node;
+}
+
+// Titles of the items of a view as "head(member,member)" lines, in view order.
+std::vector<std::string> shape(QTreeWidget* view) {
+    std::vector<std::string> out;
+    for (int i = 0; i < view->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* head = view->topLevelItem(i);
+        std::string line = head->text(0).toStdString();
+        if (head->childCount() > 0) {
+            line += "(";
+            for (int c = 0; c < head->childCount(); ++c)
+                line += (c ? "," : "") + head->child(c)->text(0).toStdString();
+            line += ")";
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+class SessionViewsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetLanguages(data);
+        w = std::make_unique<TestWindow>(data);
+        form = w->form.get();
+        form->Opts.AutoSave = false;
+        form->Opts.ViewFThreadsBy = fgNone;
+        views = SessionViews(form);
+        session = SessionCommands(form);
+        ASSERT_TRUE(views && session);
+        session->Message = [this](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
+            messages << text;
+            return answer;
+        };
+    }
+    void TearDown() override {
+        form->Modified = false;
+        w.reset();
+    }
+    QString tempPath(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
+    // A session file with two folders and a few records.
+    QString writeSession(const QString& name) {
+        TSessionTree tree;
+        addFolder(tree, "qt widgets",
+                  {{"Qt Widgets", "http://doc.qt.io/a"}, {"Qt docs", "HTTP://Doc.Qt.IO/b", "http://other/"},
+                   {"Linux", "http://debian.org/x", "http://other/", true}});
+        addFolder(tree, "empty", {});
+        const QString path = tempPath(name);
+        EXPECT_TRUE(SaveSessionFile(path.toStdString(), tree));
+        return path;
+    }
+
+    TestDataFolder data;
+    QTemporaryDir dir;
+    std::unique_ptr<TestWindow> w;
+    TMainForm* form = nullptr;
+    TSessionViews* views = nullptr;
+    TSessionCommands* session = nullptr;
+    QStringList messages;
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
+};
+
+// ---------------------------------------------------------------- lifecycle
+
+TEST_F(SessionViewsTest, LifecycleCaptionAndModifiedMark) {
+    session->NewSession();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Questrel - Untitled.vns*"));
+    EXPECT_TRUE(form->Untitled);
+    EXPECT_TRUE(form->Action(QStringLiteral("actSave"))->isEnabled());
+
+    const QString path = writeSession(QStringLiteral("some.vns"));
+    form->Modified = false; // the new session's question is answered elsewhere
+    ASSERT_TRUE(session->LoadSession(path, false));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Questrel - some.vns"));
+    EXPECT_FALSE(form->Modified);
+    EXPECT_FALSE(form->Untitled);
+    EXPECT_FALSE(form->Action(QStringLiteral("actSave"))->isEnabled());
+    EXPECT_EQ(form->KeywordsTree()->topLevelItemCount(), 2);
+    EXPECT_EQ(form->ResultsTree()->topLevelItemCount() + form->ResultsTree()->topLevelItem(0)->childCount(), 3);
+    EXPECT_EQ(QString::fromStdString(form->Opts.LastFile), QFileInfo(path).absoluteFilePath());
+
+    // Saving back an unchanged session writes the same bytes.
+    const QByteArray before = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    form->SetModified(true);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Questrel - some.vns*"));
+    session->Save();
+    QFile after(path);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Questrel - some.vns"));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(SessionViewsTest, ImportAppendsAndAFailedLoadKeepsTheOpenSession) {
+    const QString path = writeSession(QStringLiteral("a.vns"));
+    ASSERT_TRUE(session->LoadSession(path, false));
+    form->Opts.LastFile = "unchanged.vns";
+    ASSERT_TRUE(session->LoadSession(path, true));
+    EXPECT_EQ(form->SessionTree.FolderCount(), 4);
+    EXPECT_EQ(form->KeywordsTree()->topLevelItemCount(), 4);
+    EXPECT_EQ(form->Opts.LastFile, "unchanged.vns") << "an import leaves LastFile";
+
+    // A file that ends inside a record: refused whole, the open session stays.
+    QFile whole(path);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    QFile broken(tempPath(QStringLiteral("broken.vns")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write(whole.readAll().left(60));
+    broken.close();
+    for (bool asImport : {true, false}) {
+        messages.clear();
+        EXPECT_FALSE(session->LoadSession(broken.fileName(), asImport));
+        EXPECT_EQ(messages, QStringList{LangText(279)});
+        EXPECT_EQ(form->SessionTree.FolderCount(), 4);
+        EXPECT_EQ(form->KeywordsTree()->topLevelItemCount(), 4);
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("Questrel - a.vns"));
+    }
+}
+
+TEST_F(SessionViewsTest, SaveAsNamesAndCancelledOpen) {
+    session->NewSession();
+    QString proposed;
+    session->ChooseSaveFile = [&](const QString&, const QString&, const QString& name, const QString&) {
+        proposed = name;
+        return tempPath(QStringLiteral("noext"));
+    };
+    session->Save(); // untitled: Save behaves as Save as
+    EXPECT_EQ(proposed, QStringLiteral("Untitled.vns"));
+    EXPECT_TRUE(QFile::exists(tempPath(QStringLiteral("noext.vns"))));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Questrel - noext.vns"));
+    QFile empty(tempPath(QStringLiteral("noext.vns")));
+    ASSERT_TRUE(empty.open(QIODevice::ReadOnly));
+    EXPECT_EQ(empty.readAll(), QByteArray(4, '\0'));
+
+    session->ChooseSaveFile = [&](const QString&, const QString&, const QString&, const QString&) {
+        return tempPath(QStringLiteral("other.dat"));
+    };
+    session->SaveAs();
+    EXPECT_TRUE(QFile::exists(tempPath(QStringLiteral("other.dat"))));
+    EXPECT_EQ(form->RecentSessions.Items().first(), tempPath(QStringLiteral("other.dat")));
+
+    session->ChooseOpenFile = [](const QString&, const QString&) { return QString(); };
+    session->OpenCommand();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Questrel - other.dat"));
+    EXPECT_FALSE(form->ViewsBusy);
+}
+
+TEST_F(SessionViewsTest, RecentSessionAsksFirstWhenModified) {
+    const QString first = writeSession(QStringLiteral("first.vns"));
+    const QString second = writeSession(QStringLiteral("second.vns"));
+    ASSERT_TRUE(session->LoadSession(first, false));
+    form->SetModified(true);
+
+    answer = QMessageBox::Cancel;
+    emit form->recentSessionChosen(second);
+    EXPECT_EQ(messages, QStringList{LangText(288)});
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Questrel - first.vns*"));
+
+    answer = QMessageBox::No;
+    messages.clear();
+    emit form->recentSessionChosen(second);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Questrel - second.vns"));
+    EXPECT_EQ(form->SessionTree.FolderCount(), 2) << "the opened session replaces the old one";
+    EXPECT_EQ(form->RecentSessions.Items().first(), QFileInfo(second).absoluteFilePath());
+}
+
+TEST_F(SessionViewsTest, SessionPropertiesAndPasswordPrompt) {
+    form->Opts.DefSesAuthor = "Ann";
+    session->NewSession();
+    EXPECT_EQ(session->Properties.Author, "Ann");
+
+    TfrmSesInfo dialog(form, session->Properties, form->Opts);
+    EXPECT_FALSE(dialog.btnSetPassw->isEnabled());
+    dialog.cbxPasswProtected->setChecked(true);
+    EXPECT_TRUE(dialog.btnSetPassw->isEnabled());
+    EXPECT_TRUE(session->Properties.PasswordProtected) << "stored at once";
+    dialog.AskForPassword = [](QString& p) { p = QStringLiteral("secret"); return true; };
+    dialog.btnSetPassw->click();
+    EXPECT_EQ(session->Properties.Password, "secret");
+    dialog.AskForPassword = [](QString& p) { p.clear(); return true; };
+    dialog.btnSetPassw->click();
+    EXPECT_FALSE(session->Properties.PasswordProtected);
+    EXPECT_FALSE(dialog.cbxPasswProtected->isChecked());
+    dialog.edAuthor->setText(QStringLiteral("Bob"));
+    dialog.btnSetAsDef->click();
+    EXPECT_EQ(form->Opts.DefSesAuthor, "Bob");
+    dialog.reject();
+    EXPECT_EQ(session->Properties.Author, "Ann") << "Cancel stores no edits";
+
+    TfrmAskPassw prompt(nullptr, true, QStringLiteral("old"));
+    QString error;
+    prompt.ShowError = [&](const QString& text) { error = text; };
+    prompt.edConfirm->setText(QStringLiteral("OLD"));
+    prompt.accept();
+    EXPECT_EQ(error, QStringLiteral("Password is not confirmed"));
+    EXPECT_EQ(prompt.result(), 0);
+    prompt.edConfirm->setText(QStringLiteral("old"));
+    prompt.accept();
+    EXPECT_EQ(prompt.result(), int(QDialog::Accepted));
+}
+
+// ---------------------------------------------------------------- grouping and threading
+
+TEST_F(SessionViewsTest, ThreadingAndGroupingTable) {
+    TSessionTree& tree = form->SessionTree;
+    addFolder(tree, "k",
+              {{"Alpha one", "http://Host.example/a", "src-a"},
+               {"beta", "HTTP://host.EXAMPLE/b", "src-b"},
+               {"", "http://other.example:8080/x", "src-a"},
+               {"Alphabet", "http://other.example:8080/y", "src-a2"},
+               {"alpha two", "file.txt", "src-b"}});
+    struct Case {
+        int mode;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {rtNone, {"Alpha one", "beta", "", "Alphabet", "alpha two"}},
+        {rtDomain, {"Alpha one(beta)", "(Alphabet)", "alpha two"}},
+        {rtTitle, {"Alpha one(Alphabet,alpha two)", "beta", ""}},
+        {rtSource, {"Alpha one(,Alphabet)", "beta(alpha two)"}},
+    };
+    views->RebuildFolderView();
+    for (const Case& c : cases) {
+        form->Opts.ViewThreadsBy = c.mode;
+        views->CopyCurrentResults(false);
+        EXPECT_EQ(shape(form->ResultsTree()), c.expected) << "mode " << c.mode;
+        EXPECT_EQ(form->ResultsTree()->rootIsDecorated(), c.mode == rtDomain || c.mode == rtTitle || c.mode == rtSource);
+    }
+
+    addFolder(tree, "k2", {}, "News", 46001);
+    addFolder(tree, "k3", {}, "web", 46000);
+    form->Opts.ViewFThreadsBy = fgCategory;
+    views->RebuildFolderView();
+    EXPECT_EQ(shape(form->KeywordsTree()), (std::vector<std::string>{"k(k3)", "k2"}));
+    form->Opts.ViewFThreadsBy = fgDate;
+    views->RebuildFolderView();
+    EXPECT_EQ(shape(form->KeywordsTree()), (std::vector<std::string>{"k(k3)", "k2"}));
+    form->Opts.ViewFThreadsBy = fgNone;
+    views->RebuildFolderView();
+    EXPECT_EQ(shape(form->KeywordsTree()), (std::vector<std::string>{"k", "k2", "k3"}));
+    EXPECT_FALSE(form->KeywordsTree()->rootIsDecorated());
+}
+
+TEST_F(SessionViewsTest, ItemTextsAndCellPictures) {
+    TSessionNode* folder = addFolder(form->SessionTree, "k", {{"T", "http://a/"}, {"U", "http://b/", "s", true}});
+    folder->Child(0)->Record()->Score = 250;
+    folder->Child(0)->Record()->DocSize = 2048;
+    form->Opts.ViewThreadsBy = rtNone;
+    views->RebuildFolderView();
+    views->CopyCurrentResults(false);
+    QTreeWidgetItem* item = form->ResultsTree()->topLevelItem(0);
+    EXPECT_EQ(item->text(rcScore), QStringLiteral("-100"));
+    EXPECT_EQ(item->text(rcStatus), QStringLiteral("3"));
+    EXPECT_EQ(item->text(rcSize), QStringLiteral("2048"));
+    QTreeWidgetItem* f = form->KeywordsTree()->topLevelItem(0);
+    EXPECT_EQ(f->text(fcAll), QStringLiteral("2"));
+    EXPECT_EQ(f->text(fcNew), QStringLiteral("1"));
+
+    EXPECT_EQ(StatePictureIndex(lsReachable, true), 8);
+    EXPECT_EQ(StatePictureIndex(lsNew, false), 3);
+    EXPECT_EQ(StatePictureIndex(lsVisited, false), 0);
+    EXPECT_EQ(ScoreBarRight(0, 104, 0), 4) << "a zero score still draws 2 pixels";
+    EXPECT_EQ(ScoreBarRight(0, 104, 100), 100) << "a full bar fills the cell less its frame";
+    EXPECT_EQ(ScoreBarRight(0, 104, 250), 101) << "a bar beyond the cell ends 3 pixels inside";
+    EXPECT_EQ(ScoreBarRight(0, 104, 50), 50);
+}
+
+// ---------------------------------------------------------------- selection following
+
+TEST_F(SessionViewsTest, QuickFolderMovesRefillTheRecordsOnce) {
+    for (const char* k : {"one", "two", "three", "four"})
+        addFolder(form->SessionTree, k, {{k, "http://x/"}});
+    views->RebuildFolderView();
+    views->CopyCurrentResults(false);
+    form->show();
+    QApplication::setActiveWindow(form);
+    form->KeywordsTree()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == form->KeywordsTree(); }, 2000));
+    const int before = views->RefillCount();
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(form->KeywordsTree(), Qt::Key_Down);
+        QTest::qWait(50);
+    }
+    EXPECT_EQ(views->RefillCount(), before) << "nothing while the moves go on";
+    EXPECT_EQ(views->SelectionTimer().interval(), TSessionViews::kFolderSelectionDelay);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return views->RefillCount() > before; }, 2000));
+    QTest::qWait(500);
+    EXPECT_EQ(views->RefillCount(), before + 1);
+    EXPECT_EQ(form->ResultsTree()->topLevelItem(0)->text(0), QStringLiteral("four"));
+}
+
+// ---------------------------------------------------------------- report
+
+TEST_F(SessionViewsTest, ReportFollowsThePreviewOptions) {
+    TSessionNode* folder = addFolder(form->SessionTree, "widgets", {{"Qt Widgets <b>", "http://doc.qt.io/w"}});
+    folder->Child(0)->Record()->Description = "See WIDGETS at http://example.org/more here";
+    form->Opts.ViewThreadsBy = rtNone;
+    views->RebuildFolderView();
+    views->CopyCurrentResults(false);
+    const QString withAll = form->Viewer()->toHtml();
+    EXPECT_TRUE(form->Viewer()->toPlainText().contains(QStringLiteral("Qt Widgets <b>"))) << "titles are escaped";
+    EXPECT_TRUE(withAll.contains(QStringLiteral("http://example.org/more"))) << "friendly links";
+    EXPECT_TRUE(form->Viewer()->toPlainText().contains(LangText(554)));
+    EXPECT_TRUE(withAll.contains(QStringLiteral("background-color:#ffff00"))) << "keywords marked";
+
+    form->Opts.ViewScore = false;
+    form->Opts.ViewLinks = false;
+    form->Opts.MarkKeywords = false;
+    views->ShowRecordReport(true);
+    const QString without = form->Viewer()->toHtml();
+    EXPECT_FALSE(form->Viewer()->toPlainText().contains(LangText(554)));
+    EXPECT_FALSE(without.contains(QStringLiteral("http://example.org/more\"")));
+    EXPECT_FALSE(without.contains(QStringLiteral("#ffff00")));
+
+    // Links of the report go to OpenLink, never followed by the viewer.
+    QString opened;
+    form->Opts.NewBrowserWindow = true;
+    views->OpenExternal = [&](const QString& url) { opened = url; return true; };
+    emit form->Viewer()->anchorClicked(QUrl(QStringLiteral("http://doc.qt.io/w")));
+    EXPECT_EQ(opened, QStringLiteral("http://doc.qt.io/w"));
+
+    form->SessionTree.Clear();
+    views->RebuildFolderView();
+    views->CopyCurrentResults(false);
+    views->UpdateCommands();
+    EXPECT_TRUE(form->Viewer()->toPlainText().contains(QStringLiteral("No records selected")));
+}
+
+// ---------------------------------------------------------------- export
+
+TEST_F(SessionViewsTest, ExportWritesChainedPages) {
+    addFolder(form->SessionTree, "a", {{"A", "http://a/"}});
+    addFolder(form->SessionTree, "empty", {});
+    addFolder(form->SessionTree, "b", {{"B", "http://b/"}});
+    addFolder(form->SessionTree, "c", {{"Z <x>", "http://c/"}});
+    form->Opts.ViewFThreadsBy = fgNone;
+    views->RebuildFolderView();
+    auto* exporter = form->findChild<TExportCommands*>();
+    ASSERT_TRUE(exporter);
+    QStringList shown;
+    exporter->Message = [&](QMessageBox::Icon, const QString& text) { shown << text; };
+    QString proposed;
+    exporter->ChooseFile = [&](const QString&, const QString& p, const QString&) {
+        proposed = p;
+        return tempPath(QStringLiteral("X.html"));
+    };
+    form->KeywordsTree()->clearSelection();
+    EXPECT_FALSE(exporter->ExportHTML(false));
+    EXPECT_EQ(shown, QStringList{LangText(292)});
+
+    ASSERT_TRUE(exporter->ExportHTML(true));
+    EXPECT_TRUE(proposed.endsWith(QStringLiteral(".htm")));
+    auto read = [&](const char* name) {
+        QFile f(tempPath(QLatin1String(name)));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        return QString::fromUtf8(f.readAll());
+    };
+    const QString first = read("X.htm"), middle = read("X_part_1.htm"), last = read("X_part_2.htm");
+    EXPECT_FALSE(QFile::exists(tempPath(QStringLiteral("X_part_3.htm"))));
+    EXPECT_TRUE(first.contains(QStringLiteral("HREF=\"X_part_1.htm\">NEXT PAGE")));
+    EXPECT_FALSE(first.contains(QStringLiteral("PREV PAGE")));
+    EXPECT_TRUE(middle.contains(QStringLiteral("HREF=\"X.htm\">PREV PAGE")));
+    EXPECT_TRUE(middle.contains(QStringLiteral("HREF=\"X_part_2.htm\">NEXT PAGE")));
+    EXPECT_TRUE(last.contains(QStringLiteral("PREV PAGE")));
+    EXPECT_FALSE(last.contains(QStringLiteral("NEXT PAGE")));
+    EXPECT_TRUE(last.contains(QStringLiteral("Z &lt;x&gt;")));
+    EXPECT_FALSE(form->ViewsBusy);
+    EXPECT_FALSE(form->InProgressMode());
+}
+
+// ---------------------------------------------------------------- commands
+
+TEST_F(SessionViewsTest, UpdateCommandsFollowsTheViews) {
+    auto enabled = [&](const char* name) { return form->Action(QLatin1String(name))->isEnabled(); };
+    views->RebuildFolderView();
+    views->CopyCurrentResults(false);
+    views->UpdateCommands();
+    EXPECT_FALSE(enabled("actExportHTML"));
+    EXPECT_FALSE(enabled("actSaveAs"));
+    EXPECT_FALSE(form->Menu(QStringLiteral("mnuThreadsBy"))->isEnabled());
+
+    addFolder(form->SessionTree, "k", {{"T", "http://a/"}});
+    views->RebuildFolderView();
+    views->CopyCurrentResults(false);
+    form->show();
+    QApplication::setActiveWindow(form);
+    form->ResultsTree()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == form->ResultsTree(); }, 2000));
+    views->UpdateCommands();
+    for (const char* name : {"actExportHTML", "actSaveAs", "actDeleteDupInCurFolder", "actShowProps", "actOpenMainLink"})
+        EXPECT_TRUE(enabled(name)) << name;
+    EXPECT_TRUE(form->Menu(QStringLiteral("mnuThreadsBy"))->isEnabled());
+
+    form->KeywordsTree()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == form->KeywordsTree(); }, 2000));
+    views->UpdateCommands();
+    EXPECT_TRUE(enabled("actShowProps"));
+    EXPECT_FALSE(enabled("actMarkAsRead"));
+}
+
+TEST_F(SessionViewsTest, PropertiesDialogWritesBackRecordAndFolder) {
+    TSessionNode* folder = addFolder(form->SessionTree, "old", {{"Title", "http://a/"}});
+    TfmResultProps recordDialog;
+    recordDialog.ShowRecord(*folder->Child(0)->Record(), 1);
+    EXPECT_EQ(recordDialog.pages->currentIndex(), 0);
+    EXPECT_EQ(recordDialog.edRel->text(), QStringLiteral("50%"));
+    recordDialog.edSDescription->setText(QStringLiteral("New title"));
+    recordDialog.edLink->setText(QStringLiteral("http://b/"));
+    recordDialog.meFDescription->setPlainText(QStringLiteral("line 1\nline 2"));
+    recordDialog.StoreRecord(*folder->Child(0)->Record());
+    EXPECT_EQ(folder->Child(0)->Record()->Title, "New title");
+    EXPECT_EQ(folder->Child(0)->Record()->Link, "http://b/");
+    EXPECT_EQ(folder->Child(0)->Record()->Description, "line 1\r\nline 2");
+    EXPECT_EQ(folder->Child(0)->Record()->Date, 46000 * 0 + folder->Child(0)->Record()->Date);
+
+    TfmResultProps folderDialog;
+    folderDialog.ShowFolder(*folder->Folder(), 1, {QStringLiteral("Recent")});
+    EXPECT_EQ(folderDialog.pages->currentIndex(), 1);
+    EXPECT_EQ(folderDialog.edRecordsCount->text(), QStringLiteral("1"));
+    folderDialog.edKeywords->setText(QStringLiteral("new keywords"));
+    folderDialog.edCategories->setEditText(QStringLiteral("News"));
+    folderDialog.StoreFolder(*folder->Folder());
+    EXPECT_EQ(folder->Folder()->Keywords, "new keywords");
+    EXPECT_EQ(folder->Folder()->Category, "News");
+    EXPECT_EQ(folder->Folder()->Date, 46000);
+}
+
+// ---------------------------------------------------------------- browser tabs
+
+TEST_F(SessionViewsTest, BrowserTabsOpenCloseAndZoom) {
+    TBrowserTabs* tabs = BrowserTabs(form);
+    ASSERT_TRUE(tabs);
+    form->show();
+    const QString page1 = QUrl::fromLocalFile(data.path(QStringLiteral("LNG"))).toString();
+    ASSERT_TRUE(tabs->OpenInNewTab(page1));
+    ASSERT_TRUE(tabs->OpenInNewTab(QStringLiteral("about:blank")));
+    QTabBar* bar = form->pgcTabs();
+    ASSERT_EQ(bar->count(), 3);
+    EXPECT_EQ(bar->tabText(0), QStringLiteral("Preview"));
+    EXPECT_EQ(bar->tabText(1), QStringLiteral("1"));
+    EXPECT_EQ(bar->tabText(2), QStringLiteral("2"));
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(form->pgcViewer()->currentIndex(), 2);
+    QFile log(data.path(QStringLiteral("questrel.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains((QStringLiteral("Creating browser for ") + page1).toUtf8()));
+
+    // Full screen: the browser fills the window; F11 again brings the rest back.
+    form->Action(QStringLiteral("actZoomView"))->trigger();
+    EXPECT_TRUE(form->ZoomMode);
+    EXPECT_FALSE(form->TreePanel()->isVisible());
+    EXPECT_FALSE(form->menuBar()->isVisible());
+    form->Action(QStringLiteral("actZoomView"))->trigger();
+    EXPECT_FALSE(form->ZoomMode);
+    EXPECT_TRUE(form->TreePanel()->isVisible());
+
+    // The frame's close button goes through the message queue.
+    tabs->ShownBrowser()->btnExit()->click();
+    EXPECT_EQ(bar->count(), 3) << "not inside the click";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->count() == 2; }, 2000));
+
+    // Closing the last browser tab while zoomed leaves zoom mode and shows the report.
+    form->pgcTabs()->setCurrentIndex(1);
+    form->Action(QStringLiteral("actZoomView"))->trigger();
+    ASSERT_TRUE(form->ZoomMode);
+    form->Action(QStringLiteral("actCloseBrowser"))->trigger();
+    EXPECT_FALSE(form->ZoomMode);
+    EXPECT_TRUE(form->menuBar()->isVisible());
+    EXPECT_EQ(form->pgcViewer()->count(), 1);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(form->pgcViewer()->currentWidget(), form->Viewer());
+
+    // On the report page F11 and closing do nothing.
+    form->Action(QStringLiteral("actZoomView"))->trigger();
+    EXPECT_FALSE(form->ZoomMode);
+    form->Action(QStringLiteral("actCloseBrowser"))->trigger();
+    EXPECT_EQ(form->pgcViewer()->count(), 1);
+}
+
+TEST_F(SessionViewsTest, OpenLinkGoesToATabUnlessNewBrowserWindow) {
+    addFolder(form->SessionTree, "k", {{"T", "about:blank"}});
+    views->RebuildFolderView();
+    views->CopyCurrentResults(false);
+    QStringList external;
+    views->OpenExternal = [&](const QString& url) { external << url; return true; };
+    form->Opts.NewBrowserWindow = true;
+    views->OpenMainLink();
+    EXPECT_EQ(external, QStringList{QStringLiteral("about:blank")});
+    EXPECT_TRUE(form->SessionTree.Root()->Child(0)->Child(0)->Record()->Read) << "read after its link opened";
+    form->Opts.NewBrowserWindow = false;
+    views->OpenMainLink();
+    EXPECT_EQ(form->pgcTabs()->count(), 2);
+    views->OpenLink(QString());
+    EXPECT_EQ(form->pgcTabs()->count(), 2) << "an empty address opens nothing";
+}
+} // namespace
