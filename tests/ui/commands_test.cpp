@@ -289,7 +289,7 @@ TEST_F(CommandTableTest, PopupsAndBars) {
 TEST_F(CommandTableTest, LaterCommandsStayDisabledFrameCommandsWork) {
     TestWindow w(data);
     for (const char* name :
-         {"actNewSearch", "actFind", "actValidateLinks", "actAddEngine", "actViewGenOptions"})
+         {"actLocSearch", "actFind", "actValidateLinks", "actAddEngine", "actViewGenOptions"})
         EXPECT_FALSE(w.form->Action(QLatin1String(name))->isEnabled()) << name;
     for (const char* name : {"actshowAbout", "actViewLog", "actExitApp", "actViewMainBar", "actShowHelpIndex",
                              "actBugReport", "actThreadsByTitle"})

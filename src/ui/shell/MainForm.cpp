@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "search/SearchCommands.h"
 #include "shell/About.h"
 #include "shell/CommandTable.h"
 #include "shell/ExternalBrowser.h"
@@ -102,6 +103,8 @@ TMainForm::TMainForm(TLogFile* log, const std::string& appPath, const std::strin
     createClientArea();
     createTray();
     connectCommands();
+    // The searches: categories bar, search dialog and runs.
+    InstallSearchWindows(this);
 
     AskSaveChanges = [this] {
         if (!Modified)

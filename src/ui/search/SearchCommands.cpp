@@ -1,0 +1,399 @@
+#include "search/SearchCommands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include "engines/CategoriesBar.h"
+#include "engines/Properties.h"
+#include "search/ProgressFrm.h"
+#include "search/SearchRun.h"
+#include "search/fmShowProgress.h"
+#include "shell/LangUnit.h"
+#include "shell/MainForm.h"
+#include "shell/ProductInfo.h"
+#include "shell/TextCodec.h"
+#include "shell/finder_utils.h"
+
+namespace {
+const char* const kLocalPackage = "Local files";
+const char* const kLocalCategory = "Local";
+
+// ---- rows of the views ----
+// Rows point to their session node as the views keep it: a quintptr under this role.
+constexpr int kNodeRole = Qt::UserRole + 1;
+// Records view and folders view columns.
+enum { rcTitle = 0, rcLink = 1, rcSource = 4 };
+enum { fcKeywords = 0, fcAll = 1, fcCategory = 4, fcPackage = 5 };
+
+TSessionNode* RowNode(const QTreeWidgetItem* item) {
+    return item ? reinterpret_cast<TSessionNode*>(item->data(0, kNodeRole).value<quintptr>()) : nullptr;
+}
+
+QTreeWidgetItem* NodeItem(QTreeWidget* view, const TSessionNode* node) {
+    for (QTreeWidgetItemIterator it(view); *it; ++it)
+        if (RowNode(*it) == node)
+            return *it;
+    return nullptr;
+}
+
+// The texts of a row when no views are installed to write them.
+void PlainRowTexts(QTreeWidgetItem* item) {
+    const TSessionNode* node = RowNode(item);
+    if (const TEntryRec* r = node ? node->Record() : nullptr) {
+        item->setText(rcTitle, BytesToQString(r->Title));
+        item->setText(rcLink, BytesToQString(r->Link));
+        item->setText(rcSource, BytesToQString(r->Source));
+    } else if (const TEntryPRec* f = node ? node->Folder() : nullptr) {
+        item->setText(fcKeywords, BytesToQString(f->Keywords));
+        item->setText(fcAll, QString::number(node->ChildCount()));
+        item->setText(fcCategory, BytesToQString(f->Category));
+        item->setText(fcPackage, BytesToQString(f->Package));
+    }
+}
+} // namespace
+
+TSearchCommands::TSearchCommands(TMainForm* form) : QObject(form), m_form(form) {
+    setObjectName(QStringLiteral("SearchCommands"));
+    m_bar = new TCategoriesBar(form);
+    m_bar->OnSearch = [this] { SearchFromBar(); };
+    m_bar->OnCategoryProperties = [this](QTreeWidgetItem* item) { CategoryProperties(item); };
+    form->FillCategoriesBar = [this] { m_bar->Fill(); };
+
+    QSettings settings(form->SettingsPath(), QSettings::IniFormat);
+    m_keywords.Load(settings);
+
+    auto bind = [this](const char* name, void (TSearchCommands::*handler)()) {
+        QAction* a = m_form->Action(QLatin1String(name));
+        a->setEnabled(true);
+        connect(a, &QAction::triggered, this, handler);
+    };
+    bind("actNewSearch", &TSearchCommands::NewWebSearch);
+    bind("actRefreshSearch", &TSearchCommands::RefineSearch);
+
+    AskRefine = [this](const QString& text) {
+        return QMessageBox::information(m_form, ProgramName(), text, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
+    };
+}
+
+TSearchCommands::~TSearchCommands() {
+    delete m_progress;
+}
+
+void TSearchCommands::SaveKeywordHistory() {
+    QSettings settings(m_form->SettingsPath(), QSettings::IniFormat);
+    m_keywords.Save(settings);
+}
+
+void TSearchCommands::setTreesUpdates(bool on) {
+    m_form->KeywordsTree()->setUpdatesEnabled(on);
+    m_form->ResultsTree()->setUpdatesEnabled(on);
+}
+
+std::unique_ptr<TfmSearch> TSearchCommands::makeDialog() {
+    auto dialog = std::make_unique<TfmSearch>(m_form->Opts, m_form->AppPath(), m_keywords, m_state, m_form);
+    dialog->SaveSettings = [this] {
+        m_form->Opts.Save(QStringToBytes(m_form->SettingsPath()));
+        SaveKeywordHistory();
+    };
+    dialog->CustomizeCategory = [this, d = dialog.get()](const std::string& package,
+                                                         const std::string& category) {
+        TfmProperties::Execute(m_form->AppPath(), package, category, m_form->Opts, d);
+    };
+    return dialog;
+}
+
+bool TSearchCommands::execDialog(TfmSearch& dialog, bool local) {
+    dialog.Prepare(local);
+    if (DialogShown)
+        DialogShown(&dialog);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void TSearchCommands::NewWebSearch() {
+    if (m_form->Busy)
+        return;
+    m_form->Busy = true;
+    setTreesUpdates(false);
+    m_state.Queue.clear();
+    m_form->SetModified(true);
+    bool ok;
+    {
+        auto dialog = makeDialog();
+        dialog->NewSearch = true;
+        ok = execDialog(*dialog, false);
+    }
+    setTreesUpdates(true);
+    if (!ok) {
+        m_form->Busy = false;
+        return;
+    }
+    m_multisearch = false;
+    startRun(TSource::Dialog, nullptr);
+}
+
+void TSearchCommands::SearchFromBar() {
+    QTreeWidget* tree = m_form->treeCats();
+    QTreeWidgetItem* item = tree->currentItem();
+    const std::vector<QTreeWidgetItem*> selection = SelectedBarItems(tree);
+    if (m_form->Busy || !item || selection.empty())
+        return;
+    m_form->Busy = true;
+    m_state.Queue.clear();
+    m_multisearch = selection.size() != 1 || !IsCategoryItem(selection.front());
+    if (selection.size() > 1) {
+        m_state.Category = m_state.Package = "Multisearch";
+    } else {
+        m_state.Category = QStringToBytes(item->text(kCatText));
+        const QString first = item->text(kCatFirstColumn);
+        m_state.Package = first.isEmpty() ? std::string("Multisearch") : QStringToBytes(first);
+    }
+    SetCategoryItemPressed(item, true);
+    tree->viewport()->update();
+    bool ok;
+    {
+        auto dialog = makeDialog();
+        dialog->Multisearch = m_multisearch;
+        ok = execDialog(*dialog, false);
+    }
+    SetCategoryItemPressed(item, false);
+    tree->viewport()->update();
+    if (!ok) {
+        m_form->Busy = false;
+        return;
+    }
+    m_form->SetModified(true);
+    startRun(m_multisearch ? TSource::Bar : TSource::Dialog, nullptr);
+}
+
+void TSearchCommands::RefineSearch() {
+    if (m_form->Busy)
+        return;
+    TSessionNode* folder = RowNode(m_form->KeywordsTree()->currentItem());
+    if (!folder || !folder->Folder())
+        folder = m_form->SessionTree.FolderCount() > 0 ? m_form->SessionTree.Root()->Child(0) : nullptr;
+    if (!folder || !folder->Folder())
+        return;
+    m_form->Busy = true;
+    m_state.Queue.clear();
+    const TEntryPRec& f = *folder->Folder();
+    m_state.Category = f.Category;
+    m_state.Package = f.Package;
+    m_form->SetModified(true);
+    bool ok;
+    {
+        auto dialog = makeDialog();
+        dialog->edSearchString()->setEditText(BytesToQString(f.Keywords));
+        dialog->Prepare(m_form->Opts.DoLocalSearch);
+        dialog->setWindowTitle(LangText(294) + BytesToQString(f.Category) + QStringLiteral(" (") +
+                               BytesToQString(f.Package) + QStringLiteral(")"));
+        if (DialogShown)
+            DialogShown(dialog.get());
+        ok = dialog->exec() == QDialog::Accepted;
+    }
+    if (!ok) {
+        m_form->Busy = false;
+        return;
+    }
+    m_multisearch = false;
+    startRun(TSource::Dialog, folder);
+}
+
+void TSearchCommands::CategoryProperties(QTreeWidgetItem* category) {
+    if (!IsCategoryItem(category) || m_form->Busy)
+        return;
+    m_state.Package = QStringToBytes(category->text(kCatFirstColumn));
+    m_state.Category = QStringToBytes(category->text(kCatText));
+    if (TfmProperties::Execute(m_form->AppPath(), m_state.Package, m_state.Category, m_form->Opts, m_form))
+        m_bar->Fill();
+}
+
+void TSearchCommands::startRun(TSource source, TSessionNode* refineFolder) {
+    const bool local = m_form->Opts.DoLocalSearch;
+    const std::string& appPath = m_form->AppPath();
+    std::vector<std::string> queue;
+    if (!local) {
+        if (source == TSource::Bar) {
+            const TBarSelection sel = BarSelectionSources(m_form->treeCats(), appPath);
+            queue = TSearchRun::BuildQueue(appPath, sel.CategoryKeys, sel.EngineFiles);
+        } else {
+            queue = TSearchRun::BuildQueue(appPath, {m_state.Package + "\\" + m_state.Category}, {});
+        }
+        if (queue.empty()) {
+            // Nothing to query (every engine unchecked, or the category file is gone): say so.
+            QMessageBox::critical(m_form, ProgramName(), LangText(273));
+            m_form->Busy = false;
+            return;
+        }
+    }
+    const std::string package = local ? std::string(kLocalPackage) : m_state.Package;
+    const std::string category = local ? std::string(kLocalCategory) : m_state.Category;
+    TSessionNode* folder = refineFolder;
+    if (folder) {
+        TSearchRun::RefineFolder(folder, m_state.Keywords, package, category);
+        refreshFolderRow(folder);
+    } else {
+        folder = TSearchRun::CreateFolder(m_form->SessionTree, m_state.Keywords, package, category,
+                                          local ? 3 : m_form->Opts.SearchScheme);
+        m_form->KeywordsTree()->addTopLevelItem(newRow(folder));
+    }
+    m_lastFolder = folder;
+    showFolder(folder);
+    m_form->StopRequest = false;
+
+    int results = 0;
+    bool stopped = false;
+    if (local) {
+        if (LocalSearch)
+            LocalSearch(folder, m_state.Queue);
+        results = folder->ChildCount();
+        stopped = m_form->StopRequest;
+    } else {
+        results = webRun(queue, folder);
+        stopped = results < 0;
+        if (results < 0)
+            results = -results - 1;
+    }
+    finishRun(folder, results, stopped);
+}
+
+int TSearchCommands::webRun(const std::vector<std::string>& queue, TSessionNode* folder) {
+    TSearchRun run(m_form->SessionTree);
+    run.Log = m_form->Log();
+    run.CaFile = CaFile;
+    m_run = &run;
+    const QString keywords = BytesToQString(m_state.Keywords);
+
+    connect(&run, &TSearchRun::RunStarted, this, [this, &run, keywords](int threads, int engines) {
+        delete m_progress;
+        m_progress = new TfmProgress(m_form->Opts, threads);
+        m_progress->setWindowTitle(
+            FormatText(LangText(561) + QStringLiteral(" using %d search engines"), {keywords, engines}));
+        m_progress->ResultCounter = [&run] { return run.ResultCounter(); };
+        m_progress->StopRun = [&run] { run.Stop(); };
+        m_progress->WriteLog = [this](char kind, const QString& text) { m_form->WriteLog(kind, text); };
+        for (int i = 0; i < threads; ++i)
+            m_progress->Panel(i)->ShowState(run.Panel(i));
+        m_progress->ShowAtCorner();
+        emit RunStarted();
+    });
+    connect(&run, &TSearchRun::PanelChanged, this, [this, &run](int i) {
+        if (m_progress && i < m_progress->PanelCount())
+            m_progress->Panel(i)->ShowState(run.Panel(i));
+    });
+    connect(&run, &TSearchRun::RecordAdded, this,
+            [this](TSessionNode* f, TSessionNode* record) { addRecordRow(f, record); });
+
+    run.Run(m_form->Opts, m_state.Keywords, queue, folder);
+    m_run = nullptr;
+    const int results = run.ResultCounter();
+    const bool stopped = run.WasStopped();
+
+    m_form->ResultsTree()->setUpdatesEnabled(false);
+    showFolder(folder);
+    m_form->ResultsTree()->setUpdatesEnabled(true);
+    if (m_progress) {
+        m_progress->ResultCounter = [results] { return results; };
+        m_progress->StopRun = nullptr;
+        m_progress->RunEnded();
+    }
+    return stopped ? -(results + 1) : results;
+}
+
+void TSearchCommands::finishRun(TSessionNode* folder, int results, bool stopped) {
+    bool askRefine = false;
+    if (folder->ChildCount() == 0) {
+        if (!stopped) {
+            QApplication::beep();
+            const QString text = FormatText(LangText(562) + QStringLiteral("\n") + LangText(563) +
+                                                QStringLiteral("\n") + LangText(1155),
+                                            {BytesToQString(m_state.Keywords)});
+            askRefine = AskRefine && AskRefine(text);
+        }
+    } else {
+        showFolder(folder);
+        if (results > 0 && m_form->Opts.AutoDeleteDup && PurgeDuplicates)
+            PurgeDuplicates(folder);
+        if (results > 0 && m_form->Opts.AutoValidate && ValidateLinks) {
+            showFolder(folder);
+            ValidateLinks(folder);
+        }
+        refreshFolderRow(folder);
+        QApplication::beep();
+    }
+    m_form->Busy = false;
+    m_form->UpdateCommands();
+    emit RunEnded(results, stopped);
+    if (askRefine)
+        RefineSearch();
+}
+
+// ---------------------------------------------------------------- rows of the views
+
+void TSearchCommands::setRowTexts(QTreeWidgetItem* item) {
+    if (UpdateRowTexts)
+        UpdateRowTexts(item);
+    else
+        PlainRowTexts(item);
+}
+
+QTreeWidgetItem* TSearchCommands::newRow(TSessionNode* node) {
+    auto* item = new QTreeWidgetItem;
+    item->setData(0, kNodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(node)));
+    setRowTexts(item);
+    return item;
+}
+
+void TSearchCommands::refreshFolderRow(TSessionNode* folder) {
+    if (QTreeWidgetItem* item = NodeItem(m_form->KeywordsTree(), folder))
+        setRowTexts(item);
+}
+
+void TSearchCommands::showFolder(TSessionNode* folder) {
+    QTreeWidget* folders = m_form->KeywordsTree();
+    QTreeWidgetItem* item = NodeItem(folders, folder);
+    if (!item) {
+        item = newRow(folder);
+        folders->addTopLevelItem(item);
+    }
+    folders->clearSelection();
+    folders->setCurrentItem(item);
+    item->setSelected(true);
+    if (item->parent())
+        item->parent()->setExpanded(true);
+    folders->scrollToItem(item);
+    if (ShowFocusedFolderRecords) {
+        ShowFocusedFolderRecords();
+        return;
+    }
+    QTreeWidget* records = m_form->ResultsTree();
+    records->clear();
+    for (int i = 0; i < folder->ChildCount(); ++i)
+        records->addTopLevelItem(newRow(folder->Child(i)));
+}
+
+void TSearchCommands::addRecordRow(TSessionNode* folder, TSessionNode* record) {
+    // The row goes into the records view when its folder is the one shown.
+    if (RowNode(m_form->KeywordsTree()->currentItem()) == folder) {
+        QTreeWidget* records = m_form->ResultsTree();
+        records->addTopLevelItem(newRow(record));
+        if (!records->currentItem())
+            records->setCurrentItem(records->topLevelItem(0));
+    }
+    refreshFolderRow(folder);
+}
+
+TSearchCommands* InstallSearchWindows(TMainForm* form) {
+    return new TSearchCommands(form);
+}
+
+TSearchCommands* SearchCommands(const TMainForm* form) {
+    return form ? form->findChild<TSearchCommands*>(QStringLiteral("SearchCommands"),
+                                                    Qt::FindDirectChildrenOnly)
+                : nullptr;
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The searches started from the windows: "New Web search", a click in the categories bar and
+// "Refine search" open the search dialog; a confirmed dialog becomes a search run whose records
+// appear in the records view while it goes on, with the progress window beside it.
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "search/SearchUnit.h"
+#include "search/fmShowProgress.h"
+#include "shell/RecentList.h"
+
+class QTreeWidgetItem;
+class TCategoriesBar;
+class TMainForm;
+class TSearchRun;
+class TSessionNode;
+
+class TSearchCommands : public QObject {
+    Q_OBJECT
+public:
+    explicit TSearchCommands(TMainForm* form);
+    ~TSearchCommands() override;
+
+    // The entry points.
+    void NewWebSearch();
+    void SearchFromBar();
+    void RefineSearch();
+    void CategoryProperties(QTreeWidgetItem* category);
+
+    // Follow-ups after a run that added results (AutoDeleteDup, AutoValidate); empty until the
+    // purge and validation commands fill them.
+    std::function<void(TSessionNode* folder)> PurgeDuplicates;
+    std::function<void(TSessionNode* folder)> ValidateLinks;
+    // The local file search over the drives of the queue; empty until it exists (the dialog's
+    // choices are stored all the same).
+    std::function<void(TSessionNode* folder, const std::vector<std::string>& drives)> LocalSearch;
+    // Runs before a dialog is shown modally (tests answer it from here).
+    std::function<void(TfmSearch*)> DialogShown;
+    // Asks the no-results question; true for Yes. The default is a message box.
+    std::function<bool(const QString& text)> AskRefine;
+    // The session views' own row texts and refill of the records view for the focused folder;
+    // without them the rows carry plain texts. Rows point to their node under Qt::UserRole + 1.
+    std::function<void(QTreeWidgetItem*)> UpdateRowTexts;
+    std::function<void()> ShowFocusedFolderRecords;
+    // A file of certificate authorities trusted besides the system's (tests use their own CA).
+    std::string CaFile;
+
+    TSearchState& State() { return m_state; }
+    TRecentList& KeywordHistory() { return m_keywords; }
+    TCategoriesBar* Bar() const { return m_bar; }
+    TfmProgress* ProgressWindow() const { return m_progress; }
+    TSearchRun* Run() const { return m_run; }
+    bool Running() const { return m_run != nullptr; }
+    TSessionNode* LastFolder() const { return m_lastFolder; }
+
+    void SaveKeywordHistory();
+
+signals:
+    void RunStarted();
+    void RunEnded(int results, bool stopped);
+
+private:
+    enum class TSource { Dialog, Bar };
+    // Shows the dialog; true when confirmed.
+    bool execDialog(TfmSearch& dialog, bool local);
+    std::unique_ptr<TfmSearch> makeDialog();
+    // Starts the run into a new folder or (refine) into `folder`; the busy flag is cleared at the end.
+    void startRun(TSource source, TSessionNode* refineFolder);
+    // Runs the queue into `folder`; the number of results added, -1 when nothing could start.
+    int webRun(const std::vector<std::string>& queue, TSessionNode* folder);
+    void finishRun(TSessionNode* folder, int results, bool stopped);
+    void setTreesUpdates(bool on);
+    void setRowTexts(QTreeWidgetItem* item);
+    QTreeWidgetItem* newRow(TSessionNode* node);
+    void refreshFolderRow(TSessionNode* folder);
+    // Selects the folder's row and shows its records.
+    void showFolder(TSessionNode* folder);
+    void addRecordRow(TSessionNode* folder, TSessionNode* record);
+
+    TMainForm* m_form;
+    TCategoriesBar* m_bar;
+    TSearchState m_state;
+    TRecentList m_keywords{QStringLiteral("Keywords"), 50};
+    TSearchRun* m_run = nullptr;
+    QPointer<TfmProgress> m_progress;
+    TSessionNode* m_lastFolder = nullptr;
+    bool m_multisearch = false;
+};
+
+// Puts the searches into a main window: the categories bar, the search commands and hooks.
+TSearchCommands* InstallSearchWindows(TMainForm* form);
+// The search commands installed on a main window (null when none).
+TSearchCommands* SearchCommands(const TMainForm* form);

@@ -1,0 +1,56 @@
+#pragma once
+// The search progress window (TfmProgress): one panel per search thread, "Auto close" and
+// "&Cancel search". Closing it stops the run; the first close hides it (Auto close) or leaves it
+// showing "Close", the next one destroys it.
+
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class QCheckBox;
+class QPushButton;
+class TfrmProgress;
+struct TFinderOpts;
+
+class TfmProgress : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kColumnWidth = 364;
+
+    // `panelCount` panels (MaxProgressCount), each bar up to ResultsPerEngine.
+    TfmProgress(TFinderOpts& opts, int panelCount, QWidget* parent = nullptr);
+
+    // The run's result counter, read for the closing log line.
+    std::function<int()> ResultCounter;
+    // Sets the run stop flag.
+    std::function<void()> StopRun;
+    // Writes a log line (kind letter, text).
+    std::function<void(char, const QString&)> WriteLog;
+
+    int PanelCount() const { return static_cast<int>(m_panels.size()); }
+    TfrmProgress* Panel(int index) const { return m_panels.at(static_cast<size_t>(index)); }
+    QCheckBox* cbxAutoclose() const { return m_cbxAutoclose; }
+    QPushButton* btnCancel() const { return m_btnCancel; }
+    bool ClosedOnce() const { return m_closedOnce; }
+
+    // Shows the window in the bottom-right corner of the work area, the button focused.
+    void ShowAtCorner();
+    // A close by the button, Esc, the close box or the run.
+    void CloseRequest();
+    // The run is over: close once, and with "Auto close" once more so that the window goes.
+    // A window the user already closed stays as the user left it (showing "Close").
+    void RunEnded();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    TFinderOpts& m_opts;
+    std::vector<TfrmProgress*> m_panels;
+    QWidget* m_column;
+    QCheckBox* m_cbxAutoclose;
+    QPushButton* m_btnCancel;
+    bool m_closedOnce = false;
+    bool m_destroying = false;
+};

@@ -1,0 +1,563 @@
+// Searching from the windows: the categories bar, the search dialog, the category properties,
+// the progress window and runs against engines served on 127.0.0.1.
+
+#include <httplib.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <atomic>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
+
+#include "UiTestSupport.h"
+#include "engines/CategoriesBar.h"
+#include "engines/CategoryLibrary.h"
+#include "engines/Properties.h"
+#include "search/ProgressFrm.h"
+#include "search/SearchCommands.h"
+#include "search/SearchRun.h"
+#include "search/SpellCheckWindow.h"
+#include "search/fmShowProgress.h"
+#include "shell/FileUtil.h"
+#include "shell/TextCodec.h"
+
+namespace {
+
+TSessionNode* ItemNode(const QTreeWidgetItem* item) {
+    return item ? reinterpret_cast<TSessionNode*>(item->data(0, Qt::UserRole + 1).value<quintptr>())
+                : nullptr;
+}
+
+std::string ReadWholeFileOrEmpty(const std::string& path) {
+    std::string bytes;
+    ReadWholeFile(path, bytes);
+    return bytes;
+}
+
+std::string ResultsPage(int count, const std::string& tag) {
+    std::string page = "<html><body>\n";
+    for (int i = 1; i <= count; ++i) {
+        const std::string n = std::to_string(i);
+        page += "<p><a href=\"http://" + tag + n + ".example.org/page" + n + ".html\">Result " + tag + n +
+                "</a> Description of result " + n + "</p>\n";
+    }
+    return page + "</body></html>\n";
+}
+
+// Engines on 127.0.0.1: /<tag>?q=... answers `count` results named after the tag; /slow waits
+// until released.
+class TEngineServer {
+public:
+    TEngineServer() {
+        m_server.Get(R"(/(\w+))", [this](const httplib::Request& req, httplib::Response& res) {
+            const std::string tag = req.matches[1];
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_queries.push_back(tag + ":" + req.get_param_value("q"));
+            }
+            if (tag == "slow") {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_cv.wait_for(lock, std::chrono::seconds(20), [this] { return m_released; });
+            }
+            const int count = tag == "none" ? 0 : 3;
+            res.set_content(ResultsPage(count, tag), "text/html");
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    }
+    ~TEngineServer() {
+        Release();
+        m_server.stop();
+        m_thread.join();
+    }
+    void Release() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_cv.notify_all();
+    }
+    std::string Base() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+    std::vector<std::string> Queries() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_queries;
+    }
+
+private:
+    httplib::Server m_server;
+    std::thread m_thread;
+    int m_port = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_released = false;
+    std::vector<std::string> m_queries;
+};
+
+class SearchWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetLanguages(data);
+        QDir().mkpath(data.path(QStringLiteral("Data/Engines/Test")));
+    }
+
+    std::string package() const { return QStringToBytes(data.path(QStringLiteral("Data/Engines/Test/"))); }
+
+    void addEngine(const std::string& tag) {
+        TEngine e = NewEngine();
+        e.MainURL = server.Base() + "/" + tag + "/";
+        e.SearchInfo = "Engine " + tag;
+        e.Script = server.Base() + "/" + tag + "?q=<%SEARCHKEYWORDS%>";
+        e.ResultsPerPage = 10;
+        ASSERT_TRUE(SaveEngineFile(package() + tag + ".vse", e));
+    }
+    // A category of package Test; registers it in Categories.ini in call order.
+    void addCategory(const std::string& name, const std::vector<std::string>& engines,
+                     const std::vector<std::string>& unused = {}) {
+        TCatEntry cat = NewCategory();
+        cat.Description = "Category " + name;
+        TCatEngineList entries;
+        for (const std::string& tag : engines) {
+            addEngine(tag);
+            auto entry = std::make_unique<TCatEngineEntry>();
+            entry->EngineName = tag;
+            entry->EngineURL = server.Base() + "/" + tag + "/";
+            entry->EngineDescription = "Engine " + tag;
+            entry->Used = std::find(unused.begin(), unused.end(), tag) == unused.end();
+            entries.push_back(std::move(entry));
+        }
+        ASSERT_TRUE(SaveCategoryFile(package() + name + ".vnc", cat, entries));
+        index += "Test\\" + name + "\r\n";
+        ASSERT_TRUE(
+            WriteFileAtomic(QStringToBytes(data.path(QStringLiteral("Data/Engines/Categories.ini"))), index));
+    }
+
+    std::unique_ptr<TestWindow> window() {
+        auto w = std::make_unique<TestWindow>(data);
+        w->form->Opts.AutoCloseProgress = false;
+        w->form->Opts.MaxConnects = 2;
+        w->form->Opts.ResultsPerEngine = 10;
+        w->form->Opts.MaxResults = 100;
+        w->form->Opts.TimeOutTime = 20;
+        w->form->Opts.Advanced = true;
+        return w;
+    }
+
+    // Answers the next search dialog with `keywords`, after `prepare` looked at it.
+    static void AnswerDialog(TSearchCommands* s, const QString& keywords,
+                             std::function<void(TfmSearch*)> prepare = {}) {
+        s->DialogShown = [keywords, prepare](TfmSearch* d) {
+            QTimer::singleShot(0, d, [d, keywords, prepare] {
+                if (prepare)
+                    prepare(d);
+                if (d->btnNext()->isVisible())
+                    d->Next();
+                d->edSearchString()->setEditText(keywords);
+                d->Confirm();
+            });
+        };
+    }
+
+    static std::vector<std::string> FolderLinks(const TSessionNode* folder) {
+        std::vector<std::string> links;
+        for (const auto& child : folder->Children())
+            links.push_back(child->Record()->Link);
+        return links;
+    }
+
+    TestDataFolder data;
+    TEngineServer server;
+    std::string index;
+};
+
+TEST_F(SearchWindowsTest, BarFillsFromTheIndexAndDropsMissingCategories) {
+    addCategory("News", {"a", "b"}, {"b"});
+    addCategory("Empty", {});
+    // A category on disk but not listed stays out; a listed one that is gone leaves the index.
+    TCatEntry hidden = NewCategory();
+    ASSERT_TRUE(SaveCategoryFile(package() + "Hidden.vnc", hidden, {}));
+    index += "Test\\Gone\r\nNoBackslash\r\n";
+    ASSERT_TRUE(
+        WriteFileAtomic(QStringToBytes(data.path(QStringLiteral("Data/Engines/Categories.ini"))), index));
+
+    auto w = window();
+    QTreeWidget* bar = w->form->treeCats();
+    ASSERT_EQ(bar->topLevelItemCount(), 2);
+    QTreeWidgetItem* news = bar->topLevelItem(0);
+    EXPECT_EQ(news->text(kCatText), QStringLiteral("News"));
+    EXPECT_EQ(news->text(kCatFirstColumn), QStringLiteral("Test"));
+    EXPECT_EQ(news->text(kCatDescription), QStringLiteral("Category News"));
+    EXPECT_EQ(news->toolTip(kCatText), QStringLiteral("Test")) << "hint: the package folder";
+    ASSERT_EQ(news->childCount(), 2);
+    EXPECT_EQ(news->child(0)->checkState(kCatText), Qt::Checked);
+    EXPECT_EQ(news->child(1)->checkState(kCatText), Qt::Unchecked);
+    EXPECT_EQ(news->child(1)->text(kCatFirstColumn), QStringLiteral("b"));
+    EXPECT_EQ(bar->topLevelItem(1)->childCount(), 0);
+    EXPECT_EQ(bar->currentItem(), news);
+    const std::string rewritten =
+        ReadWholeFileOrEmpty(QStringToBytes(data.path(QStringLiteral("Data/Engines/Categories.ini"))));
+    EXPECT_EQ(rewritten, "Test\\News\r\nTest\\Empty\r\n");
+
+    // Space expands a category and toggles an engine's check.
+    bar->setFocus();
+    bar->setCurrentItem(news);
+    news->setExpanded(false);
+    QTest::keyClick(bar, Qt::Key_Space);
+    EXPECT_TRUE(news->isExpanded());
+    bar->setCurrentItem(news->child(1));
+    QTest::keyClick(bar, Qt::Key_Space);
+    EXPECT_EQ(news->child(1)->checkState(kCatText), Qt::Checked);
+}
+
+TEST_F(SearchWindowsTest, SearchFromTheBarFillsANewFolderWhileTheProgressWindowShows) {
+    addCategory("News", {"a", "b", "c"}, {"c"});
+    auto w = window();
+    TSearchCommands* s = SearchCommands(w->form.get());
+    ASSERT_NE(s, nullptr);
+    w->form->show();
+    int rowsDuringRun = 0;
+    QObject::connect(s, &TSearchCommands::RunStarted, w->form.get(), [&] {
+        // Rows arrive while the run goes on: count them at the first finished engine.
+        QObject::connect(s->Run(), &TSearchRun::EngineFinished, w->form.get(), [&](int) {
+            rowsDuringRun = std::max(rowsDuringRun, w->form->ResultsTree()->topLevelItemCount());
+        });
+    });
+    AnswerDialog(s, QStringLiteral("space news"), [](TfmSearch* d) {
+        EXPECT_FALSE(d->Multisearch);
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Search in \"News\" [Test]"));
+    });
+    w->form->treeCats()->setCurrentItem(w->form->treeCats()->topLevelItem(0));
+    w->form->treeCats()->topLevelItem(0)->setSelected(true);
+    s->SearchFromBar();
+
+    ASSERT_EQ(w->form->SessionTree.FolderCount(), 1);
+    TSessionNode* folder = w->form->SessionTree.Root()->Child(0);
+    EXPECT_EQ(folder->Folder()->Keywords, "space news");
+    EXPECT_EQ(folder->Folder()->Package, "Test");
+    EXPECT_EQ(folder->Folder()->Category, "News");
+    EXPECT_EQ(folder->ChildCount(), 6) << "engines a and b, three results each; c is not used";
+    EXPECT_GT(rowsDuringRun, 0);
+    int rows = 0;
+    for (QTreeWidgetItemIterator it(w->form->ResultsTree()); *it; ++it)
+        ++rows;
+    EXPECT_EQ(rows, 6) << "the records view shows the folder at the end";
+    EXPECT_EQ(ItemNode(w->form->KeywordsTree()->currentItem()), folder);
+    EXPECT_FALSE(w->form->Busy);
+    const auto queries = server.Queries();
+    EXPECT_EQ(queries.size(), 2u);
+    for (const std::string& q : queries)
+        EXPECT_TRUE(q == "a:space news" || q == "b:space news") << q;
+
+    // The progress window stays, showing "Close", with one panel per thread and the texts.
+    TfmProgress* progress = s->ProgressWindow();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_EQ(progress->btnCancel()->text(), QStringLiteral("Close"));
+    EXPECT_EQ(progress->windowTitle(), QStringLiteral("Searching for \"space news\" using 2 search engines"));
+    ASSERT_EQ(progress->PanelCount(), 2);
+    EXPECT_EQ(progress->Panel(0)->objectName(), QStringLiteral("p_0"));
+    EXPECT_EQ(progress->Panel(1)->objectName(), QStringLiteral("p_1"));
+    EXPECT_EQ(progress->Panel(0)->stLog()->text(), QStringLiteral("HTTP thread closed."));
+    const std::string log = ReadWholeFileOrEmpty(data.appPath() + "questrel.log");
+    for (const char* tag : {"a", "b"}) {
+        const std::string name = server.Base() + "/" + tag + "/";
+        EXPECT_NE(log.find("Loading info for [" + name + "] Engine " + tag), std::string::npos);
+        EXPECT_NE(log.find(name + ":3 results was found"), std::string::npos);
+        EXPECT_NE(log.find(name + " : download completed"), std::string::npos);
+        EXPECT_NE(log.find(name + " : Start downloading results page ("), std::string::npos);
+    }
+    EXPECT_NE(log.find(": Completed with 6 results"), std::string::npos);
+    // The next close destroys the window.
+    progress->close();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(s->ProgressWindow(), nullptr);
+}
+
+TEST_F(SearchWindowsTest, MultisearchQueuesBothCategoriesInTreeOrder) {
+    addCategory("First", {"a", "b"});
+    addCategory("Second", {"c", "a"});
+    auto w = window();
+    w->form->Opts.MaxConnects = 1; // one thread: the queue order is the query order
+    TSearchCommands* s = SearchCommands(w->form.get());
+    QTreeWidget* bar = w->form->treeCats();
+    bar->setCurrentItem(bar->topLevelItem(1));
+    bar->topLevelItem(1)->setSelected(true);
+    bar->topLevelItem(0)->setSelected(true);
+    AnswerDialog(s, QStringLiteral("multi"), [](TfmSearch* d) {
+        EXPECT_TRUE(d->Multisearch);
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("New multisearch"));
+        EXPECT_FALSE(d->cbCountry()->isEnabled());
+        EXPECT_FALSE(d->cbCategory()->isEnabled());
+        EXPECT_FALSE(d->btnCustomize()->isEnabled());
+    });
+    s->SearchFromBar();
+    EXPECT_EQ(server.Queries(), (std::vector<std::string>{"a:multi", "b:multi", "c:multi", "a:multi"}))
+        << "an engine listed in both categories is queried twice";
+    TSessionNode* folder = w->form->SessionTree.Root()->Child(0);
+    EXPECT_EQ(folder->Folder()->Category, "Multisearch");
+    EXPECT_EQ(folder->ChildCount(), 12);
+}
+
+TEST_F(SearchWindowsTest, CancellingMidRunKeepsTheRecordsAndRefineAddsToTheSameFolder) {
+    addCategory("Mixed", {"a", "slow"});
+    auto w = window();
+    TSearchCommands* s = SearchCommands(w->form.get());
+    // Cancel once engine a's records are in: the slow engine is still waiting.
+    QObject::connect(s, &TSearchCommands::RunStarted, w->form.get(), [&] {
+        QObject::connect(s->Run(), &TSearchRun::EngineFinished, w->form.get(), [&](int) {
+            if (s->ProgressWindow() && !s->ProgressWindow()->ClosedOnce())
+                QTest::keyClick(s->ProgressWindow(), Qt::Key_Escape);
+        });
+    });
+    bool asked = false;
+    s->AskRefine = [&](const QString&) { return asked = true, false; };
+    AnswerDialog(s, QStringLiteral("first"));
+    w->form->Action(QStringLiteral("actNewSearch"))->trigger();
+    server.Release();
+    ASSERT_EQ(w->form->SessionTree.FolderCount(), 1);
+    TSessionNode* folder = w->form->SessionTree.Root()->Child(0);
+    EXPECT_EQ(folder->ChildCount(), 3) << "records found before the cancel stay";
+    EXPECT_FALSE(asked);
+    ASSERT_NE(s->ProgressWindow(), nullptr);
+    EXPECT_TRUE(s->ProgressWindow()->isVisible()) << "Esc without Auto close leaves the window showing Close";
+    EXPECT_EQ(s->ProgressWindow()->btnCancel()->text(), QStringLiteral("Close"));
+
+    // Refine: the same folder takes the new keywords and the new records join the old ones.
+    QObject::disconnect(s, &TSearchCommands::RunStarted, nullptr, nullptr);
+    w->form->KeywordsTree()->setCurrentItem(w->form->KeywordsTree()->topLevelItem(0));
+    AnswerDialog(s, QStringLiteral("second"), [](TfmSearch* d) {
+        EXPECT_EQ(d->edSearchString()->currentText(), QStringLiteral("first"));
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Refine search - Mixed (Test)"));
+    });
+    w->form->Opts.AutoCloseProgress = true;
+    w->form->Action(QStringLiteral("actRefreshSearch"))->trigger();
+    EXPECT_EQ(w->form->SessionTree.FolderCount(), 1);
+    EXPECT_EQ(folder->Folder()->Keywords, "second");
+    EXPECT_EQ(folder->ChildCount(), 9);
+    EXPECT_EQ(w->form->KeywordsTree()->topLevelItemCount(), 1);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(s->ProgressWindow(), nullptr) << "Auto close: the run's end closes it twice";
+}
+
+TEST_F(SearchWindowsTest, NoResultsBeepsAndAsksToRefine) {
+    addCategory("Nothing", {"none"});
+    auto w = window();
+    TSearchCommands* s = SearchCommands(w->form.get());
+    QString question;
+    s->AskRefine = [&](const QString& text) { return question = text, false; };
+    AnswerDialog(s, QStringLiteral("zzz"), [](TfmSearch* d) { d->cbCategory()->setCurrentIndex(0); });
+    w->form->treeCats()->setCurrentItem(w->form->treeCats()->topLevelItem(0));
+    w->form->treeCats()->topLevelItem(0)->setSelected(true);
+    s->SearchFromBar();
+    EXPECT_TRUE(question.startsWith(QStringLiteral("Nothing was found for \"zzz\".")))
+        << question.toStdString();
+    EXPECT_EQ(w->form->SessionTree.FolderCount(), 1);
+    EXPECT_FALSE(w->form->Busy);
+}
+
+TEST_F(SearchWindowsTest, SearchDialogCaptionsHistoryAndImmediateSettings) {
+    addCategory("News", {"a"});
+    addCategory("Web", {"b"});
+    auto w = window();
+    TSearchCommands* s = SearchCommands(w->form.get());
+    s->KeywordHistory().Add(QStringLiteral("old"));
+    s->KeywordHistory().Add(QStringLiteral("News today"));
+    TSearchState state;
+    state.Package = "Test";
+    state.Category = "Web";
+    TFinderOpts& opts = w->form->Opts;
+    opts.AutoDeleteDup = false;
+    {
+        TfmSearch d(opts, w->form->AppPath(), s->KeywordHistory(), state);
+        d.Prepare(false);
+        d.show();
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Search in \"Web\" [Test]"));
+        d.cbCategory()->setCurrentIndex(d.cbCategory()->findText(QStringLiteral("News")));
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Search in \"News\" [Test]"));
+        EXPECT_FALSE(d.cbxCaseInsens()->isVisible());
+
+        // Typing "new" offers only the history entries holding it, whatever their case.
+        QApplication::setActiveWindow(&d);
+        d.KeywordsEdit()->setFocus();
+        QTest::keyClicks(d.KeywordsEdit(), QStringLiteral("new"));
+        QCompleter* completer = d.edSearchString()->completer();
+        EXPECT_EQ(completer->completionCount(), 1);
+        EXPECT_EQ(completer->currentCompletion(), QStringLiteral("News today"));
+        EXPECT_TRUE(completer->popup()->isVisible());
+        EXPECT_EQ(d.KeywordsEdit()->text(), QStringLiteral("new"));
+
+        // Local mode: the caption lists the drives, Drives keeps them with a leading blank.
+        d.SetMode(true);
+        d.chboxDrives()->clearSelection();
+        for (int i = 0; i < d.chboxDrives()->count(); ++i)
+            d.chboxDrives()->item(i)->setSelected(true);
+        QString expected = QStringLiteral("Search in");
+        std::string drives;
+        for (int i = 0; i < d.chboxDrives()->count(); ++i) {
+            const QString root = d.chboxDrives()->item(i)->data(Qt::UserRole + 1).toString();
+            expected += QStringLiteral(" [") + root + QStringLiteral("]");
+            drives += " " + QStringToBytes(root);
+        }
+        EXPECT_EQ(d.windowTitle(), expected);
+        EXPECT_EQ(opts.Drives, drives);
+        EXPECT_TRUE(opts.DoLocalSearch);
+        EXPECT_TRUE(d.cbxCaseInsens()->isVisible());
+        d.SetMode(false);
+
+        // Immediate settings hold even when cancelled; the logic only on confirmation.
+        d.cbxAutoKillDup()->setChecked(true);
+        d.rbAnd()->setChecked(true);
+        d.reject();
+    }
+    EXPECT_TRUE(opts.AutoDeleteDup);
+    EXPECT_TRUE(opts.OrEnabled) << "the logic is stored only by Search!";
+    EXPECT_FALSE(opts.DoLocalSearch);
+
+    // The new-search form starts on the category page; Next shows the keywords.
+    TfmSearch n(opts, w->form->AppPath(), s->KeywordHistory(), state);
+    n.NewSearch = true;
+    n.Prepare(false);
+    n.show();
+    EXPECT_FALSE(n.pnlMain()->isVisible());
+    EXPECT_TRUE(n.btnNext()->isVisible());
+    EXPECT_TRUE(n.pnlAdvanced()->isVisible());
+    n.Next();
+    EXPECT_TRUE(n.pnlMain()->isVisible());
+    EXPECT_FALSE(n.pnlButtons()->isVisible());
+    EXPECT_EQ(n.btnShowAdvanced()->text(), QStringLiteral("Advanced>>"));
+    n.ToggleAdvanced();
+    EXPECT_EQ(n.btnShowAdvanced()->text(), QStringLiteral("<<Advanced"));
+}
+
+TEST_F(SearchWindowsTest, CategoryPropertiesSchemeRuleAndGlobalOption) {
+    addCategory("News", {"a", "b"});
+    TFinderOpts opts;
+    opts.UseGlobalCategorySet = false;
+    const std::string file = package() + "News.vnc";
+    {
+        TfmProperties d(data.appPath(), "Test", "News", opts);
+        ASSERT_FALSE(d.NotLoaded());
+        d.show();
+        d.cbSearchScheme()->setCurrentIndex(1);
+        EXPECT_EQ(d.seMaxResultsPerEngine()->value(), 15);
+        EXPECT_EQ(d.seMaxResults()->value(), 100);
+        EXPECT_FALSE(d.seMaxResults()->isEnabled());
+        d.cbSearchScheme()->setCurrentIndex(3);
+        EXPECT_TRUE(d.seMaxResults()->isEnabled());
+        EXPECT_EQ(d.seMaxResults()->value(), 100) << "the custom scheme keeps the values";
+        // Unchecking every engine and confirming writes them all unused.
+        for (int i = 0; i < d.lboxEngineList()->count(); ++i)
+            d.lboxEngineList()->item(i)->setCheckState(Qt::Unchecked);
+        d.seMaxResults()->setValue(77);
+        d.accept();
+    }
+    TCatEntry cat;
+    TCatEngineList entries;
+    ASSERT_TRUE(LoadCategoryFile(file, cat, entries));
+    EXPECT_EQ(cat.SchemeIndex, 3);
+    EXPECT_EQ(cat.MaxResultsForSearch, 77);
+    EXPECT_EQ(cat.MaxResultsPerEngine, 15);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_FALSE(entries[0]->Used);
+    EXPECT_FALSE(entries[1]->Used);
+    std::vector<std::string> files;
+    ASSERT_TRUE(CategoryEngineFiles(data.appPath(), "Test\\News", files));
+    EXPECT_TRUE(files.empty()) << "a search of that category queries nothing";
+
+    // The global option: takes effect at once even on Cancel; the file stays as it was.
+    const std::string before = ReadWholeFileOrEmpty(file);
+    {
+        TfmProperties d(data.appPath(), "Test", "News", opts);
+        d.show();
+        d.cbxUseGlobalCategorySet()->click();
+        d.reject();
+    }
+    EXPECT_TRUE(opts.UseGlobalCategorySet);
+    EXPECT_EQ(ReadWholeFileOrEmpty(file), before);
+    // With it on, the dialog shows the global limits and OK writes them to both.
+    opts.SearchScheme = 2;
+    opts.ResultsPerEngine = 20;
+    opts.MaxResults = 200;
+    {
+        TfmProperties d(data.appPath(), "Test", "News", opts);
+        d.show();
+        EXPECT_EQ(d.cbSearchScheme()->currentIndex(), 2);
+        EXPECT_EQ(d.seMaxResults()->value(), 200);
+        d.cbSearchScheme()->setCurrentIndex(0);
+        d.accept();
+    }
+    EXPECT_EQ(opts.SearchScheme, 0);
+    EXPECT_EQ(opts.ResultsPerEngine, 10);
+    EXPECT_EQ(opts.MaxResults, 50);
+    TCatEntry again;
+    TCatEngineList againEntries;
+    ASSERT_TRUE(LoadCategoryFile(file, again, againEntries));
+    EXPECT_EQ(again.MaxResultsForSearch, 50);
+    EXPECT_EQ(again.SchemeIndex, 0);
+}
+
+TEST_F(SearchWindowsTest, SpellCheckerCorrectionsLandInTheKeywordsBox) {
+    if (InstalledSpellLanguages().empty() || SpellLanguageId(QStringLiteral("en_US")) != 1033)
+        GTEST_SKIP() << "no Hunspell dictionaries installed";
+    bool english = false;
+    for (const TSpellLanguage& l : InstalledSpellLanguages())
+        english = english || l.Id == 1033;
+    if (!english)
+        GTEST_SKIP() << "the en_US dictionary is not installed";
+    auto w = window();
+    TSearchCommands* s = SearchCommands(w->form.get());
+    TSearchState state;
+    TFinderOpts& opts = w->form->Opts;
+    opts.SpellLanguage = 1033;
+    opts.SpellShowMessage = false;
+    const QString custom = data.path(QStringLiteral("custom.dic"));
+    opts.SpellCustomDic = QStringToBytes(custom);
+    TfmSearch d(opts, w->form->AppPath(), s->KeywordHistory(), state);
+    d.Prepare(false);
+    d.show();
+    d.edSearchString()->setEditText(QStringLiteral("speling questrelword chekc"));
+    d.CheckSpelling();
+    TfmSpellCheck* checker = d.SpellChecker();
+    ASSERT_NE(checker, nullptr);
+    EXPECT_TRUE(checker->isVisible()) << "not modal: shown beside the dialog";
+    EXPECT_EQ(checker->CurrentWord(), QStringLiteral("speling"));
+    checker->Change(QStringLiteral("spelling"));
+    EXPECT_EQ(d.edSearchString()->currentText(), QStringLiteral("spelling questrelword chekc"));
+    EXPECT_EQ(checker->CurrentWord(), QStringLiteral("questrelword"));
+    checker->AddToDictionary();
+    EXPECT_EQ(checker->CurrentWord(), QStringLiteral("chekc"));
+    checker->Change(QStringLiteral("check"));
+    EXPECT_FALSE(checker->isVisible());
+    EXPECT_EQ(d.edSearchString()->currentText(), QStringLiteral("spelling questrelword check"));
+    EXPECT_EQ(ReadWholeFileOrEmpty(QStringToBytes(custom)), "questrelword\n");
+    // The added word is known next time.
+    TSpeller speller;
+    ASSERT_TRUE(speller.Open(1033, custom));
+    EXPECT_TRUE(speller.Check(QStringLiteral("questrelword")));
+}
+
+TEST(SpellLanguages, IdentifiersOfDictionaryNames) {
+    EXPECT_EQ(SpellLanguageId(QStringLiteral("en_US")), 1033);
+    EXPECT_EQ(SpellLanguageId(QStringLiteral("ru_RU")), 1049);
+    EXPECT_EQ(SpellLanguageId(QStringLiteral("de-DE")), 1031);
+    EXPECT_EQ(SpellLanguageId(QStringLiteral("xx_YY")), 0);
+    const auto words = SplitWords(QStringLiteral("it's a-b  Привет"));
+    ASSERT_EQ(words.size(), 4u);
+    EXPECT_EQ(words[0].Length, 4);
+    EXPECT_EQ(words[3].Position, 10);
+}
+
+} // namespace
