@@ -96,12 +96,16 @@ void TSessionViews::setupViews() {
     m_folders->setAllColumnsShowFocus(true);
 
     // Initial widths and display order: Status, Parked, Title, Link, Score, Source, Date, Size.
-    const int widths[rcCount] = {148, 151, 102, 50, 77, 44, 35, 39};
+    const int widths[rcCount] = {148, 151, 102, 50, 77, 58, 35, 39};
     for (int c = 0; c < rcCount && c < m_records->columnCount(); ++c)
         m_records->header()->resizeSection(c, widths[c]);
     const int recordOrder[] = {rcStatus, rcParked, rcTitle, rcLink, rcScore, rcSource, rcDate, rcSize};
     for (int visual = 0; visual < rcCount; ++visual)
         m_records->header()->moveSection(m_records->header()->visualIndex(recordOrder[visual]), visual);
+    // Thread members are indented in the first column shown, so the description line under
+    // a row runs on without the tree's branch area cutting through it.
+    m_records->setTreePosition(rcStatus);
+    m_records->setIndentation(14);
     m_records->headerItem()->setIcon(rcStatus, QIcon(LegendPicture(0)));
     m_records->headerItem()->setIcon(rcParked, QIcon(LegendPicture(11)));
     // Folders: Keywords, New, All, Date, Category, Package, Scheme.
