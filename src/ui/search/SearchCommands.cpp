@@ -18,17 +18,16 @@
 #include "shell/ProductInfo.h"
 #include "shell/TextCodec.h"
 #include "shell/finder_utils.h"
+#include "views/SessionViews.h"
+#include "views/ViewDelegates.h"
 
 namespace {
 const char* const kLocalPackage = "Local files";
 const char* const kLocalCategory = "Local";
 
 // ---- rows of the views ----
-// Rows point to their session node as the views keep it: a quintptr under this role.
-constexpr int kNodeRole = Qt::UserRole + 1;
-// Records view and folders view columns.
-enum { rcTitle = 0, rcLink = 1, rcSource = 4 };
-enum { fcKeywords = 0, fcAll = 1, fcCategory = 4, fcPackage = 5 };
+// Rows point to their session node as the views keep it.
+constexpr int kNodeRole = NodeRole;
 
 TSessionNode* RowNode(const QTreeWidgetItem* item) {
     return item ? reinterpret_cast<TSessionNode*>(item->data(0, kNodeRole).value<quintptr>()) : nullptr;
@@ -338,6 +337,8 @@ void TSearchCommands::finishRun(TSessionNode* folder, int results, bool stopped)
 void TSearchCommands::setRowTexts(QTreeWidgetItem* item) {
     if (UpdateRowTexts)
         UpdateRowTexts(item);
+    else if (TSessionViews* views = SessionViews(m_form))
+        views->UpdateItemTexts(item);
     else
         PlainRowTexts(item);
 }
@@ -369,6 +370,10 @@ void TSearchCommands::showFolder(TSessionNode* folder) {
     folders->scrollToItem(item);
     if (ShowFocusedFolderRecords) {
         ShowFocusedFolderRecords();
+        return;
+    }
+    if (TSessionViews* views = SessionViews(m_form)) {
+        views->CopyCurrentResults(false);
         return;
     }
     QTreeWidget* records = m_form->ResultsTree();

@@ -42,8 +42,8 @@ public:
     std::function<void(TfmSearch*)> DialogShown;
     // Asks the no-results question; true for Yes. The default is a message box.
     std::function<bool(const QString& text)> AskRefine;
-    // The session views' own row texts and refill of the records view for the focused folder;
-    // without them the rows carry plain texts. Rows point to their node under Qt::UserRole + 1.
+    // Row texts and the refill of the records view for the focused folder; when empty, the
+    // session views do it, or without them the rows carry plain texts.
     std::function<void(QTreeWidgetItem*)> UpdateRowTexts;
     std::function<void()> ShowFocusedFolderRecords;
     // A file of certificate authorities trusted besides the system's (tests use their own CA).
