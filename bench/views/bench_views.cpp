@@ -27,13 +27,16 @@ double msSince(Clock::time_point start) {
 }
 
 TEntryRec makeRecord(int folder, int i) {
-    static const char* const hosts[] = {"www.example.org", "docs.example.com", "Example.NET", "news.sample.org",
-                                        "wiki.sample.com", "blog.test.org",    "shop.test.com", "files.test.net"};
-    static const char* const words[] = {"Qt", "Linux", "Desktop", "Search", "Engine", "Session", "Record", "Thread"};
+    static const char* const hosts[] = {"www.example.org", "docs.example.com", "Example.NET",
+                                        "news.sample.org", "wiki.sample.com",  "blog.test.org",
+                                        "shop.test.com",   "files.test.net"};
+    static const char* const words[] = {"Qt",     "Linux",   "Desktop", "Search",
+                                        "Engine", "Session", "Record",  "Thread"};
     TEntryRec r;
     // A few hundred hosts per folder, so that threads have members.
     const std::string host = std::to_string(i % 300) + "." + hosts[i % 8];
-    r.Title = std::string(words[(i / 3) % 8]) + " result " + std::to_string(i) + " of folder " + std::to_string(folder);
+    r.Title = std::string(words[(i / 3) % 8]) + " result " + std::to_string(i) + " of folder " +
+              std::to_string(folder);
     r.Link = (i % 5 == 0 ? "HTTP://" : "http://") + host + "/page/" + std::to_string(i) + ".html";
     r.Source = std::string("http://") + hosts[(i / 7) % 8] + "/";
     r.Description = "A description of result " + std::to_string(i) + " about " + words[i % 8] + " and more.";
@@ -97,30 +100,41 @@ bool writeDemo(const std::string& path) {
         bool parked;
     };
     const R qt[] = {
-        {"Qt Widgets - the classic desktop toolkit", "https://doc.qt.io/qt-6/qtwidgets-index.html", "http://www.example-search.com",
-         "Qt Widgets provide the building blocks for classic desktop user interfaces.\r\nSee also https://wiki.qt.io/Main", 96, 3, false, false},
-        {"Qt Widgets examples", "https://doc.qt.io/qt-6/examples-widgets.html", "http://www.example-search.com",
-         "Examples of Qt Widgets: trees, item views and delegates.", 88, 1, true, true},
-        {"Item delegates in Qt", "https://doc.qt.io/qt-6/qstyleditemdelegate.html", "http://search.sample.org",
-         "Custom drawing of the cells of an item view with a delegate.", 71, 1, false, false},
+        {"Qt Widgets - the classic desktop toolkit", "https://doc.qt.io/qt-6/qtwidgets-index.html",
+         "http://www.example-search.com",
+         "Qt Widgets provide the building blocks for classic desktop user interfaces.\r\nSee also "
+         "https://wiki.qt.io/Main",
+         96, 3, false, false},
+        {"Qt Widgets examples", "https://doc.qt.io/qt-6/examples-widgets.html",
+         "http://www.example-search.com", "Examples of Qt Widgets: trees, item views and delegates.", 88, 1,
+         true, true},
+        {"Item delegates in Qt", "https://doc.qt.io/qt-6/qstyleditemdelegate.html",
+         "http://search.sample.org", "Custom drawing of the cells of an item view with a delegate.", 71, 1,
+         false, false},
         {"Qt Wiki: model/view tips", "https://wiki.qt.io/Model_View_Tutorial", "http://search.sample.org",
          "Tips for Qt model/view programming & <widgets> in practice.", 64, 2, true, false},
-        {"QTreeWidget class reference", "HTTPS://Doc.Qt.io/qt-6/qtreewidget.html", "http://www.example-search.com",
-         "The QTreeWidget class provides a tree view that uses a predefined tree model.", 58, 3, false, false},
-        {"Debian packages of Qt 6", "https://packages.debian.org/bookworm/qt6-base-dev", "http://search.sample.org",
-         "Development files of the Qt 6 base modules for Debian.", 35, 0, true, false},
-        {"Widgets on the Qt forum", "https://forum.qt.io/category/10/general-and-desktop", "http://www.example-search.com",
-         "Questions about Qt widgets on Linux desktops.", 20, 3, false, false},
+        {"QTreeWidget class reference", "HTTPS://Doc.Qt.io/qt-6/qtreewidget.html",
+         "http://www.example-search.com",
+         "The QTreeWidget class provides a tree view that uses a predefined tree model.", 58, 3, false,
+         false},
+        {"Debian packages of Qt 6", "https://packages.debian.org/bookworm/qt6-base-dev",
+         "http://search.sample.org", "Development files of the Qt 6 base modules for Debian.", 35, 0, true,
+         false},
+        {"Widgets on the Qt forum", "https://forum.qt.io/category/10/general-and-desktop",
+         "http://www.example-search.com", "Questions about Qt widgets on Linux desktops.", 20, 3, false,
+         false},
     };
     const R linux[] = {
-        {"Linux desktop search tools", "https://wiki.archlinux.org/title/Desktop_search", "http://www.example-search.com",
-         "An overview of desktop search on Linux.", 90, 3, false, false},
-        {"Meta-search engines explained", "https://en.wikipedia.org/wiki/Metasearch_engine", "http://search.sample.org",
-         "A metasearch engine queries several search engines at once.", 77, 1, true, false},
-        {"Search engine list", "https://en.wikipedia.org/wiki/List_of_search_engines", "http://search.sample.org",
-         "Lists of general and specialised search engines.", 60, 3, false, false},
+        {"Linux desktop search tools", "https://wiki.archlinux.org/title/Desktop_search",
+         "http://www.example-search.com", "An overview of desktop search on Linux.", 90, 3, false, false},
+        {"Meta-search engines explained", "https://en.wikipedia.org/wiki/Metasearch_engine",
+         "http://search.sample.org", "A metasearch engine queries several search engines at once.", 77, 1,
+         true, false},
+        {"Search engine list", "https://en.wikipedia.org/wiki/List_of_search_engines",
+         "http://search.sample.org", "Lists of general and specialised search engines.", 60, 3, false, false},
     };
-    auto addFolder = [&](const char* keywords, const char* category, int scheme, const R* begin, const R* end) {
+    auto addFolder = [&](const char* keywords, const char* category, int scheme, const R* begin,
+                         const R* end) {
         TEntryPRec f;
         f.Keywords = keywords;
         f.Category = category;
@@ -183,7 +197,9 @@ int main(int argc, char** argv) {
     form.show();
     TSessionViews* views = SessionViews(&form);
     TSessionCommands* session = SessionCommands(&form);
-    session->Message = [](QMessageBox::Icon, const QString&, QMessageBox::StandardButtons) { return QMessageBox::Ok; };
+    session->Message = [](QMessageBox::Icon, const QString&, QMessageBox::StandardButtons) {
+        return QMessageBox::Ok;
+    };
 
     {
         TSessionTree tree;
@@ -194,8 +210,8 @@ int main(int argc, char** argv) {
     auto start = Clock::now();
     session->LoadSession(QString::fromStdString(sessionPath), false);
     QCoreApplication::processEvents();
-    std::printf("%-58s %9.1f ms   (goal: under 2000 ms)\n", "open 100,000 records: read, folders, records, report",
-                msSince(start));
+    std::printf("%-58s %9.1f ms   (goal: under 2000 ms)\n",
+                "open 100,000 records: read, folders, records, report", msSince(start));
 
     for (int mode : {rtDomain, rtNone, rtTitle, rtSource}) {
         form.Opts.ViewThreadsBy = mode;
@@ -205,7 +221,8 @@ int main(int argc, char** argv) {
         const char* names[] = {"none", "domain", "title", "source"};
         char label[80];
         std::snprintf(label, sizeof label, "fill 10,000 records threaded by %s", names[mode]);
-        std::printf("%-58s %9.1f ms%s\n", label, msSince(start), mode == rtDomain ? "   (goal: under 200 ms)" : "");
+        std::printf("%-58s %9.1f ms%s\n", label, msSince(start),
+                    mode == rtDomain ? "   (goal: under 200 ms)" : "");
     }
 
     const TSessionNode* folder = form.SessionTree.Root()->Child(0);

@@ -7,22 +7,22 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QPushButton>
-#include <QSplitter>
-#include <QToolButton>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
-#include <QMenuBar>
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
@@ -122,7 +122,8 @@ protected:
     QString writeSession(const QString& name) {
         TSessionTree tree;
         addFolder(tree, "qt widgets",
-                  {{"Qt Widgets", "http://doc.qt.io/a"}, {"Qt docs", "HTTP://Doc.Qt.IO/b", "http://other/"},
+                  {{"Qt Widgets", "http://doc.qt.io/a"},
+                   {"Qt docs", "HTTP://Doc.Qt.IO/b", "http://other/"},
                    {"Linux", "http://debian.org/x", "http://other/", true}});
         addFolder(tree, "empty", {});
         const QString path = tempPath(name);
@@ -156,11 +157,16 @@ TEST_F(SessionViewsTest, LifecycleCaptionAndModifiedMark) {
     EXPECT_FALSE(form->Untitled);
     EXPECT_FALSE(form->Action(QStringLiteral("actSave"))->isEnabled());
     EXPECT_EQ(form->KeywordsTree()->topLevelItemCount(), 2);
-    EXPECT_EQ(form->ResultsTree()->topLevelItemCount() + form->ResultsTree()->topLevelItem(0)->childCount(), 3);
+    EXPECT_EQ(form->ResultsTree()->topLevelItemCount() + form->ResultsTree()->topLevelItem(0)->childCount(),
+              3);
     EXPECT_EQ(QString::fromStdString(form->Opts.LastFile), QFileInfo(path).absoluteFilePath());
 
     // Saving back an unchanged session writes the same bytes.
-    const QByteArray before = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QByteArray before = [&] {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
     form->SetModified(true);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Questrel - some.vns*"));
     session->Save();
@@ -254,10 +260,16 @@ TEST_F(SessionViewsTest, SessionPropertiesAndPasswordPrompt) {
     dialog.cbxPasswProtected->setChecked(true);
     EXPECT_TRUE(dialog.btnSetPassw->isEnabled());
     EXPECT_TRUE(session->Properties.PasswordProtected) << "stored at once";
-    dialog.AskForPassword = [](QString& p) { p = QStringLiteral("secret"); return true; };
+    dialog.AskForPassword = [](QString& p) {
+        p = QStringLiteral("secret");
+        return true;
+    };
     dialog.btnSetPassw->click();
     EXPECT_EQ(session->Properties.Password, "secret");
-    dialog.AskForPassword = [](QString& p) { p.clear(); return true; };
+    dialog.AskForPassword = [](QString& p) {
+        p.clear();
+        return true;
+    };
     dialog.btnSetPassw->click();
     EXPECT_FALSE(session->Properties.PasswordProtected);
     EXPECT_FALSE(dialog.cbxPasswProtected->isChecked());
@@ -304,7 +316,8 @@ TEST_F(SessionViewsTest, ThreadingAndGroupingTable) {
         form->Opts.ViewThreadsBy = c.mode;
         views->CopyCurrentResults(false);
         EXPECT_EQ(shape(form->ResultsTree()), c.expected) << "mode " << c.mode;
-        EXPECT_EQ(form->ResultsTree()->rootIsDecorated(), c.mode == rtDomain || c.mode == rtTitle || c.mode == rtSource);
+        EXPECT_EQ(form->ResultsTree()->rootIsDecorated(),
+                  c.mode == rtDomain || c.mode == rtTitle || c.mode == rtSource);
     }
 
     addFolder(tree, "k2", {}, "News", 46001);
@@ -322,7 +335,8 @@ TEST_F(SessionViewsTest, ThreadingAndGroupingTable) {
 }
 
 TEST_F(SessionViewsTest, ItemTextsAndCellPictures) {
-    TSessionNode* folder = addFolder(form->SessionTree, "k", {{"T", "http://a/"}, {"U", "http://b/", "s", true}});
+    TSessionNode* folder =
+        addFolder(form->SessionTree, "k", {{"T", "http://a/"}, {"U", "http://b/", "s", true}});
     folder->Child(0)->Record()->Score = 250;
     folder->Child(0)->Record()->DocSize = 2048;
     form->Opts.ViewThreadsBy = rtNone;
@@ -372,13 +386,15 @@ TEST_F(SessionViewsTest, QuickFolderMovesRefillTheRecordsOnce) {
 // ---------------------------------------------------------------- report
 
 TEST_F(SessionViewsTest, ReportFollowsThePreviewOptions) {
-    TSessionNode* folder = addFolder(form->SessionTree, "widgets", {{"Qt Widgets <b>", "http://doc.qt.io/w"}});
+    TSessionNode* folder =
+        addFolder(form->SessionTree, "widgets", {{"Qt Widgets <b>", "http://doc.qt.io/w"}});
     folder->Child(0)->Record()->Description = "See WIDGETS at http://example.org/more here";
     form->Opts.ViewThreadsBy = rtNone;
     views->RebuildFolderView();
     views->CopyCurrentResults(false);
     const QString withAll = form->Viewer()->toHtml();
-    EXPECT_TRUE(form->Viewer()->toPlainText().contains(QStringLiteral("Qt Widgets <b>"))) << "titles are escaped";
+    EXPECT_TRUE(form->Viewer()->toPlainText().contains(QStringLiteral("Qt Widgets <b>")))
+        << "titles are escaped";
     EXPECT_TRUE(withAll.contains(QStringLiteral("http://example.org/more"))) << "friendly links";
     EXPECT_TRUE(form->Viewer()->toPlainText().contains(LangText(554)));
     EXPECT_TRUE(withAll.contains(QStringLiteral("background-color:#ffff00"))) << "keywords marked";
@@ -395,7 +411,10 @@ TEST_F(SessionViewsTest, ReportFollowsThePreviewOptions) {
     // Links of the report go to OpenLink, never followed by the viewer.
     QString opened;
     form->Opts.NewBrowserWindow = true;
-    views->OpenExternal = [&](const QString& url) { opened = url; return true; };
+    views->OpenExternal = [&](const QString& url) {
+        opened = url;
+        return true;
+    };
     emit form->Viewer()->anchorClicked(QUrl(QStringLiteral("http://doc.qt.io/w")));
     EXPECT_EQ(opened, QStringLiteral("http://doc.qt.io/w"));
 
@@ -467,7 +486,8 @@ TEST_F(SessionViewsTest, UpdateCommandsFollowsTheViews) {
     form->ResultsTree()->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == form->ResultsTree(); }, 2000));
     views->UpdateCommands();
-    for (const char* name : {"actExportHTML", "actSaveAs", "actDeleteDupInCurFolder", "actShowProps", "actOpenMainLink"})
+    for (const char* name :
+         {"actExportHTML", "actSaveAs", "actDeleteDupInCurFolder", "actShowProps", "actOpenMainLink"})
         EXPECT_TRUE(enabled(name)) << name;
     EXPECT_TRUE(form->Menu(QStringLiteral("mnuThreadsBy"))->isEnabled());
 
@@ -562,7 +582,10 @@ TEST_F(SessionViewsTest, OpenLinkGoesToATabUnlessNewBrowserWindow) {
     views->RebuildFolderView();
     views->CopyCurrentResults(false);
     QStringList external;
-    views->OpenExternal = [&](const QString& url) { external << url; return true; };
+    views->OpenExternal = [&](const QString& url) {
+        external << url;
+        return true;
+    };
     form->Opts.NewBrowserWindow = true;
     views->OpenMainLink();
     EXPECT_EQ(external, QStringList{QStringLiteral("about:blank")});

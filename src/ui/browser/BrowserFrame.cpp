@@ -74,9 +74,11 @@ TfrmBrowser::TfrmBrowser(QWidget* parent, QMenu* browserMenu) : QWidget(parent) 
     });
     m_font->setMenu(fontMenu);
     m_font->setPopupMode(QToolButton::MenuButtonPopup);
-    auto* printButton = toolButton(left, "btnPrint", QStringLiteral("Print"), {}, QStyle::SP_DialogSaveButton);
+    auto* printButton =
+        toolButton(left, "btnPrint", QStringLiteral("Print"), {}, QStyle::SP_DialogSaveButton);
     auto* mail = toolButton(left, "btnMail", QStringLiteral("Send a Link"), {}, QStyle::SP_DialogYesButton);
-    m_exit = toolButton(left, "btnExit", QStringLiteral("Close minibrowser"), {}, QStyle::SP_DialogCloseButton);
+    m_exit =
+        toolButton(left, "btnExit", QStringLiteral("Close minibrowser"), {}, QStyle::SP_DialogCloseButton);
     top->addWidget(left);
 
     m_url = new QComboBox(this);
@@ -147,7 +149,8 @@ TfrmBrowser::TfrmBrowser(QWidget* parent, QMenu* browserMenu) : QWidget(parent) 
     connect(m_view->page(), &QWebEnginePage::pdfPrintingFinished, this, [this](const QString&, bool ok) {
         if (!ok) {
             QApplication::beep();
-            QMessageBox::critical(this, ProgramName(), LangText(503) + QStringLiteral(" ") + m_view->title() + QLatin1Char('.'));
+            QMessageBox::critical(this, ProgramName(),
+                                  LangText(503) + QStringLiteral(" ") + m_view->title() + QLatin1Char('.'));
         }
     });
     connect(m_view->page(), &QWebEnginePage::linkHovered, this, [this](const QString& link) {
@@ -189,8 +192,8 @@ void TfrmBrowser::addressEntered() {
     if (!url.isValid()) {
         QApplication::beep();
         QMessageBox::critical(this, ProgramName(),
-                              LangText(505) + QLatin1Char(' ') + address + QStringLiteral(". ") + url.errorString() +
-                                  QLatin1Char('.'));
+                              LangText(505) + QLatin1Char(' ') + address + QStringLiteral(". ") +
+                                  url.errorString() + QLatin1Char('.'));
         return;
     }
     addAddress(address);
@@ -207,8 +210,9 @@ void TfrmBrowser::sendLink() {
 
 void TfrmBrowser::print() {
     // The web view prints to a PDF file; the desktop prints that as any document.
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Print"), m_view->title() + QStringLiteral(".pdf"),
-                                                      QStringLiteral("PDF (*.pdf)"));
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Print"), m_view->title() + QStringLiteral(".pdf"),
+                                     QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return;
     m_view->page()->printToPdf(path);

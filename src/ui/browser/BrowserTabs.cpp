@@ -118,7 +118,7 @@ void TBrowserTabs::enterZoom(TfrmBrowser* frame) {
     m_zoomedFrame = frame;
     frame->btnZoomView()->setChecked(true);
     QWidget* focus = QApplication::focusWidget();
-    m_focusBeforeZoom = focus == m_form->ResultsTree()   ? FocusRecords
+    m_focusBeforeZoom = focus == m_form->ResultsTree()    ? FocusRecords
                         : focus == m_form->KeywordsTree() ? FocusFolders
                                                           : FocusNone;
     // The viewer fills the window: everything around it steps aside.

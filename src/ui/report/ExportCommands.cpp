@@ -15,7 +15,8 @@
 #include "views/SessionViews.h"
 #include "views/ViewDelegates.h"
 
-TExportCommands::TExportCommands(TMainForm* form, TSessionViews* views) : QObject(form), m_form(form), m_views(views) {
+TExportCommands::TExportCommands(TMainForm* form, TSessionViews* views)
+    : QObject(form), m_form(form), m_views(views) {
     setObjectName(QStringLiteral("ExportCommands"));
     ChooseFile = [form](const QString& title, const QString& proposedPath, const QString& filter) {
         return QFileDialog::getSaveFileName(form, title, proposedPath, filter);
@@ -56,9 +57,11 @@ bool TExportCommands::ExportHTML(bool all) {
     }
     const TSessionCommands* session = SessionCommands(m_form);
     const QString sessionName = session ? session->State.FileName : QString();
-    const QString proposed = BytesToQString(ProposedExportName(QStringToBytes(QFileInfo(sessionName).fileName())));
-    const QString path = ChooseFile(LangText(284), QDir(BytesToQString(m_form->Opts.AppPath)).filePath(proposed),
-                                    QStringLiteral("HTML file (*.htm *.html);;All files (*)"));
+    const QString proposed =
+        BytesToQString(ProposedExportName(QStringToBytes(QFileInfo(sessionName).fileName())));
+    const QString path =
+        ChooseFile(LangText(284), QDir(BytesToQString(m_form->Opts.AppPath)).filePath(proposed),
+                   QStringLiteral("HTML file (*.htm *.html);;All files (*)"));
     if (path.isEmpty()) {
         restore();
         return false;

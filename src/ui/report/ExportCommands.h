@@ -17,7 +17,8 @@ public:
     bool ExportHTML(bool all);
 
     // The save dialog (proposed full path; empty on Cancel) and message boxes; tests replace them.
-    std::function<QString(const QString& title, const QString& proposedPath, const QString& filter)> ChooseFile;
+    std::function<QString(const QString& title, const QString& proposedPath, const QString& filter)>
+        ChooseFile;
     std::function<void(QMessageBox::Icon, const QString&)> Message;
 
 private:

@@ -35,8 +35,9 @@ TSessionCommands::TSessionCommands(TMainForm* form, TSessionViews* views)
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                      : QString();
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+                   ? dialog.selectedFiles().first()
+                   : QString();
     };
     Message = [form](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
         QMessageBox box(icon, ProgramName(), text, buttons, form);
@@ -54,8 +55,8 @@ void TSessionCommands::SetModified(bool modified) {
 QMessageBox::StandardButton TSessionCommands::AskSaveChanges() {
     if (!m_form->Modified)
         return QMessageBox::Yes;
-    const QMessageBox::StandardButton answer =
-        Message(QMessageBox::Warning, LangText(288), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    const QMessageBox::StandardButton answer = Message(
+        QMessageBox::Warning, LangText(288), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::Yes) {
         Save();
         m_form->RunStop = true;

@@ -45,7 +45,8 @@ public:
     std::function<QString(const QString& title, const QString& folder, const QString& proposed,
                           const QString& filter)>
         ChooseSaveFile;
-    std::function<QMessageBox::StandardButton(QMessageBox::Icon, const QString&, QMessageBox::StandardButtons)>
+    std::function<QMessageBox::StandardButton(QMessageBox::Icon, const QString&,
+                                              QMessageBox::StandardButtons)>
         Message;
 
 private:

@@ -5,7 +5,7 @@
 #include <QString>
 
 struct TSessionState {
-    QString FileName;    // full path; "Untitled.vns" for a session never saved
+    QString FileName; // full path; "Untitled.vns" for a session never saved
     bool Modified = false;
     bool Untitled = true;
 

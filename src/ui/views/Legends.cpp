@@ -30,6 +30,7 @@ void TfmLegends::paintEvent(QPaintEvent*) {
     for (int i = 0; i < 4; ++i) {
         const int y = i * (kPicture + 2) + 10;
         painter.drawPixmap(4, y, LegendPicture(i));
-        painter.drawText(QRect(24, y, width() - 24, kPicture), Qt::AlignLeft | Qt::AlignVCenter, LangText(308 + i));
+        painter.drawText(QRect(24, y, width() - 24, kPicture), Qt::AlignLeft | Qt::AlignVCenter,
+                         LangText(308 + i));
     }
 }

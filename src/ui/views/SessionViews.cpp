@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -39,6 +40,18 @@ QString schemeName(int scheme) {
 
 QString q(const std::string& bytes) {
     return BytesToQString(bytes);
+}
+
+// Formatting a date through the locale is the dearest part of an item's texts; records of
+// one folder share few dates.
+QString shortDate(double day) {
+    static QHash<double, QString> cache;
+    auto it = cache.constFind(day);
+    if (it != cache.constEnd())
+        return *it;
+    if (cache.size() > 4096)
+        cache.clear();
+    return cache.insert(day, BytesToQString(ShortDateText(day))).value();
 }
 
 TInterfaceText interfaceText() {
@@ -129,17 +142,16 @@ void TSessionViews::setupViews() {
         m_recordsSortColumn = column;
         m_records->sortItems(column, m_records->header()->sortIndicatorOrder());
     });
-    connect(m_folders->header(), &QHeaderView::sectionClicked, this, [this](int column) {
-        m_folders->sortItems(column, m_folders->header()->sortIndicatorOrder());
-    });
+    connect(m_folders->header(), &QHeaderView::sectionClicked, this,
+            [this](int column) { m_folders->sortItems(column, m_folders->header()->sortIndicatorOrder()); });
     QTextBrowser* viewer = m_form->Viewer();
     viewer->setOpenLinks(false);
     viewer->setOpenExternalLinks(false);
     connect(viewer, &QTextBrowser::anchorClicked, this, &TSessionViews::onViewerLink);
     connect(viewer, qOverload<const QUrl&>(&QTextBrowser::highlighted), this,
             [this](const QUrl& url) { onViewerHover(url.toString()); });
-    for (QWidget* w : {static_cast<QWidget*>(m_folders), static_cast<QWidget*>(m_records),
-                       static_cast<QWidget*>(viewer)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_folders), static_cast<QWidget*>(m_records), static_cast<QWidget*>(viewer)})
         w->installEventFilter(this);
 }
 
@@ -153,7 +165,7 @@ void TSessionViews::UpdateItemTexts(QTreeWidgetItem* item) {
         item->setText(rcTitle, q(r->Title));
         item->setText(rcLink, q(r->Link));
         item->setText(rcScore, QStringLiteral("-") + QString::number(std::min<int>(100, r->Score)));
-        item->setText(rcDate, q(ShortDateText(r->Date)));
+        item->setText(rcDate, shortDate(r->Date));
         item->setText(rcSource, q(r->Source));
         item->setText(rcStatus, QString::number(r->Status));
         item->setText(rcSize, QString::number(r->DocSize));
@@ -167,14 +179,15 @@ void TSessionViews::UpdateItemTexts(QTreeWidgetItem* item) {
         item->setText(fcKeywords, q(f->Keywords));
         item->setText(fcAll, QString::number(node->ChildCount()));
         item->setText(fcNew, QString::number(unread));
-        item->setText(fcDate, q(ShortDateText(f->Date)));
+        item->setText(fcDate, shortDate(f->Date));
         item->setText(fcCategory, q(f->Category));
         item->setText(fcPackage, q(f->Package));
         item->setText(fcScheme, schemeName(f->SchemeIndex));
     }
 }
 
-QTreeWidgetItem* TSessionViews::addRecordItem(QTreeWidget* view, QTreeWidgetItem* parent, TSessionNode* node) {
+QTreeWidgetItem* TSessionViews::addRecordItem(QTreeWidget* view, QTreeWidgetItem* parent,
+                                              TSessionNode* node) {
     auto* item = new QTreeWidgetItem;
     item->setData(0, NodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(node)));
     UpdateItemTexts(item);
@@ -308,7 +321,8 @@ void TSessionViews::CopyCurrentResults(bool keepFocus) {
             step();
         }
     } else {
-        for (const TThreadGroup& g : ThreadRecords(folder, m_form->Opts.ViewThreadsBy, &m_form->StopRequest)) {
+        for (const TThreadGroup& g :
+             ThreadRecords(folder, m_form->Opts.ViewThreadsBy, &m_form->StopRequest)) {
             if (m_form->StopRequest)
                 break;
             QTreeWidgetItem* head = addRecordItem(nullptr, nullptr, folder->Child(g.head));
@@ -446,7 +460,7 @@ void TSessionViews::UpdateCommands() {
         m_form->Viewer()->setHtml(QLatin1String(kNoRecordsHtml));
 
     QWidget* focus = QApplication::focusWidget();
-    const char* const recordOnly[] = {"actFind",       "actFindNext",  "actParkSelected",
+    const char* const recordOnly[] = {"actFind",           "actFindNext",   "actParkSelected",
                                       "actUnParkSelected", "actMarkAsRead", "actMarkAsUnread"};
     if (focus == m_folders) {
         for (const char* name : {"actRefreshSearch", "actDelUnreach", "actShowProps", "actDelete"})

@@ -75,7 +75,8 @@ void InstallSessionWindow(TMainForm* form) {
 
     connectAction(form, "actNew", session, [session] { session->NewSession(); });
     connectAction(form, "actOpen", session, [session] { session->OpenCommand(); });
-    connectAction(form, "actSave", session, [session] { session->Save(); }, form->Modified);
+    connectAction(
+        form, "actSave", session, [session] { session->Save(); }, form->Modified);
     connectAction(form, "actSaveAs", session, [session] { session->SaveAs(); });
     connectAction(form, "actClose", session, [session] { session->CloseSession(); });
     connectAction(form, "actImportSession", session, [session] { session->ImportCommand(); });
@@ -87,17 +88,18 @@ void InstallSessionWindow(TMainForm* form) {
     connectAction(form, "actExportHTML", exporter, [exporter] { exporter->ExportHTML(false); });
     connectAction(form, "actExportAllHTML", exporter, [exporter] { exporter->ExportHTML(true); });
 
-    connectAction(form, "actShowProps", views, [views] { views->ShowProperties(); }, false);
-    connectAction(form, "actOpenMainLink", views, [views] { views->OpenMainLink(); }, false);
+    connectAction(
+        form, "actShowProps", views, [views] { views->ShowProperties(); }, false);
+    connectAction(
+        form, "actOpenMainLink", views, [views] { views->OpenMainLink(); }, false);
     connectAction(form, "actViewLegends", views, [views] { views->ShowLegend(); });
     connectAction(form, "actViewerCopy", views, [form] {
         if (form->Viewer()->hasFocus())
             QApplication::clipboard()->setText(form->Viewer()->textCursor().selectedText().replace(
                 QChar::ParagraphSeparator, QLatin1Char('\n')));
     });
-    connectAction(form, "actViewerCopyLink", views, [form] {
-        QApplication::clipboard()->setText(form->StatusBar()->SimpleText());
-    });
+    connectAction(form, "actViewerCopyLink", views,
+                  [form] { QApplication::clipboard()->setText(form->StatusBar()->SimpleText()); });
     connectAction(form, "actCloseBrowser", tabs, [tabs] { tabs->CloseShownTab(); });
     connectAction(form, "actZoomView", tabs, [tabs] { tabs->ToggleZoom(); });
 

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QTreeView>
 #include <QPainter>
+#include <QTreeView>
 #include <QTreeWidgetItem>
 
 #include "session/SessionTree.h"
@@ -76,7 +76,8 @@ QString oneLine(const std::string& description) {
 }
 } // namespace
 
-void TRecordsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void TRecordsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
     const TSessionNode* node = IndexNode(index);
     const TEntryRec* rec = node ? node->Record() : nullptr;
     if (!rec) {
@@ -114,12 +115,14 @@ void TRecordsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     }
     case rcStatus: {
         const QPixmap pic = LegendPicture(StatePictureIndex(rec->Status, rec->LocalFile));
-        painter->drawPixmap(cell.left() + (cell.width() - 16) / 2, cell.top() + (cell.height() - 16) / 2, pic);
+        painter->drawPixmap(cell.left() + (cell.width() - 16) / 2, cell.top() + (cell.height() - 16) / 2,
+                            pic);
         break;
     }
     case rcParked: {
         const QPixmap pic = LegendPicture(rec->Parked ? 11 : 12);
-        painter->drawPixmap(cell.left() + (cell.width() - 16) / 2, cell.top() + (cell.height() - 16) / 2, pic);
+        painter->drawPixmap(cell.left() + (cell.width() - 16) / 2, cell.top() + (cell.height() - 16) / 2,
+                            pic);
         break;
     }
     case rcDate:
@@ -155,8 +158,9 @@ void TRecordsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         const int visibleWidth = view ? view->viewport()->width() - rowLeft - indent : 600;
         const QRect line(rowLeft + indent, option.rect.top() + 20, std::max(40, visibleWidth), 16);
         painter->setClipRect(option.rect);
-        painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          painter->fontMetrics().elidedText(oneLine(rec->Description), Qt::ElideRight, line.width()));
+        painter->drawText(
+            line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            painter->fontMetrics().elidedText(oneLine(rec->Description), Qt::ElideRight, line.width()));
     }
     painter->restore();
 }
@@ -167,7 +171,8 @@ QSize TRecordsDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     return s;
 }
 
-void TFoldersDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void TFoldersDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
     const TSessionNode* node = IndexNode(index);
     const TEntryPRec* folder = node ? node->Folder() : nullptr;
     if (!folder) {
@@ -187,7 +192,8 @@ void TFoldersDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     QRect cell = option.rect.adjusted(2, 1, -2, 0);
     if (index.column() == fcKeywords) {
         const bool focused = index.siblingAtColumn(0).data(FocusedFolderRole).toBool();
-        painter->drawPixmap(cell.left() + 1, cell.top() + (cell.height() - 16) / 2, LegendPicture(focused ? 4 : 5));
+        painter->drawPixmap(cell.left() + 1, cell.top() + (cell.height() - 16) / 2,
+                            LegendPicture(focused ? 4 : 5));
         drawLine(painter, cell.adjusted(21, 0, 0, 0), index.data(Qt::DisplayRole).toString());
     } else if (index.column() == fcNew) {
         if (unread > 0)

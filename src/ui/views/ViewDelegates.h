@@ -33,7 +33,8 @@ constexpr int kDetailsRowHeight = 40;
 class TRecordsDelegate : public QStyledItemDelegate {
 public:
     TRecordsDelegate(const TFinderOpts* opts, QObject* parent) : QStyledItemDelegate(parent), m_opts(opts) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
@@ -43,6 +44,7 @@ private:
 class TFoldersDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
