@@ -406,6 +406,12 @@ void TfmSearch::SetMode(bool local) {
     m_searchButton->setIcon(
         ProjectIcon(local ? QStringLiteral("local-search") : QStringLiteral("new-search")));
     m_pgcAdvanced->setCurrentIndex(local ? 1 : 0);
+    // The page book is as high as the page shown, not as the highest page.
+    for (int i = 0; i < m_pgcAdvanced->count(); ++i)
+        m_pgcAdvanced->widget(i)->setSizePolicy(
+            i == m_pgcAdvanced->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+            i == m_pgcAdvanced->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    m_pgcAdvanced->adjustSize();
     m_opts.DoLocalSearch = local;
     if (local) {
         QString caption = LangText(360);
