@@ -214,6 +214,11 @@ void TSearchCommands::CategoryProperties(QTreeWidgetItem* category) {
 
 void TSearchCommands::startRun(TSource source, TSessionNode* refineFolder) {
     const bool local = m_form->Opts.DoLocalSearch;
+    if (local && !LocalSearch) {
+        // No local file search yet: the dialog's choices are stored, nothing runs.
+        m_form->Busy = false;
+        return;
+    }
     const std::string& appPath = m_form->AppPath();
     std::vector<std::string> queue;
     if (!local) {
@@ -248,8 +253,7 @@ void TSearchCommands::startRun(TSource source, TSessionNode* refineFolder) {
     int results = 0;
     bool stopped = false;
     if (local) {
-        if (LocalSearch)
-            LocalSearch(folder, m_state.Queue);
+        LocalSearch(folder, m_state.Queue);
         results = folder->ChildCount();
         stopped = m_form->StopRequest;
     } else {
