@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -219,6 +220,43 @@ TEST_F(SearchWindowsTest, BarFillsFromTheIndexAndDropsMissingCategories) {
     bar->setCurrentItem(news->child(1));
     QTest::keyClick(bar, Qt::Key_Space);
     EXPECT_EQ(news->child(1)->checkState(kCatText), Qt::Checked);
+}
+
+TEST_F(SearchWindowsTest, HoverSlidesTheBarOutAndBackAndEnterSearches) {
+    addCategory("News", {"a"});
+    auto w = window();
+    w->form->show();
+    TSearchCommands* s = SearchCommands(w->form.get());
+    auto move = [](QWidget* target) {
+        QMouseEvent e(QEvent::MouseMove, QPointF(3, 3), target->mapToGlobal(QPointF(3, 3)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &e);
+    };
+    ASSERT_FALSE(w->form->CatBarDocked);
+    move(w->form->pnlCategoryVis());
+    EXPECT_TRUE(s->Bar()->HoverTimerActive());
+    EXPECT_FALSE(w->form->CatBarDocked) << "not before the delay";
+    QTRY_VERIFY_WITH_TIMEOUT(w->form->CatBarDocked, 2000);
+    EXPECT_TRUE(w->form->Action(QStringLiteral("actViewCatBar"))->isChecked());
+    move(w->form->ResultsTree()->viewport());
+    QTRY_VERIFY_WITH_TIMEOUT(!w->form->CatBarDocked, 2000);
+    EXPECT_FALSE(w->form->Action(QStringLiteral("actViewCatBar"))->isChecked());
+
+    // Enter on the selected category opens the search dialog for it.
+    w->form->Action(QStringLiteral("actViewCatBar"))->trigger();
+    QTreeWidget* bar = w->form->treeCats();
+    bar->setCurrentItem(bar->topLevelItem(0));
+    bool opened = false;
+    s->DialogShown = [&](TfmSearch* d) {
+        opened = true;
+        EXPECT_TRUE(IsCategoryItemPressed(bar->topLevelItem(0))) << "drawn pressed while the dialog is open";
+        QTimer::singleShot(0, d, &QDialog::reject);
+    };
+    QTest::keyClick(bar, Qt::Key_Return);
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(IsCategoryItemPressed(bar->topLevelItem(0)));
+    EXPECT_FALSE(w->form->Busy);
+    EXPECT_EQ(w->form->SessionTree.FolderCount(), 0);
 }
 
 TEST_F(SearchWindowsTest, SearchFromTheBarFillsANewFolderWhileTheProgressWindowShows) {
