@@ -177,6 +177,21 @@ TEST_F(SessionViewsTest, LifecycleCaptionAndModifiedMark) {
     EXPECT_TRUE(messages.isEmpty());
 }
 
+TEST_F(SessionViewsTest, CommandsThatReplaceTheSessionWaitWhileASearchRuns) {
+    const QString path = writeSession(QStringLiteral("running.vns"));
+    ASSERT_TRUE(session->LoadSession(path, false));
+    // A run's threads add records to this tree while the busy flag is set.
+    form->Busy = true;
+    for (const char* name : {"actNew", "actClose"})
+        form->Action(QLatin1String(name))->trigger();
+    emit form->recentSessionChosen(path);
+    EXPECT_EQ(form->SessionTree.FolderCount(), 2);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Questrel - running.vns"));
+    form->Busy = false;
+    form->Action(QStringLiteral("actClose"))->trigger();
+    EXPECT_EQ(form->SessionTree.FolderCount(), 0);
+}
+
 TEST_F(SessionViewsTest, ImportAppendsAndAFailedLoadKeepsTheOpenSession) {
     const QString path = writeSession(QStringLiteral("a.vns"));
     ASSERT_TRUE(session->LoadSession(path, false));

@@ -73,17 +73,34 @@ void InstallSessionWindow(TMainForm* form) {
         views->ShowRecordReport(false);
     };
 
-    connectAction(form, "actNew", session, [session] { session->NewSession(); });
-    connectAction(form, "actOpen", session, [session] { session->OpenCommand(); });
+    // While a search is set up or running its threads add records to the open session's
+    // tree: commands that replace or clear the session wait until the run has ended.
+    const auto unlessBusy = [form](std::function<void()> command) {
+        return [form, command] {
+            if (form->Busy) {
+                QApplication::beep();
+                return;
+            }
+            command();
+        };
+    };
+    connectAction(form, "actNew", session, unlessBusy([session] { session->NewSession(); }));
+    connectAction(form, "actOpen", session, unlessBusy([session] { session->OpenCommand(); }));
     connectAction(
         form, "actSave", session, [session] { session->Save(); }, form->Modified);
     connectAction(form, "actSaveAs", session, [session] { session->SaveAs(); });
-    connectAction(form, "actClose", session, [session] { session->CloseSession(); });
-    connectAction(form, "actImportSession", session, [session] { session->ImportCommand(); });
-    connectAction(form, "actImportSesFromV1", session, [session] { session->ImportCommand(); });
+    connectAction(form, "actClose", session, unlessBusy([session] { session->CloseSession(); }));
+    connectAction(form, "actImportSession", session, unlessBusy([session] { session->ImportCommand(); }));
+    connectAction(form, "actImportSesFromV1", session, unlessBusy([session] { session->ImportCommand(); }));
     connectAction(form, "actSetSesProp", session, [session] { session->EditProperties(); });
     QObject::connect(form, &TMainForm::recentSessionChosen, session,
-                     [session](const QString& path) { session->OpenRecent(path); });
+                     [session, form](const QString& path) {
+                         if (form->Busy) {
+                             QApplication::beep();
+                             return;
+                         }
+                         session->OpenRecent(path);
+                     });
 
     connectAction(form, "actExportHTML", exporter, [exporter] { exporter->ExportHTML(false); });
     connectAction(form, "actExportAllHTML", exporter, [exporter] { exporter->ExportHTML(true); });
