@@ -347,11 +347,11 @@ QString FormatText(const QString& format, const QVariantList& args) {
             out += c;
             continue;
         }
-        const QChar spec = format.at(i + 1);
-        if (spec == QLatin1Char('%')) {
+        const QChar conversion = format.at(i + 1);
+        if (conversion == QLatin1Char('%')) {
             out += QLatin1Char('%');
             ++i;
-        } else if (spec == QLatin1Char('s') || spec == QLatin1Char('d')) {
+        } else if (conversion == QLatin1Char('s') || conversion == QLatin1Char('d')) {
             if (next < args.size())
                 out += args.at(next).toString();
             ++next;
