@@ -165,12 +165,16 @@ int runSearch(const std::vector<std::string>& args) {
         settings.ProxyPort = std::to_string(port);
     }
     if (a.has("--proxy-user")) {
+        // USER alone takes the password from the environment, where the process list
+        // does not show it.
         const std::string user = a.value("--proxy-user");
         const size_t colon = user.find(':');
-        if (colon == std::string::npos || colon == 0)
-            return UsageError(kSearch, "--proxy-user expects USER:PASSWORD");
+        const QByteArray fromEnvironment = qgetenv("QUESTREL_PROXY_PASSWORD");
+        if (colon == 0 || user.empty() || (colon == std::string::npos && fromEnvironment.isEmpty()))
+            return UsageError(kSearch, "--proxy-user expects USER:PASSWORD, or USER with the password in "
+                                       "QUESTREL_PROXY_PASSWORD");
         settings.ProxyUserName = user.substr(0, colon);
-        settings.ProxyPassword = user.substr(colon + 1);
+        settings.ProxyPassword = colon == std::string::npos ? fromEnvironment.toStdString() : user.substr(colon + 1);
     }
     if (!settings.ProxyUserName.empty() && settings.Proxy.empty() && a.has("--proxy-user"))
         return UsageError(kSearch, "--proxy-user needs a proxy (--proxy or the settings)");
@@ -255,7 +259,7 @@ const CliCommand kSearch{
     "search", "",
     "questrel-cli search --keywords K (--category \"PACKAGE\\CATEGORY\" | --engine FILE.vse)...\n"
     "                    [--data-dir DIR] [--or | --and] [--max-results N] [--per-engine N] [--connects N]\n"
-    "                    [--timeout SECONDS] [--proxy HOST:PORT] [--proxy-user USER:PASSWORD]\n"
+    "                    [--timeout SECONDS] [--proxy HOST:PORT] [--proxy-user USER[:PASSWORD]]\n"
     "                    [--user-agent TEXT] [--session OUT.vns] [--json]",
     "Queries the engines of the categories and engine files and prints the run's folder with a line per "
     "engine; --session also writes it as a session file. Ctrl+C stops the run and keeps what was found.",

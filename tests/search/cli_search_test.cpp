@@ -233,3 +233,22 @@ TEST(CliSearch, InterruptStopsTheRunAndKeepsWhatWasFound) {
     EXPECT_EQ(engines[2].toObject().value(QStringLiteral("message")).toString(),
               QStringLiteral("Stopped before the engine finished"));
 }
+
+TEST(CliSearch, ProxyPasswordFromTheEnvironment) {
+    TCliEngines e;
+    TTinyProxy proxy("searcher", "pa55-word");
+    if (!proxy.started())
+        GTEST_SKIP() << "tinyproxy could not be started";
+    const std::string proxyArg = "127.0.0.1:" + std::to_string(proxy.port());
+    // USER alone: the password comes from QUESTREL_PROXY_PASSWORD and never stands on the command line.
+    qputenv("QUESTREL_PROXY_PASSWORD", "pa55-word");
+    const CliResult r = RunCli(e.args({"--keywords", "x", "--engine", e.lib.packageDir() + "/e1.vse", "--proxy", proxyArg,
+                                       "--proxy-user", "searcher", "--json"}));
+    qunsetenv("QUESTREL_PROXY_PASSWORD");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const QJsonArray folders = ParseJson(r.out).value(QStringLiteral("folders")).toArray();
+    ASSERT_EQ(folders.size(), 1);
+    EXPECT_EQ(folders[0].toObject().value(QStringLiteral("records")).toArray().size(), 4);
+    EXPECT_NE(proxy.log().find("GET " + e.server.base() + "/e1"), std::string::npos);
+    EXPECT_EQ(r.out.find("pa55-word"), std::string::npos);
+}
