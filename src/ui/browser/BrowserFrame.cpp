@@ -157,6 +157,7 @@ TfrmBrowser::TfrmBrowser(QWidget* parent, QMenu* browserMenu) : QWidget(parent) 
         if (OnStatusText)
             OnStatusText(link);
     });
+    TLangManager::instance().RegisterWindow(this);
 }
 
 TfrmBrowser::~TfrmBrowser() {

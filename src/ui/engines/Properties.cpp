@@ -53,8 +53,10 @@ TfmProperties::TfmProperties(const std::string& appPath, const std::string& pack
     m_imgIco->setPixmap(icon.pixmap(32, 32));
     m_lblPackage = new QLabel(LangFormat(336, {BytesToQString(package)}), this);
     m_lblPackage->setObjectName(QStringLiteral("lblPackage"));
+    m_lblPackage->setProperty("lngSkip", true); // numbered texts filled with the names
     m_lblCategory = new QLabel(LangFormat(337, {BytesToQString(category)}), this);
     m_lblCategory->setObjectName(QStringLiteral("lblCategory"));
+    m_lblCategory->setProperty("lngSkip", true);
     QFont bold = m_lblCategory->font();
     bold.setBold(true);
     m_lblCategory->setFont(bold);
@@ -66,6 +68,7 @@ TfmProperties::TfmProperties(const std::string& appPath, const std::string& pack
     header->addLayout(headerText, 1);
 
     m_pages = new QTabWidget(this);
+    m_pages->tabBar()->setObjectName(QStringLiteral("tabsProperties")); // its page names are window texts
     m_pages->setObjectName(QStringLiteral("pgcProperties"));
 
     // General: the engines.
@@ -95,6 +98,7 @@ TfmProperties::TfmProperties(const std::string& appPath, const std::string& pack
     scheme->setObjectName(QStringLiteral("tsScheme"));
     m_cbSearchScheme = new QComboBox(scheme);
     m_cbSearchScheme->setObjectName(QStringLiteral("cbSearchScheme"));
+    m_cbSearchScheme->setProperty("lngSkip", true); // numbered texts
     for (int text : {304, 305, 306, 307})
         m_cbSearchScheme->addItem(LangText(text));
     m_seMaxResults = new QSpinBox(scheme);
@@ -110,6 +114,7 @@ TfmProperties::TfmProperties(const std::string& appPath, const std::string& pack
     schemeLayout->addRow(QStringLiteral("Maximum results per search"), m_seMaxResults);
     schemeLayout->addRow(QStringLiteral("Maximum results per engine"), m_seMaxResultsPerEngine);
     schemeLayout->addRow(m_cbxUseGlobal);
+    NameFormLabels(schemeLayout);
     m_pages->addTab(scheme, QStringLiteral("Search scheme"));
     connect(m_cbSearchScheme, &QComboBox::currentIndexChanged, this, [this] { applySchemeRule(); });
     // The global option takes effect at once, also when the dialog is cancelled.
@@ -123,6 +128,7 @@ TfmProperties::TfmProperties(const std::string& appPath, const std::string& pack
     m_memCatDescription->setReadOnly(true);
     m_lblEnginesUsed = new QLabel(info);
     m_lblEnginesUsed->setObjectName(QStringLiteral("lblEnginesUsed"));
+    m_lblEnginesUsed->setProperty("lngSkip", true);
     auto* infoLayout = new QVBoxLayout(info);
     infoLayout->addWidget(m_memCatDescription);
     infoLayout->addWidget(m_lblEnginesUsed);

@@ -118,7 +118,12 @@ TfmSearch::TfmSearch(TFinderOpts& opts, std::string appPath, TRecentList& keywor
     m_cbxIncSubDirs->setChecked(m_opts.LocSearch_IncSubDirs);
     m_cbxSearchFilename->setChecked(m_opts.LocSearch_SearchFilename);
     m_edFileMasks->setEnabled(!m_opts.LocSearch_SearchFilename);
-    TLangManager::instance().RegisterWindow(this, [this] { updateAdvancedButton(); });
+    // The caption names the category or the drives: the program writes it.
+    setProperty("lngSkipCaption", true);
+    TLangManager::instance().RegisterWindow(this, [this] {
+        updateAdvancedButton();
+        updateCaption();
+    });
 }
 
 TfmSearch::~TfmSearch() {
@@ -181,6 +186,7 @@ void TfmSearch::buildWindow() {
     connect(m_searchButton, &QPushButton::clicked, this, &TfmSearch::Confirm);
     m_btnShowAdvanced = new QPushButton(m_pnlMain);
     m_btnShowAdvanced->setObjectName(QStringLiteral("btnShowAdvanced"));
+    m_btnShowAdvanced->setProperty("lngSkip", true); // built from a numbered text
     m_btnShowAdvanced->setAutoDefault(false);
     connect(m_btnShowAdvanced, &QPushButton::clicked, this, &TfmSearch::ToggleAdvanced);
     m_btnCancel = new QPushButton(QStringLiteral("Cancel"), m_pnlMain);
@@ -224,8 +230,10 @@ void TfmSearch::buildWindow() {
     web->setObjectName(QStringLiteral("WebSearch"));
     m_cbCountry = new TIconCombo(web);
     m_cbCountry->setObjectName(QStringLiteral("cbCountry"));
+    m_cbCountry->setProperty("lngSkip", true); // the installed packages
     m_cbCategory = new TIconCombo(web);
     m_cbCategory->setObjectName(QStringLiteral("cbCategory"));
+    m_cbCategory->setProperty("lngSkip", true); // the package's categories
     m_cbCategory->setIconSize(QSize(16, 16));
     m_btnCustomize = new QPushButton(QStringLiteral("Customize category .."), web);
     m_btnCustomize->setObjectName(QStringLiteral("btnCustomize"));
@@ -240,6 +248,7 @@ void TfmSearch::buildWindow() {
     webForm->addRow(QString(), m_btnCustomize);
     webForm->addRow(QString(), m_cbxAutoKillDup);
     webForm->addRow(QString(), m_cbxAutoPing);
+    NameFormLabels(webForm);
     connect(m_cbCountry, &QComboBox::currentIndexChanged, this, [this] {
         packageChanged();
         SetMode(m_local);
@@ -296,6 +305,7 @@ void TfmSearch::buildWindow() {
     localForm->addRow(QString(), m_cbxSearchFilename);
     localForm->addRow(QStringLiteral("Max results:"), m_seMaxLResults);
     localForm->addRow(QStringLiteral("Max results per disk:"), m_seMaxLResPerDisk);
+    NameFormLabels(localForm);
 
     m_pgcAdvanced->addWidget(web);
     m_pgcAdvanced->addWidget(local);
@@ -414,13 +424,20 @@ void TfmSearch::SetMode(bool local) {
     m_pgcAdvanced->adjustSize();
     m_opts.DoLocalSearch = local;
     if (local) {
-        QString caption = LangText(360);
         std::string drives;
-        for (const QString& root : selectedDriveRoots()) {
-            caption += QStringLiteral(" [") + root + QStringLiteral("]");
+        for (const QString& root : selectedDriveRoots())
             drives += " " + QStringToBytes(root);
-        }
         m_opts.Drives = drives;
+    }
+    updateCaption();
+    m_cbxCaseInsens->setVisible(local);
+}
+
+void TfmSearch::updateCaption() {
+    if (m_local) {
+        QString caption = LangText(360);
+        for (const QString& root : selectedDriveRoots())
+            caption += QStringLiteral(" [") + root + QStringLiteral("]");
         setWindowTitle(caption);
     } else if (Multisearch) {
         setWindowTitle(QStringLiteral("New multisearch"));
@@ -428,7 +445,6 @@ void TfmSearch::SetMode(bool local) {
         setWindowTitle(LangText(360) + QStringLiteral(" \"") + m_cbCategory->currentText() +
                        QStringLiteral("\" [") + m_cbCountry->currentText() + QStringLiteral("]"));
     }
-    m_cbxCaseInsens->setVisible(local);
 }
 
 void TfmSearch::updateAdvancedButton() {

@@ -100,6 +100,7 @@ private:
     void fillPackages();
     void packageChanged();
     void updateAdvancedButton();
+    void updateCaption();
     QStringList selectedDriveRoots() const;
 
     TFinderOpts& m_opts;

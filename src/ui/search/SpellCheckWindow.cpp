@@ -16,6 +16,7 @@ TfmSpellCheck::TfmSpellCheck(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TfmSpellCheck"));
     setModal(false);
     setWindowTitle(LangText(354));
+    setProperty("lngSkipCaption", true); // a numbered text
     m_message = LangText(355);
 
     m_lblContext = new QLabel(this);
@@ -49,13 +50,18 @@ TfmSpellCheck::TfmSpellCheck(QWidget* parent) : QDialog(parent) {
     connect(m_btnAdd, &QPushButton::clicked, this, &TfmSpellCheck::AddToDictionary);
     connect(m_btnClose, &QPushButton::clicked, this, &QWidget::close);
 
+    auto namedLabel = [this](const char* name, const QString& text) {
+        auto* label = new QLabel(text, this);
+        label->setObjectName(QLatin1String(name));
+        return label;
+    };
     auto* grid = new QGridLayout(this);
     grid->addWidget(m_lblContext, 0, 0, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Not in dictionary:"), this), 1, 0);
+    grid->addWidget(namedLabel("lblWord", QStringLiteral("Not in dictionary:")), 1, 0);
     grid->addWidget(m_edWord, 2, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Change to:"), this), 3, 0);
+    grid->addWidget(namedLabel("lblChangeTo", QStringLiteral("Change to:")), 3, 0);
     grid->addWidget(m_edChangeTo, 4, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Suggestions:"), this), 5, 0);
+    grid->addWidget(namedLabel("lblSuggestions", QStringLiteral("Suggestions:")), 5, 0);
     grid->addWidget(m_lbSuggestions, 6, 0);
     auto* buttons = new QVBoxLayout;
     for (QPushButton* b : {m_btnChange, m_btnIgnore, m_btnIgnoreAll, m_btnAdd, m_btnClose})

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
+#include "shell/LangUnit.h"
 #include "shell/ProductInfo.h"
 
 TfrmAskPassw::TfrmAskPassw(QWidget* parent, bool confirm, const QString& password) : QDialog(parent) {
@@ -36,6 +37,10 @@ TfrmAskPassw::TfrmAskPassw(QWidget* parent, bool confirm, const QString& passwor
     connect(buttons, &QDialogButtonBox::accepted, this, &TfrmAskPassw::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    NameFormLabels(top);
+    NameFormLabels(confirmRow);
+    NameDialogButtons(buttons);
+    TLangManager::instance().RegisterWindow(this);
     ShowError = [this](const QString& text) { QMessageBox::critical(this, ProgramName(), text); };
 }
 

@@ -12,6 +12,7 @@
 
 #include "session/AskPassw.h"
 #include "shell/ExternalBrowser.h"
+#include "shell/LangUnit.h"
 #include "shell/TextCodec.h"
 
 TfrmSesInfo::TfrmSesInfo(QWidget* parent, TSesEntry& properties, TFinderOpts& opts)
@@ -20,6 +21,7 @@ TfrmSesInfo::TfrmSesInfo(QWidget* parent, TSesEntry& properties, TFinderOpts& op
     setWindowTitle(QStringLiteral("Session properties"));
     auto* layout = new QVBoxLayout(this);
     auto* statsBox = new QGroupBox(QStringLiteral("Statistics"), this);
+    statsBox->setObjectName(QStringLiteral("gbStatistics"));
     auto* statsLayout = new QVBoxLayout(statsBox);
     memStats = new QPlainTextEdit(statsBox);
     memStats->setObjectName(QStringLiteral("memStats"));
@@ -67,6 +69,9 @@ TfrmSesInfo::TfrmSesInfo(QWidget* parent, TSesEntry& properties, TFinderOpts& op
     connect(buttons, &QDialogButtonBox::accepted, this, &TfrmSesInfo::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    NameFormLabels(form);
+    NameDialogButtons(buttons);
+    TLangManager::instance().RegisterWindow(this);
 
     AskForPassword = [this](QString& password) { return AskPassword(this, true, password); };
     OpenUrl = [](const QString& url) { OpenURLExternal(url); };

@@ -3,11 +3,14 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTabBar>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -332,6 +335,37 @@ QMap<QString, QString> TLangManager::WindowTexts(QWidget* window) {
         }
     }
     return out;
+}
+
+namespace {
+QWidget* firstNamedWidget(QLayoutItem* item) {
+    if (!item)
+        return nullptr;
+    if (QWidget* w = item->widget())
+        return w->objectName().isEmpty() ? nullptr : w;
+    if (QLayout* l = item->layout())
+        for (int i = 0; i < l->count(); ++i)
+            if (QWidget* w = firstNamedWidget(l->itemAt(i)))
+                return w;
+    return nullptr;
+}
+} // namespace
+
+void NameFormLabels(QFormLayout* form) {
+    for (int row = 0; row < form->rowCount(); ++row) {
+        QLayoutItem* labelItem = form->itemAt(row, QFormLayout::LabelRole);
+        auto* label = labelItem ? qobject_cast<QLabel*>(labelItem->widget()) : nullptr;
+        QWidget* field = firstNamedWidget(form->itemAt(row, QFormLayout::FieldRole));
+        if (label && field && label->objectName().isEmpty())
+            label->setObjectName(QStringLiteral("lbl_") + field->objectName());
+    }
+}
+
+void NameDialogButtons(QDialogButtonBox* buttons) {
+    if (QAbstractButton* ok = buttons->button(QDialogButtonBox::Ok))
+        ok->setObjectName(QStringLiteral("btnOK"));
+    if (QAbstractButton* cancel = buttons->button(QDialogButtonBox::Cancel))
+        cancel->setObjectName(QStringLiteral("btnCancel"));
 }
 
 QString LangText(int number) {

@@ -21,6 +21,8 @@
 #include <vector>
 
 class QWidget;
+class QFormLayout;
+class QDialogButtonBox;
 
 struct TLanguageFile {
     QString Name;
@@ -85,6 +87,12 @@ private:
     TLanguageFile m_current;
     std::vector<Registered> m_windows;
 };
+
+// Rows of a form label their fields with unnamed labels: naming each after its field
+// ("lbl_" + the field's name) lets the language files reach them.
+void NameFormLabels(QFormLayout* form);
+// The standard buttons of a button box get the names btnOK and btnCancel for the same reason.
+void NameDialogButtons(QDialogButtonBox* buttons);
 
 // Interface text N in the current language.
 QString LangText(int number);

@@ -15,6 +15,12 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include "browser/BrowserFrame.h"
+#include "search/SearchUnit.h"
+#include "search/SpellCheckWindow.h"
+#include "search/fmShowProgress.h"
+#include "session/AskPassw.h"
+#include "session/SesInfo.h"
 #include "shell/About.h"
 #include "shell/AppPaths.h"
 #include "shell/Icons.h"
@@ -24,7 +30,10 @@
 #include "shell/LogUnit.h"
 #include "shell/MainForm.h"
 #include "shell/ProductInfo.h"
+#include "shell/RecentList.h"
 #include "shell/finderOptsUnit.h"
+#include "views/Legends.h"
+#include "views/ResultProps_unit.h"
 
 TProgramArguments ParseProgramArguments(const QStringList& arguments) {
     TProgramArguments out;
@@ -119,7 +128,23 @@ bool WriteWindowTexts(const QString& path, const std::string& appPath) {
     TfmAbout about;
     TfrmLog logWindow(nullptr);
     TfrmLoadSplash splash;
-    for (QWidget* w : std::initializer_list<QWidget*>{&form, &about, &logWindow, &splash}) {
+    // The session and search windows; the category properties dialog needs a category
+    // to open, so its texts are listed by the window tests instead.
+    TFinderOpts opts;
+    TRecentList history(QStringLiteral("Keywords"), 10);
+    TSearchState searchState;
+    TfmSearch search(opts, appPath, history, searchState);
+    TfmSpellCheck spellCheck;
+    TfmProgress progress(opts, 1);
+    TfmResultProps resultProps;
+    TfmLegends legends(nullptr);
+    TSesEntry sessionProps;
+    TfrmSesInfo sessionInfo(nullptr, sessionProps, opts);
+    TfrmAskPassw password(nullptr, true, {});
+    TfrmBrowser browser(nullptr);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{&form, &about, &logWindow, &splash, &search, &spellCheck, &progress,
+                                         &resultProps, &legends, &sessionInfo, &password, &browser}) {
         out << "[" << w->objectName() << "]\n";
         const QMap<QString, QString> texts = TLangManager::WindowTexts(w);
         for (auto it = texts.begin(); it != texts.end(); ++it)

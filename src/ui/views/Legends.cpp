@@ -23,6 +23,7 @@ TfmLegends::TfmLegends(QWidget* mainWindow) : QWidget(mainWindow, Qt::Tool | Qt:
         const QRect frame = mainWindow->geometry();
         move(frame.left() + frame.width() - width + 20, frame.top() + 20);
     }
+    TLangManager::instance().RegisterWindow(this);
 }
 
 void TfmLegends::paintEvent(QPaintEvent*) {

@@ -33,6 +33,7 @@ QComboBox* schemeBox(QWidget* parent, const char* name) {
         box->addItem(LangText(304 + i));
     box->setCurrentIndex(3);
     box->setEnabled(false);
+    box->setProperty("lngSkip", true); // numbered texts
     return box;
 }
 QDateEdit* dateEdit(QWidget* parent, const char* name) {
@@ -58,6 +59,7 @@ TfmResultProps::TfmResultProps(QWidget* parent) : QDialog(parent) {
     auto* linkRow = new QHBoxLayout;
     imgStatus = new QLabel(record);
     imgStatus->setObjectName(QStringLiteral("imgStatus"));
+    imgStatus->setProperty("lngSkip", true); // its hint is the record's state
     edLink = new QLineEdit(record);
     edLink->setObjectName(QStringLiteral("edLink"));
     linkRow->addWidget(imgStatus);
@@ -115,7 +117,11 @@ TfmResultProps::TfmResultProps(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pages, 1);
     layout->addWidget(buttons);
+    NameFormLabels(rf);
+    NameFormLabels(ff);
+    NameDialogButtons(buttons);
     resize(520, 420);
+    TLangManager::instance().RegisterWindow(this);
 }
 
 void TfmResultProps::ShowRecord(const TEntryRec& r, int scheme) {
