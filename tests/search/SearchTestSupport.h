@@ -6,6 +6,9 @@
 #include <httplib.h>
 
 #include <QProcess>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <thread>
@@ -13,6 +16,22 @@
 
 #include "TestSupport.h"
 #include "engines/DataFormats.h"
+
+// Lets a test server's handler wait until the test lets it go, without sleeping in a loop.
+struct TGate {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool open = false;
+    void wait() {
+        std::unique_lock<std::mutex> lock(mutex);
+        cv.wait_for(lock, std::chrono::seconds(30), [this] { return open; });
+    }
+    void release() {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+        cv.notify_all();
+    }
+};
 
 // An HTTP server (or HTTPS with a certificate and key) on 127.0.0.1 and a free port.
 class TTestServer {

@@ -37,22 +37,6 @@ struct TRecordingServer {
     }
 };
 
-// Lets a test server's handler wait until the test ends, without sleeping in a loop.
-struct TGate {
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool open = false;
-    void wait() {
-        std::unique_lock<std::mutex> lock(mutex);
-        cv.wait_for(lock, 30s, [this] { return open; });
-    }
-    void release() {
-        std::lock_guard<std::mutex> lock(mutex);
-        open = true;
-        cv.notify_all();
-    }
-};
-
 std::string Header(const TSeenRequest& r, const char* name) {
     auto it = r.headers.find(name);
     return it == r.headers.end() ? std::string() : it->second;

@@ -29,22 +29,6 @@ TFinderOpts Settings() {
     return o;
 }
 
-// Lets server handlers wait until the test lets them go, without sleeping in a loop.
-struct TGate {
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool open = false;
-    void wait() {
-        std::unique_lock<std::mutex> lock(mutex);
-        cv.wait_for(lock, 30s, [this] { return open; });
-    }
-    void release() {
-        std::lock_guard<std::mutex> lock(mutex);
-        open = true;
-        cv.notify_all();
-    }
-};
-
 // Engines /e<N> answer ResultsPage(results) after `delay`; every request is recorded.
 struct TEngineServer {
     TTestServer server;
