@@ -4,17 +4,17 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <malloc.h>
-#include <sys/mman.h>
-#include <memory>
-#include <type_traits>
 #include <chrono>
 #include <cstdio>
+#include <malloc.h>
+#include <memory>
 #include <string>
+#include <sys/mman.h>
+#include <type_traits>
 #include <vector>
 
-#include "session/SessionFile.h"
-#include "shell/FileUtil.h"
+#include "core/session/SessionFile.h"
+#include "core/shell/FileUtil.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -72,12 +72,14 @@ void FillSession(TSessionTree& tree, int folders, int recordsPerFolder) {
         TSessionNode* node = tree.AddItem(nullptr, folder);
         for (int r = 0; r < recordsPerFolder; ++r) {
             TEntryRec rec;
-            rec.Title = "Result title " + std::to_string(r) + " about the keywords of search " + std::to_string(f);
-            rec.Link = "https://www.example" + std::to_string(r % 97) + ".org/path/to/page/" + std::to_string(r) +
-                       "?query=value&n=" + std::to_string(f);
-            rec.Description = "A description of the result as the engine showed it, long enough to be realistic, "
-                              "with some words and numbers " +
-                              std::to_string(r * 31) + ".";
+            rec.Title =
+                "Result title " + std::to_string(r) + " about the keywords of search " + std::to_string(f);
+            rec.Link = "https://www.example" + std::to_string(r % 97) + ".org/path/to/page/" +
+                       std::to_string(r) + "?query=value&n=" + std::to_string(f);
+            rec.Description =
+                "A description of the result as the engine showed it, long enough to be realistic, "
+                "with some words and numbers " +
+                std::to_string(r * 31) + ".";
             rec.Source = "https://engine" + std::to_string(r % 7) + ".example/";
             rec.Date = 46000 + f;
             rec.Score = r % 100;
@@ -136,7 +138,6 @@ int main(int argc, char** argv) {
     std::printf("first touch of 32 MB of new memory on this machine: %.1f ms (a cold load pays this for the "
                 "tree's memory)\n",
                 faultMs);
-    std::printf("in memory: serialize %.1f ms, parse %.1f ms\n", serialize * 1e3,
-                parse * 1e3);
+    std::printf("in memory: serialize %.1f ms, parse %.1f ms\n", serialize * 1e3, parse * 1e3);
     return 0;
 }

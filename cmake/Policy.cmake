@@ -2,6 +2,9 @@
 add_library(questrel_policy INTERFACE)
 target_compile_features(questrel_policy INTERFACE cxx_std_20)
 target_compile_options(questrel_policy INTERFACE -Wall -Wextra)
+if(QUESTREL_WERROR AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(questrel_policy INTERFACE -Werror)
+endif()
 target_compile_definitions(questrel_policy INTERFACE
   QT_NO_CAST_FROM_ASCII
   QT_NO_NARROWING_CONVERSIONS_IN_CONNECT

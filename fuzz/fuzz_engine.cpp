@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engines/DataFormats.h"
+#include "core/engines/DataFormats.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string stream(reinterpret_cast<const char*>(data), size);

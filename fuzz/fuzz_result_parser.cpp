@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "search/ResultParser.h"
+#include "core/search/ResultParser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "session/SessionTree.h"
-#include "shell/ByteStream.h"
+#include "core/session/SessionTree.h"
+#include "core/shell/ByteStream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string stream(reinterpret_cast<const char*>(data), size);

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "search/HTMLPars.h"
-#include "search/ResultParser.h"
-#include "shell/FileUtil.h"
+#include "core/search/HTMLPars.h"
+#include "core/search/ResultParser.h"
+#include "core/shell/FileUtil.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <cstdio>
 #include <thread>
 
-#include "engines/CategoryLibrary.h"
-#include "search/ResultParser.h"
-#include "search/SearchRun.h"
+#include "core/engines/CategoryLibrary.h"
+#include "core/search/ResultParser.h"
+#include "core/search/SearchRun.h"
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;

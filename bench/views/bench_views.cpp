@@ -12,12 +12,12 @@
 #include <cstdio>
 #include <string>
 
-#include "session/SessionCommands.h"
-#include "session/SessionFile.h"
-#include "session/Threading.h"
-#include "shell/DateUtil.h"
-#include "shell/MainForm.h"
-#include "views/SessionViews.h"
+#include "core/session/SessionFile.h"
+#include "core/session/Threading.h"
+#include "core/shell/DateUtil.h"
+#include "ui/session/SessionCommands.h"
+#include "ui/shell/MainForm.h"
+#include "ui/views/SessionViews.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

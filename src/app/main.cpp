@@ -1,5 +1,5 @@
 // Program entry of the desktop application.
-#include "shell/Startup.h"
+#include "ui/shell/Startup.h"
 
 int main(int argc, char** argv) {
     return RunQuestrel(argc, argv);

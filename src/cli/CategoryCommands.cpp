@@ -4,9 +4,9 @@
 #include <QJsonObject>
 #include <iostream>
 
-#include "CliCommon.h"
-#include "engines/CategoryLibrary.h"
-#include "engines/FieldVisitors.h"
+#include "cli/CliCommon.h"
+#include "core/engines/CategoryLibrary.h"
+#include "core/engines/FieldVisitors.h"
 
 namespace {
 extern const CliCommand kShow;
@@ -96,9 +96,9 @@ int runWrite(const std::vector<std::string>& args) {
 
 const CliCommand kShow{"category", "show", "questrel-cli category show FILE.vnc [--json]",
                        "Prints a category file: its fields and its engines.", runShow};
-const CliCommand kWrite{"category", "write", "questrel-cli category write FILE.vnc --from JSONFILE",
-                        "Writes a category file from a JSON object of category fields and \"engines\": [...].",
-                        runWrite};
+const CliCommand kWrite{
+    "category", "write", "questrel-cli category write FILE.vnc --from JSONFILE",
+    "Writes a category file from a JSON object of category fields and \"engines\": [...].", runWrite};
 const CliRegistrar r1(kShow);
 const CliRegistrar r2(kWrite);
 } // namespace

@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "shell/TextCodec.h"
+#include "core/shell/TextCodec.h"
 
 enum ExitCode { kExitOk = 0, kExitFailure = 1, kExitUsage = 2 };
 
@@ -33,7 +33,8 @@ const std::vector<CliCommand>& RegisteredCommands();
 class ArgReader {
 public:
     // `valued` lists options that take a value, `flags` those that do not.
-    ArgReader(const std::vector<std::string>& args, std::vector<std::string> valued, std::vector<std::string> flags);
+    ArgReader(const std::vector<std::string>& args, std::vector<std::string> valued,
+              std::vector<std::string> flags);
     bool ok() const { return m_error.empty(); }
     const std::string& error() const { return m_error; }
     bool has(const std::string& name) const;
@@ -110,7 +111,8 @@ template <class T> bool FieldFromJson(const QJsonValue& value, T& field, std::st
         }
         field = value.toDouble();
     } else {
-        if (!value.isDouble() || value.toDouble() != static_cast<double>(static_cast<int64_t>(value.toDouble()))) {
+        if (!value.isDouble() ||
+            value.toDouble() != static_cast<double>(static_cast<int64_t>(value.toDouble()))) {
             error = "a whole number is expected";
             return false;
         }
@@ -155,7 +157,8 @@ template <class R, class Visit> void RecordToJson(JsonWriter& json, const R& rec
 }
 
 // "Name:  value" lines, names padded to one column.
-template <class R, class Visit> std::string RecordToText(const R& record, Visit visit, const std::string& indent = {}) {
+template <class R, class Visit>
+std::string RecordToText(const R& record, Visit visit, const std::string& indent = {}) {
     size_t width = 0;
     visit(record, [&](const char* name, const auto&) { width = std::max(width, std::string(name).size()); });
     std::string out;

@@ -1,4 +1,4 @@
-#include "CliSettings.h"
+#include "cli/CliSettings.h"
 
 const TFinderOpts& CliSettings() {
     static const TFinderOpts opts = [] {

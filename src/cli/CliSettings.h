@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "shell/finderOptsUnit.h"
+#include "core/shell/finderOptsUnit.h"
 
 const TFinderOpts& CliSettings();
 // The engine files' scrambling key from the settings.

@@ -3,10 +3,10 @@
 #include <QJsonObject>
 #include <iostream>
 
-#include "CliCommon.h"
-#include "CliSettings.h"
-#include "engines/CategoryLibrary.h"
-#include "engines/FieldVisitors.h"
+#include "cli/CliCommon.h"
+#include "cli/CliSettings.h"
+#include "core/engines/CategoryLibrary.h"
+#include "core/engines/FieldVisitors.h"
 
 namespace {
 extern const CliCommand kShow;
@@ -54,7 +54,8 @@ int runWrite(const std::vector<std::string>& args) {
     if (!ReadJsonObject(a.value("--from"), object, error))
         return Failure(error);
     TEngine engine = NewEngine();
-    if (!RecordFromJson(object, engine, [](auto& e, auto&& v) { VisitEngineFields(e, v); }, error))
+    if (!RecordFromJson(
+            object, engine, [](auto& e, auto&& v) { VisitEngineFields(e, v); }, error))
         return Failure(a.value("--from") + ": " + error);
     const std::string path = a.positional()[0];
     if (!SaveEngineFile(path, engine, CliDataFileKey(), &error))

@@ -2,11 +2,11 @@
 
 #include <iostream>
 
-#include "CliCommon.h"
-#include "CliSettings.h"
-#include "engines/CategoryLibrary.h"
-#include "search/ResultParser.h"
-#include "shell/FileUtil.h"
+#include "cli/CliCommon.h"
+#include "cli/CliSettings.h"
+#include "core/engines/CategoryLibrary.h"
+#include "core/search/ResultParser.h"
+#include "core/shell/FileUtil.h"
 
 namespace {
 extern const CliCommand kParse;

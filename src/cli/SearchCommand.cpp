@@ -7,14 +7,14 @@
 #include <iostream>
 #include <unistd.h>
 
-#include "CliCommon.h"
-#include "CliSettings.h"
-#include "SessionOutput.h"
-#include "search/SearchRun.h"
-#include "session/SessionFile.h"
-#include "shell/AppPaths.h"
-#include "shell/LogUnit.h"
-#include "shell/finder_utils.h"
+#include "cli/CliCommon.h"
+#include "cli/CliSettings.h"
+#include "cli/SessionOutput.h"
+#include "core/search/SearchRun.h"
+#include "core/session/SessionFile.h"
+#include "core/shell/AppPaths.h"
+#include "core/shell/LogUnit.h"
+#include "core/shell/finder_utils.h"
 
 namespace {
 extern const CliCommand kSearch;
@@ -174,7 +174,8 @@ int runSearch(const std::vector<std::string>& args) {
             return UsageError(kSearch, "--proxy-user expects USER:PASSWORD, or USER with the password in "
                                        "QUESTREL_PROXY_PASSWORD");
         settings.ProxyUserName = user.substr(0, colon);
-        settings.ProxyPassword = colon == std::string::npos ? fromEnvironment.toStdString() : user.substr(colon + 1);
+        settings.ProxyPassword =
+            colon == std::string::npos ? fromEnvironment.toStdString() : user.substr(colon + 1);
     }
     if (!settings.ProxyUserName.empty() && settings.Proxy.empty() && a.has("--proxy-user"))
         return UsageError(kSearch, "--proxy-user needs a proxy (--proxy or the settings)");

@@ -2,10 +2,10 @@
 
 #include <iostream>
 
-#include "CliCommon.h"
-#include "SessionOutput.h"
-#include "engines/FieldVisitors.h"
-#include "session/SessionFile.h"
+#include "cli/CliCommon.h"
+#include "cli/SessionOutput.h"
+#include "core/engines/FieldVisitors.h"
+#include "core/session/SessionFile.h"
 
 namespace {
 extern const CliCommand kShow;
@@ -43,6 +43,7 @@ int runShow(const std::vector<std::string>& args) {
 }
 
 const CliCommand kShow{"session", "show", "questrel-cli session show FILE.vns [--json | --summary]",
-                       "Prints a session file's folders and records; --summary prints their numbers.", runShow};
+                       "Prints a session file's folders and records; --summary prints their numbers.",
+                       runShow};
 const CliRegistrar r1(kShow);
 } // namespace

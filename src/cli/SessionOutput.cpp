@@ -1,7 +1,7 @@
-#include "SessionOutput.h"
+#include "cli/SessionOutput.h"
 
-#include "engines/FieldVisitors.h"
-#include "shell/DateUtil.h"
+#include "core/engines/FieldVisitors.h"
+#include "core/shell/DateUtil.h"
 
 namespace {
 const auto visitFolder = [](auto& f, auto&& v) { VisitFolderFields(f, v); };
@@ -58,9 +58,9 @@ std::string FolderText(const TSessionNode* folder) {
         ++n;
         out += "  " + std::to_string(n) + ". " + text(r->Title) + "\n";
         out += "     " + text(r->Link) + "\n";
-        out += "     score " + std::to_string(std::min(r->Score, 100)) + ", status " + std::to_string(r->Status) +
-               ", " + ShortDateText(r->Date) + ", " + text(r->Source) + (r->Read ? ", read" : "") +
-               (r->Parked ? ", parked" : "") + "\n";
+        out += "     score " + std::to_string(std::min(r->Score, 100)) + ", status " +
+               std::to_string(r->Status) + ", " + ShortDateText(r->Date) + ", " + text(r->Source) +
+               (r->Read ? ", read" : "") + (r->Parked ? ", parked" : "") + "\n";
     }
     return out;
 }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "CliCommon.h"
-#include "session/SessionTree.h"
+#include "cli/CliCommon.h"
+#include "core/session/SessionTree.h"
 
 using TNodeList = std::vector<std::unique_ptr<TSessionNode>>;
 

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <iostream>
 
-#include "CliCommon.h"
+#include "cli/CliCommon.h"
 
 static void PrintOverallHelp() {
     std::cout << "usage: questrel-cli COMMAND [ARGS...]\n\nCommands:\n";

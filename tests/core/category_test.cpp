@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "engines/CategoryLibrary.h"
-#include "shell/finder_utils.h"
+#include "core/engines/CategoryLibrary.h"
+#include "core/shell/finder_utils.h"
 
 namespace {
 std::unique_ptr<TCatEngineEntry> Entry(const std::string& name, bool used) {
@@ -83,8 +83,9 @@ TEST(CategoryIndex, ShowsListedCategoriesInIndexOrderAndDropsMissingOnes) {
     WriteCategory(root, "Standard", "Empty", {});
     WriteCategory(root, "UserMade", "My links", {{"mine", true}});
     WriteCategory(root, "UserMade", "Unlisted", {{"x", true}});
-    WriteFileBytes(root + "/Data/Engines/Categories.ini",
-                   "UserMade\\My links\r\nStandard\\Gone\r\nStandard\\Web\r\nNoBackslash\r\nStandard\\Empty\r\n");
+    WriteFileBytes(
+        root + "/Data/Engines/Categories.ini",
+        "UserMade\\My links\r\nStandard\\Gone\r\nStandard\\Web\r\nNoBackslash\r\nStandard\\Empty\r\n");
 
     const TCategoryIndex index = LoadCategoryIndex(root + "/");
     ASSERT_TRUE(index.IndexFound);

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "engines/DataFormats.h"
-#include "session/SessionFile.h"
+#include "core/engines/DataFormats.h"
+#include "core/session/SessionFile.h"
 
 namespace {
 QJsonObject ParseJson(const std::string& text) {
@@ -18,7 +18,8 @@ QJsonObject ParseJson(const std::string& text) {
 
 TEST(CliEngine, WriteThenShowGivesBackEveryField) {
     TempDir dir;
-    const std::string json = R"({"MainURL":"https://e.example/","SearchInfo":"Caf\u00e9 search","Script":"https://e.example/s?q=<%SEARCHKEYWORDS%>",
+    const std::string json =
+        R"({"MainURL":"https://e.example/","SearchInfo":"Caf\u00e9 search","Script":"https://e.example/s?q=<%SEARCHKEYWORDS%>",
         "Params":"","ExclLinks":"a\r\nb","ResultsPerPage":25,"OnlyLink":true,"SearchOnServer":true,"FilterLinks":true,
         "ExcludeLinksExt":true,"LinksExt":"htm html","Reserved1":"","Reserved2":"","Reserved3":0,"Reserved4":0,
         "Reserved5":0,"ExcludeLinks":true,"Post":true,"Reserved6":false})";
@@ -117,7 +118,8 @@ TEST(CliCategory, WriteAndShow) {
 
     // Its own output is accepted as input again.
     WriteFileBytes(dir.file("again.json"), s.out);
-    ASSERT_EQ(RunCli({"category", "write", dir.file("again.vnc"), "--from", dir.file("again.json")}).exitCode, 0);
+    ASSERT_EQ(RunCli({"category", "write", dir.file("again.vnc"), "--from", dir.file("again.json")}).exitCode,
+              0);
     EXPECT_EQ(ReadFileBytes(dir.file("again.vnc")), ReadFileBytes(dir.file("c.vnc")));
 
     const CliResult text = RunCli({"category", "show", dir.file("c.vnc")});
@@ -159,7 +161,8 @@ TEST(CliSession, ShowJsonTextAndSummary) {
     EXPECT_EQ(first.value(QStringLiteral("Date")).toDouble(), 46000);
     const QJsonArray records = first.value(QStringLiteral("records")).toArray();
     ASSERT_EQ(records.size(), 3);
-    EXPECT_EQ(records[2].toObject().value(QStringLiteral("Link")).toString(), QStringLiteral("https://Example.org/2"));
+    EXPECT_EQ(records[2].toObject().value(QStringLiteral("Link")).toString(),
+              QStringLiteral("https://Example.org/2"));
     EXPECT_EQ(records[2].toObject().value(QStringLiteral("Score")).toInt(), 20);
 
     const CliResult text = RunCli({"session", "show", dir.file("s.vns")});

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "engines/CategoryLibrary.h"
-#include "engines/DataFormats.h"
+#include "core/engines/CategoryLibrary.h"
+#include "core/engines/DataFormats.h"
 
 namespace {
 TEngine FullEngine() {
@@ -36,7 +36,8 @@ TEST(EngineFile, AllEmptyEngineIs55Bytes) {
 }
 
 TEST(EngineFile, ScramblerUndoesItselfForAnyKey) {
-    for (const std::string& key : {std::string(kDefaultDataFileKey), std::string("k"), std::string("\xff\x80 z")}) {
+    for (const std::string& key :
+         {std::string(kDefaultDataFileKey), std::string("k"), std::string("\xff\x80 z")}) {
         std::string data;
         for (int i = 0; i < 256; ++i)
             data.push_back(static_cast<char>(i));

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "shell/DateUtil.h"
-#include "shell/TextCodec.h"
-#include "shell/finder_utils.h"
+#include "core/shell/DateUtil.h"
+#include "core/shell/TextCodec.h"
+#include "core/shell/finder_utils.h"
 
 TEST(FinderUtils, EncodeKeywords) {
     const std::pair<std::string, std::string> cases[] = {
@@ -26,10 +26,10 @@ TEST(FinderUtils, StripTags) {
         {"", ""},
         {"  <b>word</b>\t ", "word"},
         {"a<br>\nb\rc\td", "ab c d"},
-        {"&amp;nbsp;", "&nbsp;"},                         // decoded once, in order
-        {"&NBSP;x&LT;y&gt;z&quot;&Amp;", "x<y>z\"&"},     // letter case ignored
-        {"a > b <i>c</i> d", "a > b"},                     // a stray ">" keeps the rest dropped
-        {"<a href=\"<x>\">t</a>", "t"},                    // nested markup
+        {"&amp;nbsp;", "&nbsp;"},                     // decoded once, in order
+        {"&NBSP;x&LT;y&gt;z&quot;&Amp;", "x<y>z\"&"}, // letter case ignored
+        {"a > b <i>c</i> d", "a > b"},                // a stray ">" keeps the rest dropped
+        {"<a href=\"<x>\">t</a>", "t"},               // nested markup
         {"\x01\x02 text \x03", "text"},
     };
     for (const auto& [in, out] : cases)
@@ -37,8 +37,9 @@ TEST(FinderUtils, StripTags) {
 }
 
 TEST(FinderUtils, FormatSizeAndColor) {
-    const std::pair<int32_t, std::string> sizes[] = {{0, "N/A"}, {-5, "N/A"}, {1, "1b"},       {1023, "1023b"},
-                                                    {1024, "1KB"}, {2047, "1KB"}, {1048576, "1024KB"}};
+    const std::pair<int32_t, std::string> sizes[] = {{0, "N/A"},         {-5, "N/A"},   {1, "1b"},
+                                                     {1023, "1023b"},    {1024, "1KB"}, {2047, "1KB"},
+                                                     {1048576, "1024KB"}};
     for (const auto& [n, text] : sizes)
         EXPECT_EQ(FormatSize(n), text) << n;
     EXPECT_EQ(ColorToHex(16711680), "0000ff");
@@ -114,5 +115,6 @@ TEST(TextAndDates, ConversionsAtTheWindowBoundary) {
     EXPECT_EQ(DayNumberFromDate(QDate(2000, 1, 1)), 36526);
     EXPECT_EQ(DayNumberFromDateTime(QDateTime(QDate(2000, 1, 1), QTime(18, 0))), 36526.75);
     EXPECT_EQ(DateTimeFromDayNumber(36526.75), QDateTime(QDate(2000, 1, 1), QTime(18, 0)));
-    EXPECT_EQ(DateTimeFromDayNumber(1e300).date(), QDate(1899, 12, 30)); // nonsense from a file stays harmless
+    EXPECT_EQ(DateTimeFromDayNumber(1e300).date(),
+              QDate(1899, 12, 30)); // nonsense from a file stays harmless
 }

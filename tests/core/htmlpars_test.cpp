@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "search/HTMLPars.h"
+#include "core/search/HTMLPars.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "shell/LogUnit.h"
+#include "core/shell/LogUnit.h"
 
 TEST(LogFile, LineFormatAndEvents) {
     TempDir dir;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "report/HtmlExport.h"
+#include "core/report/HtmlExport.h"
 
 namespace {
 std::string Texts(int n) {
@@ -56,16 +56,19 @@ TEST(Report, OtherLinksAndKeywordMarking) {
     TReportOptions opts;
     THTMLResult html(opts, Texts);
     html.Keywords = "  heron Blue ";
-    html.AddRecord(0, false, Rec("Great BLUE Heron", "http://a.example/",
-                                 "See http://a.example/ and https://b.example/p?q=1, or HTTP://C.EXAMPLE/"));
+    html.AddRecord(0, false,
+                   Rec("Great BLUE Heron", "http://a.example/",
+                       "See http://a.example/ and https://b.example/p?q=1, or HTTP://C.EXAMPLE/"));
     const std::string text = html.Text();
     EXPECT_TRUE(Has(text, "Great <FONT COLOR=ff0000 STYLE=background:ffff00>BLUE</FONT> "
                           "<FONT COLOR=ff0000 STYLE=background:ffff00>Heron</FONT>"));
     EXPECT_TRUE(Has(text, "<A HREF=\"https://b.example/p?q=1\">https://b.example/p?q=1</A><BR>"));
-    EXPECT_FALSE(Has(text, "<A HREF=\"http://a.example/\">http://a.example/</A><BR><A")); // own link not listed again
-    EXPECT_FALSE(Has(text, "HREF=\"HTTP://C.EXAMPLE/\""));                             // capitals: not a link
+    EXPECT_FALSE(
+        Has(text, "<A HREF=\"http://a.example/\">http://a.example/</A><BR><A")); // own link not listed again
+    EXPECT_FALSE(Has(text, "HREF=\"HTTP://C.EXAMPLE/\""));                       // capitals: not a link
 
-    EXPECT_EQ(THTMLResult::ExtractLinks("  ftp://f/x http://h/y,mailto:a@b "), "http://h/y,mailto:a@b,ftp://f/x,"); // in the order of the scheme list
+    EXPECT_EQ(THTMLResult::ExtractLinks("  ftp://f/x http://h/y,mailto:a@b "),
+              "http://h/y,mailto:a@b,ftp://f/x,"); // in the order of the scheme list
 }
 
 TEST(Report, TextFromRecordsIsEscaped) {
@@ -74,7 +77,8 @@ TEST(Report, TextFromRecordsIsEscaped) {
     html.Keywords = "amp script";
     html.Category = "<b>cat</b>";
     html.AddHeader();
-    html.AddRecord(1, true, Rec("<script>alert(1)</script> & co", "http://x/'><script>", "a \"quote\" & <i>"));
+    html.AddRecord(1, true,
+                   Rec("<script>alert(1)</script> & co", "http://x/'><script>", "a \"quote\" & <i>"));
     const std::string text = html.Text();
     EXPECT_FALSE(Has(text, "<script>"));
     EXPECT_FALSE(Has(text, "<b>cat</b>"));
@@ -126,8 +130,8 @@ TEST(Export, PageNamesAndNavigation) {
 
     std::vector<int> progress;
     std::string error;
-    ASSERT_TRUE(ExportPages(pages, TReportOptions{}, Texts, [&](int i, int) { progress.push_back(i); }, nullptr,
-                            &error));
+    ASSERT_TRUE(ExportPages(
+        pages, TReportOptions{}, Texts, [&](int i, int) { progress.push_back(i); }, nullptr, &error));
     EXPECT_EQ(progress, (std::vector<int>{0, 1, 2}));
     const std::string first = ReadFileBytes(dir.file("X.htm"));
     EXPECT_TRUE(Has(first, "NEXT PAGE"));
@@ -143,8 +147,8 @@ TEST(Export, PageNamesAndNavigation) {
     const auto single = PlanExport(dir.file("one"), {folders[0]});
     ASSERT_TRUE(ExportPages(single, TReportOptions{}, Texts, nullptr, nullptr, &error));
     EXPECT_FALSE(Has(ReadFileBytes(dir.file("one.htm")), "PAGE</A>"));
-    EXPECT_FALSE(ExportPages(PlanExport(dir.file("missing/x.htm"), {folders[0]}), TReportOptions{}, Texts, nullptr,
-                             nullptr, &error));
+    EXPECT_FALSE(ExportPages(PlanExport(dir.file("missing/x.htm"), {folders[0]}), TReportOptions{}, Texts,
+                             nullptr, nullptr, &error));
     EXPECT_FALSE(error.empty());
 
     EXPECT_EQ(ProposedExportName("/home/u/My.Session.VNS"), "my.session.htm");

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "search/ResultParser.h"
+#include "core/search/ResultParser.h"
 
 namespace {
 

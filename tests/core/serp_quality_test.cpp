@@ -13,9 +13,9 @@
 #include <sstream>
 
 #include "TestSupport.h"
-#include "engines/CategoryLibrary.h"
-#include "search/ResultParser.h"
-#include "shell/finder_utils.h"
+#include "core/engines/CategoryLibrary.h"
+#include "core/search/ResultParser.h"
+#include "core/shell/finder_utils.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 
 #include "TestSupport.h"
-#include "session/SessionFile.h"
-#include "shell/ByteStream.h"
+#include "core/session/SessionFile.h"
+#include "core/shell/ByteStream.h"
 
 namespace {
 // Builders that write the layout by hand, independently of the code under test.
@@ -26,10 +26,10 @@ std::string F64(double v) {
     std::memcpy(s.data(), &v, 8);
     return s;
 }
-std::string FolderPayload(const std::string& keywords, const std::string& category, const std::string& package,
-                          double date, int32_t scheme) {
-    return Str(keywords) + Str(category) + Str(package) + Str("") + Str(" ") + Str(" ") + Str(" ") + F64(date) +
-           I32(scheme) + I32(0) + I32(0) + I32(0) + std::string(3, '\0');
+std::string FolderPayload(const std::string& keywords, const std::string& category,
+                          const std::string& package, double date, int32_t scheme) {
+    return Str(keywords) + Str(category) + Str(package) + Str("") + Str(" ") + Str(" ") + Str(" ") +
+           F64(date) + I32(scheme) + I32(0) + I32(0) + I32(0) + std::string(3, '\0');
 }
 std::string RecordPayload(const std::string& title, const std::string& link, const std::string& description,
                           const std::string& source, bool read, bool parked, double date, int32_t score,
@@ -64,12 +64,13 @@ TEntryRec Record(const std::string& title) {
 TEST(SessionFile, HandWrittenFileReadsAsTheLayoutSays) {
     // Two folders: the first with two records (the second record's title holds a zero byte),
     // the second with a negative child count, which reads as no records.
-    const std::string bytes = I32(2) + I32(2) + FolderPayload("cats dogs", "Web", "Standard", 46000, 2) + I32(0) +
+    const std::string bytes = I32(2) + I32(2) + FolderPayload("cats dogs", "Web", "Standard", 46000, 2) +
+                              I32(0) +
                               RecordPayload("Cats", "http://a/", "desc\r\nline 2", "http://src/", true, false,
                                             46001.25, 30, 0, 2048, false) +
                               I32(0) +
-                              RecordPayload(std::string("Do\0gs", 5), "/home/u/dogs.txt", "", "/", false, true,
-                                            46002, 250, 3, -1, true) +
+                              RecordPayload(std::string("Do\0gs", 5), "/home/u/dogs.txt", "", "/", false,
+                                            true, 46002, 250, 3, -1, true) +
                               I32(-5) + FolderPayload("empty", "Local", "Local files", 46003, 3);
     TSessionTree tree;
     ASSERT_TRUE(tree.LoadFromStream(bytes));
@@ -108,14 +109,12 @@ TEST(SessionFile, HandWrittenFileReadsAsTheLayoutSays) {
     // Written back, the negative count becomes 0 and the cut title loses its tail; all else is equal.
     std::string again;
     tree.SaveToStream(again);
-    const std::string expected = I32(2) + I32(2) + FolderPayload("cats dogs", "Web", "Standard", 46000, 2) +
-                                 I32(0) +
-                                 RecordPayload("Cats", "http://a/", "desc\r\nline 2", "http://src/", true, false,
-                                               46001.25, 30, 0, 2048, false) +
-                                 I32(0) +
-                                 RecordPayload("Do", "/home/u/dogs.txt", "", "/", false, true, 46002, 250, 3, -1,
-                                               true) +
-                                 I32(0) + FolderPayload("empty", "Local", "Local files", 46003, 3);
+    const std::string expected =
+        I32(2) + I32(2) + FolderPayload("cats dogs", "Web", "Standard", 46000, 2) + I32(0) +
+        RecordPayload("Cats", "http://a/", "desc\r\nline 2", "http://src/", true, false, 46001.25, 30, 0,
+                      2048, false) +
+        I32(0) + RecordPayload("Do", "/home/u/dogs.txt", "", "/", false, true, 46002, 250, 3, -1, true) +
+        I32(0) + FolderPayload("empty", "Local", "Local files", 46003, 3);
     EXPECT_EQ(again, expected);
 }
 
@@ -173,7 +172,8 @@ TEST(SessionFile, AnyTruncationOrBadCountIsRejectedWhole) {
     // Nesting far deeper than the program ever makes is refused, not recursed into.
     std::string deep = I32(1);
     for (int i = 0; i < 100; ++i)
-        deep += I32(1) + (i == 0 ? FolderPayload("f", "", "", 0, 0) : RecordPayload("", "", "", "", 0, 0, 0, 0, 0, 0, 0));
+        deep += I32(1) + (i == 0 ? FolderPayload("f", "", "", 0, 0)
+                                 : RecordPayload("", "", "", "", 0, 0, 0, 0, 0, 0, 0));
     EXPECT_FALSE(t.LoadFromStream(deep));
     EXPECT_EQ(t.Count(), 0);
 }

@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 
 #include "TestSupport.h"
-#include "shell/SecretBox.h"
-#include "shell/finderOptsUnit.h"
+#include "core/shell/SecretBox.h"
+#include "core/shell/finderOptsUnit.h"
 
 TEST(Settings, EmptyStoreGivesTheTableDefaults) {
     TempDir dir;
@@ -115,7 +115,8 @@ TEST(Settings, ProxyPasswordIsNeverStoredInClear) {
 
     // A protected value that was tampered with gives no password rather than garbage.
     std::string clear = "x";
-    EXPECT_FALSE(UnprotectSecret(std::string(kProtectedPrefix) + "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", clear));
+    EXPECT_FALSE(
+        UnprotectSecret(std::string(kProtectedPrefix) + "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", clear));
     EXPECT_EQ(clear, "");
 }
 

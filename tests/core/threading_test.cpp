@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <random>
 
-#include "session/Threading.h"
+#include "core/session/Threading.h"
 
 namespace {
 // The plain statement of the rule: heads in order, members scanned from the first item.
@@ -39,7 +39,8 @@ bool Same(const std::vector<TThreadGroup>& a, const std::vector<TThreadGroup>& b
     return true;
 }
 
-TSessionNode* FolderWith(TSessionTree& tree, const std::vector<std::tuple<std::string, std::string, std::string>>& recs) {
+TSessionNode* FolderWith(TSessionTree& tree,
+                         const std::vector<std::tuple<std::string, std::string, std::string>>& recs) {
     TSessionNode* folder = tree.AddItem(nullptr, TEntryPRec{});
     for (const auto& [title, link, source] : recs) {
         TEntryRec r;
@@ -61,7 +62,8 @@ TEST(Threading, MatchesThePairwiseRuleOnRandomItems) {
         for (size_t i = 0; i < n; ++i) {
             values[i] = parts[rng() % parts.size()] + parts[rng() % parts.size()];
             // Keys are often a prefix of the item's own value, sometimes not.
-            keys[i] = rng() % 3 ? values[i].substr(0, rng() % (values[i].size() + 1)) : parts[rng() % parts.size()];
+            keys[i] =
+                rng() % 3 ? values[i].substr(0, rng() % (values[i].size() + 1)) : parts[rng() % parts.size()];
         }
         EXPECT_TRUE(Same(BuildThreads(keys, values), PairwiseThreads(keys, values))) << "round " << round;
     }
@@ -83,10 +85,10 @@ TEST(Threading, DomainPrefix) {
 TEST(Threading, RecordThreadsByDomainTitleAndSource) {
     TSessionTree tree;
     TSessionNode* folder = FolderWith(tree, {{"Cats and dogs", "http://Example.org/a", "s1"},
-                                            {"", "http://other.net/", "s2"},
-                                            {"cats!", "HTTP://EXAMPLE.ORG/b/c", "S1"},
-                                            {"Catsup recipes", "https://example.org/", "s3"},
-                                            {"Dogs", "http://other.net/x", ""}});
+                                             {"", "http://other.net/", "s2"},
+                                             {"cats!", "HTTP://EXAMPLE.ORG/b/c", "S1"},
+                                             {"Catsup recipes", "https://example.org/", "s3"},
+                                             {"Dogs", "http://other.net/x", ""}});
     // Domain: the two example.org links over http, whatever their case, form one thread.
     auto byDomain = ThreadRecords(folder, rtDomain);
     ASSERT_EQ(byDomain.size(), 3u);

@@ -9,7 +9,7 @@
 #include <QFile>
 #include <chrono>
 
-#include "engines/CategoryLibrary.h"
+#include "core/engines/CategoryLibrary.h"
 
 TTestServer::TTestServer() : m_server(std::make_unique<httplib::Server>()) {}
 

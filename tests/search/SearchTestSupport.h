@@ -8,14 +8,14 @@
 #include <QProcess>
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "TestSupport.h"
-#include "engines/DataFormats.h"
+#include "core/engines/DataFormats.h"
 
 // Lets a test server's handler wait until the test lets it go, without sleeping in a loop.
 struct TGate {

@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "SearchTestSupport.h"
-#include "engines/FieldVisitors.h"
+#include "core/engines/FieldVisitors.h"
 
 namespace {
 struct TCliEngines {
@@ -242,8 +242,8 @@ TEST(CliSearch, ProxyPasswordFromTheEnvironment) {
     const std::string proxyArg = "127.0.0.1:" + std::to_string(proxy.port());
     // USER alone: the password comes from QUESTREL_PROXY_PASSWORD and never stands on the command line.
     qputenv("QUESTREL_PROXY_PASSWORD", "pa55-word");
-    const CliResult r = RunCli(e.args({"--keywords", "x", "--engine", e.lib.packageDir() + "/e1.vse", "--proxy", proxyArg,
-                                       "--proxy-user", "searcher", "--json"}));
+    const CliResult r = RunCli(e.args({"--keywords", "x", "--engine", e.lib.packageDir() + "/e1.vse",
+                                       "--proxy", proxyArg, "--proxy-user", "searcher", "--json"}));
     qunsetenv("QUESTREL_PROXY_PASSWORD");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const QJsonArray folders = ParseJson(r.out).value(QStringLiteral("folders")).toArray();

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "SearchTestSupport.h"
-#include "search/HttpClient.h"
+#include "core/search/HttpClient.h"
 
 using namespace std::chrono_literals;
 

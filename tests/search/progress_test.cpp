@@ -6,8 +6,8 @@
 #include <QDirIterator>
 
 #include "SearchTestSupport.h"
-#include "search/BotCheck.h"
-#include "search/SearchProgress.h"
+#include "core/search/BotCheck.h"
+#include "core/search/SearchProgress.h"
 
 TEST(ProgressPanel, NotificationsSetTheTextsBarAndLogLines) {
     TProgressPanelState p;

@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 
 #include "SearchTestSupport.h"
-#include "search/SearchRun.h"
+#include "core/search/SearchRun.h"
 
 TEST(SearchRunQuit, ApplicationQuitMidRunEndsEveryThreadFirst) {
     TTestServer s;

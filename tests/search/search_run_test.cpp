@@ -10,10 +10,10 @@
 #include <mutex>
 
 #include "SearchTestSupport.h"
-#include "search/BotCheck.h"
-#include "search/SearchRun.h"
-#include "shell/DateUtil.h"
-#include "shell/LogUnit.h"
+#include "core/search/BotCheck.h"
+#include "core/search/SearchRun.h"
+#include "core/shell/DateUtil.h"
+#include "core/shell/LogUnit.h"
 
 using namespace std::chrono_literals;
 using TState = TEngineReport::TState;

@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-#include "shell/LangUnit.h"
+#include "ui/shell/LangUnit.h"
 
 namespace {
 void copyTree(const QString& from, const QString& to) {

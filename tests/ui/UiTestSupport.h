@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "shell/LogUnit.h"
-#include "shell/MainForm.h"
+#include "core/shell/LogUnit.h"
+#include "ui/shell/MainForm.h"
 
 // A data folder holding the project's LNG/ and Help/ (copied from the source tree).
 class TestDataFolder {

@@ -12,8 +12,8 @@
 #include <set>
 
 #include "UiTestSupport.h"
-#include "shell/CommandTable.h"
-#include "shell/LangUnit.h"
+#include "ui/shell/CommandTable.h"
+#include "ui/shell/LangUnit.h"
 
 namespace {
 struct ExpectedCommand {

@@ -11,17 +11,17 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
-#include "shell/About.h"
-#include "shell/ExternalBrowser.h"
-#include "shell/Feedback.h"
-#include "shell/Icons.h"
-#include "shell/LangUnit.h"
-#include "shell/LoadSplash.h"
-#include "shell/LogForm.h"
-#include "shell/MainStatusBar.h"
-#include "shell/ProductInfo.h"
-#include "shell/Startup.h"
-#include "shell/finder_utils.h"
+#include "core/shell/finder_utils.h"
+#include "ui/shell/About.h"
+#include "ui/shell/ExternalBrowser.h"
+#include "ui/shell/Feedback.h"
+#include "ui/shell/Icons.h"
+#include "ui/shell/LangUnit.h"
+#include "ui/shell/LoadSplash.h"
+#include "ui/shell/LogForm.h"
+#include "ui/shell/MainStatusBar.h"
+#include "ui/shell/ProductInfo.h"
+#include "ui/shell/Startup.h"
 
 namespace {
 class DialogsTest : public ::testing::Test {

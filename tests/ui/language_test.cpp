@@ -11,11 +11,11 @@
 #include <set>
 
 #include "UiTestSupport.h"
-#include "shell/About.h"
-#include "shell/LangUnit.h"
-#include "shell/LoadSplash.h"
-#include "shell/LogForm.h"
-#include "shell/Startup.h"
+#include "ui/shell/About.h"
+#include "ui/shell/LangUnit.h"
+#include "ui/shell/LoadSplash.h"
+#include "ui/shell/LogForm.h"
+#include "ui/shell/Startup.h"
 
 namespace {
 class LanguageTest : public ::testing::Test {

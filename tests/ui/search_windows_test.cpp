@@ -26,16 +26,16 @@
 #include <thread>
 
 #include "UiTestSupport.h"
-#include "engines/CategoriesBar.h"
-#include "engines/CategoryLibrary.h"
-#include "engines/Properties.h"
-#include "search/ProgressFrm.h"
-#include "search/SearchCommands.h"
-#include "search/SearchRun.h"
-#include "search/SpellCheckWindow.h"
-#include "search/fmShowProgress.h"
-#include "shell/FileUtil.h"
-#include "shell/TextCodec.h"
+#include "core/engines/CategoryLibrary.h"
+#include "core/search/SearchRun.h"
+#include "core/shell/FileUtil.h"
+#include "core/shell/TextCodec.h"
+#include "ui/engines/CategoriesBar.h"
+#include "ui/engines/Properties.h"
+#include "ui/search/ProgressFrm.h"
+#include "ui/search/SearchCommands.h"
+#include "ui/search/SpellCheckWindow.h"
+#include "ui/search/fmShowProgress.h"
 
 namespace {
 

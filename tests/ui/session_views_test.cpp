@@ -26,19 +26,19 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
-#include "browser/BrowserFrame.h"
-#include "browser/BrowserTabs.h"
-#include "report/ExportCommands.h"
-#include "session/AskPassw.h"
-#include "session/SesInfo.h"
-#include "session/SessionCommands.h"
-#include "session/SessionFile.h"
-#include "session/Threading.h"
-#include "shell/LangUnit.h"
-#include "shell/MainStatusBar.h"
-#include "views/ResultProps_unit.h"
-#include "views/SessionViews.h"
-#include "views/ViewDelegates.h"
+#include "core/session/SessionFile.h"
+#include "core/session/Threading.h"
+#include "ui/browser/BrowserFrame.h"
+#include "ui/browser/BrowserTabs.h"
+#include "ui/report/ExportCommands.h"
+#include "ui/session/AskPassw.h"
+#include "ui/session/SesInfo.h"
+#include "ui/session/SessionCommands.h"
+#include "ui/shell/LangUnit.h"
+#include "ui/shell/MainStatusBar.h"
+#include "ui/views/ResultProps_unit.h"
+#include "ui/views/SessionViews.h"
+#include "ui/views/ViewDelegates.h"
 
 namespace {
 // The embedded browser runs as root only without its sandbox, and offscreen without a GPU.

@@ -10,14 +10,14 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
-#include "engines/CategoryLibrary.h"
-#include "engines/Properties.h"
-#include "search/SearchUnit.h"
-#include "session/SesInfo.h"
-#include "shell/LangUnit.h"
-#include "shell/RecentList.h"
-#include "shell/Startup.h"
-#include "shell/TextCodec.h"
+#include "core/engines/CategoryLibrary.h"
+#include "core/shell/TextCodec.h"
+#include "ui/engines/Properties.h"
+#include "ui/search/SearchUnit.h"
+#include "ui/session/SesInfo.h"
+#include "ui/shell/LangUnit.h"
+#include "ui/shell/RecentList.h"
+#include "ui/shell/Startup.h"
 
 namespace {
 class TranslationTest : public ::testing::Test {

@@ -18,8 +18,8 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
-#include "shell/LangUnit.h"
-#include "shell/MainStatusBar.h"
+#include "ui/shell/LangUnit.h"
+#include "ui/shell/MainStatusBar.h"
 
 namespace {
 class MainWindowTest : public ::testing::Test {

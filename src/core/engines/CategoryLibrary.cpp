@@ -1,10 +1,10 @@
-#include "engines/CategoryLibrary.h"
+#include "core/engines/CategoryLibrary.h"
 
 #include <algorithm>
 #include <set>
 
-#include "shell/FileUtil.h"
-#include "shell/finder_utils.h"
+#include "core/shell/FileUtil.h"
+#include "core/shell/finder_utils.h"
 
 std::string EnginesRoot(const std::string& appPath) {
     std::string root = ResolvePathNoCase(appPath, "Data/Engines");
@@ -19,11 +19,13 @@ std::string CategoryFilePath(const std::string& appPath, const std::string& key)
     return ResolvePathNoCase(EnginesRoot(appPath), package + "/" + category + ".vnc");
 }
 
-std::string EngineFilePath(const std::string& appPath, const std::string& package, const std::string& engineName) {
+std::string EngineFilePath(const std::string& appPath, const std::string& package,
+                           const std::string& engineName) {
     return ResolvePathNoCase(EnginesRoot(appPath), package + "/" + engineName + ".vse");
 }
 
-bool LoadCategoryFile(const std::string& path, TCatEntry& category, TCatEngineList& entries, std::string* error) {
+bool LoadCategoryFile(const std::string& path, TCatEntry& category, TCatEngineList& entries,
+                      std::string* error) {
     std::string bytes;
     if (!ReadWholeFile(path, bytes, error))
         return false;
@@ -59,7 +61,8 @@ bool LoadEngineFile(const std::string& path, TEngine& engine, const std::string&
     return true;
 }
 
-bool SaveEngineFile(const std::string& path, const TEngine& engine, const std::string& key, std::string* error) {
+bool SaveEngineFile(const std::string& path, const TEngine& engine, const std::string& key,
+                    std::string* error) {
     std::string bytes;
     if (!SaveEngine(bytes, engine, key)) {
         if (error)

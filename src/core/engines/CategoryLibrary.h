@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "engines/DataFormats.h"
+#include "core/engines/DataFormats.h"
 
 // `appPath` + "Data/Engines/", found whatever the letter case of its folders.
 std::string EnginesRoot(const std::string& appPath);
 // The file of category key P\C (P/C.vnc below the library root), or of engine E of package P.
 std::string CategoryFilePath(const std::string& appPath, const std::string& key);
-std::string EngineFilePath(const std::string& appPath, const std::string& package, const std::string& engineName);
+std::string EngineFilePath(const std::string& appPath, const std::string& package,
+                           const std::string& engineName);
 
 // One category as the categories bar shows it.
 struct TCategoryItem {
@@ -24,7 +25,7 @@ struct TCategoryItem {
 };
 
 struct TCategoryIndex {
-    bool IndexFound = false;   // false: "Data\Engines\Categories.ini not found!"
+    bool IndexFound = false; // false: "Data\Engines\Categories.ini not found!"
     bool IndexRewritten = false;
     std::vector<TCategoryItem> Items;
     // Every category name found on disk (for the recent-categories list).
@@ -42,8 +43,8 @@ bool SaveCategoryFile(const std::string& path, TCatEntry& category, const TCatEn
                       std::string* error = nullptr);
 bool LoadEngineFile(const std::string& path, TEngine& engine, const std::string& key = kDefaultDataFileKey,
                     std::string* error = nullptr);
-bool SaveEngineFile(const std::string& path, const TEngine& engine, const std::string& key = kDefaultDataFileKey,
-                    std::string* error = nullptr);
+bool SaveEngineFile(const std::string& path, const TEngine& engine,
+                    const std::string& key = kDefaultDataFileKey, std::string* error = nullptr);
 
 // The engine files of the used entries of category `key`, in file order.
 bool CategoryEngineFiles(const std::string& appPath, const std::string& key, std::vector<std::string>& files,

@@ -1,4 +1,4 @@
-#include "engines/CryptUnit.h"
+#include "core/engines/CryptUnit.h"
 
 #include <cstdint>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "engines/DataFormats.h"
+#include "core/engines/DataFormats.h"
 
-#include "shell/ByteStream.h"
+#include "core/shell/ByteStream.h"
 
 TEngine NewEngine() {
     TEngine e;

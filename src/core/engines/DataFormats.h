@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engines/CryptUnit.h"
+#include "core/engines/CryptUnit.h"
 
 // One search engine definition. The name is the file name; the record holds none.
 struct TEngine {

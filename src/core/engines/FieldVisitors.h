@@ -2,8 +2,8 @@
 // Field-by-field visitors of the records, in the order their files store them; used by the
 // command-line tool's JSON and text forms. v(name, field) for each field.
 
-#include "engines/DataFormats.h"
-#include "session/Records.h"
+#include "core/engines/DataFormats.h"
+#include "core/session/Records.h"
 
 // clang-format off
 template <class E, class V> void VisitEngineFields(E& e, V&& v) {

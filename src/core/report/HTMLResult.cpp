@@ -1,11 +1,11 @@
-#include "report/HTMLResult.h"
+#include "core/report/HTMLResult.h"
 
 #include <QString>
 #include <set>
 
-#include "session/Threading.h"
-#include "shell/DateUtil.h"
-#include "shell/finder_utils.h"
+#include "core/session/Threading.h"
+#include "core/shell/DateUtil.h"
+#include "core/shell/finder_utils.h"
 
 const char* const THTMLResult::kMakerURL = "https://questrel.tarnwell.net/";
 const char* const THTMLResult::kSupportMail = "support@tarnwell.net";
@@ -36,7 +36,8 @@ const char* const kHeader[] = {
     "}",
     "</SCRIPT>",
     "",
-    "<BODY BGCOLOR=<*BGCOLOR*> TEXT=<*TEXTCOLOR*> LINK=<*LINKCOLOR*> VLINK=<*VLINKCOLOR*> LINK=<*ALINKCOLOR*>>",
+    "<BODY BGCOLOR=<*BGCOLOR*> TEXT=<*TEXTCOLOR*> LINK=<*LINKCOLOR*> VLINK=<*VLINKCOLOR*> "
+    "LINK=<*ALINKCOLOR*>>",
     "<TABLE>",
     "<TR>",
     "<TD>",
@@ -107,7 +108,8 @@ const char* const kFooter[] = {
     "<SMALL>",
     "Thanks for using Questrel!",
     "<br>",
-    ("Questrel is made by Tarnwell. Visit <A HREF=\"https://questrel.tarnwell.net/\">questrel.tarnwell.net</A> "
+    ("Questrel is made by Tarnwell. Visit <A "
+     "HREF=\"https://questrel.tarnwell.net/\">questrel.tarnwell.net</A> "
      "for news and engine packages."),
     "Reports are generated from your own session; the links point to the sites the engines found.",
     "</SMALL>",
@@ -141,12 +143,23 @@ std::string HtmlEscape(const std::string& text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -205,7 +218,8 @@ void THTMLResult::AddRecord(int index, bool showIndex, const TEntryRec& record) 
     const std::string link = HtmlEscape(record.Link);
     std::string description;
     if (m_opts.ViewFullDescription) {
-        description = m_opts.MarkKeywords ? HighlightKeywords(record.Description) : HtmlEscape(record.Description);
+        description =
+            m_opts.MarkKeywords ? HighlightKeywords(record.Description) : HtmlEscape(record.Description);
         ReplaceAll(description, "\r", "<BR>");
         description += "<BR>";
     }
@@ -222,16 +236,21 @@ void THTMLResult::AddRecord(int index, bool showIndex, const TEntryRec& record) 
     }
     const std::pair<const char*, std::string> fills[] = {
         {"<*CURRENTINDEX*>", showIndex ? "[" + std::to_string(index) + "]" : std::string()},
-        {"<*SHORTDESCRIPTION*>", m_opts.MarkKeywords ? HighlightKeywords(record.Title) : HtmlEscape(record.Title)},
+        {"<*SHORTDESCRIPTION*>",
+         m_opts.MarkKeywords ? HighlightKeywords(record.Title) : HtmlEscape(record.Title)},
         {"<*LINK*>", link},
-        {"<*SCORE*>",
-         m_opts.ViewScore ? HtmlEscape(text(554)) + " = " + std::to_string(record.Score) + "%<BR>" : std::string()},
-        {"<*DATE*>", m_opts.ViewDate ? HtmlEscape(text(555)) + " : " + HtmlEscape(ShortDateText(record.Date)) + "<BR>"
-                                     : std::string()},
-        {"<*FOUNDBY*>",
-         m_opts.ViewSearchEngine ? HtmlEscape(text(556)) + " : " + HtmlEscape(record.Source) + "<BR>" : std::string()},
-        {"<*DOCSIZE*>",
-         m_opts.ViewDocSize ? HtmlEscape(text(702)) + " : " + FormatSize(record.DocSize) + "<BR>" : std::string()},
+        {"<*SCORE*>", m_opts.ViewScore
+                          ? HtmlEscape(text(554)) + " = " + std::to_string(record.Score) + "%<BR>"
+                          : std::string()},
+        {"<*DATE*>", m_opts.ViewDate
+                         ? HtmlEscape(text(555)) + " : " + HtmlEscape(ShortDateText(record.Date)) + "<BR>"
+                         : std::string()},
+        {"<*FOUNDBY*>", m_opts.ViewSearchEngine
+                            ? HtmlEscape(text(556)) + " : " + HtmlEscape(record.Source) + "<BR>"
+                            : std::string()},
+        {"<*DOCSIZE*>", m_opts.ViewDocSize
+                            ? HtmlEscape(text(702)) + " : " + FormatSize(record.DocSize) + "<BR>"
+                            : std::string()},
         {"<*DESCRIPTION*>", description},
         {"<*OTHERLINKS*>", otherLinks},
     };
@@ -251,8 +270,8 @@ void THTMLResult::AddFooter() {
 }
 
 std::string THTMLResult::ExtractLinks(const std::string& input) {
-    static const char* const schemes[] = {"http:",  "file:",   "mailto:",  "ftp:",   "https:", "gopher:",
-                                          "nntp:",  "prospero:", "telnet:", "news:", "wais:"};
+    static const char* const schemes[] = {"http:", "file:",     "mailto:", "ftp:",  "https:", "gopher:",
+                                          "nntp:", "prospero:", "telnet:", "news:", "wais:"};
     std::string text = input;
     const size_t b = text.find_first_not_of(' ');
     text = b == std::string::npos ? std::string() : text.substr(b, text.find_last_not_of(' ') - b + 1);
@@ -312,8 +331,9 @@ std::string THTMLResult::markKeywords(const std::string& input) const {
 
 std::string THTMLResult::escapeMarked(const std::string& marked) const {
     std::string escaped = HtmlEscape(marked);
-    ReplaceAll(escaped, "\x11", "<FONT COLOR=" + ColorToHex(m_opts.HTMLKeywordColor) +
-                                    " STYLE=background:" + ColorToHex(m_opts.HTMLBackgroundKeywordColor) + ">");
+    ReplaceAll(escaped, "\x11",
+               "<FONT COLOR=" + ColorToHex(m_opts.HTMLKeywordColor) +
+                   " STYLE=background:" + ColorToHex(m_opts.HTMLBackgroundKeywordColor) + ">");
     ReplaceAll(escaped, "\x12", "</FONT>");
     return escaped;
 }

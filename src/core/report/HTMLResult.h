@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "session/Records.h"
-#include "shell/finderOptsUnit.h"
+#include "core/session/Records.h"
+#include "core/shell/finderOptsUnit.h"
 
 // Looks up a numbered interface text (the language files live with the windows).
 using TInterfaceText = std::function<std::string(int number)>;

@@ -1,10 +1,10 @@
-#include "report/HtmlExport.h"
+#include "core/report/HtmlExport.h"
 
 #include <QFileInfo>
 
-#include "session/Threading.h"
-#include "shell/DateUtil.h"
-#include "shell/FileUtil.h"
+#include "core/session/Threading.h"
+#include "core/shell/DateUtil.h"
+#include "core/shell/FileUtil.h"
 
 namespace {
 bool EndsWith(const std::string& s, const std::string& tail) {
@@ -42,7 +42,8 @@ std::string ProposedExportName(const std::string& sessionFileName) {
     return name;
 }
 
-std::vector<TExportPage> PlanExport(const std::string& chosenPath, const std::vector<const TSessionNode*>& folders) {
+std::vector<TExportPage> PlanExport(const std::string& chosenPath,
+                                    const std::vector<const TSessionNode*>& folders) {
     const QFileInfo chosen(QString::fromStdString(chosenPath));
     const QString suffix = chosen.suffix();
     QString base = QString::fromStdString(chosenPath);
@@ -68,7 +69,8 @@ std::vector<TExportPage> PlanExport(const std::string& chosenPath, const std::ve
     return pages;
 }
 
-std::string RenderExportPage(const TExportPage& page, const TReportOptions& options, const TInterfaceText& texts) {
+std::string RenderExportPage(const TExportPage& page, const TReportOptions& options,
+                             const TInterfaceText& texts) {
     THTMLResult html(options, texts);
     const TEntryPRec* f = page.folder->Folder();
     if (f) {
@@ -92,8 +94,9 @@ std::string RenderExportPage(const TExportPage& page, const TReportOptions& opti
     return html.Text("\r\n");
 }
 
-bool ExportPages(const std::vector<TExportPage>& pages, const TReportOptions& options, const TInterfaceText& texts,
-                 const std::function<void(int, int)>& progress, const bool* stop, std::string* error) {
+bool ExportPages(const std::vector<TExportPage>& pages, const TReportOptions& options,
+                 const TInterfaceText& texts, const std::function<void(int, int)>& progress, const bool* stop,
+                 std::string* error) {
     const int count = static_cast<int>(pages.size());
     for (int i = 0; i < count; ++i) {
         if (stop && *stop)

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "report/HTMLResult.h"
-#include "session/SessionTree.h"
+#include "core/report/HTMLResult.h"
+#include "core/session/SessionTree.h"
 
 struct TExportPage {
     const TSessionNode* folder = nullptr;
@@ -21,12 +21,15 @@ std::string ProposedExportName(const std::string& sessionFileName);
 
 // The pages for the chosen file: folders without records are left out; page 0 is the chosen
 // path without its extension plus ".htm", page i is that base plus "_part_i.htm".
-std::vector<TExportPage> PlanExport(const std::string& chosenPath, const std::vector<const TSessionNode*>& folders);
+std::vector<TExportPage> PlanExport(const std::string& chosenPath,
+                                    const std::vector<const TSessionNode*>& folders);
 
 // The whole page of one folder.
-std::string RenderExportPage(const TExportPage& page, const TReportOptions& options, const TInterfaceText& texts);
+std::string RenderExportPage(const TExportPage& page, const TReportOptions& options,
+                             const TInterfaceText& texts);
 
 // Writes the pages in order; `progress(i, count)` before each page; `stop` polled between
 // pages (pages already written stay). False with `error` when a page cannot be written.
-bool ExportPages(const std::vector<TExportPage>& pages, const TReportOptions& options, const TInterfaceText& texts,
-                 const std::function<void(int, int)>& progress, const bool* stop, std::string* error);
+bool ExportPages(const std::vector<TExportPage>& pages, const TReportOptions& options,
+                 const TInterfaceText& texts, const std::function<void(int, int)>& progress, const bool* stop,
+                 std::string* error);

@@ -1,4 +1,4 @@
-#include "search/BotCheck.h"
+#include "core/search/BotCheck.h"
 
 const std::vector<std::string>& BotCheckMarkers() {
     static const std::vector<std::string> markers = {

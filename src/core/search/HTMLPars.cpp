@@ -1,4 +1,4 @@
-#include "search/HTMLPars.h"
+#include "core/search/HTMLPars.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "shell/TextCodec.h"
+#include "core/shell/TextCodec.h"
 
 namespace {
 

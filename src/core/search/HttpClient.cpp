@@ -1,4 +1,4 @@
-#include "search/HttpClient.h"
+#include "core/search/HttpClient.h"
 
 #include <curl/curl.h>
 

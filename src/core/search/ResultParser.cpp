@@ -1,8 +1,8 @@
-#include "search/ResultParser.h"
+#include "core/search/ResultParser.h"
 
 #include <string_view>
 
-#include "shell/finder_utils.h"
+#include "core/shell/finder_utils.h"
 
 namespace {
 

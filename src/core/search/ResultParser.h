@@ -7,8 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engines/DataFormats.h"
-#include "search/HTMLPars.h"
+#include "core/engines/DataFormats.h"
+#include "core/search/HTMLPars.h"
 
 class TResultParser {
 public:

@@ -1,4 +1,4 @@
-#include "search/RunChannel.h"
+#include "core/search/RunChannel.h"
 
 TRunChannel::TRunChannel(QObject* parent) : QObject(parent) {}
 

@@ -1,9 +1,9 @@
-#include "search/SearchProgress.h"
+#include "core/search/SearchProgress.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "shell/finder_utils.h"
+#include "core/shell/finder_utils.h"
 
 TProgressLogLine PanelEngineInfo(TProgressPanelState& p, const std::string& url,
                                  const std::string& description) {

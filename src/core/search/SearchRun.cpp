@@ -1,15 +1,15 @@
-#include "search/SearchRun.h"
+#include "core/search/SearchRun.h"
 
 #include <QEventLoop>
 #include <algorithm>
 #include <cassert>
 
-#include "engines/CategoryLibrary.h"
-#include "search/BotCheck.h"
-#include "search/RunChannel.h"
-#include "shell/DateUtil.h"
-#include "shell/LogUnit.h"
-#include "shell/finder_utils.h"
+#include "core/engines/CategoryLibrary.h"
+#include "core/search/BotCheck.h"
+#include "core/search/RunChannel.h"
+#include "core/shell/DateUtil.h"
+#include "core/shell/LogUnit.h"
+#include "core/shell/finder_utils.h"
 
 namespace {
 int64_t MsSince(std::chrono::steady_clock::time_point start) {

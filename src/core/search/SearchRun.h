@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "search/SearchProgress.h"
-#include "search/ThreadUnit.h"
-#include "session/SessionTree.h"
-#include "shell/finderOptsUnit.h"
+#include "core/search/SearchProgress.h"
+#include "core/search/ThreadUnit.h"
+#include "core/session/SessionTree.h"
+#include "core/shell/finderOptsUnit.h"
 
 class QEventLoop;
 class TLogFile;

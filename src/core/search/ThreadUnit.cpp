@@ -1,13 +1,13 @@
-#include "search/ThreadUnit.h"
+#include "core/search/ThreadUnit.h"
 
 #include <QFileInfo>
 #include <charconv>
 
-#include "engines/CategoryLibrary.h"
-#include "search/BotCheck.h"
-#include "search/ResultParser.h"
-#include "shell/DateUtil.h"
-#include "shell/finder_utils.h"
+#include "core/engines/CategoryLibrary.h"
+#include "core/search/BotCheck.h"
+#include "core/search/ResultParser.h"
+#include "core/shell/DateUtil.h"
+#include "core/shell/finder_utils.h"
 
 namespace {
 int PortFromSetting(const std::string& text) {

@@ -9,10 +9,10 @@
 #include <functional>
 #include <string>
 
-#include "engines/DataFormats.h"
-#include "search/HttpClient.h"
-#include "session/Records.h"
-#include "shell/finderOptsUnit.h"
+#include "core/engines/DataFormats.h"
+#include "core/search/HttpClient.h"
+#include "core/session/Records.h"
+#include "core/shell/finderOptsUnit.h"
 
 // The fixed messages of a search thread.
 inline constexpr const char* kMsgEngineNotFound = "Engine file not found or corrupted.";

@@ -1,10 +1,10 @@
-#include "session/SessionFile.h"
+#include "core/session/SessionFile.h"
 
 #include <QFile>
 #include <algorithm>
 
-#include "shell/ByteStream.h"
-#include "shell/FileUtil.h"
+#include "core/shell/ByteStream.h"
+#include "core/shell/FileUtil.h"
 
 namespace {
 const char* const kOneSpace = " ";
@@ -125,10 +125,11 @@ bool LoadSessionFile(const std::string& path, TSessionTree& tree, std::string* e
         return false;
     }
     // A read error leaves the reader short of bytes, which fails the load as a truncation would.
-    ByteReader reader(static_cast<size_t>(std::max<qint64>(file.size(), 0)), [&](char* dst, size_t max) -> size_t {
-        const qint64 got = file.read(dst, static_cast<qint64>(max));
-        return got > 0 ? static_cast<size_t>(got) : 0;
-    });
+    ByteReader reader(static_cast<size_t>(std::max<qint64>(file.size(), 0)),
+                      [&](char* dst, size_t max) -> size_t {
+                          const qint64 got = file.read(dst, static_cast<qint64>(max));
+                          return got > 0 ? static_cast<size_t>(got) : 0;
+                      });
     if (!tree.LoadFromStream(reader)) {
         if (error)
             *error = "the file is not a valid session file (it is truncated or corrupt)";

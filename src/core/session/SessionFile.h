@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "session/SessionTree.h"
+#include "core/session/SessionTree.h"
 
 // Writes atomically (temporary file renamed over the old one).
 bool SaveSessionFile(const std::string& path, const TSessionTree& tree, std::string* error = nullptr);

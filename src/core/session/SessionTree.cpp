@@ -1,8 +1,8 @@
-#include "session/SessionTree.h"
+#include "core/session/SessionTree.h"
 
 #include <algorithm>
 
-#include "shell/ByteStream.h"
+#include "core/shell/ByteStream.h"
 
 int TSessionNode::IndexInParent() const {
     if (!m_parent)

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "session/Records.h"
+#include "core/session/Records.h"
 
 class ByteReader;
 class ByteWriter;

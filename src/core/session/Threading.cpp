@@ -1,10 +1,10 @@
-#include "session/Threading.h"
+#include "core/session/Threading.h"
 
 #include <QString>
 #include <algorithm>
 #include <numeric>
 
-#include "shell/DateUtil.h"
+#include "core/shell/DateUtil.h"
 
 std::string LowerText(const std::string& text) {
     bool ascii = true;
@@ -52,8 +52,8 @@ int NextFree(std::vector<int>& next, int p) {
 }
 } // namespace
 
-std::vector<TThreadGroup> BuildThreads(const std::vector<std::string>& keys, const std::vector<std::string>& values,
-                                       const bool* stop) {
+std::vector<TThreadGroup> BuildThreads(const std::vector<std::string>& keys,
+                                       const std::vector<std::string>& values, const bool* stop) {
     const int n = static_cast<int>(values.size());
     std::vector<int> sorted(static_cast<size_t>(n));
     std::iota(sorted.begin(), sorted.end(), 0);
@@ -83,7 +83,8 @@ std::vector<TThreadGroup> BuildThreads(const std::vector<std::string>& keys, con
             // Values beginning with the key form one run of the sorted order.
             auto first = std::lower_bound(sorted.begin(), sorted.end(), key,
                                           [&](int item, const std::string& k) { return values[item] < k; });
-            for (int p = NextFree(next, static_cast<int>(first - sorted.begin())); p < n; p = NextFree(next, p)) {
+            for (int p = NextFree(next, static_cast<int>(first - sorted.begin())); p < n;
+                 p = NextFree(next, p)) {
                 const int item = sorted[static_cast<size_t>(p)];
                 if (values[static_cast<size_t>(item)].compare(0, key.size(), key) != 0)
                     break;
@@ -144,11 +145,20 @@ std::vector<TThreadGroup> GroupFolders(const TSessionTree& tree, int viewFThread
             continue;
         std::string v;
         switch (viewFThreadsBy) {
-        case fgKeywords: v = f->Keywords; break;
-        case fgCategory: v = f->Category; break;
-        case fgPackage: v = f->Package; break;
-        case fgDate: v = ShortDateText(f->Date); break;
-        default: v = std::to_string(f->SchemeIndex);
+        case fgKeywords:
+            v = f->Keywords;
+            break;
+        case fgCategory:
+            v = f->Category;
+            break;
+        case fgPackage:
+            v = f->Package;
+            break;
+        case fgDate:
+            v = ShortDateText(f->Date);
+            break;
+        default:
+            v = std::to_string(f->SchemeIndex);
         }
         values[static_cast<size_t>(i)] = LowerText(v);
     }

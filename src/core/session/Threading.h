@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "session/SessionTree.h"
+#include "core/session/SessionTree.h"
 
 struct TThreadGroup {
     int head = -1;
@@ -16,8 +16,8 @@ struct TThreadGroup {
 
 // keys[i] and values[i] belong to item i, both already lower-cased. An empty key collects
 // no members. `stop` (when given) is polled between heads; the groups so far are returned.
-std::vector<TThreadGroup> BuildThreads(const std::vector<std::string>& keys, const std::vector<std::string>& values,
-                                       const bool* stop = nullptr);
+std::vector<TThreadGroup> BuildThreads(const std::vector<std::string>& keys,
+                                       const std::vector<std::string>& values, const bool* stop = nullptr);
 
 // Lower-cased link up to and including its third separator ("/", or ":" after exactly two).
 std::string DomainPrefix(const std::string& link);
@@ -29,6 +29,7 @@ enum TRecordThreading { rtNone = 0, rtDomain = 1, rtTitle = 2, rtSource = 3 };
 enum TFolderGrouping { fgNone = 0, fgKeywords = 1, fgCategory = 2, fgPackage = 3, fgDate = 4, fgScheme = 5 };
 
 // The threads of a folder's records (indices are child positions). Mode 0 or less: no threads.
-std::vector<TThreadGroup> ThreadRecords(const TSessionNode* folder, int viewThreadsBy, const bool* stop = nullptr);
+std::vector<TThreadGroup> ThreadRecords(const TSessionNode* folder, int viewThreadsBy,
+                                        const bool* stop = nullptr);
 // The groups of the session's folders (indices are folder positions).
 std::vector<TThreadGroup> GroupFolders(const TSessionTree& tree, int viewFThreadsBy);

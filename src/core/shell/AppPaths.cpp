@@ -1,4 +1,4 @@
-#include "shell/AppPaths.h"
+#include "core/shell/AppPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,8 +37,8 @@ std::string ResolveAppPath(const std::string& dataDirArgument) {
         const QString exeDir = QCoreApplication::applicationDirPath();
         if (QFileInfo(exeDir + QStringLiteral("/Data")).isDir())
             return withSlash(exeDir);
-        const QString userDir =
-            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Questrel");
+        const QString userDir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                                QStringLiteral("/Questrel");
         const QString installed = QDir(exeDir).absoluteFilePath(QStringLiteral("../share/questrel"));
         if (!QFileInfo(userDir + QStringLiteral("/Data")).isDir() && QFileInfo(installed).isDir())
             seedFrom(installed, userDir);

@@ -3,8 +3,8 @@
 // The reader checks every length against what remains, so a corrupt count
 // gives a clean failure and never a huge allocation.
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -15,7 +15,8 @@ public:
     explicit ByteWriter(std::string& out) : m_out(out) {}
     // A writer that hands its buffer to `flush` whenever it holds `chunk` bytes or more.
     using Flush = std::function<void(std::string&)>;
-    ByteWriter(std::string& out, size_t chunk, Flush flush) : m_out(out), m_chunk(chunk), m_flush(std::move(flush)) {}
+    ByteWriter(std::string& out, size_t chunk, Flush flush)
+        : m_out(out), m_chunk(chunk), m_flush(std::move(flush)) {}
     // Hands what is left to the flush function.
     void finish() {
         if (m_flush && !m_out.empty()) {

@@ -1,4 +1,4 @@
-#include "shell/DateUtil.h"
+#include "core/shell/DateUtil.h"
 
 #include <QLocale>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "shell/FileUtil.h"
+#include "core/shell/FileUtil.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "shell/TextCodec.h"
+#include "core/shell/TextCodec.h"
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error) {
     QFile f(QString::fromStdString(path));
@@ -82,7 +82,8 @@ std::string ResolvePathNoCase(const std::string& base, const std::string& relati
 AtomicFileWriter::AtomicFileWriter(const std::string& path)
     : m_file(std::make_unique<QSaveFile>(QString::fromStdString(path))),
       m_writer(m_buffer, 1 << 18, [this](std::string& chunk) {
-          if (m_ok && m_file->write(chunk.data(), static_cast<qint64>(chunk.size())) != static_cast<qint64>(chunk.size())) {
+          if (m_ok && m_file->write(chunk.data(), static_cast<qint64>(chunk.size())) !=
+                          static_cast<qint64>(chunk.size())) {
               m_ok = false;
               m_error = m_file->errorString().toStdString();
           }

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/ByteStream.h"
+#include "core/shell/ByteStream.h"
 
 class QSaveFile;
 

@@ -1,4 +1,4 @@
-#include "shell/LogUnit.h"
+#include "core/shell/LogUnit.h"
 
 #include <QDateTime>
 #include <QFileInfo>

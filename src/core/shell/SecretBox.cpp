@@ -1,4 +1,4 @@
-#include "shell/SecretBox.h"
+#include "core/shell/SecretBox.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -60,8 +60,9 @@ std::string ProtectSecret(const std::string& clear, const std::string& keyPath) 
         return {};
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     int len = 0;
-    bool ok = ctx && EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr,
-                                        reinterpret_cast<const unsigned char*>(key.constData()), nonce) == 1 &&
+    bool ok = ctx &&
+              EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr,
+                                 reinterpret_cast<const unsigned char*>(key.constData()), nonce) == 1 &&
               EVP_EncryptUpdate(ctx, cipher, &len, reinterpret_cast<const unsigned char*>(clear.data()),
                                 static_cast<int>(clear.size())) == 1 &&
               EVP_EncryptFinal_ex(ctx, cipher + len, &len) == 1 &&
@@ -90,9 +91,11 @@ bool UnprotectSecret(const std::string& stored, std::string& clear, const std::s
     QByteArray tag = blob.right(kTagLen);
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     int len = 0;
-    bool ok = ctx && EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr,
-                                        reinterpret_cast<const unsigned char*>(key.constData()), nonce) == 1 &&
-              EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(plain.data()), &len, cipher, cipherLen) == 1 &&
+    bool ok = ctx &&
+              EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr,
+                                 reinterpret_cast<const unsigned char*>(key.constData()), nonce) == 1 &&
+              EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(plain.data()), &len, cipher,
+                                cipherLen) == 1 &&
               EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, kTagLen, tag.data()) == 1 &&
               EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(plain.data()) + len, &len) == 1;
     EVP_CIPHER_CTX_free(ctx);

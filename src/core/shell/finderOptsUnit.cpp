@@ -1,4 +1,4 @@
-#include "shell/finderOptsUnit.h"
+#include "core/shell/finderOptsUnit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -6,8 +6,8 @@
 #include <QStandardPaths>
 #include <type_traits>
 
-#include "engines/CryptUnit.h"
-#include "shell/SecretBox.h"
+#include "core/engines/CryptUnit.h"
+#include "core/shell/SecretBox.h"
 
 namespace {
 bool parseInt(const QString& text, int64_t& out) {

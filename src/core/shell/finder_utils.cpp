@@ -1,4 +1,4 @@
-#include "shell/finder_utils.h"
+#include "core/shell/finder_utils.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -142,7 +142,8 @@ int ListFolderNames(const std::string& folder, const std::string& pattern, std::
     QDir dir(QString::fromStdString(folder));
     if (folder.empty() || !dir.exists())
         return -1;
-    QDir::Filters filters = QDir::NoDotAndDotDot | QDir::Hidden | (foldersOnly ? QDir::Dirs : QDir::AllEntries);
+    QDir::Filters filters =
+        QDir::NoDotAndDotDot | QDir::Hidden | (foldersOnly ? QDir::Dirs : QDir::AllEntries);
     QStringList names = dir.entryList(filters, QDir::Name);
     // "*." is the old way of asking for names without an extension.
     const bool noDot = pattern == "*.";
@@ -159,9 +160,10 @@ int ListFolderNames(const std::string& folder, const std::string& pattern, std::
 
 void ListDrives(std::vector<std::string>& out) {
     out.clear();
-    static const char* pseudo[] = {"proc", "sysfs", "tmpfs", "devtmpfs", "devpts", "cgroup", "cgroup2", "securityfs",
-                                   "debugfs", "tracefs", "pstore", "bpf", "mqueue", "hugetlbfs", "configfs",
-                                   "fusectl", "autofs", "binfmt_misc", "squashfs", "efivarfs", "ramfs", "nsfs"};
+    static const char* pseudo[] = {"proc",     "sysfs",      "tmpfs",    "devtmpfs", "devpts", "cgroup",
+                                   "cgroup2",  "securityfs", "debugfs",  "tracefs",  "pstore", "bpf",
+                                   "mqueue",   "hugetlbfs",  "configfs", "fusectl",  "autofs", "binfmt_misc",
+                                   "squashfs", "efivarfs",   "ramfs",    "nsfs"};
     for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
         if (!v.isValid() || !v.isReady())
             continue;

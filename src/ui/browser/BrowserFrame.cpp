@@ -1,4 +1,4 @@
-#include "browser/BrowserFrame.h"
+#include "ui/browser/BrowserFrame.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -19,9 +19,9 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include "shell/Icons.h"
-#include "shell/LangUnit.h"
-#include "shell/ProductInfo.h"
+#include "ui/shell/Icons.h"
+#include "ui/shell/LangUnit.h"
+#include "ui/shell/ProductInfo.h"
 
 namespace {
 // Zoom factors of the five font sizes, smallest to largest.

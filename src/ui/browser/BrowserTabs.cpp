@@ -1,4 +1,4 @@
-#include "browser/BrowserTabs.h"
+#include "ui/browser/BrowserTabs.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -10,11 +10,11 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "browser/BrowserFrame.h"
-#include "shell/LangUnit.h"
-#include "shell/MainForm.h"
-#include "shell/MainStatusBar.h"
-#include "shell/ProductInfo.h"
+#include "ui/browser/BrowserFrame.h"
+#include "ui/shell/LangUnit.h"
+#include "ui/shell/MainForm.h"
+#include "ui/shell/MainStatusBar.h"
+#include "ui/shell/ProductInfo.h"
 
 TBrowserTabs* BrowserTabs(const TMainForm* form) {
     return form->findChild<TBrowserTabs*>(QStringLiteral("BrowserTabs"), Qt::FindDirectChildrenOnly);

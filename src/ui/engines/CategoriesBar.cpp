@@ -1,4 +1,4 @@
-#include "engines/CategoriesBar.h"
+#include "ui/engines/CategoriesBar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,11 +15,11 @@
 #include <QTreeWidgetItemIterator>
 #include <qdrawutil.h>
 
-#include "engines/CategoryLibrary.h"
-#include "shell/Icons.h"
-#include "shell/MainForm.h"
-#include "shell/ProductInfo.h"
-#include "shell/TextCodec.h"
+#include "core/engines/CategoryLibrary.h"
+#include "core/shell/TextCodec.h"
+#include "ui/shell/Icons.h"
+#include "ui/shell/MainForm.h"
+#include "ui/shell/ProductInfo.h"
 
 namespace {
 constexpr int kPressedRole = Qt::UserRole + 40;

@@ -1,4 +1,4 @@
-#include "engines/Properties.h"
+#include "ui/engines/Properties.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,12 +17,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "engines/CategoryLibrary.h"
-#include "shell/Icons.h"
-#include "shell/LangUnit.h"
-#include "shell/ProductInfo.h"
-#include "shell/TextCodec.h"
-#include "shell/finderOptsUnit.h"
+#include "core/engines/CategoryLibrary.h"
+#include "core/shell/TextCodec.h"
+#include "core/shell/finderOptsUnit.h"
+#include "ui/shell/Icons.h"
+#include "ui/shell/LangUnit.h"
+#include "ui/shell/ProductInfo.h"
 
 bool SchemePreset(int index, int& perEngine, int& perSearch) {
     static const int presets[3][2] = {{10, 50}, {15, 100}, {20, 200}};

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <string>
 
-#include "engines/DataFormats.h"
+#include "core/engines/DataFormats.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,19 +1,19 @@
-#include "report/ExportCommands.h"
+#include "ui/report/ExportCommands.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QTreeWidget>
 
-#include "report/HtmlExport.h"
-#include "session/SessionCommands.h"
-#include "shell/LangUnit.h"
-#include "shell/MainForm.h"
-#include "shell/MainStatusBar.h"
-#include "shell/ProductInfo.h"
-#include "shell/TextCodec.h"
-#include "views/SessionViews.h"
-#include "views/ViewDelegates.h"
+#include "core/report/HtmlExport.h"
+#include "core/shell/TextCodec.h"
+#include "ui/session/SessionCommands.h"
+#include "ui/shell/LangUnit.h"
+#include "ui/shell/MainForm.h"
+#include "ui/shell/MainStatusBar.h"
+#include "ui/shell/ProductInfo.h"
+#include "ui/views/SessionViews.h"
+#include "ui/views/ViewDelegates.h"
 
 TExportCommands::TExportCommands(TMainForm* form, TSessionViews* views)
     : QObject(form), m_form(form), m_views(views) {

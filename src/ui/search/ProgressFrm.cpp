@@ -1,4 +1,4 @@
-#include "search/ProgressFrm.h"
+#include "ui/search/ProgressFrm.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "shell/TextCodec.h"
+#include "core/shell/TextCodec.h"
 
 TfrmProgress::TfrmProgress(QWidget* parent) : QFrame(parent) {
     setFixedSize(kWidth, kHeight);

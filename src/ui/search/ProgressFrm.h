@@ -4,7 +4,7 @@
 
 #include <QFrame>
 
-#include "search/SearchProgress.h"
+#include "core/search/SearchProgress.h"
 
 class QLabel;
 class QProgressBar;

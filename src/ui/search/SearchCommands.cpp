@@ -1,4 +1,4 @@
-#include "search/SearchCommands.h"
+#include "ui/search/SearchCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -8,18 +8,18 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
-#include "engines/CategoriesBar.h"
-#include "engines/Properties.h"
-#include "search/ProgressFrm.h"
-#include "search/SearchRun.h"
-#include "search/fmShowProgress.h"
-#include "shell/LangUnit.h"
-#include "shell/MainForm.h"
-#include "shell/ProductInfo.h"
-#include "shell/TextCodec.h"
-#include "shell/finder_utils.h"
-#include "views/SessionViews.h"
-#include "views/ViewDelegates.h"
+#include "core/search/SearchRun.h"
+#include "core/shell/TextCodec.h"
+#include "core/shell/finder_utils.h"
+#include "ui/engines/CategoriesBar.h"
+#include "ui/engines/Properties.h"
+#include "ui/search/ProgressFrm.h"
+#include "ui/search/fmShowProgress.h"
+#include "ui/shell/LangUnit.h"
+#include "ui/shell/MainForm.h"
+#include "ui/shell/ProductInfo.h"
+#include "ui/views/SessionViews.h"
+#include "ui/views/ViewDelegates.h"
 
 namespace {
 const char* const kLocalPackage = "Local files";

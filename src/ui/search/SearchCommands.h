@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "search/SearchUnit.h"
-#include "search/fmShowProgress.h"
-#include "shell/RecentList.h"
+#include "ui/search/SearchUnit.h"
+#include "ui/search/fmShowProgress.h"
+#include "ui/shell/RecentList.h"
 
 class QTreeWidgetItem;
 class TCategoriesBar;

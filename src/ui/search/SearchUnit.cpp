@@ -1,4 +1,4 @@
-#include "search/SearchUnit.h"
+#include "ui/search/SearchUnit.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -25,15 +25,15 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "engines/CategoryLibrary.h"
-#include "search/SpellCheckWindow.h"
-#include "shell/Icons.h"
-#include "shell/LangUnit.h"
-#include "shell/ProductInfo.h"
-#include "shell/RecentList.h"
-#include "shell/TextCodec.h"
-#include "shell/finderOptsUnit.h"
-#include "shell/finder_utils.h"
+#include "core/engines/CategoryLibrary.h"
+#include "core/shell/TextCodec.h"
+#include "core/shell/finderOptsUnit.h"
+#include "core/shell/finder_utils.h"
+#include "ui/search/SpellCheckWindow.h"
+#include "ui/shell/Icons.h"
+#include "ui/shell/LangUnit.h"
+#include "ui/shell/ProductInfo.h"
+#include "ui/shell/RecentList.h"
 
 namespace {
 constexpr int kDriveRootRole = Qt::UserRole + 1;

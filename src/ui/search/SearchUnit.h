@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "search/SpellCheckWindow.h"
+#include "ui/search/SpellCheckWindow.h"
 
 class QAction;
 class QCheckBox;

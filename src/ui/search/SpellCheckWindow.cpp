@@ -1,4 +1,4 @@
-#include "search/SpellCheckWindow.h"
+#include "ui/search/SpellCheckWindow.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "shell/LangUnit.h"
-#include "shell/ProductInfo.h"
+#include "ui/shell/LangUnit.h"
+#include "ui/shell/ProductInfo.h"
 
 TfmSpellCheck::TfmSpellCheck(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TfmSpellCheck"));

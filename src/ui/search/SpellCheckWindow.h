@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <QSet>
 
-#include "search/Speller.h"
+#include "ui/search/Speller.h"
 
 class QLabel;
 class QLineEdit;

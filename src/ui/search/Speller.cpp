@@ -1,4 +1,4 @@
-#include "search/Speller.h"
+#include "ui/search/Speller.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "search/fmShowProgress.h"
+#include "ui/search/fmShowProgress.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "search/ProgressFrm.h"
-#include "shell/LangUnit.h"
-#include "shell/finderOptsUnit.h"
+#include "core/shell/finderOptsUnit.h"
+#include "ui/search/ProgressFrm.h"
+#include "ui/shell/LangUnit.h"
 
 TfmProgress::TfmProgress(TFinderOpts& opts, int panelCount, QWidget* parent)
     : QWidget(parent, Qt::Window), m_opts(opts) {

@@ -1,4 +1,4 @@
-#include "session/AskPassw.h"
+#include "ui/session/AskPassw.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -6,8 +6,8 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
-#include "shell/LangUnit.h"
-#include "shell/ProductInfo.h"
+#include "ui/shell/LangUnit.h"
+#include "ui/shell/ProductInfo.h"
 
 TfrmAskPassw::TfrmAskPassw(QWidget* parent, bool confirm, const QString& password) : QDialog(parent) {
     setObjectName(QStringLiteral("frmAskPassw"));

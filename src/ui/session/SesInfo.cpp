@@ -1,4 +1,4 @@
-#include "session/SesInfo.h"
+#include "ui/session/SesInfo.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -10,10 +10,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "session/AskPassw.h"
-#include "shell/ExternalBrowser.h"
-#include "shell/LangUnit.h"
-#include "shell/TextCodec.h"
+#include "core/shell/TextCodec.h"
+#include "ui/session/AskPassw.h"
+#include "ui/shell/ExternalBrowser.h"
+#include "ui/shell/LangUnit.h"
 
 TfrmSesInfo::TfrmSesInfo(QWidget* parent, TSesEntry& properties, TFinderOpts& opts)
     : QDialog(parent), m_props(properties), m_opts(opts) {

@@ -5,8 +5,8 @@
 #include <QDialog>
 #include <functional>
 
-#include "session/Records.h"
-#include "shell/finderOptsUnit.h"
+#include "core/session/Records.h"
+#include "core/shell/finderOptsUnit.h"
 
 class QCheckBox;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "session/SessionCommands.h"
+#include "ui/session/SessionCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -7,13 +7,13 @@
 #include <QFileInfo>
 #include <QTreeWidget>
 
-#include "session/SesInfo.h"
-#include "session/SessionFile.h"
-#include "shell/LangUnit.h"
-#include "shell/MainForm.h"
-#include "shell/ProductInfo.h"
-#include "shell/TextCodec.h"
-#include "views/SessionViews.h"
+#include "core/session/SessionFile.h"
+#include "core/shell/TextCodec.h"
+#include "ui/session/SesInfo.h"
+#include "ui/shell/LangUnit.h"
+#include "ui/shell/MainForm.h"
+#include "ui/shell/ProductInfo.h"
+#include "ui/views/SessionViews.h"
 
 namespace {
 const char* const kSessionFilter = "Sessions (*.vns)";

@@ -6,8 +6,8 @@
 #include <QObject>
 #include <functional>
 
-#include "session/Records.h"
-#include "session/SessionState.h"
+#include "core/session/Records.h"
+#include "ui/session/SessionState.h"
 
 class TMainForm;
 class TSessionViews;

@@ -1,4 +1,4 @@
-#include "session/SessionState.h"
+#include "ui/session/SessionState.h"
 
 #include <QDir>
 #include <QFileInfo>

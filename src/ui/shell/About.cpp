@@ -1,4 +1,4 @@
-#include "shell/About.h"
+#include "ui/shell/About.h"
 
 #include <QDesktopServices>
 #include <QFrame>
@@ -11,10 +11,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "shell/ExternalBrowser.h"
-#include "shell/Icons.h"
-#include "shell/LangUnit.h"
-#include "shell/ProductInfo.h"
+#include "ui/shell/ExternalBrowser.h"
+#include "ui/shell/Icons.h"
+#include "ui/shell/LangUnit.h"
+#include "ui/shell/ProductInfo.h"
 
 namespace {
 const char* const kAcknowledged[] = {

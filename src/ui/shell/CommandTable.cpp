@@ -1,4 +1,4 @@
-#include "shell/CommandTable.h"
+#include "ui/shell/CommandTable.h"
 
 #include <cstring>
 

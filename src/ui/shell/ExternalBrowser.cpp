@@ -1,4 +1,4 @@
-#include "shell/ExternalBrowser.h"
+#include "ui/shell/ExternalBrowser.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -1,13 +1,13 @@
-#include "shell/Feedback.h"
+#include "ui/shell/Feedback.h"
 
 #include <QDesktopServices>
 #include <QSysInfo>
 #include <QUrl>
 
-#include "shell/LangUnit.h"
-#include "shell/ProductInfo.h"
-#include "shell/TextCodec.h"
-#include "shell/finder_utils.h"
+#include "core/shell/TextCodec.h"
+#include "core/shell/finder_utils.h"
+#include "ui/shell/LangUnit.h"
+#include "ui/shell/ProductInfo.h"
 
 namespace {
 int closingText(TFeedbackKind kind) {

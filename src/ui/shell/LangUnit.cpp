@@ -1,4 +1,4 @@
-#include "shell/LangUnit.h"
+#include "ui/shell/LangUnit.h"
 
 #include <QAbstractButton>
 #include <QAction>

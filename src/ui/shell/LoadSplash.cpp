@@ -1,4 +1,4 @@
-#include "shell/LoadSplash.h"
+#include "ui/shell/LoadSplash.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -8,10 +8,10 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "shell/Icons.h"
-#include "shell/LangUnit.h"
-#include "shell/ProductInfo.h"
-#include "shell/finder_utils.h"
+#include "core/shell/finder_utils.h"
+#include "ui/shell/Icons.h"
+#include "ui/shell/LangUnit.h"
+#include "ui/shell/ProductInfo.h"
 
 namespace {
 constexpr int kStep = 10;

@@ -1,4 +1,4 @@
-#include "shell/LogForm.h"
+#include "ui/shell/LogForm.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -8,10 +8,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "shell/Icons.h"
-#include "shell/LangUnit.h"
-#include "shell/LogUnit.h"
-#include "shell/TextCodec.h"
+#include "core/shell/LogUnit.h"
+#include "core/shell/TextCodec.h"
+#include "ui/shell/Icons.h"
+#include "ui/shell/LangUnit.h"
 
 namespace {
 constexpr int kLineHeight = 17;

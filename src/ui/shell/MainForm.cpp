@@ -1,4 +1,4 @@
-#include "shell/MainForm.h"
+#include "ui/shell/MainForm.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -28,21 +28,21 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "search/SearchCommands.h"
-#include "shell/About.h"
-#include "shell/CommandTable.h"
-#include "shell/ExternalBrowser.h"
-#include "shell/Feedback.h"
-#include "shell/Icons.h"
-#include "shell/LangUnit.h"
-#include "shell/LoadSplash.h"
-#include "shell/LogForm.h"
-#include "shell/LogUnit.h"
-#include "shell/MainStatusBar.h"
-#include "shell/ProductInfo.h"
-#include "shell/TextCodec.h"
-#include "shell/finder_utils.h"
-#include "views/SessionWindow.h"
+#include "core/shell/LogUnit.h"
+#include "core/shell/TextCodec.h"
+#include "core/shell/finder_utils.h"
+#include "ui/search/SearchCommands.h"
+#include "ui/shell/About.h"
+#include "ui/shell/CommandTable.h"
+#include "ui/shell/ExternalBrowser.h"
+#include "ui/shell/Feedback.h"
+#include "ui/shell/Icons.h"
+#include "ui/shell/LangUnit.h"
+#include "ui/shell/LoadSplash.h"
+#include "ui/shell/LogForm.h"
+#include "ui/shell/MainStatusBar.h"
+#include "ui/shell/ProductInfo.h"
+#include "ui/views/SessionWindow.h"
 
 namespace {
 const char* const kPlacement = "Placement";

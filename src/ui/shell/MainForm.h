@@ -9,9 +9,9 @@
 #include <functional>
 #include <memory>
 
-#include "session/SessionTree.h"
-#include "shell/RecentList.h"
-#include "shell/finderOptsUnit.h"
+#include "core/session/SessionTree.h"
+#include "core/shell/finderOptsUnit.h"
+#include "ui/shell/RecentList.h"
 
 class QActionGroup;
 class QComboBox;

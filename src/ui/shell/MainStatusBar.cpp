@@ -1,4 +1,4 @@
-#include "shell/MainStatusBar.h"
+#include "ui/shell/MainStatusBar.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -1,4 +1,4 @@
-#include "shell/RecentList.h"
+#include "ui/shell/RecentList.h"
 
 #include <QSettings>
 

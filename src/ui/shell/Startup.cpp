@@ -1,4 +1,4 @@
-#include "shell/Startup.h"
+#include "ui/shell/Startup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,25 +15,25 @@
 #include <QFileInfo>
 #include <QTextStream>
 
-#include "browser/BrowserFrame.h"
-#include "search/SearchUnit.h"
-#include "search/SpellCheckWindow.h"
-#include "search/fmShowProgress.h"
-#include "session/AskPassw.h"
-#include "session/SesInfo.h"
-#include "shell/About.h"
-#include "shell/AppPaths.h"
-#include "shell/Icons.h"
-#include "shell/LangUnit.h"
-#include "shell/LoadSplash.h"
-#include "shell/LogForm.h"
-#include "shell/LogUnit.h"
-#include "shell/MainForm.h"
-#include "shell/ProductInfo.h"
-#include "shell/RecentList.h"
-#include "shell/finderOptsUnit.h"
-#include "views/Legends.h"
-#include "views/ResultProps_unit.h"
+#include "core/shell/AppPaths.h"
+#include "core/shell/LogUnit.h"
+#include "core/shell/finderOptsUnit.h"
+#include "ui/browser/BrowserFrame.h"
+#include "ui/search/SearchUnit.h"
+#include "ui/search/SpellCheckWindow.h"
+#include "ui/search/fmShowProgress.h"
+#include "ui/session/AskPassw.h"
+#include "ui/session/SesInfo.h"
+#include "ui/shell/About.h"
+#include "ui/shell/Icons.h"
+#include "ui/shell/LangUnit.h"
+#include "ui/shell/LoadSplash.h"
+#include "ui/shell/LogForm.h"
+#include "ui/shell/MainForm.h"
+#include "ui/shell/ProductInfo.h"
+#include "ui/shell/RecentList.h"
+#include "ui/views/Legends.h"
+#include "ui/views/ResultProps_unit.h"
 
 TProgramArguments ParseProgramArguments(const QStringList& arguments) {
     TProgramArguments out;

@@ -1,9 +1,9 @@
-#include "views/Legends.h"
+#include "ui/views/Legends.h"
 
 #include <QPainter>
 
-#include "shell/Icons.h"
-#include "shell/LangUnit.h"
+#include "ui/shell/Icons.h"
+#include "ui/shell/LangUnit.h"
 
 TfmLegends::TfmLegends(QWidget* mainWindow) : QWidget(mainWindow, Qt::Tool | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("fmLegends"));

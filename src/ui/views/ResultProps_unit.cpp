@@ -1,4 +1,4 @@
-#include "views/ResultProps_unit.h"
+#include "ui/views/ResultProps_unit.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -12,12 +12,12 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "shell/DateUtil.h"
-#include "shell/Icons.h"
-#include "shell/LangUnit.h"
-#include "shell/TextCodec.h"
-#include "shell/finder_utils.h"
-#include "views/ViewDelegates.h"
+#include "core/shell/DateUtil.h"
+#include "core/shell/TextCodec.h"
+#include "core/shell/finder_utils.h"
+#include "ui/shell/Icons.h"
+#include "ui/shell/LangUnit.h"
+#include "ui/views/ViewDelegates.h"
 
 namespace {
 QString q(const std::string& s) {

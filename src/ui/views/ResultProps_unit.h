@@ -3,7 +3,7 @@
 
 #include <QDialog>
 
-#include "session/Records.h"
+#include "core/session/Records.h"
 
 class QComboBox;
 class QDateEdit;

@@ -1,4 +1,4 @@
-#include "views/SessionViews.h"
+#include "ui/views/SessionViews.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,19 +14,19 @@
 #include <QUrl>
 #include <algorithm>
 
-#include "report/HTMLResult.h"
-#include "session/Threading.h"
-#include "shell/DateUtil.h"
-#include "shell/ExternalBrowser.h"
-#include "shell/Icons.h"
-#include "shell/LangUnit.h"
-#include "shell/MainForm.h"
-#include "shell/MainStatusBar.h"
-#include "shell/TextCodec.h"
-#include "shell/finder_utils.h"
-#include "views/Legends.h"
-#include "views/ResultProps_unit.h"
-#include "views/ViewDelegates.h"
+#include "core/report/HTMLResult.h"
+#include "core/session/Threading.h"
+#include "core/shell/DateUtil.h"
+#include "core/shell/TextCodec.h"
+#include "core/shell/finder_utils.h"
+#include "ui/shell/ExternalBrowser.h"
+#include "ui/shell/Icons.h"
+#include "ui/shell/LangUnit.h"
+#include "ui/shell/MainForm.h"
+#include "ui/shell/MainStatusBar.h"
+#include "ui/views/Legends.h"
+#include "ui/views/ResultProps_unit.h"
+#include "ui/views/ViewDelegates.h"
 
 const char* const TSessionViews::kNoRecordsHtml = "<BR><CENTER>No records selected</CENTER>";
 

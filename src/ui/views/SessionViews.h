@@ -13,7 +13,7 @@ class QTreeWidgetItem;
 class QUrl;
 class TMainForm;
 class TSessionNode;
-#include "views/Legends.h"
+#include "ui/views/Legends.h"
 
 class TSessionViews : public QObject {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "views/SessionWindow.h"
+#include "ui/views/SessionWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -6,12 +6,12 @@
 #include <QTextBrowser>
 #include <QTreeWidget>
 
-#include "browser/BrowserTabs.h"
-#include "report/ExportCommands.h"
-#include "session/SessionCommands.h"
-#include "shell/MainForm.h"
-#include "shell/MainStatusBar.h"
-#include "views/SessionViews.h"
+#include "ui/browser/BrowserTabs.h"
+#include "ui/report/ExportCommands.h"
+#include "ui/session/SessionCommands.h"
+#include "ui/shell/MainForm.h"
+#include "ui/shell/MainStatusBar.h"
+#include "ui/views/SessionViews.h"
 
 namespace {
 // The view settings as they were last applied, so that a change refreshes only what it touches.
@@ -93,14 +93,13 @@ void InstallSessionWindow(TMainForm* form) {
     connectAction(form, "actImportSession", session, unlessBusy([session] { session->ImportCommand(); }));
     connectAction(form, "actImportSesFromV1", session, unlessBusy([session] { session->ImportCommand(); }));
     connectAction(form, "actSetSesProp", session, [session] { session->EditProperties(); });
-    QObject::connect(form, &TMainForm::recentSessionChosen, session,
-                     [session, form](const QString& path) {
-                         if (form->Busy) {
-                             QApplication::beep();
-                             return;
-                         }
-                         session->OpenRecent(path);
-                     });
+    QObject::connect(form, &TMainForm::recentSessionChosen, session, [session, form](const QString& path) {
+        if (form->Busy) {
+            QApplication::beep();
+            return;
+        }
+        session->OpenRecent(path);
+    });
 
     connectAction(form, "actExportHTML", exporter, [exporter] { exporter->ExportHTML(false); });
     connectAction(form, "actExportAllHTML", exporter, [exporter] { exporter->ExportHTML(true); });

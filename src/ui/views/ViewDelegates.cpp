@@ -1,4 +1,4 @@
-#include "views/ViewDelegates.h"
+#include "ui/views/ViewDelegates.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -6,11 +6,11 @@
 #include <QTreeView>
 #include <QTreeWidgetItem>
 
-#include "session/SessionTree.h"
-#include "shell/DateUtil.h"
-#include "shell/Icons.h"
-#include "shell/TextCodec.h"
-#include "shell/finder_utils.h"
+#include "core/session/SessionTree.h"
+#include "core/shell/DateUtil.h"
+#include "core/shell/TextCodec.h"
+#include "core/shell/finder_utils.h"
+#include "ui/shell/Icons.h"
 
 TSessionNode* ItemNode(const QTreeWidgetItem* item) {
     return item ? reinterpret_cast<TSessionNode*>(item->data(0, NodeRole).value<quintptr>()) : nullptr;

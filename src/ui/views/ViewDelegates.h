@@ -4,7 +4,7 @@
 
 #include <QStyledItemDelegate>
 
-#include "shell/finderOptsUnit.h"
+#include "core/shell/finderOptsUnit.h"
 
 class TSessionNode;
 class QTreeWidgetItem;
