@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 
 #include "ui/browser/BrowserTabs.h"
+#include "ui/maintenance/ValidationCommands.h"
 #include "ui/report/ExportCommands.h"
 #include "ui/session/SessionCommands.h"
 #include "ui/shell/MainForm.h"
@@ -37,6 +38,7 @@ void InstallSessionWindow(TMainForm* form) {
     auto* session = new TSessionCommands(form, views);
     auto* exporter = new TExportCommands(form, views);
     auto* tabs = new TBrowserTabs(form);
+    InstallValidationCommands(form, views);
 
     views->OpenInBrowserTab = [tabs](const QString& address) { tabs->OpenInNewTab(address); };
 
