@@ -223,10 +223,17 @@ TEST_F(ValidationCommandsTest, EscStopsTheRunAndKeepsWhatWasChecked) {
            server.url("/ok")}});
     selectFolders({0});
     form->Opts.DelUnreachAfterValidate = true;
-    QTimer::singleShot(300, form, [this] { QTest::keyClick(form, Qt::Key_Escape); });
+    int foldersWhileRunning = -1;
+    QTimer::singleShot(300, form, [&] {
+        // The session stays while its records are being validated.
+        form->Action(QStringLiteral("actClose"))->trigger();
+        foldersWhileRunning = form->SessionTree.FolderCount();
+        QTest::keyClick(form, Qt::Key_Escape);
+    });
     QSignalSpy ended(commands, &TValidationCommands::ValidationEnded);
     commands->ValidateLinks();
     EXPECT_EQ(ended.count(), 1);
+    EXPECT_EQ(foldersWhileRunning, 1);
     EXPECT_EQ(rec(0, 0).Status, lsReachable);
     // The stalled links and the one after them were not checked: nothing is purged for them.
     ASSERT_EQ(form->SessionTree.Root()->Child(0)->ChildCount(), 4);

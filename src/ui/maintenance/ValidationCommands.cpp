@@ -119,9 +119,13 @@ void TValidationCommands::validateFolders(const std::vector<TSessionNode*>& fold
     });
     connect(status, &TMainStatusBar::cancelRequested, &run, [&run] { run.Cancel(); });
     m_run = &run;
+    // The results go into these records: commands that replace or clear the session wait.
+    const bool wasBusy = m_form->Busy;
+    m_form->Busy = true;
     qApp->installEventFilter(this);
     run.Run(jobs);
     qApp->removeEventFilter(this);
+    m_form->Busy = wasBusy;
     m_run = nullptr;
 
     m_form->WriteLog('I', QString::fromStdString(counts.LogLine()));
