@@ -48,6 +48,12 @@ void TLinkSite::route() {
     });
     s.Get("/busy", [](const httplib::Request&, httplib::Response& res) { res.status = 429; });
     s.Get("/unavailable", [](const httplib::Request&, httplib::Response& res) { res.status = 503; });
+    s.Get("/private", [this](const httplib::Request& req, httplib::Response& res) {
+        const bool allowed = req.get_header_value("Authorization") == "Basic dXNlcjpwYXNz"; // user:pass
+        res.status = allowed ? 200 : 401;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lastVia = req.get_header_value("Via");
+    });
     s.Get("/nolocation", [](const httplib::Request&, httplib::Response& res) { res.status = 302; });
     s.Get(R"(/slow/\d+)", [this](const httplib::Request& req, httplib::Response& res) {
         const std::string host = req.get_header_value("Host");
@@ -76,6 +82,11 @@ int TLinkSite::maxAtOnce(const std::string& host) const {
 int TLinkSite::maxAtOnceOverall() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_maxAll;
+}
+
+std::string TLinkSite::lastVia() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lastVia;
 }
 
 int TLinkSite::requests() const {

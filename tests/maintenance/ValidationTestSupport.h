@@ -11,8 +11,9 @@
 
 // Paths: /ok (200, 11 bytes), /nolength (200 without Content-Length), /moved (301 to "/ok"),
 // /missing (404), /nohead and /nohead501 (405 or 501 to HEAD, 200 to GET), /loop (redirects to
-// itself), /busy (429), /unavailable (503), /nolocation (302 without Location), /slow (200 after
-// 100 ms, counting how many run at once per Host header).
+// itself), /private (200 with the basic authorization of user:pass, else 401), /busy (429), /unavailable
+// (503), /nolocation (302 without Location), /slow (200 after 100 ms, counting how many run at once per Host
+// header).
 class TLinkSite {
 public:
     TLinkSite();
@@ -23,6 +24,8 @@ public:
     int maxAtOnce(const std::string& host) const;
     int maxAtOnceOverall() const;
     int requests() const;
+    // The Via header of the last /private request (a proxy names itself there).
+    std::string lastVia() const;
 
 private:
     void route();
@@ -30,6 +33,7 @@ private:
     mutable std::mutex m_mutex;
     std::map<std::string, int> m_now, m_max;
     int m_nowAll = 0, m_maxAll = 0, m_requests = 0;
+    std::string m_lastVia;
 };
 
 // pyftpdlib on 127.0.0.1 with anonymous read access to `root`; started() false (the tests skip)

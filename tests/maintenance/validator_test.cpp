@@ -10,6 +10,7 @@
 
 #include "ValidationTestSupport.h"
 #include "core/maintenance/ValidationRun.h"
+#include "core/shell/finderOptsUnit.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -93,6 +94,38 @@ TEST(URLValidator, HttpsIsCheckedWithCertificateVerification) {
     TValidatorOptions strangers = Quick();
     strangers.CaFile = QDir::temp().filePath(QStringLiteral("no-such-ca.pem")).toStdString();
     EXPECT_EQ(TURLValidator(strangers).Check(site.url("/ok")).Verdict, TLinkVerdict::Bad);
+}
+
+TEST(URLValidator, CredentialsOfTheLinkAndTheProxyOfTheSettings) {
+    TLinkSite site;
+    const std::string withUser = "http://user:pass@127.0.0.1:" + std::to_string(site.port()) + "/private";
+    EXPECT_EQ(TURLValidator(Quick()).Check(withUser).Verdict, TLinkVerdict::Good);
+    EXPECT_EQ(TURLValidator(Quick()).Check(site.url("/private")).Code, 401);
+
+    TFinderOpts settings;
+    settings.ValidTimeOutTime = 7;
+    settings.Proxy = "127.0.0.1";
+    settings.ProxyPort = "3128";
+    settings.ProxyUserName = "checker";
+    settings.ProxyPassword = "pa55";
+    EXPECT_EQ(TValidatorOptions::From(settings).ProxyHost, ""); // UseProxy is off
+    settings.UseProxy = true;
+    EXPECT_EQ(TValidatorOptions::From(settings).ProxyUserName, ""); // UseAuthorization is off
+    settings.UseAuthorization = true;
+    const TValidatorOptions fromSettings = TValidatorOptions::From(settings);
+    EXPECT_EQ(fromSettings.TimeOut, 7);
+    EXPECT_EQ(fromSettings.ProxyPort, 3128);
+    EXPECT_EQ(fromSettings.ProxyPassword, "pa55");
+
+    TTinyProxy proxy("checker", "pa55");
+    if (!proxy.started())
+        GTEST_SKIP() << "tinyproxy could not be started";
+    settings.ProxyPort = std::to_string(proxy.port());
+    const TLinkCheck through = TURLValidator(TValidatorOptions::From(settings)).Check(withUser);
+    EXPECT_EQ(through.Verdict, TLinkVerdict::Good) << through.Error << "\n" << proxy.log();
+    EXPECT_NE(site.lastVia().find("tinyproxy"), std::string::npos);
+    settings.ProxyPassword = "wrong";
+    EXPECT_EQ(TURLValidator(TValidatorOptions::From(settings)).Check(withUser).Verdict, TLinkVerdict::Bad);
 }
 
 TEST(URLValidator, ServerThatNeverAnswersTimesOut) {
