@@ -1,6 +1,5 @@
 // validate: checks the links of a session's records and writes what it learned back into the file.
 
-#include <charconv>
 #include <iostream>
 #include <unistd.h>
 
@@ -11,15 +10,6 @@
 
 namespace {
 extern const CliCommand kValidate;
-
-bool ParseNumber(const std::string& text, int minimum, int& value) {
-    int v = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || v < minimum)
-        return false;
-    value = v;
-    return true;
-}
 
 const char* VerdictName(TLinkVerdict verdict) {
     switch (verdict) {
@@ -77,14 +67,14 @@ int runValidate(const std::vector<std::string>& args) {
     const TFinderOpts& settings = CliSettings();
     int connects = settings.MaxConnects;
     int timeout = settings.ValidTimeOutTime;
-    if (a.has("--connects") && !ParseNumber(a.value("--connects"), 1, connects))
+    if (a.has("--connects") && !ParseCount(a.value("--connects"), 1, connects))
         return UsageError(kValidate, "--connects expects a whole number of at least 1");
-    if (a.has("--timeout") && !ParseNumber(a.value("--timeout"), 1, timeout))
+    if (a.has("--timeout") && !ParseCount(a.value("--timeout"), 1, timeout))
         return UsageError(kValidate, "--timeout expects a whole number of seconds, at least 1");
     std::vector<int> folderNumbers;
     for (const std::string& text : a.values("--folder")) {
         int n = 0;
-        if (!ParseNumber(text, 1, n))
+        if (!ParseCount(text, 1, n))
             return UsageError(kValidate, "--folder expects a folder number (1 is the first folder)");
         folderNumbers.push_back(n);
     }
