@@ -11,10 +11,6 @@
 namespace {
 extern const CliCommand kParse;
 
-std::string Shown(const std::string& bytes) {
-    return QStringToBytes(BytesToQString(bytes));
-}
-
 int runParse(const std::vector<std::string>& args) {
     if (WantsHelp(args)) {
         PrintUsage(kParse);
@@ -70,9 +66,9 @@ int runParse(const std::vector<std::string>& args) {
     for (const Result& r : results) {
         const std::string number = std::to_string(++n) + ". ";
         const std::string indent(number.size(), ' ');
-        std::cout << number << Shown(r.title) << "\n"
-                  << indent << Shown(r.link) << "\n"
-                  << indent << Shown(r.description) << "\n";
+        std::cout << number << ShownText(r.title) << "\n"
+                  << indent << ShownText(r.link) << "\n"
+                  << indent << ShownText(r.description) << "\n";
     }
     std::cout << results.size() << (results.size() == 1 ? " result\n" : " results\n");
     return kExitOk;

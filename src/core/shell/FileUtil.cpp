@@ -7,7 +7,7 @@
 
 #include "core/shell/TextCodec.h"
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error) {
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error, int64_t maxBytes) {
     QFile f(QString::fromStdString(path));
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
@@ -15,6 +15,11 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* err
         return false;
     }
     const qint64 size = f.size();
+    if (maxBytes > 0 && size > maxBytes) {
+        if (error)
+            *error = "the file is larger than " + std::to_string(maxBytes / 1024) + " KB";
+        return false;
+    }
     bytes.resize(static_cast<size_t>(size > 0 ? size : 0));
     qint64 got = size > 0 ? f.read(bytes.data(), size) : 0;
     if (got != size) {
