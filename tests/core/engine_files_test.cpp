@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "core/engines/CategoryLibrary.h"
 #include "core/engines/DataFormats.h"
+#include "core/shell/FileUtil.h"
 
 namespace {
 TEngine FullEngine() {
@@ -113,4 +114,19 @@ TEST(EngineFile, FileWritesAreAtomicAndReadBack) {
     EXPECT_EQ(back, FullEngine());
     EXPECT_FALSE(LoadEngineFile(dir.file("missing.vse"), back, kDefaultDataFileKey, &error));
     EXPECT_FALSE(error.empty());
+}
+
+TEST(EngineFile, OversizedLibraryFilesAreRefusedBeforeReading) {
+    TempDir dir;
+    std::string error;
+    TEngine engine;
+    WriteFileBytes(dir.file("big.vse"), std::string(kMaxEngineFileBytes + 1, 'e'));
+    EXPECT_FALSE(LoadEngineFile(dir.file("big.vse"), engine, kDefaultDataFileKey, &error));
+    EXPECT_NE(error.find("larger than"), std::string::npos) << error;
+    TCatEntry category;
+    TCatEngineList entries;
+    WriteFileBytes(dir.file("big.vnc"), std::string(kMaxCategoryFileBytes + 1, 'c'));
+    error.clear();
+    EXPECT_FALSE(LoadCategoryFile(dir.file("big.vnc"), category, entries, &error));
+    EXPECT_NE(error.find("larger than"), std::string::npos) << error;
 }
