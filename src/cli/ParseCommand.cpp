@@ -31,7 +31,8 @@ int runParse(const std::vector<std::string>& args) {
         return Failure(enginePath + ": " + error);
     const std::string pagePath = a.positional()[0];
     std::string page;
-    if (!ReadWholeFile(pagePath, page, &error))
+    const int64_t maxPage = static_cast<int64_t>(std::max(1, CliSettings().MaxPageSizeMB)) * 1024 * 1024;
+    if (!ReadWholeFile(pagePath, page, &error, maxPage))
         return Failure(pagePath + ": " + error);
 
     TResultParser parser;
