@@ -37,6 +37,15 @@ void EndlessBody(TRawServer::TConnection& c) {
             return;
 }
 
+// One byte a second (bounded: two minutes).
+void OneBytePerSecond(TRawServer::TConnection& c) {
+    if (!c.send(kHead + "\r\n"))
+        return;
+    for (int i = 0; i < 120 && c.send("x"); ++i)
+        if (!c.pause(1s))
+            return;
+}
+
 THttpRequest Request(const std::string& url) {
     THttpRequest r;
     r.Url = url;
@@ -98,13 +107,7 @@ TEST(HostileServer, OversizedBodiesEndAtTheCapWithoutKeepingThePage) {
 }
 
 TEST(HostileServer, ADripEndsAsTooSlowWhileASteadyTransferPasses) {
-    TRawServer drip([](TRawServer::TConnection& c) {
-        if (!c.send(kHead + "\r\n"))
-            return;
-        for (int i = 0; i < 120 && c.send("x"); ++i)
-            if (!c.pause(1s))
-                return;
-    });
+    TRawServer drip(OneBytePerSecond);
     // 2 KB every 250 ms for 3 seconds: 8 KB/s, above the minimum of 1 KB/s in every window.
     TRawServer steady([](TRawServer::TConnection& c) {
         if (!c.send(kHead + "\r\n"))
@@ -207,13 +210,7 @@ TEST(HostileServer, TheSettingsSwitchTheProxyAndItsPassword) {
 TEST(HostileServer, SearchReportsEachHostileEngineAndKeepsControlCharactersOut) {
     TCliSettingsFile settings("MaxPageSizeMB=1\nMinTransferSpeedTime=1\n");
     TRawServer endless(EndlessBody);
-    TRawServer drip([](TRawServer::TConnection& c) {
-        if (!c.send(kHead + "\r\n"))
-            return;
-        for (int i = 0; i < 120 && c.send("x"); ++i)
-            if (!c.pause(1s))
-                return;
-    });
+    TRawServer drip(OneBytePerSecond);
     TRawServer loop(
         [](TRawServer::TConnection& c) { c.send("HTTP/1.1 302 Found\r\nLocation: /again\r\n\r\n"); });
     TRawServer badChunks([](TRawServer::TConnection& c) {

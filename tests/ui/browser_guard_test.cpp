@@ -19,18 +19,19 @@ const bool kWebEngineEnvironment = [] {
     return true;
 }();
 
-// One page on 127.0.0.1 that tries to leave for a local file as soon as it loads.
+// One page on 127.0.0.1 that frames a data: address (the engine lets pages do that; it blocks
+// their jumps to local files by itself).
 class TPageServer {
 public:
     TPageServer() {
         m_server.Get("/page", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(
-                "<html><body>page<script>location.href = 'file:///etc/hostname';</script></body></html>",
+                "<html><body>page<iframe src=\"data:text/html,<p>framed</p>\"></iframe></body></html>",
                 "text/html");
         });
         m_port = m_server.bind_to_any_port("127.0.0.1");
+        // Bound before the thread starts: connections wait in the backlog until it accepts.
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        m_server.wait_until_ready();
     }
     ~TPageServer() {
         m_server.stop();
@@ -69,7 +70,7 @@ TEST(BrowserGuard, RefusedAddresses) {
     EXPECT_FALSE(MayNavigate(local, QUrl()));
 }
 
-TEST(BrowserGuard, ATabRefusesScriptLinksAndPagesThatReachForLocalFiles) {
+TEST(BrowserGuard, ATabRefusesScriptLinksAndDataFramesOfPages) {
     TestDataFolder data;
     ResetLanguages(data);
     TPageServer server;
@@ -89,7 +90,7 @@ TEST(BrowserGuard, ATabRefusesScriptLinksAndPagesThatReachForLocalFiles) {
 
     frame.Navigate(server.url("/page"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return status.size() >= 2; }, 20000))
-        << "the page's jump to a file was not refused";
-    EXPECT_TRUE(status.last().contains(QStringLiteral("file:"))) << status.last().toStdString();
+        << "the page's data: frame was not refused";
+    EXPECT_TRUE(status.last().contains(QStringLiteral("data:"))) << status.last().toStdString();
     EXPECT_EQ(frame.Browser()->url().scheme(), QStringLiteral("http"));
 }

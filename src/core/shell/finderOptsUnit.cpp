@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "core/engines/CryptUnit.h"
+#include "core/shell/LogUnit.h"
 #include "core/shell/SecretBox.h"
 
 namespace {
@@ -70,9 +71,12 @@ bool TFinderOpts::Save(const std::string& path, std::string* error) const {
     const QString file = QString::fromStdString(path.empty() ? DefaultSettingsPath() : path);
     // Without a usable key the password would be written empty: keep the old file instead.
     TFinderOpts copy = *this;
-    if (!ProtectSecret(ProxyPassword, copy.ProxyPassword, error)) {
+    std::string why;
+    if (!ProtectSecret(ProxyPassword, copy.ProxyPassword, &why)) {
+        why = "The settings were not saved: " + why;
+        PostLogNotice('T', why); // the window saves at its close and shows no message then
         if (error)
-            *error = "The settings were not saved: " + *error;
+            *error = why;
         return false;
     }
     QDir().mkpath(QFileInfo(file).absolutePath());
