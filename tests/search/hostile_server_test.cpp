@@ -144,7 +144,8 @@ TEST(HostileServer, BrokenAnswersReportTheTransferFailureNotTheStatusLine) {
          "file"},
         {"short body", kHead + "Content-Length: 1000\r\n\r\nonly this", "transfer closed"},
         {"bad chunked data", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", "chunk"},
-        {"oversized header", kHead + "X-Big: " + std::string(300000, 'h') + "\r\n\r\n", ""},
+        {"oversized header", kHead + "X-Big: " + std::string(300000, 'h') + "\r\n\r\n",
+         "headers larger than"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);

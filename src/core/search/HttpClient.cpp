@@ -346,6 +346,10 @@ THttpResult THttpClient::Perform(const THttpRequest& request) {
         } else {
             result.Failure = THttpFailure::Network;
             result.Error = t.errorText[0] ? std::string(t.errorText) : curl_easy_strerror(code);
+            // libcurl refuses answer headers past its cap as if memory had run out, and says no more.
+            if (code == CURLE_OUT_OF_MEMORY && result.DataArrived && !t.bodyStarted)
+                result.Error =
+                    "Answer headers larger than " + std::to_string(CURL_MAX_HTTP_HEADER / 1024) + " KB";
         }
         if (!t.statusSeen) {
             result.StatusCode = 0;
