@@ -245,12 +245,13 @@ TEST(HostileServer, SearchReportsEachHostileEngineAndKeepsControlCharactersOut) 
             lib.addEngine(name, TEngineLibrary::GetEngine(server->base(), "/" + std::string(name))));
     }
 
+    TempDir out;
     std::vector<std::string> jsonArgs = args;
-    jsonArgs.push_back("--json");
+    jsonArgs.insert(jsonArgs.end(), {"--json", "--session", out.file("run.vns")});
     const CliResult json = RunCli(jsonArgs);
     ASSERT_EQ(json.exitCode, 0) << json.err;
-    const QJsonObject out = ParseJson(json.out);
-    const QJsonArray reports = out.value(QStringLiteral("engines")).toArray();
+    const QJsonObject result = ParseJson(json.out);
+    const QJsonArray reports = result.value(QStringLiteral("engines")).toArray();
     ASSERT_EQ(reports.size(), 6) << json.out;
     auto message = [&](int i) {
         return reports[i].toObject().value(QStringLiteral("message")).toString().toStdString();
@@ -264,7 +265,7 @@ TEST(HostileServer, SearchReportsEachHostileEngineAndKeepsControlCharactersOut) 
     EXPECT_NE(json.out.find("\\u001b]0;pwned\\u0007"), std::string::npos);
 
     // Only the web link became a record, without the NUL and the escape sequence it carried.
-    const QJsonArray records = out.value(QStringLiteral("folders"))
+    const QJsonArray records = result.value(QStringLiteral("folders"))
                                    .toArray()[0]
                                    .toObject()
                                    .value(QStringLiteral("records"))
@@ -274,6 +275,11 @@ TEST(HostileServer, SearchReportsEachHostileEngineAndKeepsControlCharactersOut) 
               QStringLiteral("http://safe.example.org/okhidden"));
     EXPECT_EQ(records[0].toObject().value(QStringLiteral("Title")).toString(),
               QStringLiteral("Safe[31m result"));
+    // What was shown is what the session file keeps.
+    const CliResult saved = RunCli({"session", "show", out.file("run.vns"), "--json"});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    EXPECT_NE(saved.out.find("\"Link\":\"http://safe.example.org/okhidden\""), std::string::npos)
+        << saved.out;
 
     const CliResult text = RunCli(args);
     ASSERT_EQ(text.exitCode, 0) << text.err;
