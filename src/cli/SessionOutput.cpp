@@ -21,7 +21,6 @@ void writeFolder(JsonWriter& json, const TSessionNode* folder) {
     json.endArray();
     json.endObject();
 }
-
 } // namespace
 
 void WriteFoldersJson(JsonWriter& json, const TNodeList& folders) {

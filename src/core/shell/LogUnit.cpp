@@ -3,6 +3,9 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "core/shell/SafeText.h"
 

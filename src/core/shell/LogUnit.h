@@ -6,10 +6,7 @@
 
 #include <QFile>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <utility>
-#include <vector>
 
 // Notes from code that has no log at hand (the settings, the key file): the next line a log
 // writes is followed by them, each once. Any thread.
