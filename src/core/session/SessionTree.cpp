@@ -74,6 +74,30 @@ void TSessionTree::DeleteItem(TSessionNode* node) {
     --m_count;
 }
 
+int TSessionTree::DeleteChildrenIf(TSessionNode* parent, const std::function<bool(int index)>& doomed) {
+    if (!parent)
+        parent = &m_root;
+    auto& children = parent->m_children;
+    size_t kept = 0;
+    int deleted = 0;
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (!doomed(static_cast<int>(i))) {
+            if (kept != i)
+                children[kept] = std::move(children[i]);
+            ++kept;
+            continue;
+        }
+        std::unique_ptr<TSessionNode> owned = std::move(children[i]);
+        deleteChildren(owned.get());
+        if (OnItemDelete)
+            OnItemDelete(owned.get());
+        --m_count;
+        ++deleted;
+    }
+    children.resize(kept);
+    return deleted;
+}
+
 void TSessionTree::MoveTo(TSessionNode* node, TSessionNode* newParent) {
     if (!node || node == &m_root)
         return;
