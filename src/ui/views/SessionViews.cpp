@@ -262,6 +262,11 @@ void TSessionViews::RebuildFolderView() {
     markFocusedFolder();
 }
 
+void TSessionViews::FollowFocusedFolder() {
+    m_lastFolderItem = m_folders->currentItem();
+    markFocusedFolder();
+}
+
 void TSessionViews::markFocusedFolder() {
     for (QTreeWidgetItemIterator it(m_folders); *it; ++it)
         (*it)->setData(0, FocusedFolderRole, *it == m_folders->currentItem());

@@ -8,6 +8,7 @@
 
 #include "ui/browser/BrowserTabs.h"
 #include "ui/report/ExportCommands.h"
+#include "ui/session/RecordCommands.h"
 #include "ui/session/SessionCommands.h"
 #include "ui/shell/MainForm.h"
 #include "ui/shell/MainStatusBar.h"
@@ -37,6 +38,7 @@ void InstallSessionWindow(TMainForm* form) {
     auto* session = new TSessionCommands(form, views);
     auto* exporter = new TExportCommands(form, views);
     auto* tabs = new TBrowserTabs(form);
+    InstallRecordCommands(form, views);
 
     views->OpenInBrowserTab = [tabs](const QString& address) { tabs->OpenInNewTab(address); };
 
