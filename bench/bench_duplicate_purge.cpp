@@ -2,6 +2,7 @@
 // compared with every other), on one folder with 30% duplicates, in the same run.
 
 #include <QString>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,8 +19,12 @@ double Seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-// `records` records of which 30% repeat an earlier link in another letter case or spacing;
-// one in fifty is parked.
+std::string Link(int i) {
+    return "http://www.example" + std::to_string(i % 97) + ".com/path/to/page" + std::to_string(i) + ".html";
+}
+
+// `records` records of which 30% repeat an earlier link in another letter case or with a
+// space in it; one in fifty is parked.
 TSessionNode* FillFolder(TSessionTree& tree, int records) {
     TEntryPRec f;
     f.Keywords = "bench";
@@ -29,12 +34,10 @@ TSessionNode* FillFolder(TSessionTree& tree, int records) {
     std::uniform_int_distribution<int> pick(0, distinct - 1), percent(0, 99);
     for (int i = 0; i < records; ++i) {
         TEntryRec r;
-        if (i < distinct) {
-            r.Link = "http://www.example" + std::to_string(i % 97) + ".com/path/to/page" + std::to_string(i) +
-                     ".html";
-        } else {
-            r.Link = "HTTP://WWW.Example" + std::to_string(pick(rng) % 97) + ".com/path/to/ page" +
-                     std::to_string(pick(rng)) + ".html";
+        r.Link = Link(i < distinct ? i : pick(rng));
+        if (i >= distinct) {
+            r.Link.replace(0, 11, "HTTP://WWW.");
+            r.Link.insert(r.Link.size() - 5, " ");
         }
         r.Title = "Result " + std::to_string(i);
         r.Parked = percent(rng) < 2;
@@ -43,7 +46,24 @@ TSessionNode* FillFolder(TSessionTree& tree, int records) {
     return folder;
 }
 
+// Space-free links compared without letter case: byte by byte for ASCII, as text otherwise.
 bool SameKey(const std::string& a, const std::string& b) {
+    size_t i = 0, j = 0;
+    for (;;) {
+        while (i < a.size() && a[i] == ' ')
+            ++i;
+        while (j < b.size() && b[j] == ' ')
+            ++j;
+        if (i == a.size() || j == b.size())
+            return i == a.size() && j == b.size();
+        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[j]);
+        if (x >= 0x80 || y >= 0x80)
+            break;
+        if (std::tolower(x) != std::tolower(y))
+            return false;
+        ++i;
+        ++j;
+    }
     auto strip = [](std::string s) {
         std::erase(s, ' ');
         return QString::fromStdString(s);
