@@ -303,4 +303,14 @@ TEST(SessionTree, DeleteChildrenIfKeepsTheOthersInOrder) {
     EXPECT_EQ(tree.Count(), 3);
     EXPECT_EQ(deletedCalls, 3);
     EXPECT_EQ(tree.GetItem(2)->Record()->Title, "3");
+
+    // A list of nodes: each parent passed once, a record of a listed folder goes with it.
+    TSessionNode* g = tree.AddItem(nullptr, folder("g"));
+    TSessionNode* h = tree.AddItem(nullptr, folder("h"));
+    tree.AddItem(g, record("x"));
+    TSessionNode* y = tree.AddItem(h, record("y"));
+    tree.AddItem(h, record("z"));
+    EXPECT_EQ(tree.DeleteItems({f->Child(1), g, g->Child(0), y}), 3);
+    EXPECT_EQ(contents(tree), (std::vector<std::string>{"f: 1", "h: z"}));
+    EXPECT_EQ(tree.Count(), 4);
 }

@@ -1,7 +1,6 @@
 #include "ui/session/RecordCommands.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
 #include <QDragEnterEvent>
@@ -9,10 +8,10 @@
 #include <QDropEvent>
 #include <QEventLoop>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
+#include <unordered_set>
 
 #include "core/session/DuplicatePurge.h"
 #include "core/session/FindRecords.h"
@@ -280,8 +279,6 @@ void TRecordCommands::Delete() {
                     QMessageBox::Yes | QMessageBox::No);
         if (answer != QMessageBox::Yes) {
             m_form->ViewsBusy = wasBusy;
-            m_views->AttachViewEvents();
-            m_views->CopyCurrentResults(false);
             return;
         }
         // Decided before anything goes: the message about a protected folder lets the
@@ -305,18 +302,18 @@ void TRecordCommands::Delete() {
     {
         TViewsBusy busy(m_form, m_views);
         m_views->ReadTimer().stop();
-        // The record after the first deleted one takes the focus.
-        if (recordsMode && !doomed.empty() && shownFolder) {
-            int next = doomed.front()->IndexInParent();
-            for (TSessionNode* node : doomed)
-                if (node->Parent() == shownFolder && node->IndexInParent() < next)
-                    --next;
-            shownFolder->Folder()->LastRecordIndex = std::max(0, next);
+        // The first record after the deleted ones takes the focus.
+        if (recordsMode && shownFolder) {
+            const std::unordered_set<const TSessionNode*> going(doomed.begin(), doomed.end());
+            int first = 0;
+            while (first < shownFolder->ChildCount() && !going.count(shownFolder->Child(first)))
+                ++first;
+            shownFolder->Folder()->LastRecordIndex =
+                std::max(0, std::min(first, shownFolder->ChildCount() - static_cast<int>(doomed.size()) - 1));
         }
         const bool shownGoes =
             !recordsMode && std::find(doomed.begin(), doomed.end(), shownFolder) != doomed.end();
-        for (TSessionNode* node : doomed)
-            m_form->SessionTree.DeleteItem(node);
+        m_form->SessionTree.DeleteItems(doomed);
         if (shownGoes)
             m_views->ForgetLastItems();
         m_views->RebuildFolderView();
@@ -384,8 +381,8 @@ int TRecordCommands::PurgeFolderDuplicates(bool interactive, TSessionNode* folde
     if (purged > 0) {
         m_views->ReadTimer().stop();
         m_form->SetModified(true);
-        if (folder == m_views->FocusedFolder())
-            m_views->CopyCurrentResults(false);
+        // The records view may show the purged folder's records: refilled before it paints.
+        m_views->CopyCurrentResults(false);
     }
     if (QTreeWidgetItem* item = m_views->FindItem(m_folders, folder))
         m_views->UpdateItemTexts(item);
@@ -436,9 +433,7 @@ int TRecordCommands::DeleteEmptyFolders() {
                 empty.push_back(node);
         }
         const bool shownGoes = std::find(empty.begin(), empty.end(), m_views->FocusedFolder()) != empty.end();
-        for (TSessionNode* node : empty)
-            m_form->SessionTree.DeleteItem(node);
-        deleted = static_cast<int>(empty.size());
+        deleted = m_form->SessionTree.DeleteItems(empty);
         if (deleted > 0) {
             if (shownGoes)
                 m_views->ForgetLastItems();
@@ -460,10 +455,8 @@ void TRecordCommands::ShowItems(int choice) {
     choice = std::clamp(choice, 0, 3);
     m_form->cbxPresentation()->setCurrentIndex(choice);
     for (int i = 0; i < 4; ++i)
-        if (QAction* a = m_form->Action(QLatin1String(kShownItemsActions[i]))) {
-            a->setCheckable(true);
+        if (QAction* a = m_form->Action(QLatin1String(kShownItemsActions[i])))
             a->setChecked(i == choice);
-        }
     m_form->Opts.ShownItems = choice;
     if (m_records->topLevelItemCount() == 0)
         return;
