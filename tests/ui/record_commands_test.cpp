@@ -85,13 +85,14 @@ protected:
     void SetUp() override {
         ResetLanguages(data);
         w = std::make_unique<TestWindow>(data);
-        form = w->form.get();
+        form = w->form;
         form->Opts.AutoSave = false;
         form->Opts.ViewFThreadsBy = 0;
         form->Opts.ViewThreadsBy = 0;
-        views = SessionViews(form);
-        commands = RecordCommands(form);
-        ASSERT_TRUE(views && commands);
+        views = w->window->Views();
+        session = w->window->Session();
+        commands = form->findChild<TRecordCommands*>();
+        ASSERT_TRUE(views && session && commands);
         commands->Message = [this](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
             messages << text;
             return answer;
@@ -100,13 +101,15 @@ protected:
         QApplication::setActiveWindow(form);
     }
     void TearDown() override {
-        form->Modified = false;
+        session->SetModified(false);
         w.reset();
     }
     void show() {
         views->RebuildFolderView();
         views->ShowLoadedSession();
-        form->Modified = false;
+        // A large folder is placed in slices.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !views->Filling(); }, 10000));
+        session->SetModified(false);
     }
     void focus(QTreeWidget* view) {
         view->setFocus();
@@ -141,6 +144,7 @@ protected:
     std::unique_ptr<TestWindow> w;
     TMainForm* form = nullptr;
     TSessionViews* views = nullptr;
+    TSessionCommands* session = nullptr;
     TRecordCommands* commands = nullptr;
     QStringList messages;
     QMessageBox::StandardButton answer = QMessageBox::Yes;
@@ -222,7 +226,7 @@ TEST_F(RecordCommandsTest, ShownItemsCommandsMarkThemselvesAndTheComboBox) {
     };
     trigger("actShowResultsUnread");
     EXPECT_EQ(hidden(), (std::vector<bool>{false, true, true}));
-    EXPECT_EQ(form->cbxPresentation()->currentIndex(), 1);
+    EXPECT_EQ(form->findChild<QComboBox*>(QStringLiteral("cbxPresentation"))->currentIndex(), 1);
     EXPECT_TRUE(form->Action(QStringLiteral("actShowResultsUnread"))->isChecked());
     EXPECT_FALSE(form->Action(QStringLiteral("actShowResultsAll"))->isChecked());
 
@@ -234,7 +238,7 @@ TEST_F(RecordCommandsTest, ShownItemsCommandsMarkThemselvesAndTheComboBox) {
 
     trigger("actShowResultsParked");
     EXPECT_EQ(hidden(), (std::vector<bool>{true, true, false}));
-    form->cbxPresentation()->activated(0);
+    form->findChild<QComboBox*>(QStringLiteral("cbxPresentation"))->activated(0);
     EXPECT_EQ(hidden(), (std::vector<bool>{false, false, false}));
     EXPECT_TRUE(form->Action(QStringLiteral("actShowResultsAll"))->isChecked());
 }
@@ -248,7 +252,7 @@ TEST_F(RecordCommandsTest, ReadingMarksFollowTheStateAndCountTheUnread) {
     focus(form->ResultsTree());
     selectRecords({0, 2});
     trigger("actMarkAsRead");
-    EXPECT_TRUE(form->Modified);
+    EXPECT_TRUE(session->Modified());
     EXPECT_EQ(folder(0)->Child(0)->Record()->Status, lsVisited);
     EXPECT_EQ(folder(0)->Child(2)->Record()->Status, lsReachable);
     EXPECT_FALSE(folder(0)->Child(1)->Record()->Read);
@@ -278,7 +282,7 @@ TEST_F(RecordCommandsTest, DeletingRecordsSparesTheParkedAndCountsTheSelection) 
     trigger("actDelete");
     EXPECT_EQ(messages, QStringList{LangFormat(276, {3})});
     EXPECT_EQ(folder(0)->ChildCount(), 4);
-    EXPECT_FALSE(form->Modified);
+    EXPECT_FALSE(session->Modified());
 
     answer = QMessageBox::Yes;
     selectRecords({0, 1, 2});
@@ -286,7 +290,7 @@ TEST_F(RecordCommandsTest, DeletingRecordsSparesTheParkedAndCountsTheSelection) 
     EXPECT_EQ(titles(folder(0)), (std::vector<std::string>{"B", "D"}));
     EXPECT_EQ(form->ResultsTree()->topLevelItemCount(), 2);
     EXPECT_EQ(form->KeywordsTree()->currentItem()->text(fcAll), QStringLiteral("2"));
-    EXPECT_TRUE(form->Modified);
+    EXPECT_TRUE(session->Modified());
 }
 
 TEST_F(RecordCommandsTest, SelectAllTakesHiddenReadRecordsAndDeleteRemovesThem) {
@@ -331,16 +335,16 @@ TEST_F(RecordCommandsTest, FolderPurgeReportsLogsAndMarksOnlyWhenItPurged) {
     EXPECT_EQ(titles(folder(0)), (std::vector<std::string>{"B", "D"}));
     EXPECT_EQ(titles(folder(1)), std::vector<std::string>{"E"}) << "other folders are left alone";
     EXPECT_EQ(messages, QStringList{LangFormat(282, {2})});
-    EXPECT_TRUE(form->Modified);
+    EXPECT_TRUE(session->Modified());
     EXPECT_EQ(form->ResultsTree()->topLevelItemCount(), 2);
-    EXPECT_TRUE(form->StopRequest) << "the stop request flag is set again at the end";
-    EXPECT_FALSE(form->InProgressMode());
+    EXPECT_TRUE(form->Operations().StopRequested()) << "the stop request flag is set again at the end";
+    EXPECT_FALSE(form->StatusBar()->InProgressMode());
     EXPECT_EQ(QApplication::focusWidget(), form->KeywordsTree());
 
-    form->Modified = false;
+    session->SetModified(false);
     trigger("actDeleteDupInCurFolder");
     EXPECT_EQ(messages.last(), LangFormat(282, {0}));
-    EXPECT_FALSE(form->Modified);
+    EXPECT_FALSE(session->Modified());
 
     QFile log(QString::fromStdString(data.appPath() + "questrel.log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
@@ -402,11 +406,11 @@ TEST_F(RecordCommandsTest, EmptyFoldersAreDeletedAndCounted) {
     trigger("actDelEmptyFolders");
     EXPECT_EQ(folderNames(form->SessionTree), std::vector<std::string>{"full"});
     EXPECT_EQ(messages, QStringList{LangFormat(302, {2})});
-    EXPECT_TRUE(form->Modified);
-    form->Modified = false;
+    EXPECT_TRUE(session->Modified());
+    session->SetModified(false);
     trigger("actDelEmptyFolders");
     EXPECT_EQ(messages.size(), 1) << "none left: no message";
-    EXPECT_FALSE(form->Modified);
+    EXPECT_FALSE(session->Modified());
 }
 
 // ---------------------------------------------------------------- find
@@ -459,7 +463,7 @@ TEST_F(RecordCommandsTest, NewRecordsAndFoldersComeFromThePropertiesDialog) {
     trigger("actCreateRecord");
     trigger("actCreatFolder");
     EXPECT_EQ(form->SessionTree.Count(), 2) << "Cancel makes nothing";
-    EXPECT_FALSE(form->Modified);
+    EXPECT_FALSE(session->Modified());
 
     commands->ExecProperties = [](TfmResultProps& d) {
         EXPECT_EQ(d.edLink->text(), QStringLiteral("http://"));
@@ -479,7 +483,7 @@ TEST_F(RecordCommandsTest, NewRecordsAndFoldersComeFromThePropertiesDialog) {
     EXPECT_EQ(made.Score, 100);
     EXPECT_EQ(ItemNode(form->ResultsTree()->currentItem()), folder(0)->Child(1));
     EXPECT_EQ(QApplication::focusWidget(), form->ResultsTree());
-    EXPECT_TRUE(form->Modified);
+    EXPECT_TRUE(session->Modified());
 
     commands->ExecProperties = [](TfmResultProps& d) {
         EXPECT_EQ(d.edKeywords->text(), QStringLiteral("New folder"));
@@ -533,7 +537,7 @@ TEST_F(RecordCommandsTest, DraggingMovesOrCopiesUnparkedRecords) {
     EXPECT_EQ(titles(folder(1)), (std::vector<std::string>{"C", "A", "C", "A"}));
     EXPECT_EQ(form->ResultsTree()->topLevelItemCount(), 2);
     EXPECT_EQ(folders->topLevelItem(1)->text(fcAll), QStringLiteral("4"));
-    EXPECT_TRUE(form->Modified);
+    EXPECT_TRUE(session->Modified());
 }
 
 TEST_F(RecordCommandsTest, ADropOnTheFoldersViewAsksAfterTheDrag) {
@@ -576,7 +580,6 @@ TEST_F(RecordCommandsTest, SavedSessionCountsMatchWhatTheMessagesSaid) {
     const QString before = dir.filePath(QStringLiteral("before.vns"));
     const QString after = dir.filePath(QStringLiteral("after.vns"));
     ASSERT_TRUE(SaveSessionFile(before.toStdString(), tree));
-    TSessionCommands* session = SessionCommands(form);
     ASSERT_TRUE(session->LoadSession(before, false));
 
     auto summary = [](const QString& path) {

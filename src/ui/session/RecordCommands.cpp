@@ -20,9 +20,11 @@
 #include "core/shell/TextCodec.h"
 #include "ui/search/SearchCommands.h"
 #include "ui/session/FindDialog.h"
+#include "ui/session/SessionCommands.h"
 #include "ui/shell/LangUnit.h"
 #include "ui/shell/MainForm.h"
 #include "ui/shell/MainStatusBar.h"
+#include "ui/shell/OperationState.h"
 #include "ui/shell/ProductInfo.h"
 #include "ui/views/ResultProps_unit.h"
 #include "ui/views/SessionViews.h"
@@ -47,8 +49,7 @@ QString keywordsOf(const TSessionNode* folder) {
 class TViewsBusy {
 public:
     TViewsBusy(TMainForm* form, TSessionViews* views)
-        : m_form(form), m_views(views), m_wasBusy(form->ViewsBusy) {
-        form->ViewsBusy = true;
+        : m_form(form), m_views(views), m_busy(form->Operations().BeginViewsBusy()) {
         form->KeywordsTree()->setUpdatesEnabled(false);
         form->ResultsTree()->setUpdatesEnabled(false);
         views->DetachViewEvents();
@@ -57,7 +58,6 @@ public:
         m_views->AttachViewEvents();
         m_form->KeywordsTree()->setUpdatesEnabled(true);
         m_form->ResultsTree()->setUpdatesEnabled(true);
-        m_form->ViewsBusy = m_wasBusy;
     }
     TViewsBusy(const TViewsBusy&) = delete;
     TViewsBusy& operator=(const TViewsBusy&) = delete;
@@ -65,7 +65,7 @@ public:
 private:
     TMainForm* m_form;
     TSessionViews* m_views;
-    bool m_wasBusy;
+    TOperationState::TScope m_busy;
 };
 
 // Items of a view in the view's order; `visibleOnly` leaves out hidden items and the members
@@ -86,17 +86,10 @@ QList<QTreeWidgetItem*> itemsInViewOrder(QTreeWidget* view, bool visibleOnly) {
 }
 } // namespace
 
-TRecordCommands* RecordCommands(const TMainForm* form) {
-    return form->findChild<TRecordCommands*>(QStringLiteral("RecordCommands"), Qt::FindDirectChildrenOnly);
-}
-
-TRecordCommands* InstallRecordCommands(TMainForm* form, TSessionViews* views) {
-    return new TRecordCommands(form, views);
-}
-
-TRecordCommands::TRecordCommands(TMainForm* form, TSessionViews* views)
-    : QObject(form), m_form(form), m_views(views), m_folders(form->KeywordsTree()),
-      m_records(form->ResultsTree()) {
+TRecordCommands::TRecordCommands(TMainForm* form, TSessionViews* views, TSearchCommands* search,
+                                 TSessionCommands* session)
+    : QObject(form), m_form(form), m_views(views), m_search(search), m_session(session),
+      m_folders(form->KeywordsTree()), m_records(form->ResultsTree()) {
     setObjectName(QStringLiteral("RecordCommands"));
     Message = [form](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
         QMessageBox box(icon, ProgramName(), text, buttons, form);
@@ -113,7 +106,7 @@ TRecordCommands::TRecordCommands(TMainForm* form, TSessionViews* views)
     m_folders->setDragDropMode(QAbstractItemView::DropOnly);
     m_folders->viewport()->installEventFilter(this);
     connectCommands();
-    if (TSearchCommands* search = SearchCommands(form))
+    if (search)
         search->PurgeDuplicates = [this](TSessionNode* folder) { PurgeFolderDuplicates(false, folder); };
 }
 
@@ -142,7 +135,7 @@ void TRecordCommands::connectCommands() {
         if (QAction* a = m_form->Action(QLatin1String(kShownItemsActions[choice])))
             a->setEnabled(true);
     }
-    connect(m_form->cbxPresentation(), &QComboBox::activated, this, [this](int choice) {
+    connect(shownItemsBox(), &QComboBox::activated, this, [this](int choice) {
         if (choice >= 0 && choice < 4)
             ShowItems(choice);
     });
@@ -151,13 +144,33 @@ void TRecordCommands::connectCommands() {
 // ---------------------------------------------------------------- state
 
 bool TRecordCommands::searchRunning() const {
-    const TSearchCommands* search = SearchCommands(m_form);
-    return search && search->Running();
+    return m_search && m_search->Running();
 }
 
 bool TRecordCommands::SearchFills(const TSessionNode* folder) const {
-    const TSearchCommands* search = SearchCommands(m_form);
-    return folder && search && search->Running() && search->LastFolder() == folder;
+    return folder && searchRunning() && m_search->LastFolder() == folder;
+}
+
+QComboBox* TRecordCommands::shownItemsBox() const {
+    return m_form->findChild<QComboBox*>(QStringLiteral("cbxPresentation"));
+}
+
+bool TRecordCommands::viewsBusy() const {
+    return m_form->Operations().ViewsBusy() || m_views->Filling();
+}
+
+void TRecordCommands::refill(bool keepFocus) {
+    m_views->CopyCurrentResults(keepFocus);
+    if (!m_views->Filling())
+        return;
+    QEventLoop loop;
+    connect(m_views, &TSessionViews::recordsFilled, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void TRecordCommands::markModified() {
+    if (m_session)
+        m_session->SetModified(true);
 }
 
 bool TRecordCommands::refuseWhileFilled(const TSessionNode* folder) {
@@ -195,17 +208,17 @@ void TRecordCommands::afterRecordsChanged(QTreeWidgetItem* folderItem) {
 // ---------------------------------------------------------------- reading marks, parking
 
 void TRecordCommands::MarkAsRead() {
-    if (m_form->ViewsBusy || !m_views->FocusedRecord())
+    if (viewsBusy() || !m_views->FocusedRecord())
         return;
     for (QTreeWidgetItem* item : selectedItems(m_records))
         if (TEntryRec* r = ItemNode(item) ? ItemNode(item)->Record() : nullptr)
             MarkRead(*r);
-    m_form->SetModified(true);
+    markModified();
     afterRecordsChanged(m_views->FocusedFolderItem());
 }
 
 void TRecordCommands::MarkAsUnread() {
-    if (m_form->ViewsBusy || !m_views->FocusedRecord())
+    if (viewsBusy() || !m_views->FocusedRecord())
         return;
     for (QTreeWidgetItem* item : selectedItems(m_records)) {
         if (TEntryRec* r = ItemNode(item) ? ItemNode(item)->Record() : nullptr) {
@@ -214,12 +227,12 @@ void TRecordCommands::MarkAsUnread() {
             item->setHidden(false);
         }
     }
-    m_form->SetModified(true);
+    markModified();
     afterRecordsChanged(m_views->FocusedFolderItem());
 }
 
 void TRecordCommands::SetParked(bool parked) {
-    if (m_form->ViewsBusy || !m_views->FocusedRecord())
+    if (viewsBusy() || !m_views->FocusedRecord())
         return;
     for (QTreeWidgetItem* item : selectedItems(m_records)) {
         if (TEntryRec* r = ItemNode(item) ? ItemNode(item)->Record() : nullptr)
@@ -229,27 +242,25 @@ void TRecordCommands::SetParked(bool parked) {
             if (TEntryRec* member = ItemNode(item->child(i)) ? ItemNode(item->child(i))->Record() : nullptr)
                 member->Parked = parked;
     }
-    m_form->SetModified(true);
+    markModified();
     m_records->viewport()->update();
 }
 
 void TRecordCommands::SelectAll() {
     QWidget* focus = QApplication::focusWidget();
     QTreeWidget* view = focus == m_records ? m_records : focus == m_folders ? m_folders : nullptr;
-    if (!view || m_form->ViewsBusy)
+    if (!view || viewsBusy())
         return;
     // Hidden items are selected as well, so that a following Delete takes them too.
-    const bool wasBusy = m_form->ViewsBusy;
-    m_form->ViewsBusy = true;
+    TOperationState::TScope busy = m_form->Operations().BeginViewsBusy();
     for (QTreeWidgetItemIterator it(view); *it; ++it)
         (*it)->setSelected(true);
-    m_form->ViewsBusy = wasBusy;
 }
 
 // ---------------------------------------------------------------- delete
 
 void TRecordCommands::Delete() {
-    if (m_form->ViewsBusy)
+    if (viewsBusy())
         return;
     QWidget* focus = QApplication::focusWidget();
     const bool recordsMode = focus == m_records;
@@ -271,16 +282,13 @@ void TRecordCommands::Delete() {
     QTreeWidget* view = recordsMode ? m_records : m_folders;
     std::vector<TSessionNode*> doomed;
     {
-        const bool wasBusy = m_form->ViewsBusy;
-        m_form->ViewsBusy = true;
+        TOperationState::TScope busy = m_form->Operations().BeginViewsBusy();
         const QList<QTreeWidgetItem*> selected = selectedItems(view);
         const QMessageBox::StandardButton answer =
             Message(QMessageBox::Warning, LangFormat(recordsMode ? 276 : 277, {int(selected.size())}),
                     QMessageBox::Yes | QMessageBox::No);
-        if (answer != QMessageBox::Yes) {
-            m_form->ViewsBusy = wasBusy;
+        if (answer != QMessageBox::Yes)
             return;
-        }
         // Decided before anything goes: the message about a protected folder lets the
         // window repaint, and the views must not show deleted nodes meanwhile.
         for (QTreeWidgetItem* item : selected) {
@@ -295,7 +303,6 @@ void TRecordCommands::Delete() {
             }
             doomed.push_back(node);
         }
-        m_form->ViewsBusy = wasBusy;
     }
 
     TSessionNode* shownFolder = m_views->FocusedFolder();
@@ -319,11 +326,11 @@ void TRecordCommands::Delete() {
         m_views->RebuildFolderView();
         if (shownGoes)
             m_folders->clearSelection();
-        m_views->CopyCurrentResults(false);
+        refill(false);
     }
     if (m_records->topLevelItemCount() == 0 || m_folders->topLevelItemCount() == 0)
         m_form->StatusBar()->SetSimpleText(QString());
-    m_form->SetModified(true);
+    markModified();
     afterRecordsChanged(m_views->FocusedFolderItem());
     m_views->UpdateCommands();
 }
@@ -332,10 +339,10 @@ void TRecordCommands::Delete() {
 
 int TRecordCommands::runPurge(TSessionNode* folder, const QString& title) {
     QWidget* hadFocus = QApplication::focusWidget();
-    const bool wasBusy = m_form->Busy;
+    TOperationState& operations = m_form->Operations();
     // Nothing may replace the session while the walk holds its records.
-    m_form->Busy = true;
-    m_form->ViewsBusy = true;
+    TOperationState::TScope busy = operations.BeginBusy();
+    TOperationState::TScope viewsBusy = operations.BeginViewsBusy();
     TDuplicatePurge purge(m_form->SessionTree, folder);
     m_form->EnterProgressMode(purge.Total(), title);
     if (!purge.Done()) {
@@ -344,7 +351,7 @@ int TRecordCommands::runPurge(TSessionNode* folder, const QString& title) {
         QTimer slices;
         const TSessionNode* lastFolder = nullptr;
         connect(&slices, &QTimer::timeout, &loop, [&] {
-            if (m_form->StopRequest) {
+            if (operations.StopRequested()) {
                 loop.quit();
                 return;
             }
@@ -364,9 +371,9 @@ int TRecordCommands::runPurge(TSessionNode* folder, const QString& title) {
     const int purged = purge.Commit();
     m_form->StatusBar()->SetPanelText(QString());
     m_form->LeaveProgressMode();
-    m_form->StopRequest = true;
-    m_form->ViewsBusy = false;
-    m_form->Busy = wasBusy;
+    operations.RequestStop();
+    viewsBusy.release();
+    busy.release();
     if (hadFocus)
         hadFocus->setFocus();
     return purged;
@@ -375,14 +382,14 @@ int TRecordCommands::runPurge(TSessionNode* folder, const QString& title) {
 int TRecordCommands::PurgeFolderDuplicates(bool interactive, TSessionNode* folder) {
     if (!folder)
         folder = m_views->FocusedFolder();
-    if (!folder || !folder->Folder() || m_form->ViewsBusy || refuseWhileFilled(folder))
+    if (!folder || !folder->Folder() || viewsBusy() || refuseWhileFilled(folder))
         return 0;
     const int purged = runPurge(folder, keywordsOf(folder));
     if (purged > 0) {
         m_views->ReadTimer().stop();
-        m_form->SetModified(true);
+        markModified();
         // The records view may show the purged folder's records: refilled before it paints.
-        m_views->CopyCurrentResults(false);
+        refill(false);
     }
     if (QTreeWidgetItem* item = m_views->FindItem(m_folders, folder))
         m_views->UpdateItemTexts(item);
@@ -396,10 +403,10 @@ int TRecordCommands::PurgeFolderDuplicates(bool interactive, TSessionNode* folde
 }
 
 int TRecordCommands::PurgeSessionDuplicates() {
-    if (m_form->SessionTree.Count() <= 2 || m_form->ViewsBusy)
+    if (m_form->SessionTree.Count() <= 2 || viewsBusy())
         return 0;
     if (searchRunning()) {
-        refuseWhileFilled(SearchCommands(m_form)->LastFolder());
+        refuseWhileFilled(m_search->LastFolder());
         return 0;
     }
     const bool foldersHadFocus = QApplication::focusWidget() == m_folders;
@@ -407,8 +414,8 @@ int TRecordCommands::PurgeSessionDuplicates() {
     if (purged > 0) {
         m_views->ReadTimer().stop();
         m_views->RebuildFolderView();
-        m_form->SetModified(true);
-        m_views->CopyCurrentResults(false);
+        markModified();
+        refill(false);
     }
     (foldersHadFocus ? m_folders : m_records)->setFocus();
     QApplication::beep();
@@ -419,7 +426,7 @@ int TRecordCommands::PurgeSessionDuplicates() {
 }
 
 int TRecordCommands::DeleteEmptyFolders() {
-    if (m_folders->topLevelItemCount() == 0 || m_form->ViewsBusy)
+    if (m_folders->topLevelItemCount() == 0 || viewsBusy())
         return 0;
     int deleted = 0;
     {
@@ -438,11 +445,11 @@ int TRecordCommands::DeleteEmptyFolders() {
             if (shownGoes)
                 m_views->ForgetLastItems();
             m_views->RebuildFolderView();
-            m_views->CopyCurrentResults(false);
+            refill(false);
         }
     }
     if (deleted > 0) {
-        m_form->SetModified(true);
+        markModified();
         m_views->UpdateCommands();
         Message(QMessageBox::Information, LangFormat(302, {deleted}), QMessageBox::Ok);
     }
@@ -453,7 +460,8 @@ int TRecordCommands::DeleteEmptyFolders() {
 
 void TRecordCommands::ShowItems(int choice) {
     choice = std::clamp(choice, 0, 3);
-    m_form->cbxPresentation()->setCurrentIndex(choice);
+    if (QComboBox* box = shownItemsBox())
+        box->setCurrentIndex(choice);
     for (int i = 0; i < 4; ++i)
         if (QAction* a = m_form->Action(QLatin1String(kShownItemsActions[i])))
             a->setChecked(i == choice);
@@ -499,7 +507,7 @@ bool TRecordCommands::RunFind() {
     TFindDialog* dialog = FindDialog();
     const TRecordMatcher matcher(QStringToBytes(dialog->FindText()), dialog->MatchCase(),
                                  dialog->WholeWord());
-    if (matcher.Empty() || m_folders->topLevelItemCount() == 0 || m_form->ViewsBusy)
+    if (matcher.Empty() || m_folders->topLevelItemCount() == 0 || viewsBusy())
         return false;
     const bool down = dialog->Down();
     const bool filterOn = m_form->Opts.ShownItems != 0;
@@ -513,7 +521,7 @@ bool TRecordCommands::RunFind() {
         if (!folderItem) {
             folderItem = m_folders->topLevelItem(0);
             focusItem(m_folders, folderItem);
-            m_views->CopyCurrentResults(false);
+            refill(false);
         }
         // Looks through the shown records from `from` (exclusive; null: from the end the
         // direction starts at).
@@ -540,7 +548,7 @@ bool TRecordCommands::RunFind() {
             if (f < 0 || f >= folderItems.size())
                 break;
             focusItem(m_folders, folderItems[f]);
-            m_views->CopyCurrentResults(false);
+            refill(false);
             start = nullptr;
             hit = search(nullptr);
         }
@@ -552,7 +560,7 @@ bool TRecordCommands::RunFind() {
         }
     }
     if (!found) {
-        m_views->CopyCurrentResults(true);
+        refill(true);
         Message(QMessageBox::Information, LangFormat(298, {dialog->FindText()}), QMessageBox::Ok);
         return false;
     }
@@ -564,7 +572,7 @@ bool TRecordCommands::RunFind() {
 
 void TRecordCommands::CreateRecord() {
     TSessionNode* folder = m_views->FocusedFolder();
-    if (m_form->ViewsBusy || !folder || !folder->Folder())
+    if (viewsBusy() || !folder || !folder->Folder())
         return;
     TEntryRec edited =
         ProposedRecord(QStringToBytes(LangText(312)), QStringToBytes(LangText(1282)), TodayDayNumber());
@@ -573,11 +581,11 @@ void TRecordCommands::CreateRecord() {
     dialog.edSize->setText(QStringLiteral("N/A"));
     if (ExecProperties(dialog)) {
         dialog.StoreRecord(edited);
-        m_form->SetModified(true);
+        markModified();
         TSessionNode* node = m_form->SessionTree.AddItem(folder, MadeRecord(edited));
         {
             TViewsBusy busy(m_form, m_views);
-            m_views->CopyCurrentResults(true);
+            refill(true);
             focusItem(m_records, m_views->FindItem(m_records, node));
         }
         afterRecordsChanged(m_views->FocusedFolderItem());
@@ -588,7 +596,7 @@ void TRecordCommands::CreateRecord() {
 }
 
 void TRecordCommands::CreateFolder() {
-    if (m_form->ViewsBusy)
+    if (viewsBusy())
         return;
     m_folders->setFocus();
     TEntryPRec edited = ProposedFolder(QStringToBytes(LangText(313)), TodayDayNumber());
@@ -596,14 +604,14 @@ void TRecordCommands::CreateFolder() {
     dialog.ShowFolder(edited, 0, m_form->RecentCategories.Items());
     if (ExecProperties(dialog)) {
         dialog.StoreFolder(edited);
-        m_form->SetModified(true);
+        markModified();
         TSessionNode* node = m_form->SessionTree.AddItem(nullptr, MadeFolder(edited));
         {
             TViewsBusy busy(m_form, m_views);
             m_views->RebuildFolderView();
             focusItem(m_folders, m_views->FindItem(m_folders, node));
             m_views->FollowFocusedFolder();
-            m_views->CopyCurrentResults(false);
+            refill(false);
         }
         m_folders->setFocus();
     }
@@ -629,7 +637,7 @@ bool TRecordCommands::DropRecords(QTreeWidgetItem* folderItem, bool copy) {
     std::vector<TSessionNode*> snapshot;
     snapshot.swap(m_dragSnapshot);
     if (snapshot.empty() || m_folders->topLevelItemCount() == 0 || !target || !target->Folder() ||
-        m_form->ViewsBusy)
+        viewsBusy())
         return false;
     const QString question = LangFormat(copy ? 299 : 300, {int(snapshot.size()), keywordsOf(target)});
     if (Message(QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) !=
@@ -651,10 +659,10 @@ bool TRecordCommands::DropRecords(QTreeWidgetItem* folderItem, bool copy) {
                 m_form->SessionTree.MoveTo(node, target);
             ++went;
         }
-        m_form->SetModified(true);
+        markModified();
         // Moved records leave the folder shown.
         if (!copy)
-            m_views->CopyCurrentResults(true);
+            refill(true);
         m_views->RebuildFolderView();
     }
     afterRecordsChanged(m_views->FindItem(m_folders, target));
@@ -692,7 +700,7 @@ bool TRecordCommands::eventFilter(QObject* watched, QEvent* event) {
         return true;
     case QEvent::Drop: {
         auto* e = static_cast<QDropEvent*>(event);
-        const bool copy = e->modifiers().testFlag(Qt::ControlModifier) || m_form->CtrlHeld;
+        const bool copy = e->modifiers().testFlag(Qt::ControlModifier);
         QTreeWidgetItem* target = m_folders->itemAt(e->position().toPoint());
         // The drop is taken here as a copy, so that the records view never removes the
         // dragged rows itself; the question is asked once the drag has ended.

@@ -10,10 +10,13 @@
 #include <functional>
 #include <vector>
 
+class QComboBox;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TFindDialog;
 class TMainForm;
+class TSearchCommands;
+class TSessionCommands;
 class TSessionNode;
 class TSessionViews;
 class TfmResultProps;
@@ -21,7 +24,10 @@ class TfmResultProps;
 class TRecordCommands : public QObject {
     Q_OBJECT
 public:
-    TRecordCommands(TMainForm* form, TSessionViews* views);
+    // `search` tells which folder a running search fills and calls the purge after a run;
+    // `session` takes the modified mark.
+    TRecordCommands(TMainForm* form, TSessionViews* views, TSearchCommands* search,
+                    TSessionCommands* session);
 
     void MarkAsRead();
     void MarkAsUnread();
@@ -67,18 +73,22 @@ private:
     void afterRecordsChanged(QTreeWidgetItem* folderItem);
     bool refuseWhileFilled(const TSessionNode* folder);
     bool searchRunning() const;
+    // The views are being changed in bulk or a large folder is still being placed.
+    bool viewsBusy() const;
+    // Refills the records view and waits until a large folder's records are all placed.
+    void refill(bool keepFocus);
+    void markModified();
+    // The shown-items box of the Presentation bar.
+    QComboBox* shownItemsBox() const;
     QList<QTreeWidgetItem*> selectedItems(QTreeWidget* view) const;
     void focusItem(QTreeWidget* view, QTreeWidgetItem* item);
 
     TMainForm* m_form;
     TSessionViews* m_views;
+    TSearchCommands* m_search;
+    TSessionCommands* m_session;
     QTreeWidget* m_folders;
     QTreeWidget* m_records;
     QPointer<TFindDialog> m_find;
     std::vector<TSessionNode*> m_dragSnapshot;
 };
-
-// Puts the record and folder commands into a main window whose session views exist.
-TRecordCommands* InstallRecordCommands(TMainForm* form, TSessionViews* views);
-// The record commands installed on a main window (null when none).
-TRecordCommands* RecordCommands(const TMainForm* form);
