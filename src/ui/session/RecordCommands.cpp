@@ -26,6 +26,7 @@
 #include "ui/shell/MainStatusBar.h"
 #include "ui/shell/OperationState.h"
 #include "ui/shell/ProductInfo.h"
+#include "ui/views/BulkUpdate.h"
 #include "ui/views/ResultProps_unit.h"
 #include "ui/views/SessionViews.h"
 #include "ui/views/ViewDelegates.h"
@@ -43,30 +44,6 @@ QString keywordsOf(const TSessionNode* folder) {
     const TEntryPRec* f = folder ? folder->Folder() : nullptr;
     return f ? BytesToQString(f->Keywords) : QString();
 }
-
-// Bulk changes of the views: busy, updates off, view events detached; undone however the
-// command ends.
-class TViewsBusy {
-public:
-    TViewsBusy(TMainForm* form, TSessionViews* views)
-        : m_form(form), m_views(views), m_busy(form->Operations().BeginViewsBusy()) {
-        form->KeywordsTree()->setUpdatesEnabled(false);
-        form->ResultsTree()->setUpdatesEnabled(false);
-        views->DetachViewEvents();
-    }
-    ~TViewsBusy() {
-        m_views->AttachViewEvents();
-        m_form->KeywordsTree()->setUpdatesEnabled(true);
-        m_form->ResultsTree()->setUpdatesEnabled(true);
-    }
-    TViewsBusy(const TViewsBusy&) = delete;
-    TViewsBusy& operator=(const TViewsBusy&) = delete;
-
-private:
-    TMainForm* m_form;
-    TSessionViews* m_views;
-    TOperationState::TScope m_busy;
-};
 
 // Items of a view in the view's order; `visibleOnly` leaves out hidden items and the members
 // of collapsed threads.
@@ -307,7 +284,7 @@ void TRecordCommands::Delete() {
 
     TSessionNode* shownFolder = m_views->FocusedFolder();
     {
-        TViewsBusy busy(m_form, m_views);
+        TBulkUpdate bulk(m_form, m_views);
         m_views->ReadTimer().stop();
         // The first record after the deleted ones takes the focus.
         if (recordsMode && shownFolder) {
@@ -430,7 +407,7 @@ int TRecordCommands::DeleteEmptyFolders() {
         return 0;
     int deleted = 0;
     {
-        TViewsBusy busy(m_form, m_views);
+        TBulkUpdate bulk(m_form, m_views);
         const QList<QTreeWidgetItem*> items = itemsInViewOrder(m_folders, false);
         std::vector<TSessionNode*> empty;
         for (auto it = items.rbegin(); it != items.rend(); ++it) {
@@ -472,7 +449,7 @@ void TRecordCommands::ShowItems(int choice) {
         focusItem(m_records, m_records->topLevelItem(0));
     QTreeWidgetItem* focused = m_records->currentItem();
     const TEntryRec* r = ItemNode(focused) ? ItemNode(focused)->Record() : nullptr;
-    TViewsBusy busy(m_form, m_views);
+    TBulkUpdate bulk(m_form, m_views);
     m_views->ApplyShownItems();
     const bool keepFocus = choice == 0 || choice == 1 || (r && choice == 2 && r->Parked) ||
                            (r && choice == 3 && r->Status == lsReachable);
@@ -513,7 +490,7 @@ bool TRecordCommands::RunFind() {
     const bool filterOn = m_form->Opts.ShownItems != 0;
     TSessionNode* found = nullptr;
     {
-        TViewsBusy busy(m_form, m_views);
+        TBulkUpdate bulk(m_form, m_views);
         QTreeWidgetItem* start = m_records->currentItem();
         if (!start && m_records->topLevelItemCount() > 0)
             start = m_records->topLevelItem(0);
@@ -584,7 +561,7 @@ void TRecordCommands::CreateRecord() {
         markModified();
         TSessionNode* node = m_form->SessionTree.AddItem(folder, MadeRecord(edited));
         {
-            TViewsBusy busy(m_form, m_views);
+            TBulkUpdate bulk(m_form, m_views);
             refill(true);
             focusItem(m_records, m_views->FindItem(m_records, node));
         }
@@ -607,7 +584,7 @@ void TRecordCommands::CreateFolder() {
         markModified();
         TSessionNode* node = m_form->SessionTree.AddItem(nullptr, MadeFolder(edited));
         {
-            TViewsBusy busy(m_form, m_views);
+            TBulkUpdate bulk(m_form, m_views);
             m_views->RebuildFolderView();
             focusItem(m_folders, m_views->FindItem(m_folders, node));
             m_views->FollowFocusedFolder();
@@ -647,7 +624,7 @@ bool TRecordCommands::DropRecords(QTreeWidgetItem* folderItem, bool copy) {
         return false;
     int went = 0;
     {
-        TViewsBusy busy(m_form, m_views);
+        TBulkUpdate bulk(m_form, m_views);
         m_views->ReadTimer().stop();
         for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
             TSessionNode* node = *it;
