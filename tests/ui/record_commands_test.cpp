@@ -397,6 +397,19 @@ TEST_F(RecordCommandsTest, CancelStopsThePurgeAndKeepsWhatWasPurged) {
     EXPECT_EQ(form->ResultsTree()->topLevelItemCount(), left);
 }
 
+TEST_F(RecordCommandsTest, ThePurgeAfterARunWaitsUntilTheRecordsViewIsFilled) {
+    std::vector<Rec> records;
+    for (int i = 0; i < 3000; ++i)
+        records.push_back({std::to_string(i), "http://site.example/" + std::to_string(i % 1000)});
+    addFolder(form->SessionTree, "large", records);
+    show();
+    views->CopyCurrentResults(false);
+    ASSERT_TRUE(views->Filling()) << "a large folder is placed in slices";
+    EXPECT_EQ(commands->PurgeFolderDuplicates(false, folder(0)), 2000);
+    EXPECT_TRUE(messages.isEmpty()) << "the automatic purge shows no message";
+    EXPECT_EQ(form->ResultsTree()->topLevelItemCount(), 1000);
+}
+
 TEST_F(RecordCommandsTest, EmptyFoldersAreDeletedAndCounted) {
     addFolder(form->SessionTree, "e1", {});
     addFolder(form->SessionTree, "full", {{"A", "http://a/"}});

@@ -138,6 +138,10 @@ bool TRecordCommands::viewsBusy() const {
 
 void TRecordCommands::refill(bool keepFocus) {
     m_views->CopyCurrentResults(keepFocus);
+    waitForFill();
+}
+
+void TRecordCommands::waitForFill() {
     if (!m_views->Filling())
         return;
     QEventLoop loop;
@@ -357,6 +361,9 @@ int TRecordCommands::runPurge(TSessionNode* folder, const QString& title) {
 }
 
 int TRecordCommands::PurgeFolderDuplicates(bool interactive, TSessionNode* folder) {
+    // After a run the records view may still be placing the folder's records.
+    if (!m_form->Operations().ViewsBusy())
+        waitForFill();
     if (!folder)
         folder = m_views->FocusedFolder();
     if (!folder || !folder->Folder() || viewsBusy() || refuseWhileFilled(folder))

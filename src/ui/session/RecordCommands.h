@@ -77,6 +77,7 @@ private:
     bool viewsBusy() const;
     // Refills the records view and waits until a large folder's records are all placed.
     void refill(bool keepFocus);
+    void waitForFill();
     void markModified();
     // The shown-items box of the Presentation bar.
     QComboBox* shownItemsBox() const;
