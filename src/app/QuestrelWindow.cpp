@@ -11,6 +11,7 @@
 #include "core/shell/LogUnit.h"
 #include "ui/browser/BrowserTabs.h"
 #include "ui/engines/CategoriesBar.h"
+#include "ui/maintenance/ValidationCommands.h"
 #include "ui/report/ExportCommands.h"
 #include "ui/search/SearchCommands.h"
 #include "ui/session/RecordCommands.h"
@@ -48,6 +49,7 @@ TQuestrelWindow::TQuestrelWindow(TLogFile* log, const std::string& appPath, cons
     m_session = new TSessionCommands(form);
     m_export = new TExportCommands(form, m_views);
     m_tabs = new TBrowserTabs(form);
+    m_validation = new TValidationCommands(form, m_views);
     new TRecordCommands(form, m_views, m_search, m_session);
     form->SetCloseGuard(m_session);
 
@@ -55,6 +57,7 @@ TQuestrelWindow::TQuestrelWindow(TLogFile* log, const std::string& appPath, cons
     connectViewOptions();
     connectSearches();
     connectViewerCommands();
+    connectMaintenance();
 
     m_session->SetModified(false);
     m_views->UpdateCommands();
@@ -170,6 +173,17 @@ void TQuestrelWindow::connectViewerCommands() {
                   [form] { QApplication::clipboard()->setText(form->StatusBar()->SimpleText()); });
     connectAction(form, "actCloseBrowser", tabs, [tabs] { tabs->CloseShownTab(); });
     connectAction(form, "actZoomView", tabs, [tabs] { tabs->ToggleZoom(); });
+}
+
+void TQuestrelWindow::connectMaintenance() {
+    TMainForm* form = m_form.get();
+    TValidationCommands* validation = m_validation;
+    connectAction(form, "actValidateLinks", validation, [validation] { validation->ValidateLinks(); });
+    connectAction(form, "actValidateAllLinks", validation, [validation] { validation->ValidateAllLinks(); });
+    connectAction(form, "actDelUnreach", validation, [validation] { validation->DeleteUnreachable(true); });
+    m_search->ValidateLinks = [validation](TSessionNode* folder) { validation->ValidateAfterSearch(folder); };
+    connect(validation, &TValidationCommands::sessionChanged, m_session,
+            [session = m_session] { session->SetModified(true); });
 }
 
 bool TQuestrelWindow::openAtStartup(const QString& path) {
