@@ -31,6 +31,7 @@
 #include "core/shell/LogUnit.h"
 #include "core/shell/TextCodec.h"
 #include "core/shell/finder_utils.h"
+#include "ui/authoring/AuthoringCommands.h"
 #include "ui/search/SearchCommands.h"
 #include "ui/shell/About.h"
 #include "ui/shell/CommandTable.h"
@@ -122,6 +123,8 @@ TMainForm::TMainForm(TLogFile* log, const std::string& appPath, const std::strin
     };
 
     InstallSessionWindow(this);
+    // The category editor and the engine packages.
+    InstallAuthoringCommands(this);
 
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::commitDataRequest, this,
