@@ -85,11 +85,17 @@ int runMake(const std::vector<std::string>& args) {
         PrintUsage(kMake);
         return kExitOk;
     }
-    ArgReader a(args, {"--category", "-o", "--name", "--version", "--contacts", "--comments", "--data-dir"},
+    // -o is the short form of --output.
+    std::vector<std::string> named = args;
+    for (std::string& arg : named)
+        if (arg == "-o")
+            arg = "--output";
+    ArgReader a(named,
+                {"--category", "--output", "--name", "--version", "--contacts", "--comments", "--data-dir"},
                 {});
     if (!a.ok())
         return UsageError(kMake, a.error());
-    if (!a.positional().empty() || !a.has("--category") || !a.has("-o"))
+    if (!a.positional().empty() || !a.has("--category") || !a.has("--output"))
         return UsageError(kMake, "--category and -o FILE.vnp are expected");
     TPackageInfo values;
     values.Name = a.value("--name", "user package");
@@ -118,7 +124,7 @@ int runMake(const std::vector<std::string>& args) {
             return UsageError(kMake, "not a category file nor a key PACKAGE\\CATEGORY: " + c);
         categories.push_back(CategoryFilePath(appPath, c));
     }
-    const std::string out = WithExactExtension(a.value("-o"), ".vnp");
+    const std::string out = WithExactExtension(a.value("--output"), ".vnp");
     TPackageMakeResult result;
     if (!MakePackage(out, values, SortedCategoryPaths(categories), result))
         return Failure(result.Failure.Describe());
@@ -154,7 +160,7 @@ const CliCommand kShow{"package", "show", "questrel-cli package show FILE.vnp [-
                        "Prints an engine package's description, categories and entries.", runShow};
 const CliCommand kMake{
     "package", "make",
-    "questrel-cli package make --category KEY|FILE.vnc... -o FILE.vnp [--name NAME]\n"
+    "questrel-cli package make --category KEY|FILE.vnc... (-o | --output) FILE.vnp [--name NAME]\n"
     "                          [--version N] [--contacts TEXT] [--comments TEXT] [--data-dir DIR]",
     "Makes an engine package of categories with their icons and engine files.", runMake};
 const CliCommand kInstall{"package", "install", "questrel-cli package install FILE.vnp [--data-dir DIR]",
