@@ -106,6 +106,21 @@ std::string engineFile(const QString& path, const std::string& url, const std::s
     return QStringToBytes(path);
 }
 
+// A category of one used engine in `folder`, the engine file beside it.
+QString oneEngineCategory(const QString& folder, const QString& name, const std::string& engine) {
+    engineFile(folder + QLatin1Char('/') + QString::fromStdString(engine) + QStringLiteral(".vse"),
+               "http://127.0.0.1:9/", engine);
+    TCatEntry category = NewCategory();
+    TCatEngineList entries;
+    auto entry = std::make_unique<TCatEngineEntry>();
+    entry->EngineName = engine;
+    entry->Used = true;
+    entries.push_back(std::move(entry));
+    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".vnc");
+    EXPECT_TRUE(SaveCategoryFile(QStringToBytes(path), category, entries));
+    return path;
+}
+
 QString writeIcon(const QString& path, Qt::GlobalColor color) {
     QImage image(32, 32, QImage::Format_ARGB32);
     image.fill(color);
@@ -290,20 +305,9 @@ TEST_F(AuthoringTest, MainWindowOpensOneEditorAtATime) {
 }
 
 TEST_F(AuthoringTest, PackageMakerDialogAndTheWrittenPackage) {
-    const auto category = [&](const QString& name, const std::string& engine) {
-        engineFile(userMade(QString::fromStdString(engine) + QStringLiteral(".vse")), "http://e.example.org/",
-                   engine);
-        TCatEntry c = NewCategory();
-        TCatEngineList entries;
-        auto entry = std::make_unique<TCatEngineEntry>();
-        entry->EngineName = engine;
-        entry->Used = true;
-        entries.push_back(std::move(entry));
-        EXPECT_TRUE(SaveCategoryFile(QStringToBytes(userMade(name)), c, entries));
-        return userMade(name);
-    };
-    const QString zeta = category(QStringLiteral("Zeta.vnc"), "z");
-    const QString alpha = category(QStringLiteral("Alpha.vnc"), "a");
+    const QString folder = data.path(QStringLiteral("Data/Engines/UserMade"));
+    const QString zeta = oneEngineCategory(folder, QStringLiteral("Zeta"), "z");
+    const QString alpha = oneEngineCategory(folder, QStringLiteral("Alpha"), "a");
 
     TfrmIPackage dialog(data.appPath(), zeta, script.prompts());
     ASSERT_EQ(dialog.lstbCats()->count(), 1) << "the editor's category is listed from the start";
@@ -350,19 +354,9 @@ protected:
         const QString lib = data.path(QStringLiteral("source"));
         QDir().mkpath(lib);
         std::vector<std::string> categories;
-        for (const std::string c : {"Web", "News"}) {
-            const std::string engine = "engine-" + c;
-            engineFile(lib + QStringLiteral("/%1.vse").arg(QString::fromStdString(engine)),
-                       "http://127.0.0.1:9/", c);
-            TCatEntry cat = NewCategory();
-            TCatEngineList entries;
-            auto entry = std::make_unique<TCatEngineEntry>();
-            entry->EngineName = engine;
-            entry->Used = true;
-            entries.push_back(std::move(entry));
-            categories.push_back(QStringToBytes(lib) + "/" + c + ".vnc");
-            EXPECT_TRUE(SaveCategoryFile(categories.back(), cat, entries));
-        }
+        for (const char* c : {"Web", "News"})
+            categories.push_back(
+                QStringToBytes(oneEngineCategory(lib, QLatin1String(c), std::string("engine-") + c)));
         TPackageInfo values;
         values.Name = name;
         values.Contacts = "http://example.org";
