@@ -288,7 +288,7 @@ TEST_F(AuthoringTest, MainWindowOpensOneEditorAtATime) {
     QAction* run = window.form->Action(QStringLiteral("actRunCatEditor"));
     ASSERT_TRUE(run->isEnabled());
     EXPECT_TRUE(window.form->Action(QStringLiteral("actInstallPackage"))->isEnabled());
-    TAuthoringCommands* commands = AuthoringCommands(window.form.get());
+    TAuthoringCommands* commands = window.window->Authoring();
     ASSERT_NE(commands, nullptr);
     commands->Prompts = script.prompts();
     run->trigger();
@@ -385,17 +385,17 @@ protected:
 TEST_F(InstallerTest, PackageNamedOnTheCommandLineInstallsOnceTheWindowIsReady) {
     const QString package = makePackage("Shared");
     TestWindow window(data, false);
-    TAuthoringCommands* commands = AuthoringCommands(window.form.get());
+    TAuthoringCommands* commands = window.window->Authoring();
     QStringList shown;
     script.dialogs = {install(&shown)};
     commands->Prompts = script.prompts();
-    window.form->Initialize(package, false);
+    window.Start(package);
 
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Package installation"), QStringLiteral("Shared"),
                                   QStringLiteral("2"), QStringLiteral("Install"), QStringLiteral("News"),
                                   QStringLiteral("Web")}));
     EXPECT_EQ(script.messages, QStringList{LangFormat(917, {QStringLiteral("Shared")})});
-    EXPECT_FALSE(window.form->ViewsBusy);
+    EXPECT_FALSE(window.form->Operations().ViewsBusy());
     const std::vector<std::string> queue =
         TSearchRun::BuildQueue(data.appPath(), {"Shared\\Web", "Shared\\News"}, {});
     ASSERT_EQ(queue.size(), 2u);
@@ -415,7 +415,7 @@ TEST_F(InstallerTest, PackageNamedOnTheCommandLineInstallsOnceTheWindowIsReady) 
 
 TEST_F(InstallerTest, RefusedPackagesAreSaidAndInstallNothing) {
     TestWindow window(data);
-    TAuthoringCommands* commands = AuthoringCommands(window.form.get());
+    TAuthoringCommands* commands = window.window->Authoring();
     commands->Prompts = script.prompts();
     const auto zipOf = [&](const QString& name,
                            const std::vector<std::tuple<std::string, std::string, uint32_t>>& e) {

@@ -3,7 +3,7 @@
 #include <QString>
 #include <set>
 
-#include "core/session/Threading.h"
+#include "core/session/RecordGrouping.h"
 #include "core/shell/DateUtil.h"
 #include "core/shell/finder_utils.h"
 

@@ -6,9 +6,9 @@
 #include "ui/authoring/vtcated.h"
 #include "ui/shell/LangUnit.h"
 #include "ui/shell/MainForm.h"
+#include "ui/shell/OperationState.h"
 
 TAuthoringCommands::TAuthoringCommands(TMainForm* form) : QObject(form), m_form(form) {
-    setObjectName(QStringLiteral("AuthoringCommands"));
     auto bind = [this](const char* name, void (TAuthoringCommands::*handler)()) {
         QAction* a = m_form->Action(QLatin1String(name));
         a->setEnabled(true);
@@ -16,7 +16,6 @@ TAuthoringCommands::TAuthoringCommands(TMainForm* form) : QObject(form), m_form(
     };
     bind("actRunCatEditor", &TAuthoringCommands::RunCategoryEditor);
     bind("actInstallPackage", &TAuthoringCommands::InstallNewPackage);
-    form->InstallPackage = [this](const QString& path) { InstallPackage(path); };
 }
 
 TAuthoringCommands::~TAuthoringCommands() {
@@ -51,23 +50,7 @@ bool TAuthoringCommands::InstallPackage(const QString& path) {
     QAction* customize = m_form->Action(QStringLiteral("actCustomizeCats"));
     if (customize && customize->isEnabled())
         hooks.CustomizeBar = [customize] { customize->trigger(); };
-    hooks.RefreshBar = [this] {
-        if (m_form->FillCategoriesBar)
-            m_form->FillCategoriesBar();
-    };
-    const bool wasBusy = m_form->ViewsBusy;
-    m_form->ViewsBusy = true;
-    const bool installed = RunPackageInstaller(m_form, m_form->AppPath(), path, Prompts, hooks);
-    m_form->ViewsBusy = wasBusy;
-    return installed;
-}
-
-TAuthoringCommands* InstallAuthoringCommands(TMainForm* form) {
-    return new TAuthoringCommands(form);
-}
-
-TAuthoringCommands* AuthoringCommands(const TMainForm* form) {
-    return form ? form->findChild<TAuthoringCommands*>(QStringLiteral("AuthoringCommands"),
-                                                       Qt::FindDirectChildrenOnly)
-                : nullptr;
+    hooks.RefreshBar = RefreshCategoriesBar;
+    const TOperationState::TScope busy = m_form->Operations().BeginViewsBusy();
+    return RunPackageInstaller(m_form, m_form->AppPath(), path, Prompts, hooks);
 }

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 #include "ui/authoring/AuthoringPrompts.h"
 
@@ -26,11 +27,10 @@ public:
     TfmCatEditor* Editor() const;
     // The dialogs the commands ask through; window tests answer them.
     TAuthoringPrompts Prompts = TAuthoringPrompts::Standard();
+    // Refills the categories bar (after an installation, while there is no bar customization).
+    std::function<void()> RefreshCategoriesBar;
 
 private:
     TMainForm* m_form;
     QPointer<TfmCatEditor> m_editor;
 };
-
-TAuthoringCommands* InstallAuthoringCommands(TMainForm* form);
-TAuthoringCommands* AuthoringCommands(const TMainForm* form);
