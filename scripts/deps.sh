@@ -14,7 +14,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev python3 python3-pyftpdlib
   tinyproxy libxml2-dev
   # fuzzing and sanitizer runs (clang's libFuzzer runtime)
-  clang libclang-rt-14-dev clang-format clang-tidy
+  clang libclang-rt-14-dev clang-format clang-tidy clazy
   # looking at the program: virtual display and screenshots
   xvfb xauth imagemagick
 )

@@ -487,6 +487,42 @@ TEST_F(SessionViewsTest, ExportWritesChainedPages) {
     EXPECT_FALSE(form->StatusBar()->InProgressMode());
 }
 
+TEST_F(SessionViewsTest, ALargeFolderFillsBetweenEventsAndEscStopsIt) {
+    std::vector<std::string> links;
+    std::vector<Rec> records;
+    for (int i = 0; i < 3 * TSessionViews::kFillSlice; ++i)
+        links.push_back("http://site" + std::to_string(i) + ".example/");
+    for (const std::string& link : links)
+        records.push_back({"Title", link.c_str()});
+    addFolder(form->SessionTree, "large", records);
+    views->RebuildFolderView();
+    form->show();
+
+    for (bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped" : "complete");
+        QSignalSpy filled(views, &TSessionViews::recordsFilled);
+        views->CopyCurrentResults(false);
+        ASSERT_TRUE(views->Filling()) << "the fill waits for the event loop";
+        EXPECT_TRUE(form->StatusBar()->InProgressMode());
+        if (stop)
+            QTest::keyClick(form->ResultsTree(), Qt::Key_Escape);
+        ASSERT_TRUE(filled.wait(5000));
+        EXPECT_FALSE(views->Filling());
+        EXPECT_FALSE(form->StatusBar()->InProgressMode());
+        const int shown = form->ResultsTree()->topLevelItemCount();
+        if (stop)
+            EXPECT_LT(shown, int(records.size()));
+        else
+            EXPECT_EQ(shown, int(records.size()));
+    }
+    // Choosing the folder again mid-fill starts over without leaving items behind.
+    views->CopyCurrentResults(false);
+    views->CopyCurrentResults(false);
+    QSignalSpy filled(views, &TSessionViews::recordsFilled);
+    ASSERT_TRUE(filled.wait(5000));
+    EXPECT_EQ(form->ResultsTree()->topLevelItemCount(), int(records.size()));
+}
+
 // ---------------------------------------------------------------- commands
 
 TEST_F(SessionViewsTest, UpdateCommandsFollowsTheViews) {

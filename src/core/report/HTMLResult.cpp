@@ -36,6 +36,7 @@ const char* const kHeader[] = {
     "}",
     "</SCRIPT>",
     "",
+    // One template line, split for width. NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
     "<BODY BGCOLOR=<*BGCOLOR*> TEXT=<*TEXTCOLOR*> LINK=<*LINKCOLOR*> VLINK=<*VLINKCOLOR*> "
     "LINK=<*ALINKCOLOR*>>",
     "<TABLE>",
