@@ -21,8 +21,8 @@ const std::vector<CliCommand>& RegisteredCommands() {
     return registry();
 }
 
-ArgReader::ArgReader(const std::vector<std::string>& args, std::vector<std::string> valued,
-                     std::vector<std::string> flags) {
+ArgReader::ArgReader(const std::vector<std::string>& args, const std::vector<std::string>& valued,
+                     const std::vector<std::string>& flags) {
     auto in = [](const std::vector<std::string>& list, const std::string& s) {
         return std::find(list.begin(), list.end(), s) != list.end();
     };

@@ -34,8 +34,8 @@ const std::vector<CliCommand>& RegisteredCommands();
 class ArgReader {
 public:
     // `valued` lists options that take a value, `flags` those that do not.
-    ArgReader(const std::vector<std::string>& args, std::vector<std::string> valued,
-              std::vector<std::string> flags);
+    ArgReader(const std::vector<std::string>& args, const std::vector<std::string>& valued,
+              const std::vector<std::string>& flags);
     bool ok() const { return m_error.empty(); }
     const std::string& error() const { return m_error; }
     bool has(const std::string& name) const;

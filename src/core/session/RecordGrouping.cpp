@@ -134,6 +134,7 @@ std::vector<TThreadGroup> GroupFolders(const TSessionTree& tree, int viewFThread
     const int n = root->ChildCount();
     if (viewFThreadsBy <= 0 || viewFThreadsBy > fgScheme) {
         std::vector<TThreadGroup> groups;
+        groups.reserve(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i)
             groups.push_back({i, {}});
         return groups;
