@@ -110,12 +110,7 @@ QMap<QString, QString> readProperties(QObject* o, bool isWindow) {
     }
     if (auto* w = qobject_cast<QWidget*>(o); w && !qobject_cast<QMenu*>(o) && !w->toolTip().isEmpty())
         p[QStringLiteral("Hint")] = w->toolTip();
-    for (auto it = p.begin(); it != p.end();) {
-        if (it.value().isEmpty())
-            it = p.erase(it);
-        else
-            ++it;
-    }
+    p.removeIf([](const auto& entry) { return entry.value().isEmpty(); });
     return p;
 }
 
