@@ -58,7 +58,8 @@ int runImport(const std::vector<std::string>& args) {
     if (result.Ok && isHtml && result.LogLine.empty())
         return Failure(path + ": not an HTML file");
     // What was read before a failure is kept all the same.
-    if ((tree.Count() != before || (!sessionExists && result.Ok)) && !SaveSessionFile(sessionPath, tree, &error))
+    if ((tree.Count() != before || (!sessionExists && result.Ok)) &&
+        !SaveSessionFile(sessionPath, tree, &error))
         return Failure(sessionPath + ": " + error);
     for (const std::string& warning : result.Warnings)
         std::cerr << "questrel-cli: " << warning << "\n";

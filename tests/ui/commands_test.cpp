@@ -109,6 +109,8 @@ const ExpectedCommand kExpected[] = {
     {"actFoldersByNone", "None", "", "Shift+0", false},
     {"actImportFromNN", "Netscape Navigator bookmarks..", "Imports Netscape Navigator bookmarks", "", false},
     {"actLocSearch", "New file search", "", "Ctrl+Shift+N", false},
+    {"actImportFromFirefox", "From Firefox bookmarks ..", "", "", false},
+    {"actImportFromChromium", "From Chromium or Chrome bookmarks ..", "", "", false},
     {"actZoomView", "", "", "F11", false},
     {"actOurDevs", "Our developments", "", "", false},
     {"actTechSupport", "Technical support", "", "", false},
@@ -211,7 +213,8 @@ TEST_F(CommandTableTest, MenuPlaces) {
           "actExitApp"}},
         {"File/Import",
          {"actImportSession", "actImportSesFromV1", "actImportFromHTML", "actImportOnlyLink",
-          "actImportIEUrl", "actImportFromOpera", "actImportFromNN"}},
+          "actImportIEUrl", "actImportFromOpera", "actImportFromNN", "actImportFromFirefox",
+          "actImportFromChromium"}},
         {"File/Export/HTML", {"actExportHTML", "actExportAllHTML"}},
         {"Edit",
          {"actCreateRecord", "actCreatFolder", "actSelectAll", "actDelete", "actFind", "actFindNext",
@@ -269,7 +272,7 @@ TEST_F(CommandTableTest, PopupsAndBars) {
                  "actViewSource", "actViewScore", "actViewLastDate", "actViewFriendlyLinks"}));
     EXPECT_EQ(names(w.form->Menu(QStringLiteral("popImport"))),
               (V{"actImportFromHTML", "actImportSession", "actImportOnlyLink", "actImportIEUrl",
-                 "actImportFromOpera", "actImportFromNN"}));
+                 "actImportFromOpera", "actImportFromNN", "actImportFromFirefox", "actImportFromChromium"}));
     EXPECT_EQ(names(w.form->Menu(QStringLiteral("popExport"))), (V{"actExportHTML", "actExportAllHTML"}));
     // Main bar: the import and export buttons run their first command and drop down the rest.
     const V mainBar = names(w.form->MainBar());
@@ -288,11 +291,10 @@ TEST_F(CommandTableTest, PopupsAndBars) {
 
 TEST_F(CommandTableTest, LaterCommandsStayDisabledFrameCommandsWork) {
     TestWindow w(data);
-    for (const char* name :
-         {"actLocSearch", "actFind", "actValidateLinks", "actAddEngine", "actViewGenOptions"})
+    for (const char* name : {"actFind", "actValidateLinks", "actAddEngine", "actViewGenOptions"})
         EXPECT_FALSE(w.form->Action(QLatin1String(name))->isEnabled()) << name;
     for (const char* name : {"actshowAbout", "actViewLog", "actExitApp", "actViewMainBar", "actShowHelpIndex",
-                             "actBugReport", "actThreadsByTitle"})
+                             "actBugReport", "actThreadsByTitle", "actLocSearch", "actImportFromFirefox"})
         EXPECT_TRUE(w.form->Action(QLatin1String(name))->isEnabled()) << name;
 }
 

@@ -115,6 +115,15 @@ bool TSearchCommands::execDialog(TfmSearch& dialog, bool local) {
 }
 
 void TSearchCommands::NewWebSearch() {
+    newSearch(false);
+}
+
+void TSearchCommands::NewFileSearch() {
+    if (!m_form->ViewsBusy)
+        newSearch(true);
+}
+
+void TSearchCommands::newSearch(bool local) {
     if (m_form->Busy)
         return;
     m_form->Busy = true;
@@ -124,8 +133,8 @@ void TSearchCommands::NewWebSearch() {
     bool ok;
     {
         auto dialog = makeDialog();
-        dialog->NewSearch = true;
-        ok = execDialog(*dialog, false);
+        dialog->NewSearch = !local; // the web search starts on the category page
+        ok = execDialog(*dialog, local);
     }
     setTreesUpdates(true);
     if (!ok) {

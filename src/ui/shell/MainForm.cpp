@@ -31,6 +31,8 @@
 #include "core/shell/LogUnit.h"
 #include "core/shell/TextCodec.h"
 #include "core/shell/finder_utils.h"
+#include "ui/maintenance/ImportCommands.h"
+#include "ui/maintenance/LocalSearchCommands.h"
 #include "ui/search/SearchCommands.h"
 #include "ui/shell/About.h"
 #include "ui/shell/CommandTable.h"
@@ -122,6 +124,8 @@ TMainForm::TMainForm(TLogFile* log, const std::string& appPath, const std::strin
     };
 
     InstallSessionWindow(this);
+    InstallLocalSearch(this);
+    InstallImportCommands(this);
 
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::commitDataRequest, this,
