@@ -8,6 +8,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,6 +128,30 @@ TEST(ContentScan, PhraseAcrossReadBlocksAndFoldedLetters) {
     ASSERT_TRUE(small.Scan(dir.file("upper"), {FoldCaseUtf8("Привет")}, true, &context));
     EXPECT_EQ(context.substr(0, 12), "ПРИВЕТ") << "the context keeps the file's letters";
     EXPECT_EQ(FoldCaseUtf8("ÄÖÜ Ёлка ΣΟΦΙΑ"), "äöü ёлка σοφια");
+}
+
+TEST(ContentScan, AgreesWithAPlainSearchOnRandomText) {
+    // A small alphabet makes near-misses, repeated letters and matches at every offset common;
+    // 16-byte blocks make the matches cross block edges.
+    TempDir dir;
+    std::mt19937 rng(7);
+    const std::string alphabet = "aab \n\xD0\x96";
+    auto random = [&](size_t length) {
+        std::string text;
+        for (size_t i = 0; i < length; ++i)
+            text += alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(rng)];
+        return text;
+    };
+    TContentScanner small(16);
+    for (int round = 0; round < 300; ++round) {
+        const std::string text = random(std::uniform_int_distribution<size_t>(0, 90)(rng));
+        const std::string phrase = random(std::uniform_int_distribution<size_t>(1, 6)(rng));
+        MakeFile(dir.file("r"), text);
+        std::string context;
+        const size_t at = text.find(phrase);
+        ASSERT_EQ(small.Scan(dir.file("r"), {phrase}, false, &context), at != std::string::npos)
+            << "round " << round;
+    }
 }
 
 TEST(LocalSearch, ContentHitsBecomeRecordsInFolderOrder) {

@@ -9,6 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/shell/TextCodec.h"
 
 namespace {
@@ -63,6 +67,80 @@ ssize_t ReadAt(int fd, char* into, size_t size, off_t offset) {
         done += static_cast<size_t>(n);
     }
     return static_cast<ssize_t>(done);
+}
+
+// How often a byte turns up in text, roughly: blanks and common letters high, rare letters,
+// digits and punctuation low. The search looks for the phrase's rarest byte first.
+int Commonness(unsigned char b) {
+    static const char* const byFrequency = " etaoinsrhldcumfpgwybvkxjqz";
+    if (b >= 'A' && b <= 'Z')
+        b = static_cast<unsigned char>(b - 'A' + 'a');
+    if (const char* at = std::strchr(byFrequency, b); at && b != 0)
+        return 100 - static_cast<int>(at - byFrequency);
+    if (b == '\n' || b == '\r' || b == '\t')
+        return 90;
+    if (b >= 0x80)
+        return b == 0xD0 || b == 0xD1 ? 95 : 60; // UTF-8: Cyrillic lead bytes are everywhere in Russian
+    return 40;
+}
+
+// The two rarest bytes of a phrase (their offsets): a place in the text where both stand as in
+// the phrase is rare, and only there is the whole phrase compared.
+struct TPhrasePlan {
+    size_t First = 0;
+    size_t Second = 0;
+};
+
+TPhrasePlan PlanPhrase(const std::string& phrase) {
+    auto rarer = [&](size_t a, size_t b) {
+        return Commonness(static_cast<unsigned char>(phrase[a])) <
+               Commonness(static_cast<unsigned char>(phrase[b]));
+    };
+    TPhrasePlan plan;
+    for (size_t i = 1; i < phrase.size(); ++i)
+        if (rarer(i, plan.First))
+            plan.First = i;
+    plan.Second = plan.First == 0 ? phrase.size() - 1 : 0;
+    for (size_t i = 0; i < phrase.size(); ++i)
+        if (i != plan.First && (rarer(i, plan.Second) || phrase[plan.Second] == phrase[plan.First]) &&
+            phrase[i] != phrase[plan.First])
+            plan.Second = i;
+    return plan;
+}
+
+// The first occurrence of `phrase` in the bytes.
+const char* FindPhrase(const char* bytes, size_t size, const std::string& phrase, const TPhrasePlan& plan) {
+    const size_t m = phrase.size();
+    if (size < m)
+        return nullptr;
+    if (m == 1)
+        return static_cast<const char*>(std::memchr(bytes, phrase[0], size));
+    const size_t starts = size - m + 1;
+    const char first = phrase[plan.First];
+    const char second = phrase[plan.Second];
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen places at once: both bytes compared, the whole phrase only where both match.
+    const __m128i wantFirst = _mm_set1_epi8(first);
+    const __m128i wantSecond = _mm_set1_epi8(second);
+    for (; i + 16 <= starts; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + plan.First));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + plan.Second));
+        auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, wantFirst), _mm_cmpeq_epi8(b, wantSecond))));
+        while (mask != 0) {
+            const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
+            if (std::memcmp(bytes + i + bit, phrase.data(), m) == 0)
+                return bytes + i + bit;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; i < starts; ++i)
+        if (bytes[i + plan.First] == first && bytes[i + plan.Second] == second &&
+            std::memcmp(bytes + i, phrase.data(), m) == 0)
+            return bytes + i;
+    return nullptr;
 }
 
 class TFileHandle {
@@ -187,6 +265,7 @@ bool TContentScanner::Scan(const std::string& path, const std::vector<std::strin
 
 long long TContentScanner::find(int fd, const std::string& phrase, bool caseInsensitive) {
     const size_t overlap = phrase.size() - 1;
+    const TPhrasePlan plan = PlanPhrase(phrase);
     m_buffer.resize(m_blockSize + overlap + 4);
     char* buffer = m_buffer.data();
     long long base = 0;  // file offset of buffer[0]
@@ -200,8 +279,8 @@ long long TContentScanner::find(int fd, const std::string& phrase, bool caseInse
         filled += static_cast<size_t>(n);
         if (caseInsensitive)
             unfolded = FoldCaseUtf8(buffer + foldFrom, filled - foldFrom);
-        if (const void* hit = ::memmem(buffer, filled, phrase.data(), phrase.size()))
-            return base + (static_cast<const char*>(hit) - buffer);
+        if (const char* hit = FindPhrase(buffer, filled, phrase, plan))
+            return base + (hit - buffer);
         // Keep the tail that may begin a match (and a character still to be folded).
         const size_t keep = std::min(filled, std::max(overlap, unfolded));
         std::memmove(buffer, buffer + filled - keep, keep);
