@@ -18,7 +18,7 @@ PACKAGES=(
   # the local search benchmark's yardstick
   ripgrep
   # fuzzing and sanitizer runs (clang's libFuzzer runtime)
-  clang libclang-rt-14-dev clang-format clang-tidy
+  clang libclang-rt-14-dev clang-format clang-tidy clazy
   # looking at the program: virtual display and screenshots
   xvfb xauth imagemagick
 )

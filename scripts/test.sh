@@ -1,10 +1,30 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Questrel and runs the whole test suite.
+# Installs what is missing, builds Questrel and runs the whole test suite, then the habits CI
+# enforces: static checks, and the core, search and command-line tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 BUILD_DIR="${BUILD_DIR:-build}"
+JOBS="$(nproc)"
+
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUESTREL_ASSERTIONS=ON
-cmake --build "$BUILD_DIR" -j "$(nproc)"
+cmake --build "$BUILD_DIR" -j "$JOBS"
+
+scripts/lint.sh "$BUILD_DIR"
+
+SAN_DIR="$BUILD_DIR-asan"
+cmake -S . -B "$SAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUESTREL_ASSERTIONS=ON \
+  -DQUESTREL_SANITIZE=ON -DQUESTREL_BUILD_GUI=OFF -DQUESTREL_BUILD_BENCH=OFF
+cmake --build "$SAN_DIR" -j "$JOBS"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+if [ -f tests/lsan.supp ]; then
+  export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
+fi
+(cd "$SAN_DIR" && ctest --output-on-failure -j "$JOBS" --timeout 600 -E '^Habits\.')
+unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
+
+# The whole suite last, so that its summary closes the run.
 cd "$BUILD_DIR"
-ctest --output-on-failure -j "$(nproc)" --timeout 600
+ctest --output-on-failure -j "$JOBS" --timeout 600

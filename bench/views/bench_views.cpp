@@ -6,14 +6,16 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <chrono>
 #include <cstdio>
 #include <string>
 
+#include "app/QuestrelWindow.h"
+#include "core/session/RecordGrouping.h"
 #include "core/session/SessionFile.h"
-#include "core/session/Threading.h"
 #include "core/shell/DateUtil.h"
 #include "ui/session/SessionCommands.h"
 #include "ui/shell/MainForm.h"
@@ -189,14 +191,23 @@ int main(int argc, char** argv) {
     std::printf("Session of 10 folders x 10,000 records (%lld bytes)\n",
                 static_cast<long long>(QFileInfo(QString::fromStdString(sessionPath)).size()));
 
-    TMainForm form(nullptr, appPath, appPath + "settings.conf");
+    TQuestrelWindow window(nullptr, appPath, appPath + "settings.conf");
+    TMainForm& form = *window.Form();
     form.Opts.AppPath = appPath;
     form.Opts.ViewThreadsBy = rtDomain;
     form.Opts.ViewFThreadsBy = fgCategory;
     form.resize(1200, 800);
     form.show();
-    TSessionViews* views = SessionViews(&form);
-    TSessionCommands* session = SessionCommands(&form);
+    TSessionViews* views = window.Views();
+    TSessionCommands* session = window.Session();
+    // A large folder fills in slices between events: wait for its end.
+    auto waitForFill = [views] {
+        if (!views->Filling())
+            return;
+        QEventLoop loop;
+        QObject::connect(views, &TSessionViews::recordsFilled, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
     session->Message = [](QMessageBox::Icon, const QString&, QMessageBox::StandardButtons) {
         return QMessageBox::Ok;
     };
@@ -209,7 +220,7 @@ int main(int argc, char** argv) {
     }
     auto start = Clock::now();
     session->LoadSession(QString::fromStdString(sessionPath), false);
-    QCoreApplication::processEvents();
+    waitForFill();
     std::printf("%-58s %9.1f ms   (goal: under 2000 ms)\n",
                 "open 100,000 records: read, folders, records, report", msSince(start));
 
@@ -217,7 +228,7 @@ int main(int argc, char** argv) {
         form.Opts.ViewThreadsBy = mode;
         start = Clock::now();
         views->CopyCurrentResults(false);
-        QCoreApplication::processEvents();
+        waitForFill();
         const char* names[] = {"none", "domain", "title", "source"};
         char label[80];
         std::snprintf(label, sizeof label, "fill 10,000 records threaded by %s", names[mode]);
@@ -239,6 +250,6 @@ int main(int argc, char** argv) {
     views->RebuildFolderView();
     std::printf("%-58s %9.1f ms\n", "rebuild the folders view grouped by category", msSince(start));
     session->Message = nullptr;
-    form.Modified = false;
+    session->SetModified(false);
     return 0;
 }

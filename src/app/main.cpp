@@ -1,5 +1,5 @@
 // Program entry of the desktop application.
-#include "ui/shell/Startup.h"
+#include "app/Startup.h"
 
 int main(int argc, char** argv) {
     return RunQuestrel(argc, argv);

@@ -34,16 +34,17 @@ void ResetLanguages(const TestDataFolder& data) {
     TLangManager::instance().SelectLanguage(QStringLiteral("English"));
 }
 
-TestWindow::TestWindow(const TestDataFolder& data, bool initialize, const QString& argument) {
+TestWindow::TestWindow(const TestDataFolder& data, bool start, const QString& argument) {
     log = std::make_unique<TLogFile>(data.appPath() + "questrel.log");
     log->open();
-    form = std::make_unique<TMainForm>(log.get(), data.appPath(), data.settingsPath().toStdString());
-    if (initialize)
-        form->Initialize(argument, false);
+    window = std::make_unique<TQuestrelWindow>(log.get(), data.appPath(), data.settingsPath().toStdString());
+    form = window->Form();
+    if (start)
+        Start(argument);
 }
 
 TestWindow::~TestWindow() {
-    form.reset();
+    window.reset();
     log->close();
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/QuestrelWindow.h"
 #include "core/shell/LogUnit.h"
 #include "ui/shell/MainForm.h"
 
@@ -22,12 +23,15 @@ private:
     QTemporaryDir m_dir;
 };
 
-// A main window on the folder above, with its log; Initialize() without splash.
+// The application's window on the folder above, built as the program builds it, with its log;
+// started without splash unless `start` is false.
 struct TestWindow {
-    explicit TestWindow(const TestDataFolder& data, bool initialize = true, const QString& argument = {});
+    explicit TestWindow(const TestDataFolder& data, bool start = true, const QString& argument = {});
     ~TestWindow();
+    void Start(const QString& argument = {}) { window->Start(argument, false); }
     std::unique_ptr<TLogFile> log;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<TQuestrelWindow> window;
+    TMainForm* form = nullptr;
 };
 
 // Loads the project's language folder (from `data`) and selects English.

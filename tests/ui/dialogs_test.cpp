@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
+#include "app/Startup.h"
 #include "core/shell/finder_utils.h"
 #include "ui/shell/About.h"
 #include "ui/shell/ExternalBrowser.h"
@@ -21,7 +22,6 @@
 #include "ui/shell/LogForm.h"
 #include "ui/shell/MainStatusBar.h"
 #include "ui/shell/ProductInfo.h"
-#include "ui/shell/Startup.h"
 
 namespace {
 class DialogsTest : public ::testing::Test {
@@ -77,7 +77,7 @@ TEST_F(DialogsTest, LogWindowShowsTheFileWithIconsByKind) {
     EXPECT_TRUE(line->currentText().endsWith(QStringLiteral(": Example"))) << "the latest line is selected";
     EXPECT_FALSE(line->currentText().startsWith(QStringLiteral("S "))) << "shown without its kind";
 
-    TfrmLog window(&log, w.form.get());
+    TfrmLog window(&log, w.form);
     EXPECT_EQ(line->count(), 0) << "opening the log window empties the log line";
     QListWidget* list = window.lbLog();
     ASSERT_GE(list->count(), 5);

@@ -16,6 +16,7 @@
 #include "ui/maintenance/ImportCommands.h"
 #include "ui/maintenance/LocalSearchCommands.h"
 #include "ui/search/SearchCommands.h"
+#include "ui/session/SessionCommands.h"
 #include "ui/shell/MainStatusBar.h"
 
 namespace {
@@ -47,7 +48,7 @@ TEST_F(FileCommandsTest, FileSearchRunsFromTheDialogAndEscStopsIt) {
     TestWindow w(data);
     for (int i = 0; i < 40; ++i)
         file(QStringLiteral("d%1/notes%1.txt").arg(i, 2, 10, QLatin1Char('0')), "a needle in the hay");
-    TSearchCommands* search = SearchCommands(w.form.get());
+    TSearchCommands* search = w.window->Search();
     bool localMode = false;
     search->DialogShown = [&](TfmSearch* d) {
         localMode = d->LocalMode();
@@ -63,16 +64,16 @@ TEST_F(FileCommandsTest, FileSearchRunsFromTheDialogAndEscStopsIt) {
     w.form->Opts.LocSearchMasks = "*.txt";
     w.form->Opts.MaxLResPerDisk = 100;
     bool wasInProgress = false;
-    QObject::connect(w.form->ResultsTree()->model(), &QAbstractItemModel::rowsInserted, w.form.get(), [&] {
-        wasInProgress = wasInProgress || w.form->InProgressMode();
+    QObject::connect(w.form->ResultsTree()->model(), &QAbstractItemModel::rowsInserted, w.form, [&] {
+        wasInProgress = wasInProgress || w.form->StatusBar()->InProgressMode();
         if (w.form->ResultsTree()->topLevelItemCount() == 3)
-            QTest::keyClick(w.form.get(), Qt::Key_Escape);
+            QTest::keyClick(w.form, Qt::Key_Escape);
     });
 
     w.form->Action(QStringLiteral("actLocSearch"))->trigger();
     EXPECT_TRUE(localMode);
     EXPECT_TRUE(wasInProgress) << "records show while the run goes on";
-    EXPECT_FALSE(w.form->InProgressMode());
+    EXPECT_FALSE(w.form->StatusBar()->InProgressMode());
     ASSERT_EQ(w.form->SessionTree.FolderCount(), 1);
     const TSessionNode* folder = w.form->SessionTree.Root()->Child(0);
     EXPECT_EQ(folder->Folder()->Package, "Local files");
@@ -80,10 +81,10 @@ TEST_F(FileCommandsTest, FileSearchRunsFromTheDialogAndEscStopsIt) {
     EXPECT_GE(folder->ChildCount(), 3);
     EXPECT_LT(folder->ChildCount(), 40) << "Esc stopped the run";
     EXPECT_EQ(folder->Child(0)->Record()->Link, root + "/d00/notes00.txt");
-    EXPECT_FALSE(w.form->Busy);
+    EXPECT_FALSE(w.form->Operations().Busy());
 
     // Without Esc every file is found and the drive's line is logged.
-    QObject::disconnect(w.form->ResultsTree()->model(), nullptr, w.form.get(), nullptr);
+    QObject::disconnect(w.form->ResultsTree()->model(), nullptr, w.form, nullptr);
     w.form->Action(QStringLiteral("actLocSearch"))->trigger();
     ASSERT_EQ(w.form->SessionTree.FolderCount(), 2);
     EXPECT_EQ(w.form->SessionTree.Root()->Child(1)->ChildCount(), 40);
@@ -103,7 +104,7 @@ TEST_F(FileCommandsTest, ImportsFillTheViewsLogAndTellOfFailures) {
     // Cancel changes nothing.
     w.form->Action(QStringLiteral("actImportFromNN"))->trigger();
     EXPECT_EQ(w.form->SessionTree.FolderCount(), 0);
-    EXPECT_FALSE(w.form->Modified);
+    EXPECT_FALSE(w.window->Session()->Modified());
 
     answer = QString::fromStdString(file(QStringLiteral("marks.html"),
                                          "<html><body><dl><dt><a href=\"https://a.example/\">Первая</a>"
@@ -112,8 +113,8 @@ TEST_F(FileCommandsTest, ImportsFillTheViewsLogAndTellOfFailures) {
     ASSERT_EQ(w.form->SessionTree.FolderCount(), 1);
     EXPECT_EQ(w.form->KeywordsTree()->topLevelItemCount(), 1) << "the folders view shows the new folder";
     EXPECT_EQ(w.form->SessionTree.Root()->Child(0)->Child(0)->Record()->Title, "Первая");
-    EXPECT_TRUE(w.form->Modified);
-    EXPECT_FALSE(w.form->InProgressMode());
+    EXPECT_TRUE(w.window->Session()->Modified());
+    EXPECT_FALSE(w.form->StatusBar()->InProgressMode());
     EXPECT_NE(logText(w).find("I "), std::string::npos);
     EXPECT_NE(logText(w).find("2 links imported from NN Bookmarkes (marks)"), std::string::npos)
         << logText(w);

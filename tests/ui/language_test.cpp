@@ -11,11 +11,11 @@
 #include <set>
 
 #include "UiTestSupport.h"
+#include "app/Startup.h"
 #include "ui/shell/About.h"
 #include "ui/shell/LangUnit.h"
 #include "ui/shell/LoadSplash.h"
 #include "ui/shell/LogForm.h"
-#include "ui/shell/Startup.h"
 
 namespace {
 class LanguageTest : public ::testing::Test {
@@ -118,7 +118,7 @@ TEST_F(LanguageTest, ShippedLanguagesAreComplete) {
     TestWindow w(data);
     TfmAbout about;
     TfrmLog logWindow(nullptr);
-    for (QWidget* window : std::initializer_list<QWidget*>{w.form.get(), &about, &logWindow}) {
+    for (QWidget* window : std::initializer_list<QWidget*>{w.form, &about, &logWindow}) {
         const QMap<QString, QString> texts = TLangManager::WindowTexts(window);
         const auto section = russian.Windows.value(window->objectName());
         for (auto it = texts.begin(); it != texts.end(); ++it)
@@ -153,7 +153,6 @@ TEST_F(LanguageTest, SwitchingRenamesMenusCommandsColumnsAndTexts) {
         << "column 5 is text 735";
     EXPECT_EQ(w.form->treeCats()->headerItem()->text(0),
               w.form->Action(QStringLiteral("actCustomizeCats"))->text());
-    EXPECT_TRUE(w.form->HelpFolder().endsWith(QStringLiteral("Help/Russian")));
     EXPECT_TRUE(languages->actions()[1]->isChecked());
     EXPECT_FALSE(languages->actions()[0]->isChecked());
 
@@ -163,7 +162,6 @@ TEST_F(LanguageTest, SwitchingRenamesMenusCommandsColumnsAndTexts) {
     EXPECT_EQ(newSearch->toolTip(), QStringLiteral("Start new search"));
     EXPECT_EQ(w.form->KeywordsTree()->headerItem()->text(0), QStringLiteral("Keywords"));
     EXPECT_EQ(w.form->ResultsTree()->headerItem()->text(7), QStringLiteral("Parked"));
-    EXPECT_TRUE(w.form->HelpFolder().endsWith(QStringLiteral("Help/English")));
 }
 
 TEST_F(LanguageTest, SwitchingKeepsTextsTheProgramWrote) {

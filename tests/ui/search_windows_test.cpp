@@ -226,20 +226,20 @@ TEST_F(SearchWindowsTest, HoverSlidesTheBarOutAndBackAndEnterSearches) {
     addCategory("News", {"a"});
     auto w = window();
     w->form->show();
-    TSearchCommands* s = SearchCommands(w->form.get());
+    TSearchCommands* s = w->window->Search();
     auto move = [](QWidget* target) {
         QMouseEvent e(QEvent::MouseMove, QPointF(3, 3), target->mapToGlobal(QPointF(3, 3)), Qt::NoButton,
                       Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &e);
     };
-    ASSERT_FALSE(w->form->CatBarDocked);
+    ASSERT_FALSE(w->form->CategoriesBarDocked());
     move(w->form->pnlCategoryVis());
     EXPECT_TRUE(s->Bar()->HoverTimerActive());
-    EXPECT_FALSE(w->form->CatBarDocked) << "not before the delay";
-    QTRY_VERIFY_WITH_TIMEOUT(w->form->CatBarDocked, 2000);
+    EXPECT_FALSE(w->form->CategoriesBarDocked()) << "not before the delay";
+    QTRY_VERIFY_WITH_TIMEOUT(w->form->CategoriesBarDocked(), 2000);
     EXPECT_TRUE(w->form->Action(QStringLiteral("actViewCatBar"))->isChecked());
     move(w->form->ResultsTree()->viewport());
-    QTRY_VERIFY_WITH_TIMEOUT(!w->form->CatBarDocked, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->form->CategoriesBarDocked(), 2000);
     EXPECT_FALSE(w->form->Action(QStringLiteral("actViewCatBar"))->isChecked());
 
     // Enter on the selected category opens the search dialog for it.
@@ -255,20 +255,20 @@ TEST_F(SearchWindowsTest, HoverSlidesTheBarOutAndBackAndEnterSearches) {
     QTest::keyClick(bar, Qt::Key_Return);
     EXPECT_TRUE(opened);
     EXPECT_FALSE(IsCategoryItemPressed(bar->topLevelItem(0)));
-    EXPECT_FALSE(w->form->Busy);
+    EXPECT_FALSE(w->form->Operations().Busy());
     EXPECT_EQ(w->form->SessionTree.FolderCount(), 0);
 }
 
 TEST_F(SearchWindowsTest, SearchFromTheBarFillsANewFolderWhileTheProgressWindowShows) {
     addCategory("News", {"a", "b", "c"}, {"c"});
     auto w = window();
-    TSearchCommands* s = SearchCommands(w->form.get());
+    TSearchCommands* s = w->window->Search();
     ASSERT_NE(s, nullptr);
     w->form->show();
     int rowsDuringRun = 0;
-    QObject::connect(s, &TSearchCommands::RunStarted, w->form.get(), [&] {
+    QObject::connect(s, &TSearchCommands::RunStarted, w->form, [&] {
         // Rows arrive while the run goes on: count them at the first finished engine.
-        QObject::connect(s->Run(), &TSearchRun::EngineFinished, w->form.get(), [&](int) {
+        QObject::connect(s->Run(), &TSearchRun::EngineFinished, w->form, [&](int) {
             rowsDuringRun = std::max(rowsDuringRun, w->form->ResultsTree()->topLevelItemCount());
         });
     });
@@ -292,7 +292,7 @@ TEST_F(SearchWindowsTest, SearchFromTheBarFillsANewFolderWhileTheProgressWindowS
         ++rows;
     EXPECT_EQ(rows, 6) << "the records view shows the folder at the end";
     EXPECT_EQ(ItemNode(w->form->KeywordsTree()->currentItem()), folder);
-    EXPECT_FALSE(w->form->Busy);
+    EXPECT_FALSE(w->form->Operations().Busy());
     const auto queries = server.Queries();
     EXPECT_EQ(queries.size(), 2u);
     for (const std::string& q : queries)
@@ -329,7 +329,7 @@ TEST_F(SearchWindowsTest, MultisearchQueuesBothCategoriesInTreeOrder) {
     addCategory("Second", {"c", "a"});
     auto w = window();
     w->form->Opts.MaxConnects = 1; // one thread: the queue order is the query order
-    TSearchCommands* s = SearchCommands(w->form.get());
+    TSearchCommands* s = w->window->Search();
     QTreeWidget* bar = w->form->treeCats();
     bar->setCurrentItem(bar->topLevelItem(1));
     bar->topLevelItem(1)->setSelected(true);
@@ -352,10 +352,10 @@ TEST_F(SearchWindowsTest, MultisearchQueuesBothCategoriesInTreeOrder) {
 TEST_F(SearchWindowsTest, CancellingMidRunKeepsTheRecordsAndRefineAddsToTheSameFolder) {
     addCategory("Mixed", {"a", "slow"});
     auto w = window();
-    TSearchCommands* s = SearchCommands(w->form.get());
+    TSearchCommands* s = w->window->Search();
     // Cancel once engine a's records are in: the slow engine is still waiting.
-    QObject::connect(s, &TSearchCommands::RunStarted, w->form.get(), [&] {
-        QObject::connect(s->Run(), &TSearchRun::EngineFinished, w->form.get(), [&](int) {
+    QObject::connect(s, &TSearchCommands::RunStarted, w->form, [&] {
+        QObject::connect(s->Run(), &TSearchRun::EngineFinished, w->form, [&](int) {
             if (s->ProgressWindow() && !s->ProgressWindow()->ClosedOnce())
                 QTest::keyClick(s->ProgressWindow(), Qt::Key_Escape);
         });
@@ -393,7 +393,7 @@ TEST_F(SearchWindowsTest, CancellingMidRunKeepsTheRecordsAndRefineAddsToTheSameF
 TEST_F(SearchWindowsTest, NoResultsBeepsAndAsksToRefine) {
     addCategory("Nothing", {"none"});
     auto w = window();
-    TSearchCommands* s = SearchCommands(w->form.get());
+    TSearchCommands* s = w->window->Search();
     QString question;
     s->AskRefine = [&](const QString& text) { return question = text, false; };
     AnswerDialog(s, QStringLiteral("zzz"), [](TfmSearch* d) { d->cbCategory()->setCurrentIndex(0); });
@@ -403,14 +403,14 @@ TEST_F(SearchWindowsTest, NoResultsBeepsAndAsksToRefine) {
     EXPECT_TRUE(question.startsWith(QStringLiteral("Nothing was found for \"zzz\".")))
         << question.toStdString();
     EXPECT_EQ(w->form->SessionTree.FolderCount(), 1);
-    EXPECT_FALSE(w->form->Busy);
+    EXPECT_FALSE(w->form->Operations().Busy());
 }
 
 TEST_F(SearchWindowsTest, SearchDialogCaptionsHistoryAndImmediateSettings) {
     addCategory("News", {"a"});
     addCategory("Web", {"b"});
     auto w = window();
-    TSearchCommands* s = SearchCommands(w->form.get());
+    TSearchCommands* s = w->window->Search();
     s->KeywordHistory().Add(QStringLiteral("old"));
     s->KeywordHistory().Add(QStringLiteral("News today"));
     TSearchState state;
@@ -556,7 +556,7 @@ TEST_F(SearchWindowsTest, SpellCheckerCorrectionsLandInTheKeywordsBox) {
     if (!english)
         GTEST_SKIP() << "the en_US dictionary is not installed";
     auto w = window();
-    TSearchCommands* s = SearchCommands(w->form.get());
+    TSearchCommands* s = w->window->Search();
     TSearchState state;
     TFinderOpts& opts = w->form->Opts;
     opts.SpellLanguage = 1033;

@@ -24,10 +24,11 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "UiTestSupport.h"
+#include "core/session/RecordGrouping.h"
 #include "core/session/SessionFile.h"
-#include "core/session/Threading.h"
 #include "ui/browser/BrowserFrame.h"
 #include "ui/browser/BrowserTabs.h"
 #include "ui/report/ExportCommands.h"
@@ -102,11 +103,11 @@ protected:
     void SetUp() override {
         ResetLanguages(data);
         w = std::make_unique<TestWindow>(data);
-        form = w->form.get();
+        form = w->form;
         form->Opts.AutoSave = false;
         form->Opts.ViewFThreadsBy = fgNone;
-        views = SessionViews(form);
-        session = SessionCommands(form);
+        views = w->window->Views();
+        session = w->window->Session();
         ASSERT_TRUE(views && session);
         session->Message = [this](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
             messages << text;
@@ -114,7 +115,7 @@ protected:
         };
     }
     void TearDown() override {
-        form->Modified = false;
+        session->SetModified(false);
         w.reset();
     }
     QString tempPath(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
@@ -146,15 +147,15 @@ protected:
 TEST_F(SessionViewsTest, LifecycleCaptionAndModifiedMark) {
     session->NewSession();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Questrel - Untitled.vns*"));
-    EXPECT_TRUE(form->Untitled);
+    EXPECT_TRUE(session->Untitled());
     EXPECT_TRUE(form->Action(QStringLiteral("actSave"))->isEnabled());
 
     const QString path = writeSession(QStringLiteral("some.vns"));
-    form->Modified = false; // the new session's question is answered elsewhere
+    session->SetModified(false); // the new session's question is answered elsewhere
     ASSERT_TRUE(session->LoadSession(path, false));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Questrel - some.vns"));
-    EXPECT_FALSE(form->Modified);
-    EXPECT_FALSE(form->Untitled);
+    EXPECT_FALSE(session->Modified());
+    EXPECT_FALSE(session->Untitled());
     EXPECT_FALSE(form->Action(QStringLiteral("actSave"))->isEnabled());
     EXPECT_EQ(form->KeywordsTree()->topLevelItemCount(), 2);
     EXPECT_EQ(form->ResultsTree()->topLevelItemCount() + form->ResultsTree()->topLevelItem(0)->childCount(),
@@ -167,7 +168,7 @@ TEST_F(SessionViewsTest, LifecycleCaptionAndModifiedMark) {
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }();
-    form->SetModified(true);
+    session->SetModified(true);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Questrel - some.vns*"));
     session->Save();
     QFile after(path);
@@ -181,13 +182,13 @@ TEST_F(SessionViewsTest, CommandsThatReplaceTheSessionWaitWhileASearchRuns) {
     const QString path = writeSession(QStringLiteral("running.vns"));
     ASSERT_TRUE(session->LoadSession(path, false));
     // A run's threads add records to this tree while the busy flag is set.
-    form->Busy = true;
+    std::optional<TOperationState::TScope> busy(form->Operations().BeginBusy());
     for (const char* name : {"actNew", "actClose"})
         form->Action(QLatin1String(name))->trigger();
     emit form->recentSessionChosen(path);
     EXPECT_EQ(form->SessionTree.FolderCount(), 2);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Questrel - running.vns"));
-    form->Busy = false;
+    busy.reset();
     form->Action(QStringLiteral("actClose"))->trigger();
     EXPECT_EQ(form->SessionTree.FolderCount(), 0);
 }
@@ -243,14 +244,14 @@ TEST_F(SessionViewsTest, SaveAsNamesAndCancelledOpen) {
     session->ChooseOpenFile = [](const QString&, const QString&) { return QString(); };
     session->OpenCommand();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Questrel - other.dat"));
-    EXPECT_FALSE(form->ViewsBusy);
+    EXPECT_FALSE(form->Operations().ViewsBusy());
 }
 
 TEST_F(SessionViewsTest, RecentSessionAsksFirstWhenModified) {
     const QString first = writeSession(QStringLiteral("first.vns"));
     const QString second = writeSession(QStringLiteral("second.vns"));
     ASSERT_TRUE(session->LoadSession(first, false));
-    form->SetModified(true);
+    session->SetModified(true);
 
     answer = QMessageBox::Cancel;
     emit form->recentSessionChosen(second);
@@ -449,7 +450,7 @@ TEST_F(SessionViewsTest, ExportWritesChainedPages) {
     addFolder(form->SessionTree, "c", {{"Z <x>", "http://c/"}});
     form->Opts.ViewFThreadsBy = fgNone;
     views->RebuildFolderView();
-    auto* exporter = form->findChild<TExportCommands*>();
+    TExportCommands* exporter = w->window->Export();
     ASSERT_TRUE(exporter);
     QStringList shown;
     exporter->Message = [&](QMessageBox::Icon, const QString& text) { shown << text; };
@@ -462,7 +463,11 @@ TEST_F(SessionViewsTest, ExportWritesChainedPages) {
     EXPECT_FALSE(exporter->ExportHTML(false));
     EXPECT_EQ(shown, QStringList{LangText(292)});
 
+    QSignalSpy finished(exporter, &TExportCommands::exportFinished);
     ASSERT_TRUE(exporter->ExportHTML(true));
+    EXPECT_TRUE(form->Operations().ViewsBusy()) << "the pages are written between events";
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_TRUE(finished.first().first().toBool());
     EXPECT_TRUE(proposed.endsWith(QStringLiteral(".htm")));
     auto read = [&](const char* name) {
         QFile f(tempPath(QLatin1String(name)));
@@ -478,8 +483,44 @@ TEST_F(SessionViewsTest, ExportWritesChainedPages) {
     EXPECT_TRUE(last.contains(QStringLiteral("PREV PAGE")));
     EXPECT_FALSE(last.contains(QStringLiteral("NEXT PAGE")));
     EXPECT_TRUE(last.contains(QStringLiteral("Z &lt;x&gt;")));
-    EXPECT_FALSE(form->ViewsBusy);
-    EXPECT_FALSE(form->InProgressMode());
+    EXPECT_FALSE(form->Operations().ViewsBusy());
+    EXPECT_FALSE(form->StatusBar()->InProgressMode());
+}
+
+TEST_F(SessionViewsTest, ALargeFolderFillsBetweenEventsAndEscStopsIt) {
+    std::vector<std::string> links;
+    std::vector<Rec> records;
+    for (int i = 0; i < 3 * TSessionViews::kFillSlice; ++i)
+        links.push_back("http://site" + std::to_string(i) + ".example/");
+    for (const std::string& link : links)
+        records.push_back({"Title", link.c_str()});
+    addFolder(form->SessionTree, "large", records);
+    views->RebuildFolderView();
+    form->show();
+
+    for (bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped" : "complete");
+        QSignalSpy filled(views, &TSessionViews::recordsFilled);
+        views->CopyCurrentResults(false);
+        ASSERT_TRUE(views->Filling()) << "the fill waits for the event loop";
+        EXPECT_TRUE(form->StatusBar()->InProgressMode());
+        if (stop)
+            QTest::keyClick(form->ResultsTree(), Qt::Key_Escape);
+        ASSERT_TRUE(filled.wait(5000));
+        EXPECT_FALSE(views->Filling());
+        EXPECT_FALSE(form->StatusBar()->InProgressMode());
+        const int shown = form->ResultsTree()->topLevelItemCount();
+        if (stop)
+            EXPECT_LT(shown, int(records.size()));
+        else
+            EXPECT_EQ(shown, int(records.size()));
+    }
+    // Choosing the folder again mid-fill starts over without leaving items behind.
+    views->CopyCurrentResults(false);
+    views->CopyCurrentResults(false);
+    QSignalSpy filled(views, &TSessionViews::recordsFilled);
+    ASSERT_TRUE(filled.wait(5000));
+    EXPECT_EQ(form->ResultsTree()->topLevelItemCount(), int(records.size()));
 }
 
 // ---------------------------------------------------------------- commands
@@ -543,7 +584,7 @@ TEST_F(SessionViewsTest, PropertiesDialogWritesBackRecordAndFolder) {
 // ---------------------------------------------------------------- browser tabs
 
 TEST_F(SessionViewsTest, BrowserTabsOpenCloseAndZoom) {
-    TBrowserTabs* tabs = BrowserTabs(form);
+    TBrowserTabs* tabs = w->window->BrowserTabs();
     ASSERT_TRUE(tabs);
     form->show();
     const QString page1 = QUrl::fromLocalFile(data.path(QStringLiteral("LNG"))).toString();
@@ -562,11 +603,11 @@ TEST_F(SessionViewsTest, BrowserTabsOpenCloseAndZoom) {
 
     // Full screen: the browser fills the window; F11 again brings the rest back.
     form->Action(QStringLiteral("actZoomView"))->trigger();
-    EXPECT_TRUE(form->ZoomMode);
+    EXPECT_TRUE(tabs->Zoomed());
     EXPECT_FALSE(form->TreePanel()->isVisible());
     EXPECT_FALSE(form->menuBar()->isVisible());
     form->Action(QStringLiteral("actZoomView"))->trigger();
-    EXPECT_FALSE(form->ZoomMode);
+    EXPECT_FALSE(tabs->Zoomed());
     EXPECT_TRUE(form->TreePanel()->isVisible());
 
     // The frame's close button goes through the message queue.
@@ -577,9 +618,9 @@ TEST_F(SessionViewsTest, BrowserTabsOpenCloseAndZoom) {
     // Closing the last browser tab while zoomed leaves zoom mode and shows the report.
     form->pgcTabs()->setCurrentIndex(1);
     form->Action(QStringLiteral("actZoomView"))->trigger();
-    ASSERT_TRUE(form->ZoomMode);
+    ASSERT_TRUE(tabs->Zoomed());
     form->Action(QStringLiteral("actCloseBrowser"))->trigger();
-    EXPECT_FALSE(form->ZoomMode);
+    EXPECT_FALSE(tabs->Zoomed());
     EXPECT_TRUE(form->menuBar()->isVisible());
     EXPECT_EQ(form->pgcViewer()->count(), 1);
     EXPECT_FALSE(bar->isVisible());
@@ -587,7 +628,7 @@ TEST_F(SessionViewsTest, BrowserTabsOpenCloseAndZoom) {
 
     // On the report page F11 and closing do nothing.
     form->Action(QStringLiteral("actZoomView"))->trigger();
-    EXPECT_FALSE(form->ZoomMode);
+    EXPECT_FALSE(tabs->Zoomed());
     form->Action(QStringLiteral("actCloseBrowser"))->trigger();
     EXPECT_EQ(form->pgcViewer()->count(), 1);
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
+#include "app/Startup.h"
 #include "core/engines/CategoryLibrary.h"
 #include "core/shell/TextCodec.h"
 #include "ui/engines/Properties.h"
@@ -17,7 +18,6 @@
 #include "ui/session/SesInfo.h"
 #include "ui/shell/LangUnit.h"
 #include "ui/shell/RecentList.h"
-#include "ui/shell/Startup.h"
 
 namespace {
 class TranslationTest : public ::testing::Test {

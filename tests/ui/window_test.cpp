@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
+#include "core/session/SessionFile.h"
+#include "ui/session/SessionCommands.h"
 #include "ui/shell/LangUnit.h"
 #include "ui/shell/MainStatusBar.h"
 
@@ -33,16 +35,34 @@ QString readAll(const QString& path) {
     f.open(QIODevice::ReadOnly);
     return QString::fromUtf8(f.readAll());
 }
+
+QToolBar* bar(const TestWindow& w, const char* name) {
+    return w.form->findChild<QToolBar*>(QLatin1String(name));
+}
+
+// A session file of one folder with `records` records.
+void writeSession(const QString& path, int records) {
+    TSessionTree tree;
+    TEntryPRec folder;
+    folder.Keywords = "saved";
+    TSessionNode* f = tree.AddItem(nullptr, folder);
+    for (int i = 0; i < records; ++i) {
+        TEntryRec r;
+        r.Link = "http://example.com/" + std::to_string(i);
+        tree.AddItem(f, r);
+    }
+    ASSERT_TRUE(SaveSessionFile(path.toStdString(), tree));
+}
 } // namespace
 
 TEST_F(MainWindowTest, BarLayoutSurvivesARestart) {
     {
         TestWindow w(data);
         w.form->show();
-        EXPECT_TRUE(w.form->MainBar()->isVisible());
+        EXPECT_TRUE(bar(w, "MainBar")->isVisible());
         w.form->Action(QStringLiteral("actViewMainBar"))->trigger();
-        EXPECT_FALSE(w.form->MainBar()->isVisible());
-        EXPECT_TRUE(w.form->ToolsBar()->isVisible());
+        EXPECT_FALSE(bar(w, "MainBar")->isVisible());
+        EXPECT_TRUE(bar(w, "ToolsBar")->isVisible());
     }
     QSettings s(data.settingsPath(), QSettings::IniFormat);
     EXPECT_EQ(s.value(QStringLiteral("Placement/actViewMainBar.Checked")).toInt(), 0);
@@ -56,25 +76,25 @@ TEST_F(MainWindowTest, BarLayoutSurvivesARestart) {
     TestWindow again(data);
     again.form->show();
     EXPECT_FALSE(again.form->Action(QStringLiteral("actViewMainBar"))->isChecked());
-    EXPECT_FALSE(again.form->MainBar()->isVisible());
-    EXPECT_TRUE(again.form->ToolsBar()->isVisible());
-    EXPECT_TRUE(again.form->tbPresentation()->isVisible());
+    EXPECT_FALSE(bar(again, "MainBar")->isVisible());
+    EXPECT_TRUE(bar(again, "ToolsBar")->isVisible());
+    EXPECT_TRUE(bar(again, "tbPresentation")->isVisible());
 }
 
 TEST_F(MainWindowTest, CategoryBarDocksAndHidesBehindItsStrip) {
     TestWindow w(data);
     w.form->show();
-    EXPECT_FALSE(w.form->CatBarDocked);
+    EXPECT_FALSE(w.form->CategoriesBarDocked());
     EXPECT_TRUE(w.form->pnlCategoryVis()->isVisible());
     EXPECT_FALSE(w.form->pnlCategories()->isVisible());
     QTest::mouseClick(w.form->pnlCategoryVis(), Qt::LeftButton);
-    EXPECT_TRUE(w.form->CatBarDocked);
+    EXPECT_TRUE(w.form->CategoriesBarDocked());
     EXPECT_TRUE(w.form->Action(QStringLiteral("actViewCatBar"))->isChecked());
     EXPECT_TRUE(w.form->pnlCategories()->isVisible());
     EXPECT_FALSE(w.form->pnlCategoryVis()->isVisible());
     EXPECT_EQ(w.form->treeCats()->focusPolicy(), Qt::StrongFocus);
     w.form->Action(QStringLiteral("actViewCatBar"))->trigger();
-    EXPECT_FALSE(w.form->CatBarDocked);
+    EXPECT_FALSE(w.form->CategoriesBarDocked());
     EXPECT_EQ(w.form->treeCats()->focusPolicy(), Qt::NoFocus);
 }
 
@@ -82,10 +102,11 @@ TEST_F(MainWindowTest, ProgressModeEnteredAndLeft) {
     TestWindow w(data);
     w.form->show();
     TMainStatusBar* bar = w.form->StatusBar();
-    w.form->StopRequest = true;
+    w.form->Operations().RequestStop();
     w.form->EnterProgressMode(25, QStringLiteral("Working"));
-    EXPECT_TRUE(w.form->InProgressMode());
-    EXPECT_FALSE(w.form->StopRequest) << "a long operation clears the stop request when it starts";
+    EXPECT_TRUE(bar->InProgressMode());
+    EXPECT_FALSE(w.form->Operations().StopRequested())
+        << "a long operation clears the stop request when it starts";
     EXPECT_TRUE(bar->btnCancel()->isVisible());
     EXPECT_TRUE(bar->pbStatus()->isVisible());
     EXPECT_EQ(bar->pbStatus()->maximum(), 25);
@@ -93,7 +114,8 @@ TEST_F(MainWindowTest, ProgressModeEnteredAndLeft) {
     EXPECT_FALSE(bar->cbxLog()->isVisible());
     EXPECT_FALSE(bar->bvlLog()->isVisible());
     EXPECT_EQ(bar->PanelText(), QStringLiteral("Working"));
-    EXPECT_FALSE(w.form->AllMainPanel()->isEnabled());
+    QWidget* client = w.form->findChild<QWidget*>(QStringLiteral("AllMainPanel"));
+    EXPECT_FALSE(client->isEnabled());
     for (QAction* menu : w.form->menuBar()->actions())
         EXPECT_FALSE(menu->isEnabled());
     bar->StepProgress();
@@ -104,38 +126,30 @@ TEST_F(MainWindowTest, ProgressModeEnteredAndLeft) {
         w.form->grab().save(shots + QStringLiteral("/progress-mode.png"));
     }
 
+    QSignalSpy stops(&w.form->Operations(), &TOperationState::stopRequested);
     QTest::mouseClick(bar->btnCancel(), Qt::LeftButton);
-    EXPECT_TRUE(w.form->StopRequest);
+    EXPECT_TRUE(w.form->Operations().StopRequested());
+    EXPECT_EQ(stops.count(), 1);
 
     w.form->LeaveProgressMode();
-    EXPECT_FALSE(w.form->InProgressMode());
+    EXPECT_FALSE(bar->InProgressMode());
     EXPECT_FALSE(bar->btnCancel()->isVisible());
     EXPECT_FALSE(bar->pbStatus()->isVisible());
     EXPECT_TRUE(bar->cbxLog()->isVisible());
     EXPECT_TRUE(bar->PanelText().isEmpty());
-    EXPECT_TRUE(w.form->AllMainPanel()->isEnabled());
+    EXPECT_TRUE(client->isEnabled());
     for (QAction* menu : w.form->menuBar()->actions())
         EXPECT_TRUE(menu->isEnabled());
-    // The log line stands behind the bevel at 333 pixels.
-    EXPECT_EQ(bar->bvlLog()->x(), 333);
-    EXPECT_EQ(bar->cbxLog()->x(), 336);
 }
 
 TEST_F(MainWindowTest, WindowKeys) {
     TestWindow w(data);
     w.form->show();
-    w.form->StopRequest = false;
+    w.form->Operations().ClearStop();
     // Esc anywhere in the window only sets the stop request flag.
     QTest::keyClick(w.form->ResultsTree(), Qt::Key_Escape);
-    EXPECT_TRUE(w.form->StopRequest);
+    EXPECT_TRUE(w.form->Operations().StopRequested());
     EXPECT_TRUE(w.form->isVisible());
-
-    QTest::keyPress(w.form->KeywordsTree(), Qt::Key_Control);
-    EXPECT_TRUE(w.form->CtrlHeld);
-    QTest::keyClick(w.form->KeywordsTree(), Qt::Key_Tab);
-    EXPECT_TRUE(w.form->CtrlHeld) << "Tab leaves the Ctrl-held flag alone";
-    QTest::keyClick(w.form->KeywordsTree(), Qt::Key_A);
-    EXPECT_FALSE(w.form->CtrlHeld);
 
     // Ctrl+Tab steps through the viewer's tabs once there is more than one page.
     EXPECT_FALSE(w.form->pgcTabs()->isVisible()) << "hidden while the report is the only page";
@@ -165,45 +179,48 @@ TEST_F(MainWindowTest, CloseAsMinimizeMinimizesUnlessReallyClosing) {
     w.form->show();
     EXPECT_FALSE(w.form->close());
     EXPECT_TRUE(w.form->isMinimized());
-    w.form->ReallyClosing = true;
-    EXPECT_TRUE(w.form->close());
+    w.form->Action(QStringLiteral("actExitApp"))->trigger();
+    EXPECT_FALSE(w.form->isVisible()) << "Exit really closes";
 }
 
-TEST_F(MainWindowTest, AutoSaveSavesWithoutAsking) {
-    TestWindow w(data);
-    w.form->Opts.AutoSave = true;
-    w.form->Opts.CloseAsMinimize = false;
-    int saved = 0, asked = 0;
-    w.form->SaveSessionCommand = [&] { ++saved; };
-    w.form->AskSaveChanges = [&] {
+TEST_F(MainWindowTest, AutoSaveSavesANamedSessionWithoutAsking) {
+    const QString path = data.path(QStringLiteral("named.vns"));
+    writeSession(path, 2);
+    TestWindow w(data, false);
+    w.Start(path);
+    TSessionCommands* session = w.window->Session();
+    int asked = 0;
+    session->Message = [&](QMessageBox::Icon, const QString&, QMessageBox::StandardButtons) {
         ++asked;
         return QMessageBox::Cancel;
     };
-    w.form->Modified = true;
+    w.form->Opts.AutoSave = true;
+    w.form->Opts.CloseAsMinimize = false;
+    session->SetModified(true);
     w.form->show();
     EXPECT_TRUE(w.form->close());
-    EXPECT_EQ(saved, 1);
     EXPECT_EQ(asked, 0);
-    EXPECT_TRUE(w.form->RunStop);
-    EXPECT_TRUE(w.form->StopRequest);
+    EXPECT_FALSE(session->Modified()) << "saved on the way out";
+    EXPECT_TRUE(w.form->Operations().StopRequested());
 }
 
 TEST_F(MainWindowTest, TheUnsavedChangesQuestionDecides) {
     TestWindow w(data);
+    TSessionCommands* session = w.window->Session();
     w.form->Opts.AutoSave = false;
     QMessageBox::StandardButton answer = QMessageBox::Cancel;
     int asked = 0;
-    w.form->AskSaveChanges = [&] {
+    session->Message = [&](QMessageBox::Icon, const QString&, QMessageBox::StandardButtons) {
         ++asked;
         return answer;
     };
+    session->SetModified(true);
     w.form->show();
     EXPECT_FALSE(w.form->close()) << "Cancel keeps the window";
     EXPECT_TRUE(w.form->isVisible());
     // The Exit command does not override the user's Cancel either.
     w.form->Action(QStringLiteral("actExitApp"))->trigger();
     EXPECT_TRUE(w.form->isVisible());
-    EXPECT_FALSE(w.form->ReallyClosing);
     answer = QMessageBox::No;
     w.form->Action(QStringLiteral("actExitApp"))->trigger();
     EXPECT_FALSE(w.form->isVisible());
@@ -212,47 +229,50 @@ TEST_F(MainWindowTest, TheUnsavedChangesQuestionDecides) {
 
 TEST_F(MainWindowTest, TheEndOfTheDesktopSessionAlwaysCloses) {
     TestWindow w(data);
+    TSessionCommands* session = w.window->Session();
     w.form->Opts.CloseAsMinimize = true;
     w.form->Opts.AutoSave = false;
     int asked = 0;
-    w.form->AskSaveChanges = [&] {
+    session->Message = [&](QMessageBox::Icon, const QString&, QMessageBox::StandardButtons) {
         ++asked;
         return QMessageBox::Cancel;
     };
+    session->SetModified(true);
     w.form->show();
     w.form->EndDesktopSession();
     EXPECT_FALSE(w.form->isVisible());
-    EXPECT_EQ(asked, 1) << "the user is still asked whether to save";
+    EXPECT_EQ(asked, 0) << "nobody is there to answer";
 }
 
 TEST_F(MainWindowTest, TrayIconFollowsToTray) {
     TestWindow w(data);
-    EXPECT_FALSE(w.form->TrayIcon()->isVisible());
+    auto* tray = w.form->findChild<QSystemTrayIcon*>(QStringLiteral("TrayIcon"));
+    ASSERT_TRUE(tray);
+    EXPECT_FALSE(tray->isVisible());
     w.form->Opts.ToTray = true;
     w.form->ApplyWindowOptions();
-    EXPECT_TRUE(w.form->TrayIcon()->isVisible());
-    EXPECT_EQ(w.form->TrayIcon()->toolTip(), QStringLiteral("Questrel"));
-    EXPECT_EQ(w.form->TrayIcon()->contextMenu(), w.form->Menu(QStringLiteral("popTray")));
+    EXPECT_TRUE(tray->isVisible());
+    EXPECT_EQ(tray->toolTip(), QStringLiteral("Questrel"));
+    EXPECT_EQ(tray->contextMenu(), w.form->Menu(QStringLiteral("popTray")));
 }
 
 TEST_F(MainWindowTest, ViewMarksFollowAndFeedTheSettings) {
     {
         TestWindow w(data);
-        int changed = 0;
-        w.form->ViewOptionsChanged = [&] { ++changed; };
+        QSignalSpy changed(w.form, &TMainForm::viewOptionsChanged);
         w.form->Action(QStringLiteral("actViewScore"))->trigger();
         EXPECT_FALSE(w.form->Opts.ViewScore);
         w.form->Action(QStringLiteral("actViewRecDetails"))->trigger();
         EXPECT_FALSE(w.form->Opts.ViewRecordsDetails);
-        w.form->cbxPresentation()->activated(2);
+        w.form->findChild<QComboBox*>(QStringLiteral("cbxPresentation"))->activated(2);
         EXPECT_EQ(w.form->Opts.ShownItems, 2);
-        EXPECT_EQ(changed, 3);
+        EXPECT_EQ(changed.count(), 3);
     }
     TestWindow again(data);
     EXPECT_FALSE(again.form->Action(QStringLiteral("actViewScore"))->isChecked());
     EXPECT_FALSE(again.form->Action(QStringLiteral("actViewRecDetails"))->isChecked());
     EXPECT_TRUE(again.form->Action(QStringLiteral("actViewSource"))->isChecked());
-    EXPECT_EQ(again.form->cbxPresentation()->currentIndex(), 2);
+    EXPECT_EQ(again.form->findChild<QComboBox*>(QStringLiteral("cbxPresentation"))->currentIndex(), 2);
 }
 
 TEST_F(MainWindowTest, StartUpStepsGoToTheLog) {
@@ -271,37 +291,44 @@ TEST_F(MainWindowTest, CommandLineSessionAndPackage) {
         QFile file(f);
         file.open(QIODevice::WriteOnly);
     }
+    writeSession(session, 3);
     {
         TestWindow w(data, false);
-        QStringList opened;
-        w.form->OpenSessionFile = [&](const QString& p) {
-            opened << p;
-            return true;
-        };
-        w.form->Initialize(session, false);
-        EXPECT_EQ(opened, QStringList{session});
-        EXPECT_FALSE(w.form->Modified);
+        w.Start(session);
+        EXPECT_EQ(w.form->SessionTree.Count(), 4);
+        EXPECT_EQ(w.form->windowTitle(), QStringLiteral("Questrel - some.vns"));
+        EXPECT_FALSE(w.window->Session()->Modified());
+    }
+    {
+        QFile broken(session);
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("not a session");
     }
     {
         TestWindow w(data, false);
-        int fresh = 0;
-        w.form->OpenSessionFile = [](const QString&) { return false; };
-        w.form->NewSessionCommand = [&] { ++fresh; };
-        w.form->Opts.OpenLast = false;
-        w.form->Initialize(session, false);
-        EXPECT_EQ(fresh, 1) << "a session that fails to open gives a new one";
+        QStringList shown;
+        w.window->Session()->Message = [&](QMessageBox::Icon, const QString& text,
+                                           QMessageBox::StandardButtons) {
+            shown << text;
+            return QMessageBox::Ok;
+        };
+        w.Start(session);
+        EXPECT_EQ(shown, QStringList{LangText(279)});
+        EXPECT_TRUE(w.window->Session()->Untitled()) << "a session that fails to open gives a new one";
         EXPECT_TRUE(readAll(data.path(QStringLiteral("questrel.log")))
                         .contains(QStringLiteral("Creating new session...")));
     }
     {
+        // The broken session is the last one now: start without it.
+        QSettings(data.settingsPath(), QSettings::IniFormat).setValue(QStringLiteral("OpenLast"), 0);
         TestWindow w(data, false);
         QString installed;
         bool windowComplete = false;
-        w.form->InstallPackage = [&](const QString& p) {
+        QObject::connect(w.window.get(), &TQuestrelWindow::packageGiven, w.form, [&](const QString& p) {
             installed = p;
-            windowComplete = !w.form->Busy;
-        };
-        w.form->Initialize(package, false);
+            windowComplete = !w.form->Operations().Busy();
+        });
+        w.Start(package);
         EXPECT_EQ(installed, package);
         EXPECT_TRUE(windowComplete) << "the package is installed once the window is complete";
     }
@@ -317,14 +344,14 @@ TEST_F(MainWindowTest, TheFirstStartWizardRunsOnlyWithoutStoredSettings) {
             s.setValue(QStringLiteral("Proxy"), QStringLiteral("proxy.example"));
             s.setValue(QStringLiteral("UseProxy"), QStringLiteral("1"));
         };
-        w.form->Initialize(QString(), false);
+        w.Start(QString());
         EXPECT_EQ(runs, 1);
         EXPECT_EQ(w.form->Opts.Proxy, "proxy.example") << "the settings it wrote are loaded";
         EXPECT_TRUE(w.form->Opts.UseProxy);
     }
     TestWindow again(data, false);
     again.form->RunFirstStartWizard = [&] { ++runs; };
-    again.form->Initialize(QString(), false);
+    again.Start(QString());
     EXPECT_EQ(runs, 1);
 }
 
@@ -334,15 +361,9 @@ TEST_F(MainWindowTest, LastSessionWithoutExtensionGetsVns) {
         s.setValue(QStringLiteral("OpenLast"), QStringLiteral("1"));
         s.setValue(QStringLiteral("LastFile"), data.path(QStringLiteral("mywork")));
     }
-    QFile f(data.path(QStringLiteral("mywork.vns")));
-    f.open(QIODevice::WriteOnly);
-    f.close();
+    writeSession(data.path(QStringLiteral("mywork.vns")), 1);
     TestWindow w(data, false);
-    QStringList opened;
-    w.form->OpenSessionFile = [&](const QString& p) {
-        opened << p;
-        return true;
-    };
-    w.form->Initialize(QString(), false);
-    EXPECT_EQ(opened, QStringList{data.path(QStringLiteral("mywork.vns"))});
+    w.Start(QString());
+    EXPECT_EQ(w.window->Session()->State().FileName, data.path(QStringLiteral("mywork.vns")));
+    EXPECT_EQ(w.form->SessionTree.Count(), 2);
 }

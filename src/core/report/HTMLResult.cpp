@@ -3,7 +3,7 @@
 #include <QString>
 #include <set>
 
-#include "core/session/Threading.h"
+#include "core/session/RecordGrouping.h"
 #include "core/shell/DateUtil.h"
 #include "core/shell/finder_utils.h"
 
@@ -36,6 +36,7 @@ const char* const kHeader[] = {
     "}",
     "</SCRIPT>",
     "",
+    // One template line, split for width. NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
     "<BODY BGCOLOR=<*BGCOLOR*> TEXT=<*TEXTCOLOR*> LINK=<*LINKCOLOR*> VLINK=<*VLINKCOLOR*> "
     "LINK=<*ALINKCOLOR*>>",
     "<TABLE>",

@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "core/session/Threading.h"
+#include "core/session/RecordGrouping.h"
 #include "core/shell/DateUtil.h"
 #include "core/shell/FileUtil.h"
 
@@ -94,6 +94,16 @@ std::string RenderExportPage(const TExportPage& page, const TReportOptions& opti
     return html.Text("\r\n");
 }
 
+bool ExportPage(const TExportPage& page, const TReportOptions& options, const TInterfaceText& texts,
+                std::string* error) {
+    std::string why;
+    if (WriteFileAtomic(page.path, RenderExportPage(page, options, texts), &why))
+        return true;
+    if (error)
+        *error = page.path + ": " + why;
+    return false;
+}
+
 bool ExportPages(const std::vector<TExportPage>& pages, const TReportOptions& options,
                  const TInterfaceText& texts, const std::function<void(int, int)>& progress, const bool* stop,
                  std::string* error) {
@@ -103,13 +113,8 @@ bool ExportPages(const std::vector<TExportPage>& pages, const TReportOptions& op
             break;
         if (progress)
             progress(i, count);
-        const TExportPage& page = pages[static_cast<size_t>(i)];
-        std::string why;
-        if (!WriteFileAtomic(page.path, RenderExportPage(page, options, texts), &why)) {
-            if (error)
-                *error = page.path + ": " + why;
+        if (!ExportPage(pages[static_cast<size_t>(i)], options, texts, error))
             return false;
-        }
     }
     return true;
 }

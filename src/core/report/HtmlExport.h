@@ -28,6 +28,10 @@ std::vector<TExportPage> PlanExport(const std::string& chosenPath,
 std::string RenderExportPage(const TExportPage& page, const TReportOptions& options,
                              const TInterfaceText& texts);
 
+// Writes one page through a temporary file. False with `error` when it cannot be written.
+bool ExportPage(const TExportPage& page, const TReportOptions& options, const TInterfaceText& texts,
+                std::string* error);
+
 // Writes the pages in order; `progress(i, count)` before each page; `stop` polled between
 // pages (pages already written stay). False with `error` when a page cannot be written.
 bool ExportPages(const std::vector<TExportPage>& pages, const TReportOptions& options,

@@ -16,10 +16,6 @@
 #include "ui/shell/MainStatusBar.h"
 #include "ui/shell/ProductInfo.h"
 
-TBrowserTabs* BrowserTabs(const TMainForm* form) {
-    return form->findChild<TBrowserTabs*>(QStringLiteral("BrowserTabs"), Qt::FindDirectChildrenOnly);
-}
-
 TBrowserTabs::TBrowserTabs(TMainForm* form) : QObject(form), m_form(form) {
     setObjectName(QStringLiteral("BrowserTabs"));
 }
@@ -67,13 +63,10 @@ void TBrowserTabs::CloseShownTab() {
     const int index = m_form->pgcViewer()->currentIndex();
     if (index <= 0)
         return;
-    const bool wasBusy = m_form->ViewsBusy;
-    m_form->ViewsBusy = true;
+    const TOperationState::TScope busy = m_form->Operations().BeginViewsBusy();
     TfrmBrowser* frame = ShownBrowser();
-    if (!frame) {
-        m_form->ViewsBusy = wasBusy;
+    if (!frame)
         return;
-    }
     if (m_form->pgcViewer()->count() == 2 && Zoomed())
         leaveZoom();
     m_form->setUpdatesEnabled(false);
@@ -86,11 +79,10 @@ void TBrowserTabs::CloseShownTab() {
     const int current = std::min(m_form->pgcTabs()->currentIndex(), m_form->pgcViewer()->count() - 1);
     m_form->pgcViewer()->setCurrentIndex(std::max(0, current));
     m_form->pgcTabs()->setVisible(m_form->pgcViewer()->count() > 1);
-    m_form->ViewsBusy = wasBusy;
 }
 
 bool TBrowserTabs::Zoomed() const {
-    return m_form->ZoomMode;
+    return m_zoomed;
 }
 
 void TBrowserTabs::ToggleZoom() {
@@ -114,7 +106,7 @@ QList<QWidget*> zoomHidden(TMainForm* form) {
 } // namespace
 
 void TBrowserTabs::enterZoom(TfrmBrowser* frame) {
-    m_form->ZoomMode = true;
+    m_zoomed = true;
     m_zoomedFrame = frame;
     frame->btnZoomView()->setChecked(true);
     QWidget* focus = QApplication::focusWidget();
@@ -129,7 +121,7 @@ void TBrowserTabs::enterZoom(TfrmBrowser* frame) {
 }
 
 void TBrowserTabs::leaveZoom() {
-    m_form->ZoomMode = false;
+    m_zoomed = false;
     if (m_zoomedFrame)
         m_zoomedFrame->btnZoomView()->setChecked(false);
     m_zoomedFrame = nullptr;

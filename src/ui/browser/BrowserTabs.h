@@ -29,8 +29,7 @@ private:
     void leaveZoom();
 
     TMainForm* m_form;
+    bool m_zoomed = false;
     enum { FocusNone, FocusRecords, FocusFolders } m_focusBeforeZoom = FocusNone;
     QPointer<TfrmBrowser> m_zoomedFrame;
 };
-
-TBrowserTabs* BrowserTabs(const TMainForm* form);

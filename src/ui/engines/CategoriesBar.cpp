@@ -285,16 +285,16 @@ bool TCategoriesBar::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseMove: {
         const bool overBar = watched == m_form->pnlCategories() || watched == m_tree->viewport() ||
                              watched == m_form->pnlCategoryVis();
-        if (overBar && !m_form->CatBarDocked)
+        if (overBar && !m_form->CategoriesBarDocked())
             armHover(true);
-        else if (!overBar && m_form->CatBarDocked)
+        else if (!overBar && m_form->CategoriesBarDocked())
             armHover(false);
         else
             m_hover.stop();
         break;
     }
     case QEvent::Enter:
-        if (watched == m_form->Viewer() && m_form->CatBarDocked)
+        if (watched == m_form->Viewer() && m_form->CategoriesBarDocked())
             armHover(false);
         break;
     default:

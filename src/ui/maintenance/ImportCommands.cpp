@@ -8,7 +8,7 @@
 #include <QThread>
 
 #include "core/shell/TextCodec.h"
-#include "ui/maintenance/EscapeWatch.h"
+#include "ui/session/SessionCommands.h"
 #include "ui/shell/LangUnit.h"
 #include "ui/shell/MainForm.h"
 #include "ui/shell/MainStatusBar.h"
@@ -20,7 +20,8 @@ namespace {
 constexpr int kPageProgress = 10000;
 } // namespace
 
-TImportCommands::TImportCommands(TMainForm* form) : QObject(form), m_form(form) {
+TImportCommands::TImportCommands(TMainForm* form, TSessionViews* views, TSessionCommands* session)
+    : QObject(form), m_form(form), m_views(views), m_session(session) {
     setObjectName(QStringLiteral("ImportCommands"));
     ChooseFolder = [form](const QString& title, const QString& start) {
         return QFileDialog::getExistingDirectory(form, title, start);
@@ -37,7 +38,7 @@ TImportCommands::TImportCommands(TMainForm* form) : QObject(form), m_form(form) 
         QAction* a = m_form->Action(QLatin1String(name));
         a->setEnabled(true);
         connect(a, &QAction::triggered, this, [this, command = std::move(command)] {
-            if (m_form->Busy)
+            if (m_form->Operations().Busy())
                 QApplication::beep();
             else
                 command();
@@ -107,8 +108,7 @@ void TImportCommands::RunWizardImports(const TWizardImports& choice) {
         ImportHtml(TImportKind::Netscape);
     if (choice.Opera)
         ImportOpera();
-    if (TSessionViews* views = SessionViews(m_form))
-        views->CopyCurrentResults(false);
+    m_views->CopyCurrentResults(false);
 }
 
 bool TImportCommands::importBrowser(TImportKind kind, const std::string& found, bool ask) {
@@ -125,21 +125,18 @@ bool TImportCommands::importBrowser(TImportKind kind, const std::string& found, 
 }
 
 bool TImportCommands::run(const std::function<TImportResult()>& import) {
-    TSessionViews* views = SessionViews(m_form);
-    const bool wasBusy = m_form->ViewsBusy;
-    m_form->ViewsBusy = true;
-    if (views)
-        views->DetachViewEvents();
-    const TImportResult result = import();
-    if (views) {
-        views->AttachViewEvents();
-        views->RebuildFolderView();
+    TImportResult result;
+    {
+        const TOperationState::TScope busy = m_form->Operations().BeginViewsBusy();
+        m_views->DetachViewEvents();
+        result = import();
+        m_views->AttachViewEvents();
+        m_views->RebuildFolderView();
     }
-    m_form->ViewsBusy = wasBusy;
     // Whatever was added is the session's now: closing must not lose it silently.
     const bool added = !result.Folders.empty() || result.Links > 0;
     if (added)
-        m_form->SetModified(true);
+        m_session->SetModified(true);
     if (result.Ok && !result.LogLine.empty())
         m_form->WriteLog('I', BytesToQString(result.LogLine));
     if (!result.Ok) {
@@ -150,18 +147,18 @@ bool TImportCommands::run(const std::function<TImportResult()>& import) {
             text += QLatin1Char('\n') + BytesToQString(w);
         Message(QMessageBox::Warning, text);
     }
-    m_form->UpdateCommands();
+    m_views->UpdateCommands();
     return added;
 }
 
 bool TImportCommands::readPage(const std::string& path, bool onlyLinks, std::vector<TPageLink>& links,
                                bool& prepared, std::string& error) {
     std::atomic<bool> stop{false};
-    const TEscapeWatch escape([&stop] { stop = true; });
     TMainStatusBar* bar = m_form->StatusBar();
     m_form->EnterProgressMode(kPageProgress, LangFormat(1474, {BytesToQString(path)}));
+    // Esc and the Cancel panel end the reading; the links found so far are kept.
     const QMetaObject::Connection cancel =
-        connect(bar, &TMainStatusBar::cancelRequested, this, [&stop] { stop = true; });
+        connect(&m_form->Operations(), &TOperationState::stopRequested, this, [&stop] { stop = true; });
 
     bool ok = false;
     QEventLoop wait;
@@ -176,10 +173,5 @@ bool TImportCommands::readPage(const std::string& path, bool onlyLinks, std::vec
     bar->SetProgressPosition(kPageProgress);
     bar->SetPanelText(QString());
     m_form->LeaveProgressMode();
-    m_form->StopRequest = true;
     return ok;
-}
-
-TImportCommands* InstallImportCommands(TMainForm* form) {
-    return new TImportCommands(form);
 }

@@ -10,6 +10,8 @@
 #include "core/maintenance/ImportUnit.h"
 
 class TMainForm;
+class TSessionCommands;
+class TSessionViews;
 
 // The imports the first-start wizard offers.
 struct TWizardImports {
@@ -22,7 +24,7 @@ struct TWizardImports {
 class TImportCommands : public QObject {
     Q_OBJECT
 public:
-    explicit TImportCommands(TMainForm* form);
+    TImportCommands(TMainForm* form, TSessionViews* views, TSessionCommands* session);
 
     // True when something was imported.
     bool ImportFavorites();
@@ -48,7 +50,6 @@ private:
                   std::string& error);
 
     TMainForm* m_form;
+    TSessionViews* m_views;
+    TSessionCommands* m_session;
 };
-
-// Connects the import commands on a main window.
-TImportCommands* InstallImportCommands(TMainForm* form);

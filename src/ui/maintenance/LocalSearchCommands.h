@@ -3,28 +3,24 @@
 // mode with the folder being searched, the records appearing as they are found, Cancel and Esc.
 
 #include <QObject>
-#include <QPointer>
 #include <string>
 #include <vector>
 
 class TLocalSearchRun;
 class TMainForm;
+class TSearchCommands;
 class TSessionNode;
 
 class TLocalSearchCommands : public QObject {
     Q_OBJECT
 public:
-    explicit TLocalSearchCommands(TMainForm* form);
+    // Takes over the search commands' local run and connects "New file search".
+    TLocalSearchCommands(TMainForm* form, TSearchCommands* search);
 
     // Searches the drives into the run's folder; returns when the run is over.
     void Run(TSessionNode* folder, const std::vector<std::string>& drives);
-    // The run going on, if any (tests stop it from here).
-    TLocalSearchRun* CurrentRun() const { return m_run; }
 
 private:
     TMainForm* m_form;
-    TLocalSearchRun* m_run = nullptr;
+    TSearchCommands* m_search;
 };
-
-// Connects "New file search" and the search commands' local run on a main window.
-TLocalSearchCommands* InstallLocalSearch(TMainForm* form);

@@ -1,13 +1,12 @@
 #include "ui/report/ExportCommands.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QTreeWidget>
 
 #include "core/report/HtmlExport.h"
 #include "core/shell/TextCodec.h"
-#include "ui/session/SessionCommands.h"
 #include "ui/shell/LangUnit.h"
 #include "ui/shell/MainForm.h"
 #include "ui/shell/MainStatusBar.h"
@@ -27,7 +26,19 @@ TExportCommands::TExportCommands(TMainForm* form, TSessionViews* views)
     };
 }
 
+// An export under way: the pages, the next one to write, and the views held still meanwhile.
+struct TExportCommands::TRun {
+    std::vector<TExportPage> pages;
+    size_t next = 0;
+    TReportOptions options;
+    TOperationState::TScope viewsBusy;
+};
+
+TExportCommands::~TExportCommands() = default;
+
 bool TExportCommands::ExportHTML(bool all) {
+    if (m_run)
+        return false;
     QTreeWidget* folders = m_form->KeywordsTree();
     if (all) {
         folders->expandAll();
@@ -36,15 +47,6 @@ bool TExportCommands::ExportHTML(bool all) {
         Message(QMessageBox::Warning, LangText(292));
         return false;
     }
-    const bool wasBusy = m_form->ViewsBusy;
-    m_form->ViewsBusy = true;
-    m_views->DetachViewEvents();
-    auto restore = [&] {
-        m_form->ViewsBusy = wasBusy;
-        m_views->AttachViewEvents();
-        folders->viewport()->update();
-        m_form->ResultsTree()->viewport()->update();
-    };
 
     std::vector<const TSessionNode*> chosen;
     for (QTreeWidgetItem* item : folders->selectedItems())
@@ -52,36 +54,55 @@ bool TExportCommands::ExportHTML(bool all) {
             chosen.push_back(node);
     if (chosen.empty()) {
         Message(QMessageBox::Information, LangText(283));
-        restore();
         return false;
     }
-    const TSessionCommands* session = SessionCommands(m_form);
-    const QString sessionName = session ? session->State.FileName : QString();
     const QString proposed =
-        BytesToQString(ProposedExportName(QStringToBytes(QFileInfo(sessionName).fileName())));
+        BytesToQString(ProposedExportName(QStringToBytes(QFileInfo(m_sessionFileName).fileName())));
     const QString path =
         ChooseFile(LangText(284), QDir(BytesToQString(m_form->Opts.AppPath)).filePath(proposed),
                    QStringLiteral("HTML file (*.htm *.html);;All files (*)"));
-    if (path.isEmpty()) {
-        restore();
+    if (path.isEmpty())
         return false;
+
+    m_run.reset(new TRun{PlanExport(QStringToBytes(path), chosen), 0, TReportOptions::From(m_form->Opts),
+                         m_form->Operations().BeginViewsBusy()});
+    m_views->DetachViewEvents();
+    m_form->EnterProgressMode(static_cast<int>(m_run->pages.size()), LangText(286));
+    QMetaObject::invokeMethod(this, &TExportCommands::writeNextPage, Qt::QueuedConnection);
+    return true;
+}
+
+void TExportCommands::writeNextPage() {
+    if (!m_run)
+        return;
+    const int count = static_cast<int>(m_run->pages.size());
+    if (m_form->Operations().StopRequested() || m_run->next >= m_run->pages.size()) {
+        finish(true, {});
+        return;
     }
-    const std::vector<TExportPage> pages = PlanExport(QStringToBytes(path), chosen);
-    m_form->EnterProgressMode(static_cast<int>(pages.size()), LangText(286));
+    const int i = static_cast<int>(m_run->next);
+    m_form->StatusBar()->StepProgress();
+    m_form->StatusBar()->SetPanelText(LangFormat(287, {i, count}));
     std::string error;
-    const bool ok = ExportPages(
-        pages, TReportOptions::From(m_form->Opts), [](int n) { return QStringToBytes(LangText(n)); },
-        [this](int i, int count) {
-            m_form->StatusBar()->StepProgress();
-            m_form->StatusBar()->SetPanelText(LangFormat(287, {i, count}));
-            QCoreApplication::processEvents();
-        },
-        &m_form->StopRequest, &error);
+    if (!ExportPage(
+            m_run->pages[m_run->next++], m_run->options, [](int n) { return QStringToBytes(LangText(n)); },
+            &error)) {
+        finish(false, BytesToQString(error));
+        return;
+    }
+    // The next page after the events that came meanwhile (Esc, Cancel, painting).
+    QMetaObject::invokeMethod(this, &TExportCommands::writeNextPage, Qt::QueuedConnection);
+}
+
+void TExportCommands::finish(bool ok, const QString& error) {
     m_form->StatusBar()->SetPanelText(QString());
     m_form->LeaveProgressMode();
-    m_form->StopRequest = true;
-    restore();
+    m_form->Operations().RequestStop();
+    m_run.reset();
+    m_views->AttachViewEvents();
+    m_form->KeywordsTree()->viewport()->update();
+    m_form->ResultsTree()->viewport()->update();
     if (!ok)
-        Message(QMessageBox::Critical, BytesToQString(error));
-    return ok;
+        Message(QMessageBox::Critical, error);
+    emit exportFinished(ok);
 }

@@ -18,7 +18,6 @@
 #include "ui/shell/LangUnit.h"
 #include "ui/shell/MainForm.h"
 #include "ui/shell/ProductInfo.h"
-#include "ui/views/SessionViews.h"
 #include "ui/views/ViewDelegates.h"
 
 namespace {
@@ -61,7 +60,6 @@ TSearchCommands::TSearchCommands(TMainForm* form) : QObject(form), m_form(form) 
     m_bar = new TCategoriesBar(form);
     m_bar->OnSearch = [this] { SearchFromBar(); };
     m_bar->OnCategoryProperties = [this](QTreeWidgetItem* item) { CategoryProperties(item); };
-    form->FillCategoriesBar = [this] { m_bar->Fill(); };
 
     QSettings settings(form->SettingsPath(), QSettings::IniFormat);
     m_keywords.Load(settings);
@@ -119,17 +117,17 @@ void TSearchCommands::NewWebSearch() {
 }
 
 void TSearchCommands::NewFileSearch() {
-    if (!m_form->ViewsBusy)
+    if (!m_form->Operations().ViewsBusy())
         newSearch(true);
 }
 
 void TSearchCommands::newSearch(bool local) {
-    if (m_form->Busy)
+    if (m_form->Operations().Busy())
         return;
-    m_form->Busy = true;
+    m_busy.emplace(m_form->Operations().BeginBusy());
     setTreesUpdates(false);
     m_state.Queue.clear();
-    m_form->SetModified(true);
+    emit sessionChanged();
     bool ok;
     {
         auto dialog = makeDialog();
@@ -138,7 +136,7 @@ void TSearchCommands::newSearch(bool local) {
     }
     setTreesUpdates(true);
     if (!ok) {
-        m_form->Busy = false;
+        m_busy.reset();
         return;
     }
     m_multisearch = false;
@@ -149,9 +147,9 @@ void TSearchCommands::SearchFromBar() {
     QTreeWidget* tree = m_form->treeCats();
     QTreeWidgetItem* item = tree->currentItem();
     const std::vector<QTreeWidgetItem*> selection = SelectedBarItems(tree);
-    if (m_form->Busy || !item || selection.empty())
+    if (m_form->Operations().Busy() || !item || selection.empty())
         return;
-    m_form->Busy = true;
+    m_busy.emplace(m_form->Operations().BeginBusy());
     m_state.Queue.clear();
     m_multisearch = selection.size() != 1 || !IsCategoryItem(selection.front());
     if (selection.size() > 1) {
@@ -172,27 +170,27 @@ void TSearchCommands::SearchFromBar() {
     SetCategoryItemPressed(item, false);
     tree->viewport()->update();
     if (!ok) {
-        m_form->Busy = false;
+        m_busy.reset();
         return;
     }
-    m_form->SetModified(true);
+    emit sessionChanged();
     startRun(m_multisearch ? TSource::Bar : TSource::Dialog, nullptr);
 }
 
 void TSearchCommands::RefineSearch() {
-    if (m_form->Busy)
+    if (m_form->Operations().Busy())
         return;
     TSessionNode* folder = RowNode(m_form->KeywordsTree()->currentItem());
     if (!folder || !folder->Folder())
         folder = m_form->SessionTree.FolderCount() > 0 ? m_form->SessionTree.Root()->Child(0) : nullptr;
     if (!folder || !folder->Folder())
         return;
-    m_form->Busy = true;
+    m_busy.emplace(m_form->Operations().BeginBusy());
     m_state.Queue.clear();
     const TEntryPRec& f = *folder->Folder();
     m_state.Category = f.Category;
     m_state.Package = f.Package;
-    m_form->SetModified(true);
+    emit sessionChanged();
     bool ok;
     {
         auto dialog = makeDialog();
@@ -205,7 +203,7 @@ void TSearchCommands::RefineSearch() {
         ok = dialog->exec() == QDialog::Accepted;
     }
     if (!ok) {
-        m_form->Busy = false;
+        m_busy.reset();
         return;
     }
     m_multisearch = false;
@@ -213,7 +211,7 @@ void TSearchCommands::RefineSearch() {
 }
 
 void TSearchCommands::CategoryProperties(QTreeWidgetItem* category) {
-    if (!IsCategoryItem(category) || m_form->Busy)
+    if (!IsCategoryItem(category) || m_form->Operations().Busy())
         return;
     m_state.Package = QStringToBytes(category->text(kCatFirstColumn));
     m_state.Category = QStringToBytes(category->text(kCatText));
@@ -225,7 +223,7 @@ void TSearchCommands::startRun(TSource source, TSessionNode* refineFolder) {
     const bool local = m_form->Opts.DoLocalSearch;
     if (local && !LocalSearch) {
         // No local file search yet: the dialog's choices are stored, nothing runs.
-        m_form->Busy = false;
+        m_busy.reset();
         return;
     }
     const std::string& appPath = m_form->AppPath();
@@ -240,7 +238,7 @@ void TSearchCommands::startRun(TSource source, TSessionNode* refineFolder) {
         if (queue.empty()) {
             // Nothing to query (every engine unchecked, or the category file is gone): say so.
             QMessageBox::critical(m_form, ProgramName(), LangText(273));
-            m_form->Busy = false;
+            m_busy.reset();
             return;
         }
     }
@@ -257,14 +255,14 @@ void TSearchCommands::startRun(TSource source, TSessionNode* refineFolder) {
     }
     m_lastFolder = folder;
     showFolder(folder);
-    m_form->StopRequest = false;
+    m_form->Operations().ClearStop();
 
     int results = 0;
     bool stopped = false;
     if (local) {
         LocalSearch(folder, m_state.Queue);
         results = folder->ChildCount();
-        stopped = m_form->StopRequest;
+        stopped = m_form->Operations().StopRequested();
     } else {
         results = webRun(queue, folder);
         stopped = results < 0;
@@ -338,7 +336,7 @@ void TSearchCommands::finishRun(TSessionNode* folder, int results, bool stopped)
         refreshFolderRow(folder);
         QApplication::beep();
     }
-    m_form->Busy = false;
+    m_busy.reset();
     m_form->UpdateCommands();
     emit RunEnded(results, stopped);
     if (askRefine)
@@ -350,8 +348,6 @@ void TSearchCommands::finishRun(TSessionNode* folder, int results, bool stopped)
 void TSearchCommands::setRowTexts(QTreeWidgetItem* item) {
     if (UpdateRowTexts)
         UpdateRowTexts(item);
-    else if (TSessionViews* views = SessionViews(m_form))
-        views->UpdateItemTexts(item);
     else
         PlainRowTexts(item);
 }
@@ -385,10 +381,6 @@ void TSearchCommands::showFolder(TSessionNode* folder) {
         ShowFocusedFolderRecords();
         return;
     }
-    if (TSessionViews* views = SessionViews(m_form)) {
-        views->CopyCurrentResults(false);
-        return;
-    }
     QTreeWidget* records = m_form->ResultsTree();
     records->clear();
     for (int i = 0; i < folder->ChildCount(); ++i)
@@ -404,14 +396,4 @@ void TSearchCommands::addRecordRow(TSessionNode* folder, TSessionNode* record) {
             records->setCurrentItem(records->topLevelItem(0));
     }
     refreshFolderRow(folder);
-}
-
-TSearchCommands* InstallSearchWindows(TMainForm* form) {
-    return new TSearchCommands(form);
-}
-
-TSearchCommands* SearchCommands(const TMainForm* form) {
-    return form ? form->findChild<TSearchCommands*>(QStringLiteral("SearchCommands"),
-                                                    Qt::FindDirectChildrenOnly)
-                : nullptr;
 }

@@ -6,11 +6,13 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ui/search/SearchUnit.h"
 #include "ui/search/fmShowProgress.h"
+#include "ui/shell/OperationState.h"
 #include "ui/shell/RecentList.h"
 
 class QTreeWidgetItem;
@@ -44,8 +46,8 @@ public:
     std::function<void(TfmSearch*)> DialogShown;
     // Asks the no-results question; true for Yes. The default is a message box.
     std::function<bool(const QString& text)> AskRefine;
-    // Row texts and the refill of the records view for the focused folder; when empty, the
-    // session views do it, or without them the rows carry plain texts.
+    // Row texts and the refill of the records view for the focused folder (the session views
+    // do it); when empty the rows carry plain texts.
     std::function<void(QTreeWidgetItem*)> UpdateRowTexts;
     std::function<void()> ShowFocusedFolderRecords;
     // A file of certificate authorities trusted besides the system's (tests use their own CA).
@@ -66,6 +68,8 @@ public:
 signals:
     void RunStarted();
     void RunEnded(int results, bool stopped);
+    // A search added or is about to add a folder: the session changed.
+    void sessionChanged();
 
 private:
     enum class TSource { Dialog, Bar };
@@ -94,9 +98,6 @@ private:
     QPointer<TfmProgress> m_progress;
     TSessionNode* m_lastFolder = nullptr;
     bool m_multisearch = false;
+    // Held from the dialog's opening to the end of the run.
+    std::optional<TOperationState::TScope> m_busy;
 };
-
-// Puts the searches into a main window: the categories bar, the search commands and hooks.
-TSearchCommands* InstallSearchWindows(TMainForm* form);
-// The search commands installed on a main window (null when none).
-TSearchCommands* SearchCommands(const TMainForm* form);

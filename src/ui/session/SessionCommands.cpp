@@ -11,20 +11,13 @@
 #include "core/shell/TextCodec.h"
 #include "ui/session/SesInfo.h"
 #include "ui/shell/LangUnit.h"
-#include "ui/shell/MainForm.h"
 #include "ui/shell/ProductInfo.h"
-#include "ui/views/SessionViews.h"
 
 namespace {
 const char* const kSessionFilter = "Sessions (*.vns)";
 }
 
-TSessionCommands* SessionCommands(const TMainForm* form) {
-    return form->findChild<TSessionCommands*>(QStringLiteral("SessionCommands"), Qt::FindDirectChildrenOnly);
-}
-
-TSessionCommands::TSessionCommands(TMainForm* form, TSessionViews* views)
-    : QObject(form), m_form(form), m_views(views) {
+TSessionCommands::TSessionCommands(TMainForm* form) : QObject(form), m_form(form) {
     setObjectName(QStringLiteral("SessionCommands"));
     ChooseOpenFile = [form](const QString& folder, const QString& filter) {
         return QFileDialog::getOpenFileName(form, QString(), folder, filter);
@@ -46,50 +39,67 @@ TSessionCommands::TSessionCommands(TMainForm* form, TSessionViews* views)
 }
 
 void TSessionCommands::SetModified(bool modified) {
-    State.Modified = modified;
+    const bool changed = m_state.Modified != modified;
+    m_state.Modified = modified;
     if (QAction* save = m_form->Action(QStringLiteral("actSave")))
         save->setEnabled(modified);
-    m_form->setWindowTitle(State.Caption());
+    if (changed)
+        emit modifiedChanged(modified);
+    emit captionChanged(m_state.Caption());
+}
+
+void TSessionCommands::setFileName(const QString& path, bool untitled) {
+    m_state.FileName = path;
+    m_state.Untitled = untitled;
+    emit fileNameChanged(path);
 }
 
 QMessageBox::StandardButton TSessionCommands::AskSaveChanges() {
-    if (!m_form->Modified)
+    if (!m_state.Modified)
         return QMessageBox::Yes;
     const QMessageBox::StandardButton answer = Message(
         QMessageBox::Warning, LangText(288), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    if (answer == QMessageBox::Yes) {
-        Save();
-        m_form->RunStop = true;
-    }
+    if (answer == QMessageBox::Yes && !Save())
+        return QMessageBox::Cancel;
     return answer;
+}
+
+bool TSessionCommands::ConfirmClose(bool mustClose) {
+    if (mustClose) {
+        // Nobody can answer a question now: a named session is saved as it stands.
+        if (m_form->Opts.AutoSave && m_state.Modified && !m_state.Untitled)
+            SaveSession(m_state.FileName);
+        return true;
+    }
+    if (m_form->Opts.AutoSave && !(m_state.Untitled && m_form->SessionTree.FolderCount() > 0))
+        return Save();
+    return AskSaveChanges() != QMessageBox::Cancel;
 }
 
 void TSessionCommands::NewSession() {
     if (AskSaveChanges() == QMessageBox::Cancel)
         return;
-    m_form->RunStop = true;
-    m_form->StopRequest = true;
-    m_views->ClearViews();
+    m_form->Operations().RequestStop();
+    emit sessionClearing();
     m_form->SessionTree.Clear();
     Properties = TSesEntry();
     Properties.Author = m_form->Opts.DefSesAuthor;
     Properties.URL = m_form->Opts.DefAuthURL;
-    State.FileName = TSessionState::UntitledName();
-    m_form->Untitled = State.Untitled = true;
-    m_form->SetModified(true);
-    m_views->UpdateCommands();
+    setFileName(TSessionState::UntitledName(), true);
+    SetModified(true);
+    emit commandsChanged();
 }
 
 void TSessionCommands::OpenCommand() {
     if (AskSaveChanges() == QMessageBox::Cancel)
         return;
     OpenSession(false);
-    m_views->UpdateCommands();
+    emit commandsChanged();
 }
 
 void TSessionCommands::ImportCommand() {
     OpenSession(true);
-    m_views->UpdateCommands();
+    emit commandsChanged();
 }
 
 bool TSessionCommands::OpenSession(bool asImport) {
@@ -111,18 +121,18 @@ bool TSessionCommands::LoadSession(const QString& path, bool asImport) {
     }
     if (!asImport) {
         // Opening replaces the session: the folders that were there go.
-        m_views->ClearViews();
+        emit sessionClearing();
         for (int i = 0; i < before; ++i)
             tree.DeleteItem(tree.Root()->Child(0));
     }
-    m_views->RebuildFolderView();
-    m_views->ShowLoadedSession();
-    m_form->RecentSessions.Add(QFileInfo(path).absoluteFilePath());
-    State.FileName = QFileInfo(path).absoluteFilePath();
-    m_form->Untitled = State.Untitled = false;
-    m_form->SetModified(false);
+    emit sessionLoaded();
+    const QString full = QFileInfo(path).absoluteFilePath();
+    m_form->RecentSessions.Add(full);
+    // An import too leaves the session under the imported file's name, its mark clear.
+    setFileName(full, false);
     if (!asImport)
-        m_form->Opts.LastFile = QStringToBytes(State.FileName);
+        m_form->Opts.LastFile = QStringToBytes(full);
+    SetModified(false);
     m_form->RefreshRecentMenu();
     return true;
 }
@@ -137,59 +147,56 @@ bool TSessionCommands::SaveSession(const QString& path) {
     const QString full = QFileInfo(path).absoluteFilePath();
     m_form->Opts.LastDir = QStringToBytes(QDir::toNativeSeparators(TSessionState::FolderOf(full)));
     m_form->RecentSessions.Add(full);
-    m_form->Untitled = State.Untitled = false;
-    State.FileName = full;
-    m_form->SetModified(false);
+    setFileName(full, false);
+    SetModified(false);
     m_form->Opts.LastFile = QStringToBytes(full);
     m_form->RefreshRecentMenu();
     return true;
 }
 
-void TSessionCommands::Save() {
-    if (m_form->Untitled) {
+bool TSessionCommands::Save() {
+    if (m_state.Untitled) {
         // A session never given a name and holding nothing has nothing to save.
-        if (!m_form->Modified && m_form->SessionTree.FolderCount() == 0)
-            return;
-        SaveAs();
-        return;
+        if (!m_state.Modified && m_form->SessionTree.FolderCount() == 0)
+            return true;
+        return SaveAs();
     }
-    if (SaveSession(State.FileName))
-        m_form->SetModified(false);
-    m_views->UpdateCommands();
+    const bool saved = SaveSession(m_state.FileName);
+    emit commandsChanged();
+    return saved;
 }
 
-void TSessionCommands::SaveAs() {
+bool TSessionCommands::SaveAs() {
     if (m_form->Opts.LastDir.empty())
         m_form->Opts.LastDir = m_form->Opts.AppPath;
     const QString folder = BytesToQString(m_form->Opts.LastDir);
     if (!folder.isEmpty())
         QDir().mkpath(folder);
-    const QString chosen = ChooseSaveFile(LangText(274), folder, State.ProposedSaveName(),
+    const QString chosen = ChooseSaveFile(LangText(274), folder, m_state.ProposedSaveName(),
                                           QStringLiteral("Sessions (*.vns);;All files (*)"));
-    if (!chosen.isEmpty())
-        SaveSession(TSessionState::SaveNameFor(chosen));
-    m_views->UpdateCommands();
+    const bool saved = !chosen.isEmpty() && SaveSession(TSessionState::SaveNameFor(chosen));
+    emit commandsChanged();
+    return saved;
 }
 
 void TSessionCommands::CloseSession() {
     NewSession();
-    m_views->UpdateCommands();
 }
 
 void TSessionCommands::OpenRecent(const QString& path) {
     if (AskSaveChanges() == QMessageBox::Cancel)
         return;
     LoadSession(path, false);
-    m_views->UpdateCommands();
+    emit commandsChanged();
 }
 
 void TSessionCommands::EditProperties() {
     TfrmSesInfo dialog(m_form, Properties, m_form->Opts);
     const int folders = m_form->SessionTree.FolderCount();
-    const QFileInfo file(State.FileName);
+    const QFileInfo file(m_state.FileName);
     QStringList stats;
     stats << LangFormat(1283, {folders}) << LangFormat(1284, {m_form->SessionTree.Count() - folders})
-          << LangFormat(1285, {QDir::toNativeSeparators(State.FileName)})
+          << LangFormat(1285, {QDir::toNativeSeparators(m_state.FileName)})
           << LangFormat(1286, {TSessionState::SizeText(file.exists() ? file.size() : 0)})
           << LangFormat(1287, {file.exists() ? QLocale().toString(file.lastModified(), QLocale::ShortFormat)
                                              : QStringLiteral("N/A")});

@@ -9,22 +9,26 @@
 #include "core/session/Records.h"
 #include "ui/session/SessionState.h"
 
-class TMainForm;
-class TSessionViews;
+#include "ui/shell/MainForm.h"
 
-class TSessionCommands : public QObject {
+// Owns the session's name and marks (the one place they live); the frame and the views learn of
+// changes through the signals below.
+class TSessionCommands : public QObject, public TCloseGuard {
     Q_OBJECT
 public:
-    TSessionCommands(TMainForm* form, TSessionViews* views);
+    explicit TSessionCommands(TMainForm* form);
 
-    TSessionState State;
+    const TSessionState& State() const { return m_state; }
+    bool Modified() const { return m_state.Modified; }
+    bool Untitled() const { return m_state.Untitled; }
     TSesEntry Properties;
 
     void NewSession();
     void OpenCommand();
     void ImportCommand();
-    void Save();
-    void SaveAs();
+    // True when the session was written (or an untitled empty session had nothing to save).
+    bool Save();
+    bool SaveAs();
     void CloseSession();
     void OpenRecent(const QString& path);
     void EditProperties();
@@ -36,8 +40,11 @@ public:
     bool LoadSession(const QString& path, bool asImport);
     // Writes the tree to `path`; on failure the name, marks and settings stay.
     bool SaveSession(const QString& path);
+    // The unsaved-changes question. Yes saves, and a save that was cancelled or failed answers
+    // Cancel, so that the caller keeps the session.
     QMessageBox::StandardButton AskSaveChanges();
     void SetModified(bool modified);
+    bool ConfirmClose(bool mustClose) override;
 
     // Dialog hooks (tests answer them): an open-file name, a save-file name (title,
     // folder, proposed name, filter), and a message box.
@@ -49,9 +56,20 @@ public:
                                               QMessageBox::StandardButtons)>
         Message;
 
-private:
-    TMainForm* m_form;
-    TSessionViews* m_views;
-};
+signals:
+    void modifiedChanged(bool modified);
+    void captionChanged(const QString& caption);
+    void fileNameChanged(const QString& path);
+    // The session's folders are about to go (new, close, open): views let go of them.
+    void sessionClearing();
+    // A session was read into the tree: views show it.
+    void sessionLoaded();
+    // Command availability may have changed.
+    void commandsChanged();
 
-TSessionCommands* SessionCommands(const TMainForm* form);
+private:
+    void setFileName(const QString& path, bool untitled);
+
+    TMainForm* m_form;
+    TSessionState m_state;
+};

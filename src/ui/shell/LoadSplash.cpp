@@ -68,8 +68,9 @@ TfrmLoadSplash::TfrmLoadSplash(QWidget* parent)
 
 void TfrmLoadSplash::ShowStatus(const QString& text) {
     m_info->setText(text);
-    // Lets the window paint the new step.
-    Delay(10);
+    // Paints the new step at once: start-up runs without returning to the event loop.
+    if (isVisible())
+        repaint();
 }
 
 void TfrmLoadSplash::StepProgress() {

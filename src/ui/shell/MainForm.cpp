@@ -31,20 +31,15 @@
 #include "core/shell/LogUnit.h"
 #include "core/shell/TextCodec.h"
 #include "core/shell/finder_utils.h"
-#include "ui/maintenance/ImportCommands.h"
-#include "ui/maintenance/LocalSearchCommands.h"
-#include "ui/search/SearchCommands.h"
 #include "ui/shell/About.h"
 #include "ui/shell/CommandTable.h"
 #include "ui/shell/ExternalBrowser.h"
 #include "ui/shell/Feedback.h"
 #include "ui/shell/Icons.h"
 #include "ui/shell/LangUnit.h"
-#include "ui/shell/LoadSplash.h"
 #include "ui/shell/LogForm.h"
 #include "ui/shell/MainStatusBar.h"
 #include "ui/shell/ProductInfo.h"
-#include "ui/views/SessionWindow.h"
 
 namespace {
 const char* const kPlacement = "Placement";
@@ -105,27 +100,6 @@ TMainForm::TMainForm(TLogFile* log, const std::string& appPath, const std::strin
     createClientArea();
     createTray();
     connectCommands();
-    // The searches: categories bar, search dialog and runs.
-    InstallSearchWindows(this);
-
-    AskSaveChanges = [this] {
-        if (!Modified)
-            return QMessageBox::Yes;
-        const auto answer = QMessageBox::warning(this, ProgramName(), LangText(288),
-                                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        if (answer == QMessageBox::Yes && SaveSessionCommand)
-            SaveSessionCommand();
-        return answer;
-    };
-    SaveSessionCommand = [] {};
-    NewSessionCommand = [this] {
-        SessionTree.Clear();
-        SetModified(false);
-    };
-
-    InstallSessionWindow(this);
-    InstallLocalSearch(this);
-    InstallImportCommands(this);
 
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::commitDataRequest, this,
@@ -425,7 +399,7 @@ void TMainForm::createClientArea() {
 
     m_statusBar = new TMainStatusBar(this);
     setStatusBar(m_statusBar);
-    connect(m_statusBar, &TMainStatusBar::cancelRequested, this, [this] { StopRequest = true; });
+    connect(m_statusBar, &TMainStatusBar::cancelRequested, this, [this] { m_operations.RequestStop(); });
 
     // Until a categories bar is docked, the panel stands behind its strip.
     m_pnlCategories->hide();
@@ -467,7 +441,7 @@ void TMainForm::connectCommands() {
         logWindow.exec();
     });
     bindCommand("actExitApp", [this] {
-        ReallyClosing = true;
+        m_reallyClosing = true;
         close();
     });
     bindCommand("actRestoreApp", [this] { restoreFromTray(); });
@@ -493,8 +467,7 @@ void TMainForm::connectCommands() {
         bindCommand(mark.action, [this, mark] {
             Opts.*mark.setting = Action(QLatin1String(mark.action))->isChecked();
             ApplyWindowOptions();
-            if (ViewOptionsChanged)
-                ViewOptionsChanged();
+            emit viewOptionsChanged();
         });
     }
     const QStringList threads = threadsByActions();
@@ -502,16 +475,14 @@ void TMainForm::connectCommands() {
         bindCommand(threads[i].toLatin1().constData(), [this, i] {
             Opts.ViewThreadsBy = i;
             m_cbxThreadsBy->setCurrentIndex(i);
-            if (ViewOptionsChanged)
-                ViewOptionsChanged();
+            emit viewOptionsChanged();
         });
     }
     const QStringList folders = foldersByActions();
     for (int i = 0; i < folders.size(); ++i) {
         bindCommand(folders[i].toLatin1().constData(), [this, i] {
             Opts.ViewFThreadsBy = i;
-            if (ViewOptionsChanged)
-                ViewOptionsChanged();
+            emit viewOptionsChanged();
         });
     }
     connect(m_cbxThreadsBy, &QComboBox::activated, this, [this, threads](int i) {
@@ -520,23 +491,18 @@ void TMainForm::connectCommands() {
     });
     connect(m_cbxPresentation, &QComboBox::activated, this, [this](int i) {
         Opts.ShownItems = i;
-        if (ViewOptionsChanged)
-            ViewOptionsChanged();
+        emit viewOptionsChanged();
     });
 }
 
 // ---------------------------------------------------------------- start-up
 
-void TMainForm::startupStatus(TfrmLoadSplash* splash, const char* text) {
-    const QString status = QString::fromLatin1(text);
-    if (splash) {
-        splash->ShowStatus(status);
-        splash->StepProgress();
-    }
-    WriteLog('T', status);
+void TMainForm::StartupStep(const QString& text) {
+    WriteLog('T', text);
+    emit startupStepShown(text);
 }
 
-void TMainForm::Initialize(const QString& argument, bool showSplash) {
+void TMainForm::LoadSettings() {
     if (m_log) {
         m_log->OnLog = [this](const std::string& line) { m_statusBar->AppendLogLine(BytesToQString(line)); };
         m_log->OnClose = [this] { m_statusBar->ClearLog(); };
@@ -546,20 +512,10 @@ void TMainForm::Initialize(const QString& argument, bool showSplash) {
         !QSettings(SettingsPath(), QSettings::IniFormat).contains(QStringLiteral("Proxy")))
         RunFirstStartWizard();
     setUpdatesEnabled(false);
-    RunStop = true;
-    StopRequest = true;
-    Busy = true;
+    m_operations.RequestStop();
 
-    std::unique_ptr<TfrmLoadSplash> splash;
-    if (showSplash) {
-        splash = std::make_unique<TfrmLoadSplash>();
-        splash->show();
-        Delay(10);
-    }
-
-    startupStatus(splash.get(), "Loading settings...");
-    Modified = false;
-    ReallyClosing = false;
+    StartupStep(QStringLiteral("Loading settings..."));
+    m_reallyClosing = false;
     Opts.Load(m_settingsPath);
     Opts.AppPath = m_appPath;
     if (m_log)
@@ -570,71 +526,25 @@ void TMainForm::Initialize(const QString& argument, bool showSplash) {
     loadLayout();
     ApplyWindowOptions();
 
-    startupStatus(splash.get(), "Creating objects...");
+    StartupStep(QStringLiteral("Creating objects..."));
     SessionTree.Clear();
 
-    startupStatus(splash.get(), "Loading views...");
+    StartupStep(QStringLiteral("Loading views..."));
     if (Opts.ShownItems >= 0 && Opts.ShownItems < m_cbxPresentation->count())
         m_cbxPresentation->setCurrentIndex(Opts.ShownItems);
     if (Opts.ViewThreadsBy >= 0 && Opts.ViewThreadsBy < m_cbxThreadsBy->count())
         m_cbxThreadsBy->setCurrentIndex(Opts.ViewThreadsBy);
+}
 
-    startupStatus(splash.get(), "Loading categories...");
-    if (FillCategoriesBar)
-        FillCategoriesBar();
-
-    startupStatus(splash.get(), "Checking sessions..");
-    bool sessionOpened = false;
-    const QFileInfo arg(argument);
-    if (!argument.isEmpty() && arg.exists()) {
-        const QString ext = arg.suffix().toLower();
-        if (ext == QLatin1String("vns")) {
-            startupStatus(splash.get(), "Loading session...");
-            sessionOpened = OpenSessionFile && OpenSessionFile(arg.absoluteFilePath());
-            if (sessionOpened) {
-                SetModified(false);
-            } else {
-                if (NewSessionCommand)
-                    NewSessionCommand();
-                startupStatus(splash.get(), "Creating new session...");
-            }
-        } else if (ext == QLatin1String("vnp")) {
-            m_pendingPackage = arg.absoluteFilePath();
-        }
-    }
-    if (!sessionOpened && SessionTree.FolderCount() == 0 && Opts.OpenLast) {
-        if (Opts.LastFile.empty())
-            Opts.LastFile = m_appPath + "default.vns";
-        if (QFileInfo(QString::fromStdString(Opts.LastFile)).suffix().isEmpty())
-            Opts.LastFile += ".vns";
-        const QString last = QString::fromStdString(Opts.LastFile);
-        if (QFileInfo::exists(last)) {
-            startupStatus(splash.get(), "Loading last session...");
-            if (OpenSessionFile && OpenSessionFile(last))
-                SetModified(false);
-            else if (NewSessionCommand)
-                NewSessionCommand();
-        }
-    }
-
-    startupStatus(splash.get(), "Loading interface languages...");
+void TMainForm::FinishStartup() {
+    StartupStep(QStringLiteral("Loading interface languages..."));
     fillLanguageMenu();
     TLangManager::instance().RegisterWindow(this, [this] { afterTranslation(); });
 
-    startupStatus(splash.get(), "Finalizing initialization..");
-    Busy = false;
+    StartupStep(QStringLiteral("Finalizing initialization.."));
     setUpdatesEnabled(true);
-    if (splash) {
-        splash->FinishProgress();
-        splash->close();
-        splash.reset();
-    }
-    QCoreApplication::processEvents();
-
     placeCategoryBar();
     UpdateCommands();
-    if (!m_pendingPackage.isEmpty() && InstallPackage)
-        InstallPackage(m_pendingPackage);
 }
 
 void TMainForm::fillLanguageMenu() {
@@ -699,7 +609,7 @@ void TMainForm::loadLayout() {
     rebuildRecentMenu();
     s.beginGroup(QLatin1String(kPlacement));
     if (s.contains(QStringLiteral("Geometry")))
-        PlacementRestored = restoreGeometry(s.value(QStringLiteral("Geometry")).toByteArray());
+        m_placementRestored = restoreGeometry(s.value(QStringLiteral("Geometry")).toByteArray());
     if (s.contains(QStringLiteral("BarState")))
         restoreState(s.value(QStringLiteral("BarState")).toByteArray());
     auto readMark = [&](const char* action, QToolBar* bar) {
@@ -748,7 +658,7 @@ void TMainForm::saveOnDestroy() {
         m_log->OnLog = nullptr;
         m_log->OnClose = nullptr;
     }
-    Busy = true;
+    const TOperationState::TScope busy = m_operations.BeginBusy();
     Opts.Language = std::max(0, TLangManager::instance().CurrentIndex());
     if (m_languageGroup)
         for (int i = 0; i < m_languageGroup->actions().size(); ++i)
@@ -789,13 +699,13 @@ void TMainForm::ApplyWindowOptions() {
     m_presentBar->setVisible(Action(QStringLiteral("actViewPresentBar"))->isChecked());
 
     const bool wantDocked = Action(QStringLiteral("actViewCatBar"))->isChecked();
-    if (wantDocked && !CatBarDocked) {
-        CatBarDocked = true;
+    if (wantDocked && !m_catBarDocked) {
+        m_catBarDocked = true;
         m_pnlCategoryVis->hide();
         m_pnlCategories->show();
         m_treeCats->setFocusPolicy(Qt::StrongFocus);
-    } else if (!wantDocked && CatBarDocked) {
-        CatBarDocked = false;
+    } else if (!wantDocked && m_catBarDocked) {
+        m_catBarDocked = false;
         m_pnlCategoryVis->show();
         m_pnlCategories->hide();
         m_treeCats->setFocusPolicy(Qt::NoFocus);
@@ -821,10 +731,8 @@ void TMainForm::ApplyWindowOptions() {
 }
 
 void TMainForm::UpdateCommands() {
-    // The commands of the frame itself are always available; the session views decide
-    // about theirs when they connect.
-    if (UpdateSessionCommands)
-        UpdateSessionCommands();
+    // The commands of the frame itself are always available; the features decide about theirs.
+    emit commandsNeedUpdate();
 }
 
 void TMainForm::placeCategoryBar() {
@@ -833,13 +741,6 @@ void TMainForm::placeCategoryBar() {
 }
 
 // ---------------------------------------------------------------- state
-
-void TMainForm::SetModified(bool modified) {
-    // The session commands add the caption and the Save command's state.
-    Modified = modified;
-    if (ModifiedChanged)
-        ModifiedChanged(modified);
-}
 
 void TMainForm::WriteLog(char kind, const QString& text) {
     if (m_log)
@@ -856,7 +757,7 @@ bool TMainForm::ShowHelpTopic(const QString& page) {
 }
 
 void TMainForm::EnterProgressMode(int maximum, const QString& text) {
-    StopRequest = false;
+    m_operations.ClearStop();
     m_statusBar->EnterProgressMode(maximum);
     m_statusBar->SetPanelText(text);
     m_allMainPanel->setEnabled(false);
@@ -875,10 +776,6 @@ void TMainForm::LeaveProgressMode() {
     for (QAction* a : m_menusDisabledByProgress)
         a->setEnabled(true);
     m_menusDisabledByProgress.clear();
-}
-
-bool TMainForm::InProgressMode() const {
-    return m_statusBar->InProgressMode();
 }
 
 void TMainForm::selectViewerTab(int index) {
@@ -922,12 +819,7 @@ void TMainForm::restoreFromTray() {
 
 bool TMainForm::handleWindowKey(QKeyEvent* key) {
     if (key->key() == Qt::Key_Escape)
-        StopRequest = true;
-    if (key->key() == Qt::Key_Control) {
-        CtrlHeld = true;
-    } else if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) {
-        CtrlHeld = false;
-    }
+        m_operations.RequestStop();
     if (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ControlModifier) && m_pgcViewer->count() > 1) {
         const int next = (m_pgcTabs->currentIndex() + 1) % m_pgcTabs->count();
         m_pgcTabs->setCurrentIndex(next);
@@ -947,37 +839,26 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    Busy = true;
-    auto finish = [this] { Busy = false; };
-    if (Opts.CloseAsMinimize && !ReallyClosing) {
+    const TOperationState::TScope busy = m_operations.BeginBusy();
+    if (Opts.CloseAsMinimize && !m_reallyClosing) {
         event->ignore();
         showMinimized();
-        finish();
         return;
     }
-    if (Opts.AutoSave) {
-        if (SaveSessionCommand)
-            SaveSessionCommand();
-    } else {
-        const QMessageBox::StandardButton answer = AskSaveChanges ? AskSaveChanges() : QMessageBox::Yes;
-        // Cancel keeps the window, unless the desktop session is ending and cannot wait.
-        if (answer == QMessageBox::Cancel && !m_sessionEnding) {
-            ReallyClosing = false;
-            event->ignore();
-            finish();
-            return;
-        }
+    // Only the end of the desktop session closes whatever the answer.
+    if (m_closeGuard && !m_closeGuard->ConfirmClose(m_sessionEnding) && !m_sessionEnding) {
+        m_reallyClosing = false;
+        event->ignore();
+        return;
     }
-    RunStop = true;
-    StopRequest = true;
+    m_operations.RequestStop();
     event->accept();
-    finish();
 }
 
 void TMainForm::EndDesktopSession() {
     // Closing cannot be refused into a minimized window now.
     m_sessionEnding = true;
-    ReallyClosing = true;
+    m_reallyClosing = true;
     close();
 }
 

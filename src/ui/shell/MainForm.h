@@ -1,7 +1,8 @@
 #pragma once
-// The main window: the frame everything else happens in. It owns the settings, the
-// session tree and the window flags; the views, the session commands and the searches
-// plug into the areas and hooks below.
+// The main window: the frame everything else happens in. It owns the settings, the session
+// tree and the operation state; the features (views, session commands, searches, export,
+// browser tabs) are built and connected by the application, and reach the frame through the
+// areas, commands and signals below.
 
 #include <QHash>
 #include <QMainWindow>
@@ -11,6 +12,7 @@
 
 #include "core/session/SessionTree.h"
 #include "core/shell/finderOptsUnit.h"
+#include "ui/shell/OperationState.h"
 #include "ui/shell/RecentList.h"
 
 class QActionGroup;
@@ -25,7 +27,14 @@ class QToolButton;
 class QTreeWidget;
 class TLogFile;
 class TMainStatusBar;
-class TfrmLoadSplash;
+
+// Asked by a closing window whether it may close. `mustClose` is true when the desktop session
+// ends or a termination signal came: the answer cannot stop the close, but unsaved work is kept.
+class TCloseGuard {
+public:
+    virtual ~TCloseGuard() = default;
+    virtual bool ConfirmClose(bool mustClose) = 0;
+};
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -36,23 +45,14 @@ public:
               QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // The start-up sequence of the window: settings, layout, views, categories, the
-    // session or package named by `argument`, languages. `showSplash` false in tests.
-    void Initialize(const QString& argument, bool showSplash = true);
-
-    // ---- window flags (plain booleans shared with the operations of other units) ----
-    bool StopRequest = false; // set by Esc and the Cancel panel; cleared by each long operation
-    bool ViewsBusy = false;   // bulk view changes under way: view handlers do nothing
-    bool Busy = false;        // start-up, closing, search set-up
-    bool RunStop = true;      // the run stop flag of a search run
-    bool ReallyClosing = false;
-    bool CtrlHeld = false; // last key pressed was Ctrl alone
-    bool CatBarDocked = false;
-    bool ZoomMode = false;
-    bool Modified = false; // the session's modified mark
-    bool Untitled = true;
+    // What the window is doing: busy, views busy, the stop request.
+    TOperationState& Operations() { return m_operations; }
+    // Where a closing window asks whether it may close (the session's unsaved changes).
+    void SetCloseGuard(TCloseGuard* guard) { m_closeGuard = guard; }
     // The stored placement was found and applied (else the window starts maximized).
-    bool PlacementRestored = false;
+    bool PlacementRestored() const { return m_placementRestored; }
+    // The categories bar stands docked beside the trees (else the thin strip shows).
+    bool CategoriesBarDocked() const { return m_catBarDocked; }
 
     TFinderOpts Opts;
     TSessionTree SessionTree;
@@ -61,7 +61,6 @@ public:
 
     // ---- command table ----
     QAction* Action(const QString& name) const { return m_actions.value(name); }
-    const QHash<QString, QAction*>& Actions() const { return m_actions; }
     // A menu (top-level or submenu, pop-up) by object name.
     QMenu* Menu(const QString& name) const { return m_menus.value(name); }
 
@@ -69,13 +68,9 @@ public:
     QToolBar* MainBar() const { return m_mainBar; }
     QToolBar* ToolsBar() const { return m_toolsBar; }
     QToolBar* tbPresentation() const { return m_presentBar; }
-    QComboBox* cbxThreadsBy() const { return m_cbxThreadsBy; }
-    QComboBox* cbxPresentation() const { return m_cbxPresentation; }
-    QWidget* AllMainPanel() const { return m_allMainPanel; }
     QSplitter* TreePanel() const { return m_treePanel; }
     QTreeWidget* KeywordsTree() const { return m_keywordsTree; }
     QTreeWidget* ResultsTree() const { return m_resultsTree; }
-    QSplitter* ViewerSplitter() const { return m_viewerSplitter; }
     QStackedWidget* pgcViewer() const { return m_pgcViewer; }
     QTabBar* pgcTabs() const { return m_pgcTabs; }
     QTextBrowser* Viewer() const { return m_viewer; }
@@ -83,18 +78,14 @@ public:
     QWidget* pnlCategoryVis() const { return m_pnlCategoryVis; }
     QTreeWidget* treeCats() const { return m_treeCats; }
     TMainStatusBar* StatusBar() const { return m_statusBar; }
-    QSystemTrayIcon* TrayIcon() const { return m_tray; }
     TLogFile* Log() const { return m_log; }
     const std::string& AppPath() const { return m_appPath; }
-    // The folder of the help pages in the current language.
-    QString HelpFolder() const { return m_helpFolder; }
 
     // ---- status bar progress mode, the standard dress of a long operation ----
     // Clears the stop request flag, disables the client area and the main menu, and shows
     // the Cancel panel and the progress bar (0..maximum) with `text` in the text panel.
     void EnterProgressMode(int maximum, const QString& text = {});
     void LeaveProgressMode();
-    bool InProgressMode() const;
 
     // ---- viewer pages: "Preview" (the report) first, browser tabs after it ----
     // Adds a page with its tab and shows the tab row, which stays hidden while the report
@@ -107,8 +98,6 @@ public:
     void ApplyWindowOptions();
     // Command availability by state; the session views refine it.
     void UpdateCommands();
-    // Marks the session changed or saved and rewrites the caption.
-    void SetModified(bool modified);
     // Writes a log line (kind letter, text).
     void WriteLog(char kind, const QString& text);
     // Opens a help page of the current language ("main.htm", ...) in the external browser.
@@ -119,35 +108,28 @@ public:
     // The settings file the window stores its layout in.
     QString SettingsPath() const;
 
-    // ---- hooks for the subsystems that plug in later ----
-    // The unsaved-changes question: Yes, No or Cancel. By default asks interface text 288
-    // while the modified mark is set and saves on Yes.
-    std::function<QMessageBox::StandardButton()> AskSaveChanges;
-    // "Save session" (the Save command).
-    std::function<void()> SaveSessionCommand;
-    // The first-start connection wizard, run before the splash when the settings hold no
-    // "Proxy" value yet; it writes its choices into the settings file.
+    // The first-start connection wizard, run before the settings are read when the settings hold
+    // no "Proxy" value yet; it writes its choices into the settings file (tests answer it).
     std::function<void()> RunFirstStartWizard;
-    // Opens a session file at start-up; false when it could not be opened.
-    std::function<bool(const QString&)> OpenSessionFile;
-    // Starts a new empty session.
-    std::function<void()> NewSessionCommand;
-    // Fills the categories bar from the category index.
-    std::function<void()> FillCategoriesBar;
-    // Installs an engine package.
-    std::function<void(const QString&)> InstallPackage;
-    // Runs after a view option (preview marks, threading, grouping, presentation) changed.
-    std::function<void()> ViewOptionsChanged;
-    // The session's modified mark changed (caption, Save command).
-    std::function<void(bool)> ModifiedChanged;
-    // Availability of the session and record commands, run by UpdateCommands.
-    std::function<void()> UpdateSessionCommands;
     // The recent-sessions list changed: rebuild its menu.
     void RefreshRecentMenu() { rebuildRecentMenu(); }
+
+    // ---- start-up, in two halves around the features' own steps ----
+    // Settings, layout, window options and the views' presentation choices.
+    void LoadSettings();
+    // Interface languages, then the window is shown ready for commands.
+    void FinishStartup();
+    // A start-up step: its log line, and `startupStepShown` for the splash.
+    void StartupStep(const QString& text);
 
 signals:
     void recentSessionChosen(const QString& path);
     void categoryBarHeaderClicked();
+    // A view option (preview marks, threading, grouping, presentation) changed.
+    void viewOptionsChanged();
+    // Command availability must be worked out again (the session views refine it).
+    void commandsNeedUpdate();
+    void startupStepShown(const QString& text);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -172,7 +154,6 @@ private:
     void loadLayout();
     void saveLayout();
     void saveOnDestroy();
-    void startupStatus(TfrmLoadSplash* splash, const char* text);
     void toggleBar(const char* action);
     void placeCategoryBar();
     void restoreFromTray();
@@ -183,9 +164,13 @@ private:
     std::string m_appPath;
     std::string m_settingsPath;
     QString m_helpFolder;
-    QString m_pendingPackage;
+    TOperationState m_operations;
+    TCloseGuard* m_closeGuard = nullptr;
     bool m_destroyed = false;
     bool m_sessionEnding = false;
+    bool m_reallyClosing = false; // Exit and the end of the desktop session close; the close box may minimize
+    bool m_catBarDocked = false;
+    bool m_placementRestored = false;
 
     QHash<QString, QAction*> m_actions;
     QHash<QString, QMenu*> m_menus;

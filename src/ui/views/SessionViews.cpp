@@ -15,7 +15,7 @@
 #include <algorithm>
 
 #include "core/report/HTMLResult.h"
-#include "core/session/Threading.h"
+#include "core/session/RecordGrouping.h"
 #include "core/shell/DateUtil.h"
 #include "core/shell/TextCodec.h"
 #include "core/shell/finder_utils.h"
@@ -60,9 +60,8 @@ TInterfaceText interfaceText() {
 
 // Keeps the views in their resting state whatever way an operation ends.
 struct TBulkUpdate {
-    TBulkUpdate(TMainForm* form, TSessionViews* views) : m_form(form), m_views(views) {
-        m_wasBusy = form->ViewsBusy;
-        form->ViewsBusy = true;
+    TBulkUpdate(TMainForm* form, TSessionViews* views)
+        : m_form(form), m_views(views), m_busy(form->Operations().BeginViewsBusy()) {
         form->KeywordsTree()->setUpdatesEnabled(false);
         form->ResultsTree()->setUpdatesEnabled(false);
         views->DetachViewEvents();
@@ -71,17 +70,12 @@ struct TBulkUpdate {
         m_views->AttachViewEvents();
         m_form->KeywordsTree()->setUpdatesEnabled(true);
         m_form->ResultsTree()->setUpdatesEnabled(true);
-        m_form->ViewsBusy = m_wasBusy;
     }
     TMainForm* m_form;
     TSessionViews* m_views;
-    bool m_wasBusy;
+    TOperationState::TScope m_busy;
 };
 } // namespace
-
-TSessionViews* SessionViews(const TMainForm* form) {
-    return form->findChild<TSessionViews*>(QStringLiteral("SessionViews"), Qt::FindDirectChildrenOnly);
-}
 
 TSessionViews::TSessionViews(TMainForm* form)
     : QObject(form), m_form(form), m_folders(form->KeywordsTree()), m_records(form->ResultsTree()) {
@@ -90,6 +84,11 @@ TSessionViews::TSessionViews(TMainForm* form)
     m_readTimer.setSingleShot(true);
     connect(&m_selectionTimer, &QTimer::timeout, this, &TSessionViews::onSelectionTimer);
     connect(&m_readTimer, &QTimer::timeout, this, &TSessionViews::onReadTimer);
+    m_fillTimer.setInterval(0);
+    connect(&m_fillTimer, &QTimer::timeout, this, [this] {
+        if (m_fill)
+            fillSlice();
+    });
     OpenExternal = [](const QString& url) { return OpenURLExternal(url); };
     setupViews();
 }
@@ -135,7 +134,7 @@ void TSessionViews::setupViews() {
     connect(m_records, &QTreeWidget::itemClicked, this, &TSessionViews::onRecordClicked);
     connect(m_records, &QTreeWidget::itemDoubleClicked, this, &TSessionViews::onRecordDoubleClicked);
     connect(m_folders, &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (!m_form->ViewsBusy)
+        if (!m_form->Operations().ViewsBusy())
             ShowProperties();
     });
     connect(m_records->header(), &QHeaderView::sectionClicked, this, [this](int column) {
@@ -209,6 +208,7 @@ void TSessionViews::AttachViewEvents() {
 }
 
 void TSessionViews::ClearViews() {
+    abandonFill();
     TBulkUpdate bulk(m_form, this);
     m_selectionTimer.stop();
     m_readTimer.stop();
@@ -271,6 +271,7 @@ void TSessionViews::markFocusedFolder() {
 // ---------------------------------------------------------------- records view
 
 void TSessionViews::CopyCurrentResults(bool keepFocus) {
+    abandonFill();
     TBulkUpdate bulk(m_form, this);
     ++m_refills;
     QTreeWidgetItem* folderItem = FocusedFolderItem();
@@ -285,81 +286,109 @@ void TSessionViews::CopyCurrentResults(bool keepFocus) {
         return;
     }
     TEntryPRec* f = folder->Folder();
-    TSessionNode* focusNode = nullptr;
+    auto fill = std::make_unique<TRecordsFill>();
+    fill->folder = folder;
     if (!keepFocus) {
         if (f->LastRecordIndex < 0 || f->LastRecordIndex >= folder->ChildCount())
             f->LastRecordIndex = 0;
-        focusNode = folder->Child(f->LastRecordIndex);
+        fill->focusNode = folder->Child(f->LastRecordIndex);
     } else {
-        focusNode = ItemNode(m_records->currentItem());
+        fill->focusNode = ItemNode(m_records->currentItem());
     }
 
     m_records->clear();
-    m_form->StopRequest = false;
+    TOperationState& operations = m_form->Operations();
+    operations.ClearStop();
     const int count = folder->ChildCount();
-    TMainStatusBar* status = m_form->StatusBar();
-    const bool progress = count > kProgressThreshold;
-    if (progress) {
-        status->EnterProgressMode(count);
-        status->SetPanelText(LangText(293));
-    }
-    int placed = 0;
-    auto step = [&] {
-        ++placed;
-        if (progress && placed % 1000 == 0) {
-            status->SetProgressPosition(placed);
-            QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
-        }
-    };
-
-    QList<QTreeWidgetItem*> top;
-    top.reserve(count);
-    bool hasMembers = false;
     if (m_form->Opts.ViewThreadsBy <= 0) {
-        for (int i = 0; i < count && !m_form->StopRequest; ++i) {
-            top << addRecordItem(nullptr, nullptr, folder->Child(i));
-            step();
-        }
+        fill->groups.reserve(count);
+        for (int i = 0; i < count; ++i)
+            fill->groups.push_back({i, {}});
     } else {
-        for (const TThreadGroup& g :
-             ThreadRecords(folder, m_form->Opts.ViewThreadsBy, &m_form->StopRequest)) {
-            if (m_form->StopRequest)
-                break;
-            QTreeWidgetItem* head = addRecordItem(nullptr, nullptr, folder->Child(g.head));
-            step();
-            QList<QTreeWidgetItem*> members;
-            for (int m : g.members) {
-                auto* item = addRecordItem(nullptr, nullptr, folder->Child(m));
-                members << item;
-                step();
-            }
-            head->addChildren(members);
-            hasMembers = hasMembers || !members.isEmpty();
-            top << head;
-        }
+        fill->groups = ThreadRecords(folder, m_form->Opts.ViewThreadsBy, operations.StopFlag());
     }
-    m_records->addTopLevelItems(top);
-    m_records->setRootIsDecorated(hasMembers);
+    fill->top.reserve(int(fill->groups.size()));
+    m_fill = std::move(fill);
+    if (count <= kProgressThreshold) {
+        while (m_fill && !fillSlice()) {
+        }
+        return;
+    }
+    // A large folder fills in slices between events, so that Esc and Cancel stay responsive.
+    m_fill->progress = true;
+    m_form->EnterProgressMode(count, LangText(293));
+    m_fillTimer.start();
+}
 
-    // Folder order stays until the user sorts by a column.
-    if (m_recordsSortColumn >= 0)
-        m_records->sortItems(m_recordsSortColumn, m_records->header()->sortIndicatorOrder());
-    QTreeWidgetItem* target = focusNode ? FindItem(m_records, focusNode) : nullptr;
+bool TSessionViews::fillSlice() {
+    TRecordsFill& fill = *m_fill;
+    const bool stop = m_form->Operations().StopRequested();
+    int budget = kFillSlice;
+    while (!stop && budget > 0 && fill.next < fill.groups.size()) {
+        const TThreadGroup& g = fill.groups[fill.next++];
+        QTreeWidgetItem* head = addRecordItem(nullptr, nullptr, fill.folder->Child(g.head));
+        QList<QTreeWidgetItem*> members;
+        for (int m : g.members)
+            members << addRecordItem(nullptr, nullptr, fill.folder->Child(m));
+        budget -= 1 + int(members.size());
+        fill.placed += 1 + int(members.size());
+        head->addChildren(members);
+        fill.hasMembers = fill.hasMembers || !members.isEmpty();
+        fill.top << head;
+    }
+    if (!stop && fill.next < fill.groups.size()) {
+        if (fill.progress)
+            m_form->StatusBar()->SetProgressPosition(fill.placed);
+        return false;
+    }
+    finishFill();
+    return true;
+}
+
+void TSessionViews::finishFill() {
+    m_fillTimer.stop();
+    std::unique_ptr<TRecordsFill> fill = std::move(m_fill);
+    {
+        TBulkUpdate bulk(m_form, this);
+        m_records->addTopLevelItems(fill->top);
+        m_records->setRootIsDecorated(fill->hasMembers);
+
+        // Folder order stays until the user sorts by a column.
+        if (m_recordsSortColumn >= 0)
+            m_records->sortItems(m_recordsSortColumn, m_records->header()->sortIndicatorOrder());
+    }
+    QTreeWidgetItem* target = fill->focusNode ? FindItem(m_records, fill->focusNode) : nullptr;
     if (!target && m_records->topLevelItemCount() > 0)
         target = m_records->topLevelItem(0);
-    if (target) {
-        m_records->setCurrentItem(target);
-        target->setSelected(true);
-        m_records->scrollToItem(target);
+    {
+        TBulkUpdate bulk(m_form, this);
+        if (target) {
+            m_records->setCurrentItem(target);
+            target->setSelected(true);
+            m_records->scrollToItem(target);
+        }
     }
-    if (progress) {
-        status->LeaveProgressMode();
-        status->SetPanelText(QString());
+    if (fill->progress) {
+        m_form->LeaveProgressMode();
+        m_form->StatusBar()->SetPanelText(QString());
     }
-    m_form->StopRequest = true;
+    m_form->Operations().RequestStop();
     ApplyShownItems();
     if (target)
         ShowRecordReport(true);
+    emit recordsFilled();
+}
+
+void TSessionViews::abandonFill() {
+    if (!m_fill)
+        return;
+    m_fillTimer.stop();
+    qDeleteAll(m_fill->top);
+    if (m_fill->progress) {
+        m_form->LeaveProgressMode();
+        m_form->StatusBar()->SetPanelText(QString());
+    }
+    m_fill.reset();
 }
 
 void TSessionViews::ApplyShownItems() {
@@ -410,7 +439,7 @@ TSessionNode* TSessionViews::FocusedRecord() const {
 // ---------------------------------------------------------------- report
 
 void TSessionViews::ShowRecordReport(bool force) {
-    if (!force && m_form->ViewsBusy)
+    if (!force && m_form->Operations().ViewsBusy())
         return;
     TSessionNode* node = FocusedRecord();
     const TEntryRec* rec = node ? node->Record() : nullptr;
@@ -418,8 +447,7 @@ void TSessionViews::ShowRecordReport(bool force) {
         return;
     QTextBrowser* viewer = m_form->Viewer();
     const int scroll = viewer->verticalScrollBar()->value();
-    const bool wasBusy = m_form->ViewsBusy;
-    m_form->ViewsBusy = true;
+    const TOperationState::TScope busy = m_form->Operations().BeginViewsBusy();
     THTMLResult report(TReportOptions::From(m_form->Opts), interfaceText());
     if (const TEntryPRec* f = node->Parent() ? node->Parent()->Folder() : nullptr)
         report.Keywords = f->Keywords;
@@ -433,7 +461,6 @@ void TSessionViews::ShowRecordReport(bool force) {
     if (QTreeWidgetItem* item = m_records->currentItem())
         m_records->scrollToItem(item);
     viewer->verticalScrollBar()->setValue(scroll);
-    m_form->ViewsBusy = wasBusy;
     emit reportShown();
 }
 
@@ -509,7 +536,7 @@ void TSessionViews::OpenMainLink() {
         if (rec->Status == lsNew)
             rec->Status = lsVisited;
         m_records->viewport()->update();
-        m_form->SetModified(true);
+        emit sessionChanged();
         if (QTreeWidgetItem* f = FindItem(m_folders, node->Parent()))
             UpdateItemTexts(f);
     }
@@ -527,7 +554,7 @@ void TSessionViews::ToggleDetails() {
 }
 
 void TSessionViews::ShowProperties() {
-    if (m_form->ViewsBusy)
+    if (m_form->Operations().ViewsBusy())
         return;
     QWidget* focus = QApplication::focusWidget();
     TSessionNode* node = nullptr;
@@ -549,7 +576,7 @@ void TSessionViews::ShowProperties() {
     }
     if (dialog.exec() != QDialog::Accepted)
         return;
-    m_form->SetModified(true);
+    emit sessionChanged();
     if (TEntryRec* r = node->Record()) {
         dialog.StoreRecord(*r);
     } else if (TEntryPRec* f = node->Folder()) {
@@ -571,14 +598,14 @@ void TSessionViews::ShowLegend() {
 // ---------------------------------------------------------------- selection following
 
 void TSessionViews::onSelectionChanged() {
-    if (!m_eventsAttached || m_form->ViewsBusy)
+    if (!m_eventsAttached || m_form->Operations().ViewsBusy())
         return;
     const bool folders = QApplication::focusWidget() == m_folders;
     m_selectionTimer.start(folders ? kFolderSelectionDelay : kRecordSelectionDelay);
 }
 
 void TSessionViews::onSelectionTimer() {
-    if (m_form->ViewsBusy)
+    if (m_form->Operations().ViewsBusy())
         return;
     QWidget* focus = QApplication::focusWidget();
     if (focus == m_folders) {
@@ -605,21 +632,21 @@ void TSessionViews::onSelectionTimer() {
 }
 
 void TSessionViews::onReadTimer() {
-    if (m_form->ViewsBusy || !m_readWaitsFor || FocusedRecord() != m_readWaitsFor)
+    if (m_form->Operations().ViewsBusy() || !m_readWaitsFor || FocusedRecord() != m_readWaitsFor)
         return;
     TEntryRec* r = m_readWaitsFor->Record();
     r->Read = true;
     if (r->Status == lsNew)
         r->Status = lsVisited;
     m_records->viewport()->update();
-    m_form->SetModified(true);
+    emit sessionChanged();
     if (QTreeWidgetItem* f = FindItem(m_folders, m_readWaitsFor->Parent()))
         UpdateItemTexts(f);
     m_folders->viewport()->update();
 }
 
 void TSessionViews::onFolderClicked() {
-    if (!m_eventsAttached || m_form->ViewsBusy)
+    if (!m_eventsAttached || m_form->Operations().ViewsBusy())
         return;
     m_selectionTimer.stop();
     if (m_folders->currentItem() != m_lastFolderItem) {
@@ -635,17 +662,17 @@ void TSessionViews::onFolderClicked() {
 }
 
 void TSessionViews::onRecordClicked(QTreeWidgetItem* item, int column) {
-    if (!m_eventsAttached || m_form->ViewsBusy || column != rcParked)
+    if (!m_eventsAttached || m_form->Operations().ViewsBusy() || column != rcParked)
         return;
     if (TEntryRec* r = ItemNode(item) ? ItemNode(item)->Record() : nullptr) {
         r->Parked = !r->Parked;
         m_records->viewport()->update();
-        m_form->SetModified(true);
+        emit sessionChanged();
     }
 }
 
 void TSessionViews::onRecordDoubleClicked() {
-    if (m_form->ViewsBusy)
+    if (m_form->Operations().ViewsBusy())
         return;
     if (m_form->Opts.OpenLinkOnDClick)
         OpenMainLink();
@@ -654,7 +681,7 @@ void TSessionViews::onRecordDoubleClicked() {
 }
 
 void TSessionViews::onRecordFocusChanged() {
-    if (!m_eventsAttached || m_form->ViewsBusy)
+    if (!m_eventsAttached || m_form->Operations().ViewsBusy())
         return;
     QMetaObject::invokeMethod(
         this, [this] { m_form->Viewer()->verticalScrollBar()->setValue(0); }, Qt::QueuedConnection);
@@ -683,14 +710,14 @@ bool TSessionViews::eventFilter(QObject* watched, QEvent* event) {
         QMetaObject::invokeMethod(
             this,
             [this, records] {
-                if (m_form->ViewsBusy)
+                if (m_form->Operations().ViewsBusy())
                     return;
                 UpdateCommands();
                 if (records)
                     ShowRecordReport(false);
             },
             Qt::QueuedConnection);
-    } else if (type == QEvent::KeyPress && watched == m_records && !m_form->ViewsBusy) {
+    } else if (type == QEvent::KeyPress && watched == m_records && !m_form->Operations().ViewsBusy()) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier && FocusedRecord()) {
             QScrollBar* bar = m_form->Viewer()->verticalScrollBar();

@@ -7,6 +7,10 @@
 #include <QPointer>
 #include <QTimer>
 #include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/session/RecordGrouping.h"
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -32,6 +36,8 @@ public:
     void ClearViews();
     // After a session was loaded: first folder focused, its records shown, report rendered.
     void ShowLoadedSession();
+    // A large folder's records are being placed in slices (`recordsFilled` tells the end).
+    bool Filling() const { return m_fill != nullptr; }
     // Applies the shown-items choice (hidden flags, filter) to the records view.
     void ApplyShownItems();
 
@@ -66,8 +72,14 @@ public:
     static constexpr int kRecordSelectionDelay = 150;
     static const char* const kNoRecordsHtml;
 
+    static constexpr int kFillSlice = 1000;
+
 signals:
     void reportShown();
+    // The records view holds the focused folder's records (after a fill in slices, at its end).
+    void recordsFilled();
+    // The user changed the session (read marks, parked marks, properties).
+    void sessionChanged();
 
 private:
     void onSelectionChanged();
@@ -84,6 +96,23 @@ private:
     QTreeWidgetItem* addRecordItem(QTreeWidget* view, QTreeWidgetItem* parent, TSessionNode* node);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // A records view being filled: the groups to place, the items made so far.
+    struct TRecordsFill {
+        TSessionNode* folder = nullptr;
+        TSessionNode* focusNode = nullptr;
+        std::vector<TThreadGroup> groups;
+        size_t next = 0;
+        int placed = 0;
+        bool hasMembers = false;
+        bool progress = false;
+        QList<QTreeWidgetItem*> top;
+    };
+    // Places the next slice of items; true when the fill ended (complete or stopped).
+    bool fillSlice();
+    void finishFill();
+    // Drops a fill under way (a new folder was chosen, the views are cleared).
+    void abandonFill();
+
     TMainForm* m_form;
     QTreeWidget* m_folders;
     QTreeWidget* m_records;
@@ -91,11 +120,10 @@ private:
     TSessionNode* m_readWaitsFor = nullptr;
     QTimer m_selectionTimer;
     QTimer m_readTimer;
+    QTimer m_fillTimer;
+    std::unique_ptr<TRecordsFill> m_fill;
     bool m_eventsAttached = true;
     int m_refills = 0;
     int m_recordsSortColumn = -1;
     QPointer<TfmLegends> m_legend;
 };
-
-// The views object installed on a main window.
-TSessionViews* SessionViews(const TMainForm* form);

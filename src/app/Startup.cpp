@@ -1,4 +1,4 @@
-#include "ui/shell/Startup.h"
+#include "app/Startup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include "app/QuestrelWindow.h"
 #include "core/shell/AppPaths.h"
 #include "core/shell/LogUnit.h"
 #include "core/shell/finderOptsUnit.h"
@@ -123,8 +124,9 @@ bool WriteWindowTexts(const QString& path, const std::string& appPath) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     QTextStream out(&file);
-    TMainForm form(nullptr, appPath,
-                   (QDir::tempPath() + QStringLiteral("/questrel-window-texts.conf")).toStdString());
+    TQuestrelWindow window(nullptr, appPath,
+                           (QDir::tempPath() + QStringLiteral("/questrel-window-texts.conf")).toStdString());
+    TMainForm& form = *window.Form();
     TfmAbout about;
     TfrmLog logWindow(nullptr);
     TfrmLoadSplash splash;
@@ -200,10 +202,11 @@ int RunQuestrel(int argc, char** argv) {
 
     int code = 0;
     {
-        auto form = std::make_unique<TMainForm>(&log, appPath);
-        routeTerminationSignals(form.get());
-        form->Initialize(args.File);
-        if (form->PlacementRestored) {
+        TQuestrelWindow window(&log, appPath);
+        TMainForm* form = window.Form();
+        routeTerminationSignals(form);
+        window.Start(args.File);
+        if (form->PlacementRestored()) {
             form->show();
         } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
             // Maximized, and as large as the work area where no window manager maximizes.

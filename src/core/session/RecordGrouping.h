@@ -1,5 +1,5 @@
 #pragma once
-// Threads of records and groups of folders: each head is the first unplaced item in order;
+// Record threads and folder groups (records of a folder that belong together, not program threads):
 // its members are every unplaced item (from the first on) whose lower-cased value begins
 // with the head's lower-cased key. Computed over sorted values instead of comparing every
 // pair; the groups are the same.

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <random>
 
-#include "core/session/Threading.h"
+#include "core/session/RecordGrouping.h"
 
 namespace {
 // The plain statement of the rule: heads in order, members scanned from the first item.
@@ -53,7 +53,7 @@ TSessionNode* FolderWith(TSessionTree& tree,
 }
 } // namespace
 
-TEST(Threading, MatchesThePairwiseRuleOnRandomItems) {
+TEST(RecordGrouping, MatchesThePairwiseRuleOnRandomItems) {
     std::mt19937 rng(7);
     const std::vector<std::string> parts = {"a", "ab", "abc", "b", "ba", "", "c", "abd"};
     for (int round = 0; round < 300; ++round) {
@@ -69,7 +69,7 @@ TEST(Threading, MatchesThePairwiseRuleOnRandomItems) {
     }
 }
 
-TEST(Threading, DomainPrefix) {
+TEST(RecordGrouping, DomainPrefix) {
     const std::pair<std::string, std::string> cases[] = {
         {"HTTP://Example.ORG/Path/Page", "http://example.org/"},
         {"https://example.org:8080/x", "https://example.org:"},
@@ -82,7 +82,7 @@ TEST(Threading, DomainPrefix) {
         EXPECT_EQ(DomainPrefix(link), prefix) << link;
 }
 
-TEST(Threading, RecordThreadsByDomainTitleAndSource) {
+TEST(RecordGrouping, RecordThreadsByDomainTitleAndSource) {
     TSessionTree tree;
     TSessionNode* folder = FolderWith(tree, {{"Cats and dogs", "http://Example.org/a", "s1"},
                                              {"", "http://other.net/", "s2"},
@@ -114,7 +114,7 @@ TEST(Threading, RecordThreadsByDomainTitleAndSource) {
     EXPECT_TRUE(none[4].members.empty());
 }
 
-TEST(Threading, FolderGroups) {
+TEST(RecordGrouping, FolderGroups) {
     TSessionTree tree;
     const std::vector<std::pair<std::string, double>> folders = {
         {"linux", 46000}, {"Linux kernel", 46001}, {"rust", 46000}, {"", 46002}, {"LINUX", 46000}};

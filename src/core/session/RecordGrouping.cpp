@@ -1,4 +1,4 @@
-#include "core/session/Threading.h"
+#include "core/session/RecordGrouping.h"
 
 #include <QString>
 #include <algorithm>

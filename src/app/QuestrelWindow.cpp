@@ -1,0 +1,239 @@
+#include "app/QuestrelWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QTextBrowser>
+#include <QTreeWidget>
+#include <functional>
+
+#include "core/shell/LogUnit.h"
+#include "ui/browser/BrowserTabs.h"
+#include "ui/engines/CategoriesBar.h"
+#include "ui/maintenance/ImportCommands.h"
+#include "ui/maintenance/LocalSearchCommands.h"
+#include "ui/report/ExportCommands.h"
+#include "ui/search/SearchCommands.h"
+#include "ui/session/SessionCommands.h"
+#include "ui/shell/LoadSplash.h"
+#include "ui/shell/MainForm.h"
+#include "ui/shell/MainStatusBar.h"
+#include "ui/views/SessionViews.h"
+
+namespace {
+// Connects a command of the table to its handler and sets whether it starts enabled.
+void connectAction(TMainForm* form, const char* name, QObject* context, std::function<void()> handler,
+                   bool enabled = true) {
+    QAction* a = form->Action(QLatin1String(name));
+    if (!a)
+        return;
+    a->setEnabled(enabled);
+    QObject::connect(a, &QAction::triggered, context, [handler = std::move(handler)] { handler(); });
+}
+
+// The view settings as they were last applied, so that a change refreshes only what it touches.
+struct TAppliedViewOptions {
+    int threads = -1;
+    int folders = -1;
+    int shown = -1;
+    bool details = false;
+};
+} // namespace
+
+TQuestrelWindow::TQuestrelWindow(TLogFile* log, const std::string& appPath, const std::string& settingsPath)
+    : m_form(std::make_unique<TMainForm>(log, appPath, settingsPath)) {
+    TMainForm* form = m_form.get();
+    m_search = new TSearchCommands(form);
+    m_views = new TSessionViews(form);
+    m_session = new TSessionCommands(form);
+    m_export = new TExportCommands(form, m_views);
+    m_tabs = new TBrowserTabs(form);
+    new TLocalSearchCommands(form, m_search);
+    new TImportCommands(form, m_views, m_session);
+    form->SetCloseGuard(m_session);
+
+    connectSession();
+    connectViewOptions();
+    connectSearches();
+    connectViewerCommands();
+
+    m_session->SetModified(false);
+    m_views->UpdateCommands();
+}
+
+TQuestrelWindow::~TQuestrelWindow() {
+    // The controllers are the form's children and go with it.
+    m_form.reset();
+}
+
+void TQuestrelWindow::connectSession() {
+    TMainForm* form = m_form.get();
+    TSessionCommands* session = m_session;
+    TSessionViews* views = m_views;
+    connect(session, &TSessionCommands::captionChanged, form, &QWidget::setWindowTitle);
+    connect(session, &TSessionCommands::fileNameChanged, m_export, &TExportCommands::SetSessionFileName);
+    connect(session, &TSessionCommands::sessionClearing, views, &TSessionViews::ClearViews);
+    connect(session, &TSessionCommands::sessionLoaded, views, [views] {
+        views->RebuildFolderView();
+        views->ShowLoadedSession();
+    });
+    connect(session, &TSessionCommands::commandsChanged, views, &TSessionViews::UpdateCommands);
+    connect(views, &TSessionViews::sessionChanged, session, [session] { session->SetModified(true); });
+    connect(form, &TMainForm::commandsNeedUpdate, views, &TSessionViews::UpdateCommands);
+
+    // While a search is set up or running its threads add records to the open session's
+    // tree: commands that replace or clear the session wait until the run has ended.
+    const auto unlessBusy = [form](std::function<void()> command) {
+        return [form, command] {
+            if (form->Operations().Busy()) {
+                QApplication::beep();
+                return;
+            }
+            command();
+        };
+    };
+    connectAction(form, "actNew", session, unlessBusy([session] { session->NewSession(); }));
+    connectAction(form, "actOpen", session, unlessBusy([session] { session->OpenCommand(); }));
+    connectAction(
+        form, "actSave", session, [session] { session->Save(); }, false);
+    connectAction(form, "actSaveAs", session, [session] { session->SaveAs(); });
+    connectAction(form, "actClose", session, unlessBusy([session] { session->CloseSession(); }));
+    connectAction(form, "actImportSession", session, unlessBusy([session] { session->ImportCommand(); }));
+    connectAction(form, "actImportSesFromV1", session, unlessBusy([session] { session->ImportCommand(); }));
+    connectAction(form, "actSetSesProp", session, [session] { session->EditProperties(); });
+    connect(form, &TMainForm::recentSessionChosen, session, [form, session](const QString& path) {
+        if (form->Operations().Busy()) {
+            QApplication::beep();
+            return;
+        }
+        session->OpenRecent(path);
+    });
+}
+
+void TQuestrelWindow::connectViewOptions() {
+    TMainForm* form = m_form.get();
+    TSessionViews* views = m_views;
+    auto applied = std::make_shared<TAppliedViewOptions>();
+    applied->threads = form->Opts.ViewThreadsBy;
+    applied->folders = form->Opts.ViewFThreadsBy;
+    applied->shown = form->Opts.ShownItems;
+    applied->details = form->Opts.ViewRecordsDetails;
+    connect(form, &TMainForm::viewOptionsChanged, views, [form, views, applied] {
+        const TFinderOpts& o = form->Opts;
+        if (o.ViewFThreadsBy != applied->folders) {
+            applied->folders = o.ViewFThreadsBy;
+            views->RebuildFolderView();
+        }
+        if (o.ViewThreadsBy != applied->threads) {
+            applied->threads = o.ViewThreadsBy;
+            views->CopyCurrentResults(true);
+        }
+        if (o.ShownItems != applied->shown) {
+            applied->shown = o.ShownItems;
+            views->ApplyShownItems();
+        }
+        if (o.ViewRecordsDetails != applied->details) {
+            applied->details = o.ViewRecordsDetails;
+            views->ToggleDetails();
+        }
+        views->ShowRecordReport(false);
+    });
+}
+
+void TQuestrelWindow::connectSearches() {
+    TSessionViews* views = m_views;
+    TSessionCommands* session = m_session;
+    m_search->UpdateRowTexts = [views](QTreeWidgetItem* item) { views->UpdateItemTexts(item); };
+    m_search->ShowFocusedFolderRecords = [views] { views->CopyCurrentResults(false); };
+    connect(m_search, &TSearchCommands::sessionChanged, session, [session] { session->SetModified(true); });
+}
+
+void TQuestrelWindow::connectViewerCommands() {
+    TMainForm* form = m_form.get();
+    TSessionViews* views = m_views;
+    TBrowserTabs* tabs = m_tabs;
+    TExportCommands* exporter = m_export;
+    views->OpenInBrowserTab = [tabs](const QString& address) { tabs->OpenInNewTab(address); };
+
+    connectAction(form, "actExportHTML", exporter, [exporter] { exporter->ExportHTML(false); });
+    connectAction(form, "actExportAllHTML", exporter, [exporter] { exporter->ExportHTML(true); });
+    connectAction(
+        form, "actShowProps", views, [views] { views->ShowProperties(); }, false);
+    connectAction(
+        form, "actOpenMainLink", views, [views] { views->OpenMainLink(); }, false);
+    connectAction(form, "actViewLegends", views, [views] { views->ShowLegend(); });
+    connectAction(form, "actViewerCopy", views, [form] {
+        if (form->Viewer()->hasFocus())
+            QApplication::clipboard()->setText(form->Viewer()->textCursor().selectedText().replace(
+                QChar::ParagraphSeparator, QLatin1Char('\n')));
+    });
+    connectAction(form, "actViewerCopyLink", views,
+                  [form] { QApplication::clipboard()->setText(form->StatusBar()->SimpleText()); });
+    connectAction(form, "actCloseBrowser", tabs, [tabs] { tabs->CloseShownTab(); });
+    connectAction(form, "actZoomView", tabs, [tabs] { tabs->ToggleZoom(); });
+}
+
+bool TQuestrelWindow::openAtStartup(const QString& path) {
+    if (m_session->LoadSession(path, false))
+        return true;
+    m_session->NewSession();
+    return false;
+}
+
+void TQuestrelWindow::Start(const QString& argument, bool showSplash) {
+    TMainForm* form = m_form.get();
+    TOperationState::TScope busy = form->Operations().BeginBusy();
+    std::unique_ptr<TfrmLoadSplash> splash;
+    if (showSplash) {
+        splash = std::make_unique<TfrmLoadSplash>();
+        splash->show();
+        connect(form, &TMainForm::startupStepShown, splash.get(), [s = splash.get()](const QString& text) {
+            s->ShowStatus(text);
+            s->StepProgress();
+        });
+    }
+    auto step = [form](const char* text) { form->StartupStep(QString::fromLatin1(text)); };
+
+    form->LoadSettings();
+    step("Loading categories...");
+    m_search->Bar()->Fill();
+
+    step("Checking sessions..");
+    bool sessionGiven = false;
+    QString pendingPackage;
+    const QFileInfo arg(argument);
+    if (!argument.isEmpty() && arg.exists()) {
+        const QString ext = arg.suffix().toLower();
+        if (ext == QLatin1String("vns")) {
+            step("Loading session...");
+            sessionGiven = true;
+            if (!openAtStartup(arg.absoluteFilePath()))
+                step("Creating new session...");
+        } else if (ext == QLatin1String("vnp")) {
+            pendingPackage = arg.absoluteFilePath();
+        }
+    }
+    TFinderOpts& opts = form->Opts;
+    // The last session opens when no session was named (one that failed gave a new session).
+    if (!sessionGiven && form->SessionTree.FolderCount() == 0 && opts.OpenLast) {
+        if (opts.LastFile.empty())
+            opts.LastFile = form->AppPath() + "default.vns";
+        if (QFileInfo(QString::fromStdString(opts.LastFile)).suffix().isEmpty())
+            opts.LastFile += ".vns";
+        const QString last = QString::fromStdString(opts.LastFile);
+        if (QFileInfo::exists(last)) {
+            step("Loading last session...");
+            openAtStartup(last);
+        }
+    }
+
+    form->FinishStartup();
+    if (splash) {
+        splash->FinishProgress();
+        splash->close();
+    }
+    busy.release();
+    if (!pendingPackage.isEmpty())
+        emit packageGiven(pendingPackage);
+}

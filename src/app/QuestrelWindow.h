@@ -1,0 +1,55 @@
+#pragma once
+// The desktop application put together: the frame and the features that plug into it (session
+// views, session commands, searches with the categories bar, export, browser tabs), built and
+// connected in this one place. `main` and the window tests build the window the same way.
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <string>
+
+class TBrowserTabs;
+class TExportCommands;
+class TLogFile;
+class TMainForm;
+class TSearchCommands;
+class TSessionCommands;
+class TSessionViews;
+
+class TQuestrelWindow : public QObject {
+    Q_OBJECT
+public:
+    // `settingsPath` empty means the user's settings file.
+    TQuestrelWindow(TLogFile* log, const std::string& appPath, const std::string& settingsPath = {});
+    ~TQuestrelWindow() override;
+
+    // The start-up sequence: settings and layout, categories, the session or package named by
+    // `argument` (else the last session), languages. `showSplash` false in tests.
+    void Start(const QString& argument, bool showSplash = true);
+
+    TMainForm* Form() const { return m_form.get(); }
+    TSessionViews* Views() const { return m_views; }
+    TSessionCommands* Session() const { return m_session; }
+    TSearchCommands* Search() const { return m_search; }
+    TExportCommands* Export() const { return m_export; }
+    TBrowserTabs* BrowserTabs() const { return m_tabs; }
+
+signals:
+    // A package given on the command line, once the window is ready for it.
+    void packageGiven(const QString& path);
+
+private:
+    void connectSession();
+    void connectViewOptions();
+    void connectSearches();
+    void connectViewerCommands();
+    // Opens `path` at start-up; else starts a new session.
+    bool openAtStartup(const QString& path);
+
+    std::unique_ptr<TMainForm> m_form;
+    TSessionViews* m_views;
+    TSessionCommands* m_session;
+    TSearchCommands* m_search;
+    TExportCommands* m_export;
+    TBrowserTabs* m_tabs;
+};
