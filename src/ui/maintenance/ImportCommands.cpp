@@ -153,17 +153,17 @@ bool TImportCommands::run(const std::function<TImportResult()>& import) {
 
 bool TImportCommands::readPage(const std::string& path, bool onlyLinks, std::vector<TPageLink>& links,
                                bool& prepared, std::string& error) {
-    std::atomic<bool> stop{false};
+    auto stop = std::make_shared<std::atomic<bool>>(false);
     TMainStatusBar* bar = m_form->StatusBar();
     m_form->EnterProgressMode(kPageProgress, LangFormat(1474, {BytesToQString(path)}));
     // Esc and the Cancel panel end the reading; the links found so far are kept.
     const QMetaObject::Connection cancel =
-        connect(&m_form->Operations(), &TOperationState::stopRequested, this, [&stop] { stop = true; });
+        connect(&m_form->Operations(), &TOperationState::stopRequested, this, [stop] { *stop = true; });
 
     bool ok = false;
     QEventLoop wait;
     std::unique_ptr<QThread> reader(
-        QThread::create([&] { ok = ReadPageLinks(path, onlyLinks, links, prepared, error, &stop); }));
+        QThread::create([&] { ok = ReadPageLinks(path, onlyLinks, links, prepared, error, stop.get()); }));
     connect(reader.get(), &QThread::finished, &wait, &QEventLoop::quit);
     reader->start();
     wait.exec();
