@@ -13,6 +13,7 @@
 #include "ui/engines/CategoriesBar.h"
 #include "ui/maintenance/ImportCommands.h"
 #include "ui/maintenance/LocalSearchCommands.h"
+#include "ui/maintenance/ValidationCommands.h"
 #include "ui/report/ExportCommands.h"
 #include "ui/search/SearchCommands.h"
 #include "ui/session/SessionCommands.h"
@@ -49,6 +50,7 @@ TQuestrelWindow::TQuestrelWindow(TLogFile* log, const std::string& appPath, cons
     m_session = new TSessionCommands(form);
     m_export = new TExportCommands(form, m_views);
     m_tabs = new TBrowserTabs(form);
+    m_validation = new TValidationCommands(form, m_views);
     new TLocalSearchCommands(form, m_search);
     new TImportCommands(form, m_views, m_session);
     form->SetCloseGuard(m_session);
@@ -57,6 +59,7 @@ TQuestrelWindow::TQuestrelWindow(TLogFile* log, const std::string& appPath, cons
     connectViewOptions();
     connectSearches();
     connectViewerCommands();
+    connectMaintenance();
 
     m_session->SetModified(false);
     m_views->UpdateCommands();
@@ -172,6 +175,17 @@ void TQuestrelWindow::connectViewerCommands() {
                   [form] { QApplication::clipboard()->setText(form->StatusBar()->SimpleText()); });
     connectAction(form, "actCloseBrowser", tabs, [tabs] { tabs->CloseShownTab(); });
     connectAction(form, "actZoomView", tabs, [tabs] { tabs->ToggleZoom(); });
+}
+
+void TQuestrelWindow::connectMaintenance() {
+    TMainForm* form = m_form.get();
+    TValidationCommands* validation = m_validation;
+    connectAction(form, "actValidateLinks", validation, [validation] { validation->ValidateLinks(); });
+    connectAction(form, "actValidateAllLinks", validation, [validation] { validation->ValidateAllLinks(); });
+    connectAction(form, "actDelUnreach", validation, [validation] { validation->DeleteUnreachable(true); });
+    m_search->ValidateLinks = [validation](TSessionNode* folder) { validation->ValidateAfterSearch(folder); };
+    connect(validation, &TValidationCommands::sessionChanged, m_session,
+            [session = m_session] { session->SetModified(true); });
 }
 
 bool TQuestrelWindow::openAtStartup(const QString& path) {

@@ -15,6 +15,7 @@ class TMainForm;
 class TSearchCommands;
 class TSessionCommands;
 class TSessionViews;
+class TValidationCommands;
 
 class TQuestrelWindow : public QObject {
     Q_OBJECT
@@ -33,6 +34,7 @@ public:
     TSearchCommands* Search() const { return m_search; }
     TExportCommands* Export() const { return m_export; }
     TBrowserTabs* BrowserTabs() const { return m_tabs; }
+    TValidationCommands* Validation() const { return m_validation; }
 
 signals:
     // A package given on the command line, once the window is ready for it.
@@ -43,6 +45,7 @@ private:
     void connectViewOptions();
     void connectSearches();
     void connectViewerCommands();
+    void connectMaintenance();
     // Opens `path` at start-up; else starts a new session.
     bool openAtStartup(const QString& path);
 
@@ -52,4 +55,5 @@ private:
     TSearchCommands* m_search;
     TExportCommands* m_export;
     TBrowserTabs* m_tabs;
+    TValidationCommands* m_validation;
 };

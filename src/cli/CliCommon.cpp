@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -86,6 +87,15 @@ void PrintUsage(const CliCommand& c) {
 int UsageError(const CliCommand& c, const std::string& message) {
     std::cerr << "questrel-cli: " << message << "\nusage: " << c.usage << "\n";
     return kExitUsage;
+}
+
+bool ParseCount(const std::string& text, int minimum, int& value) {
+    int v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || v < minimum)
+        return false;
+    value = v;
+    return true;
 }
 
 int Failure(const std::string& message) {

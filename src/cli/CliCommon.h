@@ -48,6 +48,9 @@ private:
     std::string m_error;
 };
 
+// A whole number of at least `minimum`, the whole text; `value` is set only on success.
+bool ParseCount(const std::string& text, int minimum, int& value);
+
 int UsageError(const CliCommand& command, const std::string& message);
 int Failure(const std::string& message);
 bool WantsHelp(const std::vector<std::string>& args);

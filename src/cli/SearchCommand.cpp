@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 #include <QSocketNotifier>
-#include <charconv>
 #include <csignal>
 #include <iostream>
 #include <unistd.h>
@@ -18,15 +17,6 @@
 
 namespace {
 extern const CliCommand kSearch;
-
-bool ParseCount(const std::string& text, int minimum, int& value) {
-    int v = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || v < minimum)
-        return false;
-    value = v;
-    return true;
-}
 
 std::string Shown(const std::string& bytes) {
     return QStringToBytes(BytesToQString(bytes));

@@ -1,0 +1,165 @@
+// validate: checks the links of a session's records and writes what it learned back into the file.
+
+#include <iostream>
+#include <unistd.h>
+
+#include "cli/CliCommon.h"
+#include "cli/CliSettings.h"
+#include "core/maintenance/ValidationRun.h"
+#include "core/session/SessionFile.h"
+
+namespace {
+extern const CliCommand kValidate;
+
+const char* VerdictName(TLinkVerdict verdict) {
+    switch (verdict) {
+    case TLinkVerdict::Good:
+        return "good";
+    case TLinkVerdict::Bad:
+        return "bad";
+    case TLinkVerdict::NotChecked:
+        return "not checked";
+    }
+    return "bad";
+}
+
+// Links and server texts come from strangers: no control character reaches the terminal.
+std::string Printable(const std::string& bytes) {
+    std::string out = QStringToBytes(BytesToQString(bytes));
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?';
+    return out;
+}
+
+std::string PadLeft(const std::string& text, size_t width) {
+    return std::string(text.size() < width ? width - text.size() : 0, ' ') + text;
+}
+
+std::string PadRight(std::string text, size_t width) {
+    if (text.size() < width)
+        text.resize(width, ' ');
+    return text;
+}
+
+std::string CheckLine(const std::string& link, const TLinkCheck& c) {
+    std::string line =
+        PadRight(VerdictName(c.Verdict), 12) + PadLeft(c.Code ? std::to_string(c.Code) : "-", 3) +
+        PadLeft(c.Verdict == TLinkVerdict::Good && c.DocSize >= 0 ? std::to_string(c.DocSize) : "-", 12) +
+        PadLeft(std::to_string(c.Ms) + " ms", 10) + "  " + Printable(link);
+    if (c.LocationChanged)
+        line += " -> " + Printable(c.NewLocation);
+    if (!c.Error.empty())
+        line += "  (" + Printable(c.Error) + ")";
+    return line;
+}
+
+int runValidate(const std::vector<std::string>& args) {
+    if (WantsHelp(args)) {
+        PrintUsage(kValidate);
+        return kExitOk;
+    }
+    ArgReader a(args, {"--folder", "--connects", "--timeout"}, {"--json"});
+    if (!a.ok())
+        return UsageError(kValidate, a.error());
+    if (a.positional().size() != 1)
+        return UsageError(kValidate, "one session file is expected");
+    const TFinderOpts& settings = CliSettings();
+    int connects = settings.MaxConnects;
+    int timeout = settings.ValidTimeOutTime;
+    if (a.has("--connects") && !ParseCount(a.value("--connects"), 1, connects))
+        return UsageError(kValidate, "--connects expects a whole number of at least 1");
+    if (a.has("--timeout") && !ParseCount(a.value("--timeout"), 1, timeout))
+        return UsageError(kValidate, "--timeout expects a whole number of seconds, at least 1");
+    std::vector<int> folderNumbers;
+    for (const std::string& text : a.values("--folder")) {
+        int n = 0;
+        if (!ParseCount(text, 1, n))
+            return UsageError(kValidate, "--folder expects a folder number (1 is the first folder)");
+        folderNumbers.push_back(n);
+    }
+
+    const std::string path = a.positional()[0];
+    TSessionTree tree;
+    std::string error;
+    if (!LoadSessionFile(path, tree, &error))
+        return Failure(path + ": " + error);
+    std::vector<TSessionNode*> folders;
+    if (folderNumbers.empty()) {
+        for (int i = 0; i < tree.FolderCount(); ++i)
+            folders.push_back(tree.Root()->Child(i));
+    }
+    for (int n : folderNumbers) {
+        if (n > tree.FolderCount())
+            return Failure(path + ": there is no folder " + std::to_string(n) + " (the session has " +
+                           std::to_string(tree.FolderCount()) + ")");
+        folders.push_back(tree.Root()->Child(n - 1));
+    }
+
+    std::vector<TSessionNode*> records;
+    std::vector<TLinkJob> jobs = LinkJobs(folders, records);
+    TValidationRun run;
+    run.Options = TValidatorOptions::From(settings);
+    run.Options.TimeOut = timeout;
+    run.MaxConnects = connects;
+
+    const bool json = a.has("--json");
+    const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+    TValidationCounts counts;
+    std::vector<std::pair<int, TLinkCheck>> checks;
+    QObject::connect(&run, &TValidationRun::LinkChecked, &run, [&](int job, const TLinkCheck& check) {
+        const std::string link = jobs[static_cast<size_t>(job)].Link;
+        ApplyLinkCheck(*records[static_cast<size_t>(job)]->Record(), check, counts);
+        if (json) {
+            checks.emplace_back(job, check);
+            return;
+        }
+        if (terminal)
+            std::cout << "\r\033[K";
+        std::cout << CheckLine(link, check) << "\n";
+        if (terminal)
+            std::cout << "Validating: " << job + 1 << " of " << jobs.size() << " links" << std::flush;
+    });
+    run.Run(jobs);
+    if (terminal && !json)
+        std::cout << "\r\033[K" << std::flush;
+
+    if (counts.Good + counts.Bad > 0 && !SaveSessionFile(path, tree, &error))
+        return Failure(path + ": " + error);
+
+    if (json) {
+        JsonWriter out;
+        out.beginObject();
+        out.beginArray("links");
+        for (const auto& [job, c] : checks) {
+            out.beginObject();
+            out.field("link", jobs[static_cast<size_t>(job)].Link);
+            out.field("status", std::string(VerdictName(c.Verdict)));
+            out.field("code", c.Code);
+            out.field("size", c.DocSize);
+            out.field("location", c.LocationChanged ? c.NewLocation : std::string());
+            out.field("ms", c.Ms);
+            out.field("error", c.Error);
+            out.endObject();
+        }
+        out.endArray();
+        out.field("good", counts.Good);
+        out.field("bad", counts.Bad);
+        out.field("changed", counts.Changed);
+        out.field("notChecked", counts.NotChecked);
+        out.endObject();
+        std::cout << out.str() << "\n";
+    } else {
+        std::cout << counts.LogLine() << "\n";
+    }
+    return kExitOk;
+}
+
+const CliCommand kValidate{
+    "validate", "",
+    "questrel-cli validate SESSION.vns [--folder N]... [--connects N] [--timeout SECONDS] [--json]",
+    "Checks the links of the session's records (all folders, or the folders numbered from 1), marks them "
+    "reachable or unreachable, follows moved pages and writes the session back in place.",
+    runValidate};
+const CliRegistrar r1(kValidate);
+} // namespace

@@ -1,0 +1,85 @@
+#pragma once
+// TURLValidator: checks whether one link can still be reached. http and https links get a HEAD
+// request (redirections followed up to a limit), ftp links a login with SIZE for a file or CWD
+// for a folder; every other scheme fails without traffic. One validator belongs to one thread at
+// a time; Abort() may come from any thread and ends a check at once. A check blocks in libcurl's
+// own poll and is bounded by `TimeOut` seconds as a whole.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+struct TFinderOpts;
+
+struct TValidatorOptions {
+    int TimeOut = 60; // whole seconds for one check, retries included
+    // Proxy for http and https: an empty host means a direct connection (the environment's proxy
+    // variables are ignored). A user name switches basic authorization on.
+    std::string ProxyHost;
+    int ProxyPort = 80;
+    std::string ProxyUserName;
+    std::string ProxyPassword;
+    // Certificates to trust in place of the system's store; empty: the system's store, or the file
+    // named by SSL_CERT_FILE. Verification is always on.
+    std::string CaFile;
+
+    // The validation settings: ValidTimeOutTime, and the proxy when UseProxy is on (with its
+    // authorization when UseAuthorization is on too).
+    static TValidatorOptions From(const TFinderOpts& settings);
+};
+
+enum class TLinkVerdict {
+    Good,       // the link answers
+    Bad,        // it does not: the record becomes unreachable
+    NotChecked, // the server asked to be left alone (429, 503) or the check was aborted
+};
+
+struct TLinkCheck {
+    TLinkVerdict Verdict = TLinkVerdict::Bad;
+    int Code = 0;                 // the final HTTP status, or the last FTP reply; 0 without an answer
+    int64_t DocSize = 0;          // a good check: the announced size, -1 when none was announced
+    bool LocationChanged = false; // a good check that was redirected ...
+    std::string NewLocation;      // ... to this final address
+    std::string Error;            // why a check failed, for people
+    int64_t Ms = 0;
+    bool Aborted = false;
+};
+
+class TURLValidator {
+public:
+    explicit TURLValidator(TValidatorOptions options = {});
+    ~TURLValidator();
+    TURLValidator(const TURLValidator&) = delete;
+    TURLValidator& operator=(const TURLValidator&) = delete;
+
+    TLinkCheck Check(const std::string& link);
+
+    // From any thread: ends the running check (its verdict is NotChecked, Aborted set) and
+    // refuses later ones. Permanent.
+    void Abort();
+    bool AbortRequested() const { return m_abort.load(std::memory_order_acquire); }
+
+    // The anonymous login of ftp links without a user name.
+    static constexpr const char* kAnonymousUser = "anonymous";
+    static constexpr const char* kAnonymousPassword = "guest@questrel.invalid";
+    static constexpr long kMaxRedirects = 10;
+
+private:
+    struct Transfer;
+    enum class TMethod { Head, GetHeadersOnly };
+    void checkHttp(const std::string& link, TLinkCheck& result);
+    void checkFtp(const std::string& link, TLinkCheck& result);
+    // Runs the prepared easy handle until it ends; the libcurl result code.
+    int perform(Transfer& transfer);
+    void setCommonOptions(Transfer& transfer, const std::string& url);
+
+    TValidatorOptions m_options;
+    void* m_easy = nullptr;  // CURL*
+    void* m_multi = nullptr; // CURLM*: drives the easy handle so that Abort() can wake its poll
+    std::atomic<bool> m_abort{false};
+    std::string m_envCaFile;
+    int64_t m_deadlineMs = 0; // steady-clock milliseconds at which the running check ends
+};
+
+// The host a link's traffic goes to, lower-cased ("" for links that make none).
+std::string LinkHost(const std::string& link);

@@ -1,0 +1,106 @@
+#pragma once
+// TValidationRun: checks a list of links with a small pool of worker threads, each with its own
+// validator: at most MaxConnects checks at once and at most two per host, taken in list order as
+// far as those limits allow. The results are handed to the run's own thread and reported there in
+// list order while the run waits in one local event loop that its own completion quits. Cancel()
+// aborts the checks under way at once; the results already in are still reported.
+//
+// Beside it: applying a result to its record, the counters and log line of a run, and the purge
+// of unreachable records.
+
+#include <QObject>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/maintenance/URLValidator.h"
+#include "core/session/SessionTree.h"
+
+class QEventLoop;
+class TRunChannel;
+
+struct TLinkJob {
+    std::string Link;       // a URL, or the full path of a local file
+    bool LocalFile = false; // checked on disk, without traffic
+};
+
+class TValidationRun : public QObject {
+    Q_OBJECT
+public:
+    explicit TValidationRun(QObject* parent = nullptr);
+    ~TValidationRun() override;
+
+    TValidatorOptions Options;
+    int MaxConnects = 4;
+    static constexpr int kPerHost = 2;
+
+    // Checks the jobs and returns when every one is reported, or after Cancel() once every worker
+    // has ended. False when the run is already going on.
+    bool Run(std::vector<TLinkJob> jobs);
+    // Any thread: checks under way end at once, no new ones start.
+    void Cancel();
+    bool WasCancelled() const { return m_cancel.load(std::memory_order_acquire); }
+    bool IsRunning() const { return m_running; }
+
+signals:
+    // On the run's thread, in job order; after a cancel, only the jobs that were checked.
+    void LinkChecked(int job, const TLinkCheck& check);
+
+private:
+    struct THostQueue {
+        std::deque<int> jobs;
+        int inFlight = 0;
+        bool limited = true; // local files and links without traffic have no host to spare
+    };
+    void work();
+    // Under m_mutex: the next job a worker may take (-1: none now) and its host queue.
+    int takeJob(THostQueue*& queue);
+    void deliver(int job, TLinkCheck check);
+    void reportInOrder(bool skipGaps);
+    void workerEnded();
+
+    std::vector<TLinkJob> m_jobs;
+    std::vector<std::unique_ptr<TLinkCheck>> m_results; // arrived, not yet reported
+    size_t m_nextReport = 0;
+    bool m_running = false;
+
+    std::mutex m_mutex; // guards the queues, m_left and m_validators
+    std::condition_variable m_wake;
+    std::vector<THostQueue> m_hosts;
+    size_t m_left = 0; // jobs not taken yet
+    std::vector<TURLValidator*> m_validators;
+    std::atomic<bool> m_cancel{false};
+
+    int m_workers = 0;
+    int m_ended = 0;
+    std::unique_ptr<TRunChannel> m_channel;
+    QEventLoop* m_wait = nullptr;
+};
+
+// How a run went: the counters of its log line.
+struct TValidationCounts {
+    int Good = 0;
+    int Bad = 0;
+    int Changed = 0;    // good links that moved to a new address
+    int NotChecked = 0; // servers that asked to be left alone
+    std::string LogLine() const;
+};
+
+// Applies a check to the record it was made for and counts it: a good link is reachable, takes the
+// size learned and, when it moved, its new address; a bad one is unreachable; a link not checked
+// keeps its state.
+void ApplyLinkCheck(TEntryRec& record, const TLinkCheck& check, TValidationCounts& counts);
+
+// The records of the folders (their direct children), in order, with the job of each.
+std::vector<TLinkJob> LinkJobs(const std::vector<TSessionNode*>& folders,
+                               std::vector<TSessionNode*>& records);
+
+// Deletes every record below a folder whose link is unreachable, parked or not, with the tree's own
+// DeleteItem. Nothing happens on a tree of two nodes or fewer. Returns how many nodes went.
+int DeleteUnreachableRecords(TSessionTree& tree);
+// The log line of a purge.
+std::string PurgeLogLine(int deleted);

@@ -1,0 +1,116 @@
+// questrel-cli validate: validates a session file in place against servers on 127.0.0.1.
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+#include "ValidationTestSupport.h"
+#include "core/session/SessionFile.h"
+
+namespace {
+TSessionNode* AddFolder(TSessionTree& tree, const std::string& keywords) {
+    TEntryPRec f;
+    f.Keywords = keywords;
+    return tree.AddItem(nullptr, f);
+}
+
+void AddLink(TSessionTree& tree, TSessionNode* folder, const std::string& link, bool local = false) {
+    TEntryRec r;
+    r.Title = link;
+    r.Link = link;
+    r.LocalFile = local;
+    r.Status = lsNew;
+    r.DocSize = 5;
+    tree.AddItem(folder, r);
+}
+
+QJsonObject ParseJson(const std::string& text) {
+    return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
+}
+
+class CliValidate : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TSessionNode* web = AddFolder(tree, "web");
+        AddLink(tree, web, site.url("/ok"));
+        AddLink(tree, web, site.url("/moved"));
+        AddLink(tree, web, site.url("/missing"));
+        AddLink(tree, web, site.url("/busy"));
+        TSessionNode* local = AddFolder(tree, "local");
+        AddLink(tree, local, dir.file("gone.txt"), true);
+        ASSERT_TRUE(SaveSessionFile(path, tree));
+    }
+    const TEntryRec& Saved(TSessionTree& loaded, int folder, int record) {
+        return *loaded.Root()->Child(folder)->Child(record)->Record();
+    }
+
+    TLinkSite site;
+    TempDir dir;
+    std::string path = dir.file("links.vns");
+    TSessionTree tree;
+};
+
+TEST_F(CliValidate, JsonReportsEveryLinkAndTheSessionKeepsTheResults) {
+    const CliResult r = RunCli({"validate", path, "--json", "--connects", "3", "--timeout", "10"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const QJsonObject out = ParseJson(r.out);
+    const QJsonArray links = out.value(QStringLiteral("links")).toArray();
+    ASSERT_EQ(links.size(), 5);
+    const char* statuses[] = {"good", "good", "bad", "not checked", "bad"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(links[i].toObject().value(QStringLiteral("status")).toString().toStdString(), statuses[i])
+            << i;
+    const QJsonObject moved = links[1].toObject();
+    EXPECT_EQ(moved.value(QStringLiteral("code")).toInt(), 200);
+    EXPECT_EQ(moved.value(QStringLiteral("size")).toInt(), 11);
+    EXPECT_EQ(moved.value(QStringLiteral("location")).toString().toStdString(), site.url("/ok"));
+    EXPECT_EQ(links[2].toObject().value(QStringLiteral("code")).toInt(), 404);
+    EXPECT_EQ(out.value(QStringLiteral("good")).toInt(), 2);
+    EXPECT_EQ(out.value(QStringLiteral("bad")).toInt(), 2);
+    EXPECT_EQ(out.value(QStringLiteral("changed")).toInt(), 1);
+    EXPECT_EQ(out.value(QStringLiteral("notChecked")).toInt(), 1);
+
+    TSessionTree loaded;
+    ASSERT_TRUE(LoadSessionFile(path, loaded));
+    EXPECT_EQ(Saved(loaded, 0, 0).Status, lsReachable);
+    EXPECT_EQ(Saved(loaded, 0, 0).DocSize, 11);
+    EXPECT_EQ(Saved(loaded, 0, 1).Link, site.url("/ok"));
+    EXPECT_EQ(Saved(loaded, 0, 2).Status, lsUnreachable);
+    EXPECT_EQ(Saved(loaded, 0, 2).DocSize, 5); // a failed check leaves the size
+    EXPECT_EQ(Saved(loaded, 0, 3).Status, lsNew);
+    EXPECT_EQ(Saved(loaded, 1, 0).Status, lsUnreachable);
+}
+
+TEST_F(CliValidate, ChosenFoldersOnlyAndTextLines) {
+    const CliResult r = RunCli({"validate", path, "--folder", "2"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("bad"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("gone.txt"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("0 good, 1 bad links, 0 links locations changed"), std::string::npos) << r.out;
+    TSessionTree loaded;
+    ASSERT_TRUE(LoadSessionFile(path, loaded));
+    EXPECT_EQ(Saved(loaded, 0, 0).Status, lsNew); // the first folder was left alone
+    EXPECT_EQ(Saved(loaded, 1, 0).Status, lsUnreachable);
+}
+
+TEST_F(CliValidate, WrongInputIsRefusedAndTheFileKept) {
+    const std::string before = ReadFileBytes(path);
+    struct {
+        std::vector<std::string> args;
+        int exitCode;
+    } cases[] = {
+        {{"validate"}, 2},
+        {{"validate", path, "--folder", "0"}, 2},
+        {{"validate", path, "--connects", "none"}, 2},
+        {{"validate", path, "--folder", "3"}, 1},
+        {{"validate", dir.file("missing.vns")}, 1},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = RunCli(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args.back() << ": " << r.err;
+        EXPECT_FALSE(r.err.empty());
+    }
+    EXPECT_EQ(ReadFileBytes(path), before);
+}
+} // namespace
