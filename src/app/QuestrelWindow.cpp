@@ -16,6 +16,7 @@
 #include "ui/maintenance/ValidationCommands.h"
 #include "ui/report/ExportCommands.h"
 #include "ui/search/SearchCommands.h"
+#include "ui/session/RecordCommands.h"
 #include "ui/session/SessionCommands.h"
 #include "ui/shell/LoadSplash.h"
 #include "ui/shell/MainForm.h"
@@ -51,6 +52,7 @@ TQuestrelWindow::TQuestrelWindow(TLogFile* log, const std::string& appPath, cons
     m_export = new TExportCommands(form, m_views);
     m_tabs = new TBrowserTabs(form);
     m_validation = new TValidationCommands(form, m_views);
+    new TRecordCommands(form, m_views, m_search, m_session);
     new TLocalSearchCommands(form, m_search);
     new TImportCommands(form, m_views, m_session);
     form->SetCloseGuard(m_session);

@@ -24,6 +24,7 @@
 #include "ui/search/SpellCheckWindow.h"
 #include "ui/search/fmShowProgress.h"
 #include "ui/session/AskPassw.h"
+#include "ui/session/FindDialog.h"
 #include "ui/session/SesInfo.h"
 #include "ui/shell/About.h"
 #include "ui/shell/Icons.h"
@@ -144,9 +145,10 @@ bool WriteWindowTexts(const QString& path, const std::string& appPath) {
     TfrmSesInfo sessionInfo(nullptr, sessionProps, opts);
     TfrmAskPassw password(nullptr, true, {});
     TfrmBrowser browser(nullptr);
+    TFindDialog find;
     for (QWidget* w :
          std::initializer_list<QWidget*>{&form, &about, &logWindow, &splash, &search, &spellCheck, &progress,
-                                         &resultProps, &legends, &sessionInfo, &password, &browser}) {
+                                         &resultProps, &legends, &sessionInfo, &password, &browser, &find}) {
         out << "[" << w->objectName() << "]\n";
         const QMap<QString, QString> texts = TLangManager::WindowTexts(w);
         for (auto it = texts.begin(); it != texts.end(); ++it)

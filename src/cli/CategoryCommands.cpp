@@ -49,9 +49,8 @@ int runShow(const std::vector<std::string>& args) {
     std::cout << RecordToText(category, visitCategory);
     std::cout << "\nEngines (" << entries.size() << "):\n";
     for (const auto& e : entries) {
-        std::cout << "  [" << (e->Used ? "x" : " ") << "] " << QStringToBytes(BytesToQString(e->EngineName))
-                  << "  " << QStringToBytes(BytesToQString(e->EngineURL)) << "  "
-                  << QStringToBytes(BytesToQString(e->EngineDescription)) << "\n";
+        std::cout << "  [" << (e->Used ? "x" : " ") << "] " << ShownText(e->EngineName) << "  "
+                  << ShownText(e->EngineURL) << "  " << ShownText(e->EngineDescription) << "\n";
     }
     return kExitOk;
 }

@@ -80,6 +80,10 @@ std::vector<std::string> ArgReader::values(const std::string& name) const {
     return result;
 }
 
+std::string ShownText(const std::string& bytes, bool keepLineBreaks) {
+    return EscapeControlChars(QStringToBytes(BytesToQString(bytes)), keepLineBreaks);
+}
+
 void PrintUsage(const CliCommand& c) {
     std::cout << "usage: " << c.usage << "\n\n" << c.summary << "\n";
 }

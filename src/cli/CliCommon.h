@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/shell/SafeText.h"
 #include "core/shell/TextCodec.h"
 
 enum ExitCode { kExitOk = 0, kExitFailure = 1, kExitUsage = 2 };
@@ -50,6 +51,10 @@ private:
 
 // A whole number of at least `minimum`, the whole text; `value` is set only on success.
 bool ParseCount(const std::string& text, int minimum, int& value);
+
+// Text from files, pages and servers as printed for people: valid UTF-8, control characters
+// shown as escapes so that none reaches the terminal (line breaks kept only when asked).
+std::string ShownText(const std::string& bytes, bool keepLineBreaks = false);
 
 int UsageError(const CliCommand& command, const std::string& message);
 int Failure(const std::string& message);
@@ -169,7 +174,7 @@ std::string RecordToText(const R& record, Visit visit, const std::string& indent
         using T = std::decay_t<decltype(field)>;
         std::string value;
         if constexpr (std::is_same_v<T, std::string>)
-            value = QStringToBytes(BytesToQString(field));
+            value = ShownText(field, true);
         else if constexpr (std::is_same_v<T, bool>)
             value = field ? "true" : "false";
         else if constexpr (std::is_floating_point_v<T>)

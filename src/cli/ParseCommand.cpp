@@ -11,10 +11,6 @@
 namespace {
 extern const CliCommand kParse;
 
-std::string Shown(const std::string& bytes) {
-    return QStringToBytes(BytesToQString(bytes));
-}
-
 int runParse(const std::vector<std::string>& args) {
     if (WantsHelp(args)) {
         PrintUsage(kParse);
@@ -35,7 +31,8 @@ int runParse(const std::vector<std::string>& args) {
         return Failure(enginePath + ": " + error);
     const std::string pagePath = a.positional()[0];
     std::string page;
-    if (!ReadWholeFile(pagePath, page, &error))
+    const int64_t maxPage = static_cast<int64_t>(std::max(1, CliSettings().MaxPageSizeMB)) * 1024 * 1024;
+    if (!ReadWholeFile(pagePath, page, &error, maxPage))
         return Failure(pagePath + ": " + error);
 
     TResultParser parser;
@@ -70,9 +67,9 @@ int runParse(const std::vector<std::string>& args) {
     for (const Result& r : results) {
         const std::string number = std::to_string(++n) + ". ";
         const std::string indent(number.size(), ' ');
-        std::cout << number << Shown(r.title) << "\n"
-                  << indent << Shown(r.link) << "\n"
-                  << indent << Shown(r.description) << "\n";
+        std::cout << number << ShownText(r.title) << "\n"
+                  << indent << ShownText(r.link) << "\n"
+                  << indent << ShownText(r.description) << "\n";
     }
     std::cout << results.size() << (results.size() == 1 ? " result\n" : " results\n");
     return kExitOk;

@@ -18,10 +18,6 @@
 namespace {
 extern const CliCommand kSearch;
 
-std::string Shown(const std::string& bytes) {
-    return QStringToBytes(BytesToQString(bytes));
-}
-
 const char* StatusName(TEngineReport::TState state) {
     switch (state) {
     case TEngineReport::TState::Ok:
@@ -98,7 +94,7 @@ std::string EnginesText(const std::vector<TEngineReport>& reports) {
         std::string ms = std::to_string(r.Ms) + " ms";
         out += "  " + status + std::string(results.size() < 4 ? 4 - results.size() : 0, ' ') + results +
                " results  " + std::string(ms.size() < 9 ? 9 - ms.size() : 0, ' ') + ms + "  " +
-               Shown(r.MainURL.empty() ? r.Path : r.MainURL) + "  " + Shown(r.Message) + "\n";
+               ShownText(r.MainURL.empty() ? r.Path : r.MainURL) + "  " + ShownText(r.Message) + "\n";
     }
     return out;
 }
@@ -153,6 +149,7 @@ int runSearch(const std::vector<std::string>& args) {
             return UsageError(kSearch, "--proxy expects HOST:PORT");
         settings.Proxy = proxy.substr(0, colon);
         settings.ProxyPort = std::to_string(port);
+        settings.UseProxy = true;
     }
     if (a.has("--proxy-user")) {
         // USER alone takes the password from the environment, where the process list
@@ -166,11 +163,15 @@ int runSearch(const std::vector<std::string>& args) {
         settings.ProxyUserName = user.substr(0, colon);
         settings.ProxyPassword =
             colon == std::string::npos ? fromEnvironment.toStdString() : user.substr(colon + 1);
+        settings.UseAuthorization = true;
     }
-    if (!settings.ProxyUserName.empty() && settings.Proxy.empty() && a.has("--proxy-user"))
+    if (a.has("--proxy-user") && (settings.Proxy.empty() || !settings.UseProxy))
         return UsageError(kSearch, "--proxy-user needs a proxy (--proxy or the settings)");
-    if (a.has("--user-agent"))
+    if (a.has("--user-agent")) {
         settings.UserAgent = a.value("--user-agent");
+        if (settings.UserAgent.find_first_of("\r\n") != std::string::npos)
+            return UsageError(kSearch, "--user-agent must not hold a line break");
+    }
 
     const std::string appPath = ResolveAppPath(a.value("--data-dir"));
     settings.AppPath = appPath;
@@ -253,7 +254,12 @@ const CliCommand kSearch{
     "                    [--timeout SECONDS] [--proxy HOST:PORT] [--proxy-user USER[:PASSWORD]]\n"
     "                    [--user-agent TEXT] [--session OUT.vns] [--json]",
     "Queries the engines of the categories and engine files and prints the run's folder with a line per "
-    "engine; --session also writes it as a session file. Ctrl+C stops the run and keeps what was found.",
+    "engine; --session also writes it as a session file. Ctrl+C stops the run and keeps what was found.\n\n"
+    "Each engine has two deadlines: --timeout SECONDS (default: the setting TimeOutTime, 180) for the "
+    "first bytes of the answer, then that time plus 360 seconds for the whole page. Once data flows, "
+    "an engine whose transfer stays below MinTransferSpeed bytes a second (1024) for "
+    "MinTransferSpeedTime seconds (15) ends with \"Transfer too slow\", and a page larger than "
+    "MaxPageSizeMB (8) ends it with \"Page larger than 8 MB\"; those three are settings.",
     runSearch};
 const CliRegistrar r1(kSearch);
 } // namespace

@@ -21,10 +21,6 @@ void writeFolder(JsonWriter& json, const TSessionNode* folder) {
     json.endArray();
     json.endObject();
 }
-
-std::string text(const std::string& bytes) {
-    return QStringToBytes(BytesToQString(bytes));
-}
 } // namespace
 
 void WriteFoldersJson(JsonWriter& json, const TNodeList& folders) {
@@ -46,20 +42,21 @@ std::string FolderText(const TSessionNode* folder) {
     const TEntryPRec* f = folder->Folder();
     if (!f)
         return out;
-    out += "Folder \"" + text(f->Keywords) + "\"  " + text(f->Package) + "\\" + text(f->Category) + "  " +
-           ShortDateText(f->Date) + "  " + std::to_string(folder->ChildCount()) + " records\n";
+    out += "Folder \"" + ShownText(f->Keywords) + "\"  " + ShownText(f->Package) + "\\" +
+           ShownText(f->Category) + "  " + ShortDateText(f->Date) + "  " +
+           std::to_string(folder->ChildCount()) + " records\n";
     if (!f->Description.empty())
-        out += "  " + text(f->Description) + "\n";
+        out += "  " + ShownText(f->Description) + "\n";
     int n = 0;
     for (const auto& child : folder->Children()) {
         const TEntryRec* r = child->Record();
         if (!r)
             continue;
         ++n;
-        out += "  " + std::to_string(n) + ". " + text(r->Title) + "\n";
-        out += "     " + text(r->Link) + "\n";
+        out += "  " + std::to_string(n) + ". " + ShownText(r->Title) + "\n";
+        out += "     " + ShownText(r->Link) + "\n";
         out += "     score " + std::to_string(std::min(r->Score, 100)) + ", status " +
-               std::to_string(r->Status) + ", " + ShortDateText(r->Date) + ", " + text(r->Source) +
+               std::to_string(r->Status) + ", " + ShortDateText(r->Date) + ", " + ShownText(r->Source) +
                (r->Read ? ", read" : "") + (r->Parked ? ", parked" : "") + "\n";
     }
     return out;

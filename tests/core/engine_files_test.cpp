@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QProcess>
+
 #include "TestSupport.h"
 #include "core/engines/CategoryLibrary.h"
 #include "core/engines/DataFormats.h"
+#include "core/session/SessionFile.h"
+#include "core/session/SessionTree.h"
+#include "core/shell/FileUtil.h"
 
 namespace {
 TEngine FullEngine() {
@@ -113,4 +119,47 @@ TEST(EngineFile, FileWritesAreAtomicAndReadBack) {
     EXPECT_EQ(back, FullEngine());
     EXPECT_FALSE(LoadEngineFile(dir.file("missing.vse"), back, kDefaultDataFileKey, &error));
     EXPECT_FALSE(error.empty());
+}
+
+TEST(EngineFile, OversizedLibraryFilesAreRefusedBeforeReading) {
+    TempDir dir;
+    std::string error;
+    TEngine engine;
+    WriteFileBytes(dir.file("big.vse"), std::string(kMaxEngineFileBytes + 1, 'e'));
+    EXPECT_FALSE(LoadEngineFile(dir.file("big.vse"), engine, kDefaultDataFileKey, &error));
+    EXPECT_NE(error.find("larger than"), std::string::npos) << error;
+    TCatEntry category;
+    TCatEngineList entries;
+    WriteFileBytes(dir.file("big.vnc"), std::string(kMaxCategoryFileBytes + 1, 'c'));
+    error.clear();
+    EXPECT_FALSE(LoadCategoryFile(dir.file("big.vnc"), category, entries, &error));
+    EXPECT_NE(error.find("larger than"), std::string::npos) << error;
+}
+
+// A full disk: the save fails and says so in the system's words (needs root for the small
+// file system; skipped elsewhere).
+TEST(EngineFile, AFullDiskIsReportedAsSuch) {
+    TempDir dir;
+    const QString mountPoint = QString::fromStdString(dir.file("full"));
+    QDir().mkpath(mountPoint);
+    if (QProcess::execute(QStringLiteral("mount"),
+                          {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                           QStringLiteral("size=16k"), QStringLiteral("tmpfs"), mountPoint}) != 0)
+        GTEST_SKIP() << "no small file system could be mounted here";
+    TEngine engine = FullEngine();
+    engine.Params = std::string(100000, 'p');
+    std::string engineError;
+    EXPECT_FALSE(SaveEngineFile(dir.file("full/e.vse"), engine, kDefaultDataFileKey, &engineError));
+    TSessionTree tree;
+    TSessionNode* folder = tree.AddItem(tree.Root(), TEntryPRec{});
+    for (int i = 0; i < 200; ++i) {
+        TEntryRec record;
+        record.Description = std::string(1000, 'd');
+        tree.AddItem(folder, record);
+    }
+    std::string sessionError;
+    EXPECT_FALSE(SaveSessionFile(dir.file("full/s.vns"), tree, &sessionError));
+    QProcess::execute(QStringLiteral("umount"), {mountPoint});
+    EXPECT_EQ(engineError, "No space left on device");
+    EXPECT_EQ(sessionError, "No space left on device");
 }

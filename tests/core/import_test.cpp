@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 #include "core/maintenance/ImportUnit.h"
 #include "core/session/SessionFile.h"
+#include "core/shell/SafeText.h"
 
 using namespace std::string_literals;
 

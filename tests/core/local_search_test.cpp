@@ -158,6 +158,7 @@ TEST(LocalSearch, ContentHitsBecomeRecordsInFolderOrder) {
     TempDir dir;
     const std::string root = dir.path();
     MakeFile(root + "/b.txt", "nothing here");
+    MakeFile(root + "/c\x1b.txt", "a secret\x1b]0;title\x07 here");
     MakeFile(root + "/a.txt", "the Secret word");
     MakeFile(root + "/page.html", "<p>a <b>secret</b> page</p>");
     MakeFile(root + "/sub/c.txt", "SECRET again");
@@ -170,8 +171,11 @@ TEST(LocalSearch, ContentHitsBecomeRecordsInFolderOrder) {
 
     const TRunOutcome o = RunLocal({root}, "secret");
     ASSERT_TRUE(o.ok);
-    EXPECT_EQ(Links(o),
-              (std::vector<std::string>{root + "/a.txt", root + "/page.html", root + "/sub/c.txt"}));
+    EXPECT_EQ(Links(o), (std::vector<std::string>{root + "/a.txt", root + "/c\x1b.txt", root + "/page.html",
+                                                  root + "/sub/c.txt"}));
+    // Control characters of a name or a text stay out of the texts shown; the link names the file.
+    EXPECT_EQ(o.records[1].Title, "c.txt");
+    EXPECT_EQ(o.records[1].Description, "...secret]0;title her...");
     const TEntryRec& a = o.records[0];
     EXPECT_EQ(a.Title, "a.txt");
     EXPECT_EQ(a.Source, root + "/");
@@ -179,13 +183,13 @@ TEST(LocalSearch, ContentHitsBecomeRecordsInFolderOrder) {
     EXPECT_TRUE(a.LocalFile);
     EXPECT_EQ(a.Status, lsNew);
     EXPECT_EQ(a.DocSize, 15);
-    EXPECT_EQ(o.records[1].Description, "...secret page") << "HTML contexts lose their tags";
+    EXPECT_EQ(o.records[2].Description, "...secret page") << "HTML contexts lose their tags";
     EXPECT_NE(o.log.find("I "), std::string::npos);
-    EXPECT_NE(o.log.find(": 3 files found on disk"), std::string::npos) << o.log;
+    EXPECT_NE(o.log.find(": 4 files found on disk"), std::string::npos) << o.log;
 
     // Letter case counts when asked for.
     EXPECT_EQ(RunLocal({root}, "secret", [](TFinderOpts& s) { s.CaseInsensetive = false; }).records.size(),
-              1u);
+              2u);
 }
 
 TEST(LocalSearch, UnreadableFileIsNoMatchAndTheRunGoesOn) {

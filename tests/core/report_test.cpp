@@ -155,3 +155,35 @@ TEST(Export, PageNamesAndNavigation) {
     EXPECT_EQ(ProposedExportName("Untitled.vns"), "untitled.htm");
     EXPECT_EQ(ProposedExportName("page.html"), "page.html");
 }
+
+TEST(Report, OnlyWebLinksAndLocalFilesOfLocalRecordsAreAnchors) {
+    TReportOptions opts;
+    struct TCase {
+        const char* link;
+        bool localFile;
+        bool anchor;
+    } cases[] = {
+        {"http://a.example/x", false, true},        {"FTP://f.example/pub", false, true},
+        {"javascript:alert(%68ttp)", false, false}, {"data:text/html,<b>http</b>", false, false},
+        {"vbscript:msgbox(1)", false, false},       {"file:///etc/passwd", false, false},
+        {"file:///home/u/notes.txt", true, true},   {"/home/u/notes.txt", true, true},
+        {"javascript:alert(1)", true, false},
+    };
+    for (const TCase& c : cases) {
+        THTMLResult html(opts, Texts);
+        TEntryRec record = Rec("Title", c.link, "text");
+        record.LocalFile = c.localFile;
+        html.AddRecord(1, false, record);
+        const std::string text = html.Text();
+        EXPECT_EQ(Has(text, "HREF"), c.anchor) << c.link << "\n" << text;
+        EXPECT_TRUE(Has(text, "Title")) << c.link;
+    }
+    // Links found in a description: only web links are clickable, the rest stays text.
+    THTMLResult html(opts, Texts);
+    html.AddRecord(1, false,
+                   Rec("Title", "http://a.example/", "see file:///etc/shadow and https://b.example/"));
+    const std::string text = html.Text();
+    EXPECT_TRUE(Has(text, "<A HREF=\"https://b.example/\">"));
+    EXPECT_FALSE(Has(text, "HREF=\"file:"));
+    EXPECT_TRUE(Has(text, "file:///etc/shadow<BR>"));
+}

@@ -206,10 +206,10 @@ TEST(ResultParser, FiltersByExtension) {
     s.excludeExtMode = true;
     // In exclude mode the unlisted pass; "a.org:8080/" has no extension (a ":" follows the dot).
     EXPECT_EQ(Links(Parse(page, s)), (std::vector<std::string>{"http://a.org/y.gif", "http://a.org:8080/"}));
-    // Links of 5 characters or fewer never pass the filter.
+    // Without a base address relative links stay relative: no web links, no results.
     s.excludeExtMode = false;
     s.baseURL.clear();
-    EXPECT_EQ(Links(Parse(Page({"a.htm", "ab.htm"}), s)), (std::vector<std::string>{"ab.htm"}));
+    EXPECT_TRUE(Parse(Page({"a.htm", "ab.htm"}), s).empty());
 }
 
 TEST(ResultParser, KeywordFilterWithResultsOnTheServer) {
@@ -280,3 +280,28 @@ TEST(ResultParser, SetsUpFromAnEngineAsTheSearchThreadDoes) {
 }
 
 } // namespace
+
+TEST(ResultParser, OnlyWebAndFtpLinksBecomeResults) {
+    // Script and data addresses that merely mention "http" somewhere, plain or escaped.
+    for (const std::string href :
+         {"javascript:alert(%68ttp)", "JavaScript:void('http')", "javascript:void('ftp')",
+          "data:text/html,<b>http</b>", "data:text/html;base64,aHR0cA==http", "vbscript:msgbox(%22http%22)",
+          "file:///etc/passwd?http", "about:blank#http"})
+        EXPECT_EQ(LinkOf(href), "(dropped)") << href;
+    // What stays: web and FTP links, whatever their letter case, and wrapped web links.
+    EXPECT_EQ(LinkOf("HTTPS://Site.example/A%20b"), "HTTPS://Site.example/A%20b");
+    EXPECT_EQ(LinkOf("ftp://files.example/pub/"), "ftp://files.example/pub/");
+    EXPECT_EQ(LinkOf("/url?q=http://target.example/page&sa=U"), "http://target.example/page");
+}
+
+TEST(ResultParser, ControlCharactersNeverReachAResult) {
+    const std::string page = std::string("<html><body><p><a href=\"http://site.example/ok") + '\0' +
+                             "hidden\x01\">Ti\x1b[2Jtle\x07</a><br>Desc\x1b]0;x\x07ription</p></body></html>";
+    const auto results = Parse(page);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].link, "http://site.example/okhidden");
+    for (const std::string* text : {&results[0].title, &results[0].description})
+        for (const char c : *text)
+            EXPECT_GE(static_cast<unsigned char>(c), 0x20) << *text;
+    EXPECT_NE(results[0].title.find("Ti[2Jtle"), std::string::npos) << results[0].title;
+}

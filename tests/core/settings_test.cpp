@@ -1,10 +1,12 @@
 // The settings object: defaults, stored values, the protected proxy password.
 
+#include <QFile>
 #include <QSettings>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "TestSupport.h"
+#include "core/shell/LogUnit.h"
 #include "core/shell/SecretBox.h"
 #include "core/shell/finderOptsUnit.h"
 
@@ -132,4 +134,51 @@ TEST(Settings, SaveReplacesTheFileAtomically) {
     struct stat second {};
     ASSERT_EQ(stat(path.c_str(), &second), 0);
     EXPECT_NE(first.st_ino, second.st_ino);
+}
+
+TEST(Settings, ADamagedKeyRefusesToSaveAndALostKeyIsNoted) {
+    TempDir dir;
+    const std::string path = dir.file("q.conf");
+    const QString key = QString::fromStdString(DefaultSecretKeyPath());
+    TFinderOpts o;
+    o.ProxyPassword = "s3cret-Pa55";
+    o.MaxResults = 11;
+    ASSERT_TRUE(o.Save(path));
+    const std::string saved = ReadFileBytes(path);
+
+    // A key file readable by others is taken back to its owner when it is used, and the log hears of it.
+    ASSERT_TRUE(QFile::setPermissions(key, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    TFinderOpts shared;
+    shared.Load(path);
+    EXPECT_EQ(shared.ProxyPassword, "s3cret-Pa55");
+    struct stat st {};
+    ASSERT_EQ(stat(DefaultSecretKeyPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // A damaged key: the save is refused, says why, and the old file stays as it was.
+    const std::string goodKey = ReadFileBytes(DefaultSecretKeyPath());
+    WriteFileBytes(DefaultSecretKeyPath(), "ten bytes!");
+    o.MaxResults = 22;
+    std::string error;
+    EXPECT_FALSE(o.Save(path, &error));
+    EXPECT_NE(error.find("damaged"), std::string::npos) << error;
+    EXPECT_EQ(ReadFileBytes(path), saved);
+
+    // Loading with it gives no password, and one notice for the log, not one per load.
+    TFinderOpts lost;
+    lost.Load(path);
+    lost.Load(path);
+    EXPECT_EQ(lost.ProxyPassword, "");
+    TempDir logDir;
+    TLogFile log(logDir.file("questrel.log"));
+    ASSERT_TRUE(log.Write('T', "Loging started"));
+    const std::string text = ReadFileBytes(logDir.file("questrel.log"));
+    const size_t notice = text.find("could not be decrypted");
+    EXPECT_NE(notice, std::string::npos) << text;
+    EXPECT_EQ(text.find("could not be decrypted", notice + 1), std::string::npos) << text;
+    EXPECT_EQ(text.find("s3cret"), std::string::npos);
+
+    WriteFileBytes(DefaultSecretKeyPath(), goodKey);
+    EXPECT_TRUE(o.Save(path, &error)) << error;
 }

@@ -65,7 +65,10 @@ TEST(URLValidator, RedirectLoopEndsAfterTheLimit) {
     const TLinkCheck check = validator.Check(site.url("/loop"));
     EXPECT_EQ(check.Verdict, TLinkVerdict::Bad);
     EXPECT_NE(check.Error.find("redirections"), std::string::npos) << check.Error;
-    EXPECT_EQ(site.requests() - before, TURLValidator::kMaxRedirects + 1);
+    // The server counts a request once it has answered it; the last answer may still be on its way.
+    const int requests = site.requests() - before;
+    EXPECT_GE(requests, TURLValidator::kMaxRedirects);
+    EXPECT_LE(requests, TURLValidator::kMaxRedirects + 1);
 }
 
 TEST(URLValidator, OtherSchemesFailWithoutTraffic) {

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <chrono>
 
 #include "core/engines/CategoryLibrary.h"
@@ -139,6 +140,83 @@ TSilentServer::TSilentServer() {
 TSilentServer::~TSilentServer() {
     if (m_fd >= 0)
         ::close(m_fd);
+}
+
+TRawServer::TRawServer(THandler handler) : m_handler(std::move(handler)) {
+    m_listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        ::listen(m_listenFd, 16) == 0 &&
+        ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+        m_port = ntohs(addr.sin_port);
+    m_acceptThread = std::thread([this] { acceptLoop(); });
+}
+
+TRawServer::~TRawServer() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+        for (int fd : m_open)
+            ::shutdown(fd, SHUT_RDWR);
+        m_stopped.notify_all();
+    }
+    // Wakes the accept call: it fails once the socket is shut down.
+    ::shutdown(m_listenFd, SHUT_RDWR);
+    m_acceptThread.join();
+    for (std::thread& t : m_threads)
+        t.join();
+    ::close(m_listenFd);
+}
+
+void TRawServer::acceptLoop() {
+    for (;;) {
+        const int fd = ::accept(m_listenFd, nullptr, nullptr);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (fd < 0 || m_stopping) {
+            if (fd >= 0)
+                ::close(fd);
+            return;
+        }
+        m_open.push_back(fd);
+        m_threads.emplace_back([this, fd] { serve(fd); });
+    }
+}
+
+void TRawServer::serve(int fd) {
+    TConnection connection;
+    connection.m_server = this;
+    connection.m_fd = fd;
+    char buffer[4096];
+    while (connection.m_request.find("\r\n\r\n") == std::string::npos &&
+           connection.m_request.size() < 65536) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        connection.m_request.append(buffer, static_cast<size_t>(n));
+    }
+    m_handler(connection);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_open.erase(std::find(m_open.begin(), m_open.end(), fd));
+    ::close(fd);
+}
+
+bool TRawServer::TConnection::send(const std::string& bytes) {
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(m_fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        sent += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool TRawServer::TConnection::pause(std::chrono::milliseconds duration) {
+    std::unique_lock<std::mutex> lock(m_server->m_mutex);
+    return !m_server->m_stopped.wait_for(lock, duration, [this] { return m_server->m_stopping; });
 }
 
 std::string ResultsPage(int count, const std::string& tag, int first) {

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -86,6 +87,48 @@ public:
 private:
     int m_fd = -1;
     int m_port = 0;
+};
+
+// An HTTP server on 127.0.0.1 that hands each connection, with the request head it read, to
+// the test's handler: for answers no HTTP library sends (broken chunks, control characters in
+// the status line, a drip, an endless body). Handlers stop when the client goes or the server
+// ends; the server ends every connection when it is destroyed.
+class TRawServer {
+public:
+    class TConnection {
+    public:
+        // False once the client has gone or the server is ending.
+        bool send(const std::string& bytes);
+        // Waits up to `duration`; false when the server is ending meanwhile.
+        bool pause(std::chrono::milliseconds duration);
+        const std::string& request() const { return m_request; }
+
+    private:
+        friend class TRawServer;
+        TRawServer* m_server = nullptr;
+        int m_fd = -1;
+        std::string m_request;
+    };
+    using THandler = std::function<void(TConnection&)>;
+
+    explicit TRawServer(THandler handler);
+    ~TRawServer();
+    int port() const { return m_port; }
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+
+private:
+    void acceptLoop();
+    void serve(int fd);
+
+    THandler m_handler;
+    int m_listenFd = -1;
+    int m_port = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_stopped;
+    bool m_stopping = false;
+    std::vector<int> m_open;
+    std::vector<std::thread> m_threads;
+    std::thread m_acceptThread;
 };
 
 int FreeTcpPort();

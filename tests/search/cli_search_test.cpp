@@ -228,8 +228,7 @@ TEST(CliSearch, InterruptStopsTheRunAndKeepsWhatWasFound) {
     const QJsonArray engines = json.value(QStringLiteral("engines")).toArray();
     ASSERT_EQ(engines.size(), 3);
     EXPECT_EQ(engines[0].toObject().value(QStringLiteral("status")).toString(), QStringLiteral("ok"));
-    EXPECT_EQ(engines[1].toObject().value(QStringLiteral("message")).toString(),
-              QStringLiteral("Unable to connect!"));
+    EXPECT_EQ(engines[1].toObject().value(QStringLiteral("message")).toString(), QStringLiteral("Cancelled"));
     EXPECT_EQ(engines[2].toObject().value(QStringLiteral("message")).toString(),
               QStringLiteral("Stopped before the engine finished"));
 }

@@ -466,6 +466,8 @@ TEST(SearchRun, ProxyAndHttpsEngines) {
     opts.ProxyPort = std::to_string(proxy.port());
     opts.ProxyUserName = "searcher";
     opts.ProxyPassword = "pa55-word";
+    opts.UseProxy = true;
+    opts.UseAuthorization = true;
     TRun r;
     r.run.CaFile = certs.caFile;
     ASSERT_TRUE(r.go(opts, {plain, https}));
@@ -479,6 +481,22 @@ TEST(SearchRun, ProxyAndHttpsEngines) {
     EXPECT_EQ(denied.folder->ChildCount(), 0);
     EXPECT_EQ(denied.report(0).State, TState::Error);
     EXPECT_EQ(denied.report(0).Message.rfind("Failed : 40", 0), 0u) << denied.report(0).Message;
+
+    // The switches decide, not the values that happen to be stored: without authorization the
+    // proxy hears no password, and without the proxy it hears nothing at all.
+    opts.ProxyPassword = "pa55-word";
+    opts.UseAuthorization = false;
+    TRun anonymous;
+    ASSERT_TRUE(anonymous.go(opts, {plain}));
+    EXPECT_EQ(anonymous.folder->ChildCount(), 0);
+    EXPECT_EQ(anonymous.report(0).Message.rfind("Failed : 40", 0), 0u) << anonymous.report(0).Message;
+    const std::string logBefore = proxy.log();
+    opts.UseProxy = false;
+    opts.UseAuthorization = true;
+    TRun direct;
+    ASSERT_TRUE(direct.go(opts, {plain}));
+    EXPECT_EQ(direct.folder->ChildCount(), 3) << direct.report(0).Message;
+    EXPECT_EQ(proxy.log(), logBefore);
 }
 
 TEST(SearchRun, FollowUpsRunOnlyAfterResultsAndWhenAskedFor) {

@@ -36,6 +36,8 @@
 #include "ui/search/SearchCommands.h"
 #include "ui/search/SpellCheckWindow.h"
 #include "ui/search/fmShowProgress.h"
+#include "ui/session/RecordCommands.h"
+#include "ui/shell/LangUnit.h"
 
 namespace {
 
@@ -388,6 +390,64 @@ TEST_F(SearchWindowsTest, CancellingMidRunKeepsTheRecordsAndRefineAddsToTheSameF
     EXPECT_EQ(w->form->KeywordsTree()->topLevelItemCount(), 1);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(s->ProgressWindow(), nullptr) << "Auto close: the run's end closes it twice";
+}
+
+TEST_F(SearchWindowsTest, TheFolderARunFillsIsNotPurgedOrDeletedUntilTheRunEnds) {
+    addCategory("Mixed", {"a", "slow"});
+    addCategory("Twice", {"a", "a"});
+    auto w = window();
+    TMainForm* form = w->form;
+    TSearchCommands* s = w->window->Search();
+    TRecordCommands* records = form->findChild<TRecordCommands*>();
+    ASSERT_NE(records, nullptr);
+    QStringList messages;
+    records->Message = [&](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
+        messages << text;
+        return QMessageBox::Yes;
+    };
+    form->show();
+    QApplication::setActiveWindow(form);
+    // Once engine a's records are in, the slow engine still holds the run open.
+    bool tried = false;
+    QObject::connect(s, &TSearchCommands::RunStarted, form, [&] {
+        QObject::connect(s->Run(), &TSearchRun::EngineFinished, form, [&](int) {
+            if (tried)
+                return;
+            tried = true;
+            TSessionNode* filled = s->LastFolder();
+            EXPECT_TRUE(records->SearchFills(filled));
+            EXPECT_EQ(records->PurgeFolderDuplicates(true, filled), 0);
+            EXPECT_EQ(records->PurgeSessionDuplicates(), 0);
+            EXPECT_EQ(records->DeleteEmptyFolders(), 0);
+            // The progress window has the focus now; the folders view takes it back.
+            QApplication::setActiveWindow(form);
+            form->KeywordsTree()->setFocus();
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return QApplication::focusWidget() == form->KeywordsTree(); }, 2000));
+            records->Delete();
+            EXPECT_EQ(filled->ChildCount(), 3);
+            server.Release();
+        });
+    });
+    AnswerDialog(s, QStringLiteral("first"));
+    form->Action(QStringLiteral("actNewSearch"))->trigger();
+    ASSERT_TRUE(tried);
+    const QString filling = LangFormat(1290, {QStringLiteral("first")});
+    EXPECT_EQ(messages, (QStringList{filling, filling, LangText(275)}));
+    ASSERT_EQ(form->SessionTree.FolderCount(), 1);
+    EXPECT_EQ(form->SessionTree.Root()->Child(0)->ChildCount(), 6);
+
+    // After a run that found the same links twice, the automatic purge runs without a message.
+    messages.clear();
+    form->Opts.AutoDeleteDup = true;
+    QObject::disconnect(s, &TSearchCommands::RunStarted, nullptr, nullptr);
+    AnswerDialog(s, QStringLiteral("twice"), [](TfmSearch* d) { d->cbCategory()->setCurrentIndex(1); });
+    form->Action(QStringLiteral("actNewSearch"))->trigger();
+    ASSERT_EQ(form->SessionTree.FolderCount(), 2);
+    TSessionNode* twice = form->SessionTree.Root()->Child(1);
+    EXPECT_EQ(twice->Folder()->Category, "Twice");
+    EXPECT_EQ(twice->ChildCount(), 3) << "six results, three of them the same links again";
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(SearchWindowsTest, NoResultsBeepsAndAsksToRefine) {

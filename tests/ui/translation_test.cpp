@@ -87,7 +87,7 @@ TEST_F(TranslationTest, EveryListedWindowTextHasItsRussianForm) {
             listed.Windows[properties.objectName()].insert(it.key(), it.value());
     }
     for (const char* window : {"TfmSearch", "TfmSpellCheck", "TfmProgress", "TfmProperties", "fmResultProps",
-                               "fmLegends", "frmSesInfo", "frmAskPassw", "frmBrowser"})
+                               "fmLegends", "frmSesInfo", "frmAskPassw", "frmBrowser", "FindDlg"})
         EXPECT_TRUE(listed.Windows.contains(QLatin1String(window))) << window << " is not listed";
 
     TLanguageFile russian;

@@ -27,7 +27,7 @@ std::string EngineFilePath(const std::string& appPath, const std::string& packag
 bool LoadCategoryFile(const std::string& path, TCatEntry& category, TCatEngineList& entries,
                       std::string* error) {
     std::string bytes;
-    if (!ReadWholeFile(path, bytes, error))
+    if (!ReadWholeFile(path, bytes, error, kMaxCategoryFileBytes))
         return false;
     if (!LoadCategory(bytes, &category, entries)) {
         entries.clear();
@@ -51,7 +51,7 @@ bool SaveCategoryFile(const std::string& path, TCatEntry& category, const TCatEn
 
 bool LoadEngineFile(const std::string& path, TEngine& engine, const std::string& key, std::string* error) {
     std::string bytes;
-    if (!ReadWholeFile(path, bytes, error))
+    if (!ReadWholeFile(path, bytes, error, kMaxEngineFileBytes))
         return false;
     if (!LoadEngine(bytes, engine, key)) {
         if (error)
@@ -77,7 +77,7 @@ TCategoryIndex LoadCategoryIndex(const std::string& appPath) {
     const std::string root = EnginesRoot(appPath);
     const std::string indexPath = ResolvePathNoCase(root, "Categories.ini");
     std::string indexText;
-    if (!FileExists(indexPath) || !ReadWholeFile(indexPath, indexText))
+    if (!FileExists(indexPath) || !ReadWholeFile(indexPath, indexText, nullptr, kMaxCategoryIndexBytes))
         return result;
     result.IndexFound = true;
     std::vector<std::string> lines = SplitLines(indexText);

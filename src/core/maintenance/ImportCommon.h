@@ -14,8 +14,6 @@ TEntryPRec ImportFolderRecord(const std::string& name, const std::string& packag
 // An imported record: new, score 100, today's date; the reserved texts a blank unless `bareReserved`.
 TEntryRec ImportRecord(const std::string& title, const std::string& link, const std::string& source,
                        const std::string& description, bool bareReserved = false);
-// Text from a file as a record keeps it, less any NUL bytes.
-std::string CleanImportedText(std::string text);
 // Reads a whole file of at most `cap` bytes; false with `error` naming the file.
 bool ReadImportFile(const std::string& path, int64_t cap, std::string& bytes, std::string& error);
 

@@ -6,7 +6,9 @@
 
 #include "core/maintenance/ImportCommon.h"
 #include "core/search/ResultParser.h"
+#include "core/session/DuplicatePurge.h"
 #include "core/shell/DateUtil.h"
+#include "core/shell/SafeText.h"
 #include "core/shell/finder_utils.h"
 
 namespace {
@@ -44,12 +46,12 @@ void ImportShortcuts(TSessionTree& tree, const QDir& dir, const QStringList& fil
             result.Warnings.push_back(error);
             continue;
         }
-        const std::string link = CleanImportedText(UrlOfShortcut(bytes));
+        const std::string link = StripControlChars(UrlOfShortcut(bytes));
         if (!link.empty() && !IsWebLink(link)) {
             result.Warnings.push_back(path + ": not a web link");
             continue;
         }
-        const std::string name = CleanImportedText(file.left(file.size() - 4).toStdString());
+        const std::string name = StripControlChars(file.left(file.size() - 4).toStdString());
         tree.AddItem(folder, ImportRecord(name, link, source, name, true));
         ++result.Links;
     }
@@ -73,7 +75,7 @@ std::string HotlistValue(const std::vector<std::string>& lines, size_t from, siz
         }
         if (found)
             *found = true;
-        return CleanImportedText(value);
+        return StripControlChars(value);
     }
     if (found)
         *found = false;
@@ -85,19 +87,6 @@ bool IsEntryBoundary(const std::string& line) {
     return (!trimmed.empty() && trimmed.front() == '#') || trimmed == "-";
 }
 } // namespace
-
-bool IsWebLink(const std::string& link) {
-    return StartsWithNoCase(link, "http://") || StartsWithNoCase(link, "https://") ||
-           StartsWithNoCase(link, "ftp://");
-}
-
-std::string LinkDuplicateKey(const std::string& link) {
-    std::string key;
-    for (char c : link)
-        if (c != ' ')
-            key += c;
-    return ToLowerAscii(key);
-}
 
 TImportResult ImportIEFavorites(TSessionTree& tree, const std::string& folder) {
     TImportResult result;
@@ -118,7 +107,7 @@ TImportResult ImportIEFavorites(TSessionTree& tree, const std::string& folder) {
         ImportShortcuts(tree, dir, files, top, "IE", result);
     }
     for (const QString& sub : subfolders) {
-        const std::string name = CleanImportedText(sub.toStdString());
+        const std::string name = StripControlChars(sub.toStdString());
         TSessionNode* node = tree.AddItem(nullptr, ImportFolderRecord(name, kImported, "IE"));
         result.Folders.push_back(node);
         const QDir subDir(dir.filePath(sub));
@@ -192,8 +181,8 @@ bool ReadPageLinks(const std::string& path, bool onlyLinks, std::vector<TPageLin
     while ((!stop || !*stop) && parser.FindNext()) {
         if (!IsWebLink(parser.Link))
             continue;
-        links.push_back({CleanImportedText(parser.Link), CleanImportedText(parser.Title),
-                         CleanImportedText(parser.Description)});
+        links.push_back({StripControlChars(parser.Link), StripControlChars(parser.Title),
+                         StripControlChars(parser.Description)});
     }
     return true;
 }
@@ -205,7 +194,7 @@ TImportResult AddPageLinks(TSessionTree& tree, const std::string& path, TImportK
         return result;
     const bool netscape = kind == TImportKind::Netscape;
     std::string name =
-        CleanImportedText(QFileInfo(QString::fromStdString(path)).completeBaseName().toStdString());
+        StripControlChars(QFileInfo(QString::fromStdString(path)).completeBaseName().toStdString());
     if (name.empty())
         name = netscape ? "Netscape bookmarks" : "HTML file";
     if (!links.empty()) {
@@ -281,11 +270,6 @@ TEntryRec ImportRecord(const std::string& title, const std::string& link, const 
     return r;
 }
 
-std::string CleanImportedText(std::string text) {
-    text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
-    return text;
-}
-
 bool ReadImportFile(const std::string& path, int64_t cap, std::string& bytes, std::string& error) {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) {
@@ -325,7 +309,7 @@ TBookmarkSink::TTarget& TBookmarkSink::target(const std::string& folderPath) {
         t.Folder = child.get();
         for (const auto& record : child->Children())
             if (const TEntryRec* r = record->Record())
-                t.Keys.insert(LinkDuplicateKey(r->Link));
+                t.Keys.insert(DuplicateKey(r->Link));
         ++m_result.FoldersReused;
         return t;
     }
@@ -337,10 +321,10 @@ TBookmarkSink::TTarget& TBookmarkSink::target(const std::string& folderPath) {
 void TBookmarkSink::Add(const std::string& folderPath, const std::string& title, const std::string& link) {
     if (!IsWebLink(link))
         return; // separators, "place:" queries, bookmarklets
-    TTarget& t = target(CleanImportedText(folderPath));
-    if (!t.Keys.insert(LinkDuplicateKey(link)).second)
+    TTarget& t = target(StripControlChars(folderPath));
+    if (!t.Keys.insert(DuplicateKey(link)).second)
         return;
-    const std::string name = CleanImportedText(title.empty() ? link : title);
-    m_tree.AddItem(t.Folder, ImportRecord(name, CleanImportedText(link), m_category, name));
+    const std::string name = StripControlChars(title.empty() ? link : title);
+    m_tree.AddItem(t.Folder, ImportRecord(name, StripControlChars(link), m_category, name));
     ++m_result.Links;
 }

@@ -63,8 +63,3 @@ std::string FindChromiumBookmarks(const std::string& home);
 // Any import by kind, for the command line and the first-start wizard (`path` is the folder of
 // the favourites for IEFavorites). HTML reading runs on the calling thread.
 TImportResult ImportByKind(TSessionTree& tree, TImportKind kind, const std::string& path);
-
-// Only web links become records: http, https and ftp.
-bool IsWebLink(const std::string& link);
-// The duplicate key of a link: without its spaces, lower-cased.
-std::string LinkDuplicateKey(const std::string& link);

@@ -9,6 +9,7 @@
 #include "core/search/ThreadUnit.h"
 #include "core/shell/DateUtil.h"
 #include "core/shell/LogUnit.h"
+#include "core/shell/SafeText.h"
 #include "core/shell/TextCodec.h"
 #include "core/shell/finder_utils.h"
 
@@ -36,7 +37,8 @@ TLocalSearchRun::~TLocalSearchRun() = default;
 TEntryRec TLocalSearchRun::MakeRecord(const std::string& folder, const TFoundFile& entry,
                                       const std::string& drive, bool nameMode, int count, int maxPerDrive) {
     TEntryRec r;
-    r.Title = entry.Name;
+    // The link names the file exactly; the texts shown lose any control characters.
+    r.Title = StripControlChars(entry.Name);
     r.Link = folder == "/" ? "/" + entry.Name : folder + "/" + entry.Name;
     r.Source = WithSlash(drive);
     r.Date = DayNumberFromDateTime(entry.LastWrite);
@@ -47,10 +49,10 @@ TEntryRec TLocalSearchRun::MakeRecord(const std::string& folder, const TFoundFil
     r.Status = lsNew;
     r.LocalFile = true;
     if (nameMode) {
-        r.Description = entry.Name + "\r\n" + FormatSize(r.DocSize) + "\r\n" +
+        r.Description = r.Title + "\r\n" + FormatSize(r.DocSize) + "\r\n" +
                         QStringToBytes(QLocale::system().toString(entry.LastWrite, QLocale::ShortFormat));
     } else {
-        r.Description = IsHtmlFile(entry.Name) ? StripTags(entry.Context) : entry.Context;
+        r.Description = StripControlChars(IsHtmlFile(entry.Name) ? StripTags(entry.Context) : entry.Context);
     }
     return r;
 }

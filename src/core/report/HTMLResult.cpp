@@ -5,6 +5,7 @@
 
 #include "core/session/RecordGrouping.h"
 #include "core/shell/DateUtil.h"
+#include "core/shell/SafeText.h"
 #include "core/shell/finder_utils.h"
 
 const char* const THTMLResult::kMakerURL = "https://questrel.tarnwell.net/";
@@ -215,8 +216,20 @@ void THTMLResult::AddHeader() {
     }
 }
 
+namespace {
+// A record's link becomes a clickable anchor only when it is a web or FTP address, or a local
+// file of a local record; anything else (a script or data address) is written as text.
+bool IsLinkable(const TEntryRec& record) {
+    if (IsWebLink(record.Link))
+        return true;
+    const std::string scheme = LinkScheme(record.Link);
+    return record.LocalFile && (scheme.empty() || scheme == "file");
+}
+} // namespace
+
 void THTMLResult::AddRecord(int index, bool showIndex, const TEntryRec& record) {
     const std::string link = HtmlEscape(record.Link);
+    const bool linkable = IsLinkable(record);
     std::string description;
     if (m_opts.ViewFullDescription) {
         description =
@@ -232,7 +245,9 @@ void THTMLResult::AddRecord(int index, bool showIndex, const TEntryRec& record) 
             const std::string found = list.substr(start, comma - start);
             if (found.empty() || found == record.Link)
                 continue;
-            otherLinks += "<A HREF=\"" + HtmlEscape(found) + "\">" + HtmlEscape(found) + "</A><BR>";
+            otherLinks += IsWebLink(found)
+                              ? "<A HREF=\"" + HtmlEscape(found) + "\">" + HtmlEscape(found) + "</A><BR>"
+                              : HtmlEscape(found) + "<BR>";
         }
     }
     const std::pair<const char*, std::string> fills[] = {
@@ -257,6 +272,10 @@ void THTMLResult::AddRecord(int index, bool showIndex, const TEntryRec& record) 
     };
     for (const char* templ : kRecord) {
         std::string line = templ;
+        if (!linkable) {
+            ReplaceAll(line, "<A HREF='<*LINK*>'><*SHORTDESCRIPTION*></A>", "<*SHORTDESCRIPTION*>");
+            ReplaceAll(line, "<A HREF=\"<*LINK*>\"><*LINK*></A>", "<*LINK*>");
+        }
         for (const auto& [placeholder, value] : fills) {
             // Values are escaped, so a value can no longer hold a later placeholder's text.
             ReplaceAll(line, placeholder, value);

@@ -41,10 +41,22 @@ bool ParseStatusLine(const std::string& line, int& code, std::string& reason) {
     reason = line.substr(pos, end - pos);
     return true;
 }
+
+bool HoldsLineBreak(const std::string& value) {
+    return value.find_first_of("\r\n") != std::string::npos;
+}
+
+constexpr int64_t kMegabyte = 1024 * 1024;
 } // namespace
 
+std::string SizeLimitText(int64_t bytes) {
+    if (bytes > 0 && bytes % kMegabyte == 0)
+        return std::to_string(bytes / kMegabyte) + " MB";
+    return std::to_string(bytes) + " bytes";
+}
+
 struct THttpClient::Transfer {
-    enum class End { None, Deadline, Abort };
+    enum class End { None, Deadline, Abort, TooSlow };
 
     THttpClient* client = nullptr;
     THttpResult* result = nullptr;
@@ -53,27 +65,63 @@ struct THttpClient::Transfer {
     bool inConnectPhase = true;
     bool bodyStarted = false;
     bool statusSeen = false;
+    bool tooLarge = false;
     std::chrono::milliseconds transferTimeout{0};
     Clock::time_point deadline;
     End end = End::None;
+    int64_t maxBodyBytes = 0;
+    // The speed check: bytes received since the start of the current window.
+    int64_t minSpeedBytes = 0;
+    std::chrono::milliseconds minSpeedTime{0};
+    Clock::time_point windowStart;
+    int64_t windowBytes = 0;
 
     void firstData() {
         if (!inConnectPhase)
             return;
         inConnectPhase = false;
         result->DataArrived = true;
-        deadline = Clock::now() + transferTimeout;
+        windowStart = Clock::now();
+        deadline = windowStart + transferTimeout;
+    }
+
+    bool speedChecked() const { return !inConnectPhase && minSpeedBytes > 0 && minSpeedTime.count() > 0; }
+    Clock::time_point nextSpeedCheck() const { return windowStart + minSpeedTime; }
+
+    // A window that ends with fewer bytes than the minimum speed asks for ends the transfer.
+    bool tooSlow(Clock::time_point now) {
+        if (!speedChecked() || now < nextSpeedCheck())
+            return false;
+        const int64_t wanted = minSpeedBytes * minSpeedTime.count() / 1000;
+        if (windowBytes < wanted)
+            return true;
+        windowStart = now;
+        windowBytes = 0;
+        return false;
     }
 
     // True when the transfer must end now.
     bool overLimit() {
         if (end != End::None)
             return true;
+        const Clock::time_point now = Clock::now();
         if (client->AbortRequested())
             end = End::Abort;
-        else if (Clock::now() >= deadline)
+        else if (now >= deadline)
             end = End::Deadline;
+        else if (tooSlow(now))
+            end = End::TooSlow;
         return end != End::None;
+    }
+
+    // How long the poll may wait before a deadline or the speed check is due.
+    int pollWaitMs() const {
+        Clock::time_point until = deadline;
+        if (speedChecked())
+            until = std::min(until, nextSpeedCheck());
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count() + 1;
+        return static_cast<int>(std::clamp<int64_t>(ms, 1, INT_MAX));
     }
 };
 
@@ -102,6 +150,7 @@ size_t THttpClient::headerCallback(char* data, size_t size, size_t count, void* 
     auto* t = static_cast<Transfer*>(user);
     const size_t bytes = size * count;
     t->firstData();
+    t->windowBytes += static_cast<int64_t>(bytes);
     int code = 0;
     std::string reason;
     if (ParseStatusLine(std::string(data, bytes), code, reason)) {
@@ -118,6 +167,11 @@ size_t THttpClient::writeCallback(char* data, size_t size, size_t count, void* u
     t->firstData();
     if (bytes == 0)
         return 0;
+    t->windowBytes += static_cast<int64_t>(bytes);
+    if (t->maxBodyBytes > 0 && static_cast<int64_t>(t->result->Body.size() + bytes) > t->maxBodyBytes) {
+        t->tooLarge = true;
+        return 0; // libcurl ends the transfer with a write error
+    }
     if (!t->bodyStarted) {
         t->bodyStarted = true;
         curl_off_t announced = -1;
@@ -163,6 +217,10 @@ bool THttpClient::applyOptions(const THttpRequest& request, Transfer& t) {
     // Our own connect deadline decides; libcurl's must not come first.
     set(CURLOPT_CONNECTTIMEOUT_MS,
         static_cast<long>(std::min<int64_t>(request.ConnectTimeout.count() + 5000, LONG_MAX)));
+    // An announced length over the cap ends the transfer before the body; the write callback
+    // holds the cap for bodies without one.
+    if (request.MaxBodyBytes > 0)
+        set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.MaxBodyBytes));
 
     // An empty proxy host switches the environment's proxy variables off too.
     set(CURLOPT_PROXY, request.ProxyHost.c_str());
@@ -213,9 +271,20 @@ THttpResult THttpClient::Perform(const THttpRequest& request) {
     t.result = &result;
     t.transferTimeout = request.TransferTimeout;
     t.deadline = Clock::now() + request.ConnectTimeout;
+    t.maxBodyBytes = request.MaxBodyBytes;
+    t.minSpeedBytes = request.MinSpeedBytes;
+    t.minSpeedTime = request.MinSpeedTime;
     if (AbortRequested()) {
         result.Outcome = THttpOutcome::ConnectPhaseEnded;
         result.Aborted = true;
+        return result;
+    }
+    // A line break would end the header early and let the rest pass as headers of its own.
+    if (HoldsLineBreak(request.Url) || HoldsLineBreak(request.UserAgent) ||
+        HoldsLineBreak(request.ProxyHost) || HoldsLineBreak(request.ProxyUserName)) {
+        result.Failure = THttpFailure::BadRequest;
+        result.Error = "Request refused: a line break in the address or a header value";
+        result.ReasonPhrase = result.Error;
         return result;
     }
     if (!applyOptions(request, t)) {
@@ -249,15 +318,16 @@ THttpResult THttpClient::Perform(const THttpRequest& request) {
         // state that would not, so that neither a deadline nor an abort can be missed.
         if (t.overLimit())
             break;
-        const auto left_ms =
-            std::chrono::duration_cast<std::chrono::milliseconds>(t.deadline - Clock::now()).count() + 1;
-        const int wait = static_cast<int>(std::clamp<int64_t>(left_ms, 1, INT_MAX));
-        curl_multi_poll(multi, nullptr, 0, wait, nullptr);
+        curl_multi_poll(multi, nullptr, 0, t.pollWaitMs(), nullptr);
     }
     curl_multi_remove_handle(multi, easy);
     curl_slist_free_all(t.headers);
 
-    if (t.end != Transfer::End::None) {
+    if (t.end == Transfer::End::TooSlow) {
+        result.Outcome = THttpOutcome::Failed;
+        result.Failure = THttpFailure::TooSlow;
+        result.Error = "Transfer too slow";
+    } else if (t.end != Transfer::End::None) {
         result.Aborted = t.end == Transfer::End::Abort;
         result.Outcome =
             t.inConnectPhase ? THttpOutcome::ConnectPhaseEnded : THttpOutcome::TransferPhaseEnded;
@@ -268,9 +338,22 @@ THttpResult THttpClient::Perform(const THttpRequest& request) {
         result.Outcome = THttpOutcome::Completed;
     } else {
         result.Outcome = THttpOutcome::Failed;
+        if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+            result.Failure = THttpFailure::TooLarge;
+            result.Error = "Page larger than " + SizeLimitText(request.MaxBodyBytes);
+            result.Body.clear();
+            result.Body.shrink_to_fit();
+        } else {
+            result.Failure = THttpFailure::Network;
+            result.Error = t.errorText[0] ? std::string(t.errorText) : curl_easy_strerror(code);
+            // libcurl refuses answer headers past its cap as if memory had run out, and says no more.
+            if (code == CURLE_OUT_OF_MEMORY && result.DataArrived && !t.bodyStarted)
+                result.Error =
+                    "Answer headers larger than " + std::to_string(CURL_MAX_HTTP_HEADER / 1024) + " KB";
+        }
         if (!t.statusSeen) {
             result.StatusCode = 0;
-            result.ReasonPhrase = t.errorText[0] ? std::string(t.errorText) : curl_easy_strerror(code);
+            result.ReasonPhrase = result.Error;
         }
     }
     return result;

@@ -3,7 +3,9 @@
 // time. A request blocks the calling thread in libcurl's own poll (no busy waiting) and is
 // bounded by two deadlines: the connect phase lasts until the first bytes of the answer arrive,
 // the transfer phase until the answer is complete. Both deadlines and an abort request are
-// enforced in libcurl's transfer callback, which ends the transfer.
+// enforced in libcurl's transfer callback, which ends the transfer. Two limits guard against
+// hostile servers: a cap on the size of the body, and a minimum speed once data flows (a server
+// dripping bytes would otherwise hold the thread until the transfer deadline).
 
 #include <atomic>
 #include <chrono>
@@ -27,13 +29,27 @@ struct THttpRequest {
     std::string CaFile;
     std::chrono::milliseconds ConnectTimeout{180000};
     std::chrono::milliseconds TransferTimeout{540000};
+    // The largest body accepted; a larger one ends the transfer. 0: no cap.
+    int64_t MaxBodyBytes = 8 * 1024 * 1024;
+    // After the first data, every MinSpeedTime must bring MinSpeedBytes per second on average,
+    // or the transfer ends. 0 bytes: no minimum.
+    int64_t MinSpeedBytes = 1024;
+    std::chrono::milliseconds MinSpeedTime{15000};
 };
 
 enum class THttpOutcome {
     Completed,          // an answer arrived in full, whatever its status code
     ConnectPhaseEnded,  // the connect deadline passed, or an abort came, before any data
     TransferPhaseEnded, // the transfer deadline passed, or an abort came, after the first data
-    Failed,             // a network, TLS or protocol error
+    Failed,             // a network, TLS or protocol error, or a limit of the request passed
+};
+
+enum class THttpFailure {
+    None,
+    Network,    // libcurl's failure: connection, TLS, protocol, redirects
+    TooLarge,   // the body passed MaxBodyBytes
+    TooSlow,    // the transfer fell below the minimum speed
+    BadRequest, // refused before sending: a line break in the address or a header value
 };
 
 struct THttpResult {
@@ -44,7 +60,14 @@ struct THttpResult {
     int StatusCode = 0;
     std::string ReasonPhrase;
     std::string Body;
+    // Why a Failed transfer failed, and the text that says so (libcurl's description for
+    // network failures).
+    THttpFailure Failure = THttpFailure::None;
+    std::string Error;
 };
+
+// "8 MB" for whole megabytes, else the count of bytes.
+std::string SizeLimitText(int64_t bytes);
 
 class THttpClient {
 public:

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "core/shell/SafeText.h"
 #include "core/shell/finder_utils.h"
 
 namespace {
@@ -199,8 +200,15 @@ TResultParser::LinkOutcome TResultParser::FilterLink() {
             key = ToLowerAscii(BaseURL) + key;
         }
     }
+    // A link cannot keep a control character: a session file would cut it at a NUL.
+    link = StripControlChars(link);
+    key = StripControlChars(key);
     ReplaceAll(link, " ", "%20");
     ReplaceAll(key, " ", "%20");
+    // Whatever the wrapping, only web and FTP addresses become results: a "javascript:" or
+    // "data:" link that merely mentions "http" would run as script when opened.
+    if (!IsWebLink(link))
+        return LinkOutcome::Dropped;
 
     if (ExcludeLinks)
         for (const std::string& fragment : ExcludedLinks)
@@ -385,6 +393,8 @@ bool TResultParser::FindNext() {
             Description.clear();
         }
         if (found) {
+            Title = StripControlChars(Title);
+            Description = StripControlChars(Description);
             // Only returned links count as seen: an anchor that repeats the link of the pending
             // result (an icon or display-address anchor before the title) restarts its title.
             SeenLinks.insert(m_linkKey);

@@ -40,14 +40,32 @@ THttpRequest BuildEngineRequest(const TEngine& engine, const std::string& keywor
     }
     ReplaceAll(request.Url, " ", "+");
     request.UserAgent = settings.UserAgent;
-    request.ProxyHost = settings.Proxy;
-    request.ProxyPort = PortFromSetting(settings.ProxyPort);
-    request.ProxyUserName = settings.ProxyUserName;
-    request.ProxyPassword = settings.ProxyPassword;
+    ApplyProxySettings(request, settings);
     const int64_t timeout = std::max<int64_t>(0, settings.TimeOutTime);
     request.ConnectTimeout = std::chrono::seconds(timeout);
     request.TransferTimeout = std::chrono::seconds(timeout + 360);
+    ApplyTransferLimits(request, settings);
     return request;
+}
+
+void ApplyProxySettings(THttpRequest& request, const TFinderOpts& settings) {
+    request.ProxyHost.clear();
+    request.ProxyUserName.clear();
+    request.ProxyPassword.clear();
+    if (!settings.UseProxy)
+        return;
+    request.ProxyHost = settings.Proxy;
+    request.ProxyPort = PortFromSetting(settings.ProxyPort);
+    if (settings.UseAuthorization) {
+        request.ProxyUserName = settings.ProxyUserName;
+        request.ProxyPassword = settings.ProxyPassword;
+    }
+}
+
+void ApplyTransferLimits(THttpRequest& request, const TFinderOpts& settings) {
+    request.MaxBodyBytes = static_cast<int64_t>(std::max(1, settings.MaxPageSizeMB)) * 1024 * 1024;
+    request.MinSpeedBytes = std::max(0, settings.MinTransferSpeed);
+    request.MinSpeedTime = std::chrono::seconds(std::max(1, settings.MinTransferSpeedTime));
 }
 
 std::string FailedMessage(int statusCode, const std::string& reasonPhrase) {
@@ -149,7 +167,9 @@ TMyThread::TStep TMyThread::QueryEngine() {
     if (answer.Outcome == THttpOutcome::ConnectPhaseEnded ||
         answer.Outcome == THttpOutcome::TransferPhaseEnded) {
         const TStep step = next();
-        if (answer.Outcome == THttpOutcome::ConnectPhaseEnded)
+        if (answer.Aborted)
+            error(kMsgCancelled);
+        else if (answer.Outcome == THttpOutcome::ConnectPhaseEnded)
             error(answer.DataArrived ? kMsgConnectionTimeout : kMsgUnableToConnect);
         else
             error(kMsgGeneralTimeout);
@@ -158,11 +178,15 @@ TMyThread::TStep TMyThread::QueryEngine() {
     if (TerminationRequested())
         return TStep::Leave;
 
-    if (answer.Outcome != THttpOutcome::Completed || answer.StatusCode != 200) {
+    if (answer.Outcome != THttpOutcome::Completed) {
+        // The transfer's own failure says more than the last status line seen on the way.
+        error(answer.Failure == THttpFailure::Network ? "Failed : " + answer.Error : answer.Error);
+        return next();
+    }
+    if (answer.StatusCode != 200) {
         // Challenge pages often come with 403 or 429: say what they are.
-        const bool blocked = answer.Outcome == THttpOutcome::Completed && LooksLikeBotCheck(answer.Body);
-        error(blocked ? std::string(kBotCheckMessage)
-                      : FailedMessage(answer.StatusCode, answer.ReasonPhrase));
+        error(LooksLikeBotCheck(answer.Body) ? std::string(kBotCheckMessage)
+                                             : FailedMessage(answer.StatusCode, answer.ReasonPhrase));
         return next();
     }
     if (TerminationRequested())

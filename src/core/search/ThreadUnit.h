@@ -19,6 +19,7 @@ inline constexpr const char* kMsgEngineNotFound = "Engine file not found or corr
 inline constexpr const char* kMsgUnableToConnect = "Unable to connect!";
 inline constexpr const char* kMsgConnectionTimeout = "Connection timeout!";
 inline constexpr const char* kMsgGeneralTimeout = "General timeout!";
+inline constexpr const char* kMsgCancelled = "Cancelled";
 inline constexpr const char* kMsgConnecting = "Connecting..";
 inline constexpr const char* kMsgAnalyzerStarted = "Analyzer started..";
 inline constexpr const char* kMsgThreadClosed = "HTTP thread closed.";
@@ -34,6 +35,13 @@ std::string EncodeQueryKeywords(const std::string& keywords, bool orLogic);
 // from the settings (connect phase TimeOutTime seconds, transfer phase TimeOutTime + 360).
 THttpRequest BuildEngineRequest(const TEngine& engine, const std::string& keywords,
                                 const TFinderOpts& settings);
+
+// The proxy of the settings, used only when UseProxy is on; its user name and password only
+// when UseAuthorization is on too. Every request that may go through the proxy takes it here.
+void ApplyProxySettings(THttpRequest& request, const TFinderOpts& settings);
+
+// The page size cap and the minimum transfer speed of the settings.
+void ApplyTransferLimits(THttpRequest& request, const TFinderOpts& settings);
 
 // "Failed : 404 Not Found"
 std::string FailedMessage(int statusCode, const std::string& reasonPhrase);

@@ -1,6 +1,7 @@
 #include "core/session/SessionTree.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "core/shell/ByteStream.h"
 
@@ -72,6 +73,47 @@ void TSessionTree::DeleteItem(TSessionNode* node) {
     if (OnItemDelete)
         OnItemDelete(node);
     --m_count;
+}
+
+int TSessionTree::DeleteChildrenIf(TSessionNode* parent, const std::function<bool(int index)>& doomed) {
+    if (!parent)
+        parent = &m_root;
+    auto& children = parent->m_children;
+    size_t kept = 0;
+    int deleted = 0;
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (!doomed(static_cast<int>(i))) {
+            if (kept != i)
+                children[kept] = std::move(children[i]);
+            ++kept;
+            continue;
+        }
+        std::unique_ptr<TSessionNode> owned = std::move(children[i]);
+        deleteChildren(owned.get());
+        if (OnItemDelete)
+            OnItemDelete(owned.get());
+        --m_count;
+        ++deleted;
+    }
+    children.resize(kept);
+    return deleted;
+}
+
+int TSessionTree::DeleteItems(const std::vector<TSessionNode*>& nodes) {
+    const std::unordered_set<const TSessionNode*> doomed(nodes.begin(), nodes.end());
+    std::vector<TSessionNode*> parents;
+    std::unordered_set<const TSessionNode*> seen;
+    for (TSessionNode* node : nodes) {
+        bool below = false;
+        for (const TSessionNode* p = node ? node->m_parent : nullptr; p && !below; p = p->m_parent)
+            below = doomed.count(p) > 0;
+        if (node && node != &m_root && !below && seen.insert(node->m_parent).second)
+            parents.push_back(node->m_parent);
+    }
+    int deleted = 0;
+    for (TSessionNode* parent : parents)
+        deleted += DeleteChildrenIf(parent, [&](int i) { return doomed.count(parent->Child(i)) > 0; });
+    return deleted;
 }
 
 void TSessionTree::MoveTo(TSessionNode* node, TSessionNode* newParent) {

@@ -51,6 +51,12 @@ public:
     TSessionNode* AddItem(TSessionNode* parent, TNodePayload payload);
     TSessionNode* InsertItem(TSessionNode* parent, int index, TNodePayload payload);
     void DeleteItem(TSessionNode* node);
+    // Deletes the children of `parent` (with their subtrees) for which `doomed` (child index)
+    // holds, in one pass that keeps the others in order. Returns how many went.
+    int DeleteChildrenIf(TSessionNode* parent, const std::function<bool(int index)>& doomed);
+    // Deletes the nodes (with their subtrees) with one pass over each parent's children;
+    // a node below another of the list goes with it. Returns how many of the list went.
+    int DeleteItems(const std::vector<TSessionNode*>& nodes);
     void MoveTo(TSessionNode* node, TSessionNode* newParent);
     void Clear();
     // Pre-order index over all nodes but the root; null outside 0..Count()-1.

@@ -4,10 +4,25 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstring>
 
 #include "core/shell/TextCodec.h"
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error) {
+namespace {
+// A short write (a full disk) leaves Qt's error text at "Unknown error"; the system's own
+// message, read right after the failing call, says what happened.
+qint64 WriteSaying(QFileDevice& file, const char* data, qint64 size, std::string& error) {
+    errno = 0;
+    const qint64 written = file.write(data, size);
+    const int cause = errno;
+    if (written != size)
+        error = cause != 0 ? std::strerror(cause) : file.errorString().toStdString();
+    return written;
+}
+} // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error, int64_t maxBytes) {
     QFile f(QString::fromStdString(path));
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
@@ -15,6 +30,11 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* err
         return false;
     }
     const qint64 size = f.size();
+    if (maxBytes > 0 && size > maxBytes) {
+        if (error)
+            *error = "the file is larger than " + std::to_string(maxBytes / 1024) + " KB";
+        return false;
+    }
     bytes.resize(static_cast<size_t>(size > 0 ? size : 0));
     qint64 got = size > 0 ? f.read(bytes.data(), size) : 0;
     if (got != size) {
@@ -33,9 +53,11 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::str
             *error = f.errorString().toStdString();
         return false;
     }
-    if (f.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
+    std::string why;
+    if (WriteSaying(f, bytes.data(), static_cast<qint64>(bytes.size()), why) !=
+        static_cast<qint64>(bytes.size())) {
         if (error)
-            *error = f.errorString().toStdString();
+            *error = why;
         f.cancelWriting();
         return false;
     }
@@ -82,11 +104,9 @@ std::string ResolvePathNoCase(const std::string& base, const std::string& relati
 AtomicFileWriter::AtomicFileWriter(const std::string& path)
     : m_file(std::make_unique<QSaveFile>(QString::fromStdString(path))),
       m_writer(m_buffer, 1 << 18, [this](std::string& chunk) {
-          if (m_ok && m_file->write(chunk.data(), static_cast<qint64>(chunk.size())) !=
-                          static_cast<qint64>(chunk.size())) {
+          if (m_ok && WriteSaying(*m_file, chunk.data(), static_cast<qint64>(chunk.size()), m_error) !=
+                          static_cast<qint64>(chunk.size()))
               m_ok = false;
-              m_error = m_file->errorString().toStdString();
-          }
       }) {
     m_buffer.reserve(1 << 18);
     if (!m_file->open(QIODevice::WriteOnly)) {

@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file reads and atomic writes of the user's files.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -8,8 +9,15 @@
 
 class QSaveFile;
 
-// Reads the whole file; false with `error` set when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error = nullptr);
+// Reads the whole file; false with `error` set when it cannot be opened or read, or when it
+// is larger than `maxBytes` (0: no limit) - files from strangers are never read whole unchecked.
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error = nullptr,
+                   int64_t maxBytes = 0);
+
+// Size limits of the library's files: far above any real one, far below a memory hazard.
+inline constexpr int64_t kMaxEngineFileBytes = 1024 * 1024;
+inline constexpr int64_t kMaxCategoryFileBytes = 8 * 1024 * 1024;
+inline constexpr int64_t kMaxCategoryIndexBytes = 8 * 1024 * 1024;
 
 // Writes through a temporary file in the same folder renamed over the target,
 // so an interrupted write leaves the old file intact.

@@ -3,6 +3,38 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "core/shell/SafeText.h"
+
+namespace {
+// Cuts a message to at most `limit` bytes, on a character boundary, and marks the cut.
+std::string CapLine(std::string text, size_t limit) {
+    if (text.size() <= limit)
+        return text;
+    const std::string marker = " [line cut]";
+    size_t end = limit - marker.size();
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    text.resize(end);
+    return text + marker;
+}
+
+std::mutex g_noticeMutex;
+std::vector<std::pair<char, std::string>> g_notices;
+
+std::vector<std::pair<char, std::string>> TakeNotices() {
+    std::lock_guard<std::mutex> lock(g_noticeMutex);
+    return std::exchange(g_notices, {});
+}
+} // namespace
+
+void PostLogNotice(char kind, const std::string& text) {
+    std::lock_guard<std::mutex> lock(g_noticeMutex);
+    g_notices.emplace_back(kind, text);
+}
 
 TLogFile::TLogFile(std::string path) : m_path(std::move(path)), m_file(QString::fromStdString(m_path)) {}
 
@@ -50,7 +82,9 @@ int64_t TLogFile::SizeCheck() const {
 bool TLogFile::Write(char kind, const std::string& text) {
     if (kind == 0)
         kind = 'T';
-    const std::string body = Timestamp() + ": " + text;
+    // Messages carry what servers and pages sent: no control character may split a line or
+    // reach a terminal that shows the file, and one huge message must not flood the log.
+    const std::string body = CapLine(Timestamp() + ": " + EscapeControlChars(text), kMaxLineBytes);
     const std::string line = std::string(1, kind) + " " + body + "\r\n";
     if (!m_file.isOpen() && !open())
         return false;
@@ -61,11 +95,18 @@ bool TLogFile::Write(char kind, const std::string& text) {
     }
     const int64_t size = SizeCheck();
     if (size > static_cast<int64_t>(MaxSizeKB) * 1000) {
+        // The log restarts empty; the earlier lines stay readable in the previous log.
         close();
-        QFile::remove(QString::fromStdString(m_path));
+        const QString path = QString::fromStdString(m_path);
+        const QString previous = QString::fromStdString(PreviousLogPath());
+        QFile::remove(previous);
+        if (!QFile::rename(path, previous))
+            QFile::remove(path);
         open();
     }
     if (OnLog)
         OnLog(body);
+    for (const auto& [noticeKind, notice] : TakeNotices())
+        Write(noticeKind, notice);
     return true;
 }

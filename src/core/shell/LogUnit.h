@@ -1,10 +1,16 @@
 #pragma once
 // The program's log: "questrel.log" in the data folder, one line per event:
-// kind letter, blank, local date and time, ": ", message. Restarts empty past its size limit.
+// kind letter, blank, local date and time, ": ", message. Restarts empty past its size limit,
+// keeping the lines before as "questrel.log.1". Control characters of a message are written as
+// visible escapes, and a line is cut at kMaxLineBytes with a marker.
 
 #include <QFile>
 #include <functional>
 #include <string>
+
+// Notes from code that has no log at hand (the settings, the key file): the next line a log
+// writes is followed by them, each once. Any thread.
+void PostLogNotice(char kind, const std::string& text);
 
 class TLogFile {
 public:
@@ -20,6 +26,8 @@ public:
     int64_t SizeCheck() const;
 
     const std::string& path() const { return m_path; }
+    std::string PreviousLogPath() const { return m_path + ".1"; }
+    static constexpr size_t kMaxLineBytes = 4096;
     bool isOpen() const { return m_file.isOpen(); }
     std::string lastError() const { return m_error; }
 

@@ -9,34 +9,79 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <mutex>
+
+#include "core/shell/LogUnit.h"
+
 const char* const kProtectedPrefix = "protected:v1:";
 
 namespace {
 constexpr int kKeyLen = 32, kNonceLen = 12, kTagLen = 16;
+constexpr QFileDevice::Permissions kOthersMayRead =
+    QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther;
 
 std::string resolveKeyPath(const std::string& keyPath) {
     return keyPath.empty() ? DefaultSecretKeyPath() : keyPath;
 }
 
-// Reads the user's key, creating it (mode 0600) when it does not exist yet.
-bool userKey(const std::string& keyPath, QByteArray& key, bool create) {
+enum class TKeyState { Read, Missing, Damaged, Unreadable };
+
+// A key file that others may read is a key others may have had: it is taken back to the
+// user alone (and the log says so), or refused when its mode cannot be changed.
+TKeyState readKey(const std::string& keyPath, QByteArray& key) {
     QFile f(QString::fromStdString(keyPath));
-    if (f.open(QIODevice::ReadOnly)) {
-        key = f.readAll();
-        return key.size() == kKeyLen;
+    if (!f.exists())
+        return TKeyState::Missing;
+    if (f.permissions() & kOthersMayRead) {
+        if (!f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return TKeyState::Unreadable;
+        PostLogNotice('T', "The key file " + keyPath +
+                               " was readable by others; it is now readable by its owner only");
     }
-    if (!create)
+    if (!f.open(QIODevice::ReadOnly))
+        return TKeyState::Unreadable;
+    key = f.read(kKeyLen + 1);
+    return key.size() == kKeyLen ? TKeyState::Read : TKeyState::Damaged;
+}
+
+// Reads the user's key, creating it (mode 0600) when it does not exist yet.
+bool userKey(const std::string& keyPath, QByteArray& key, std::string& error) {
+    switch (readKey(keyPath, key)) {
+    case TKeyState::Read:
+        return true;
+    case TKeyState::Damaged:
+        error = "the key file " + keyPath +
+                " is damaged (remove it to make a new key; the stored proxy "
+                "password is then lost)";
         return false;
+    case TKeyState::Unreadable:
+        error = "the key file " + keyPath + " cannot be read or made private";
+        return false;
+    case TKeyState::Missing:
+        break;
+    }
     key.resize(kKeyLen);
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), kKeyLen) != 1)
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), kKeyLen) != 1) {
+        error = "no random key could be made";
         return false;
-    QDir().mkpath(QFileInfo(f).absolutePath());
+    }
+    QDir().mkpath(QFileInfo(QString::fromStdString(keyPath)).absolutePath());
     QSaveFile out(QString::fromStdString(keyPath));
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.open(QIODevice::WriteOnly) ||
+        !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        out.write(key) != key.size() || !out.commit()) {
+        error = "the key file " + keyPath + " cannot be written: " + out.errorString().toStdString();
         return false;
-    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    out.write(key);
-    return out.commit();
+    }
+    return true;
+}
+
+void warnOnceLost(const std::string& why) {
+    static std::once_flag once;
+    std::call_once(once, [&] {
+        PostLogNotice('T', "The stored proxy password could not be decrypted (" + why +
+                               "); it stays empty until it is entered again");
+    });
 }
 } // namespace
 
@@ -46,18 +91,27 @@ std::string DefaultSecretKeyPath() {
         .toStdString();
 }
 
-std::string ProtectSecret(const std::string& clear, const std::string& keyPath) {
+bool ProtectSecret(const std::string& clear, std::string& stored, std::string* error,
+                   const std::string& keyPath) {
+    stored.clear();
     if (clear.empty())
-        return {};
+        return true;
     QByteArray key;
-    if (!userKey(resolveKeyPath(keyPath), key, true))
-        return {};
+    std::string why;
+    if (!userKey(resolveKeyPath(keyPath), key, why)) {
+        if (error)
+            *error = why;
+        return false;
+    }
     QByteArray out(kNonceLen + static_cast<int>(clear.size()) + kTagLen, '\0');
     auto* nonce = reinterpret_cast<unsigned char*>(out.data());
     auto* cipher = nonce + kNonceLen;
     auto* tag = cipher + clear.size();
-    if (RAND_bytes(nonce, kNonceLen) != 1)
-        return {};
+    if (RAND_bytes(nonce, kNonceLen) != 1) {
+        if (error)
+            *error = "no random nonce could be made";
+        return false;
+    }
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     int len = 0;
     bool ok = ctx &&
@@ -68,9 +122,13 @@ std::string ProtectSecret(const std::string& clear, const std::string& keyPath) 
               EVP_EncryptFinal_ex(ctx, cipher + len, &len) == 1 &&
               EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, kTagLen, tag) == 1;
     EVP_CIPHER_CTX_free(ctx);
-    if (!ok)
-        return {};
-    return kProtectedPrefix + out.toBase64().toStdString();
+    if (!ok) {
+        if (error)
+            *error = "the secret could not be encrypted";
+        return false;
+    }
+    stored = kProtectedPrefix + out.toBase64().toStdString();
+    return true;
 }
 
 bool UnprotectSecret(const std::string& stored, std::string& clear, const std::string& keyPath) {
@@ -81,9 +139,25 @@ bool UnprotectSecret(const std::string& stored, std::string& clear, const std::s
     }
     clear.clear();
     const QByteArray blob = QByteArray::fromBase64(QByteArray::fromStdString(stored.substr(prefix.size())));
-    QByteArray key;
-    if (blob.size() < kNonceLen + kTagLen || !userKey(resolveKeyPath(keyPath), key, false))
+    if (blob.size() < kNonceLen + kTagLen) {
+        warnOnceLost("the stored value is damaged");
         return false;
+    }
+    QByteArray key;
+    const std::string path = resolveKeyPath(keyPath);
+    switch (readKey(path, key)) {
+    case TKeyState::Read:
+        break;
+    case TKeyState::Missing:
+        warnOnceLost("the key file " + path + " is missing");
+        return false;
+    case TKeyState::Damaged:
+        warnOnceLost("the key file " + path + " is damaged");
+        return false;
+    case TKeyState::Unreadable:
+        warnOnceLost("the key file " + path + " cannot be read");
+        return false;
+    }
     const auto* nonce = reinterpret_cast<const unsigned char*>(blob.constData());
     const auto* cipher = nonce + kNonceLen;
     const int cipherLen = static_cast<int>(blob.size()) - kNonceLen - kTagLen;
@@ -99,8 +173,10 @@ bool UnprotectSecret(const std::string& stored, std::string& clear, const std::s
               EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, kTagLen, tag.data()) == 1 &&
               EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(plain.data()) + len, &len) == 1;
     EVP_CIPHER_CTX_free(ctx);
-    if (!ok)
+    if (!ok) {
+        warnOnceLost("it was not made with the key in " + path);
         return false;
+    }
     clear = plain;
     return true;
 }

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "core/engines/CryptUnit.h"
+#include "core/shell/LogUnit.h"
 #include "core/shell/SecretBox.h"
 
 namespace {
@@ -66,13 +67,21 @@ bool TFinderOpts::Load(const std::string& path) {
     return s.status() == QSettings::NoError;
 }
 
-bool TFinderOpts::Save(const std::string& path) const {
+bool TFinderOpts::Save(const std::string& path, std::string* error) const {
     const QString file = QString::fromStdString(path.empty() ? DefaultSettingsPath() : path);
+    // Without a usable key the password would be written empty: keep the old file instead.
+    TFinderOpts copy = *this;
+    std::string why;
+    if (!ProtectSecret(ProxyPassword, copy.ProxyPassword, &why)) {
+        why = "The settings were not saved: " + why;
+        PostLogNotice('T', why); // the window saves at its close and shows no message then
+        if (error)
+            *error = why;
+        return false;
+    }
     QDir().mkpath(QFileInfo(file).absolutePath());
     // QSettings writes through a temporary file renamed over the old one.
     QSettings s(file, QSettings::IniFormat);
-    TFinderOpts copy = *this;
-    copy.ProxyPassword = ProtectSecret(ProxyPassword);
     VisitProperties(copy, [&](const char* name, auto& field) {
         const QString key = QLatin1String(name);
         using T = std::decay_t<decltype(field)>;
@@ -84,5 +93,10 @@ bool TFinderOpts::Save(const std::string& path) const {
             s.setValue(key, QString::number(static_cast<int64_t>(field)));
     });
     s.sync();
-    return s.status() == QSettings::NoError;
+    if (s.status() != QSettings::NoError) {
+        if (error)
+            *error = "The settings file " + file.toStdString() + " could not be written";
+        return false;
+    }
+    return true;
 }

@@ -89,14 +89,20 @@ struct TFinderOpts {
     // user agent sent to engines (some answer the old one badly).
     std::string DataFileKey;
     std::string UserAgent = "Mozilla/4.0 (compatible; MSIE 4.01; Windows 95)";
+    // Limits against hostile servers: the largest result page taken (in MB), and the slowest
+    // transfer kept (bytes per second, measured over MinTransferSpeedTime seconds once data flows).
+    int32_t MaxPageSizeMB = 8;
+    int32_t MinTransferSpeed = 1024;
+    int32_t MinTransferSpeedTime = 15;
 
     TFinderOpts();
 
     // Loads every stored value that is present and valid; the rest keep their current value.
     // `path` empty means the user's settings file.
     bool Load(const std::string& path = {});
-    // Writes every property; the proxy password in its protected form.
-    bool Save(const std::string& path = {}) const;
+    // Writes every property; the proxy password in its protected form. Writes nothing when
+    // the password cannot be protected (a damaged key file), and says why in `error`.
+    bool Save(const std::string& path = {}, std::string* error = nullptr) const;
 
     static std::string DefaultSettingsPath();
 };
@@ -121,6 +127,7 @@ template <class Opts, class Visitor> void VisitProperties(Opts& o, Visitor&& v) 
     QP(LocSearch_Readonly); QP(LocSearch_System); QP(LocSearch_Hidden); QP(LocSearch_IncSubDirs);
     QP(LocSearch_SearchFilename); QP(DoLocalSearch); QP(DefSesAuthor); QP(DefAuthURL);
     QP(AutoCloseProgress); QP(LogFileSize); QP(DataFileKey); QP(UserAgent);
+    QP(MaxPageSizeMB); QP(MinTransferSpeed); QP(MinTransferSpeedTime);
 #undef QP
     // clang-format on
 }

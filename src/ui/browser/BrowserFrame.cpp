@@ -19,6 +19,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include "ui/browser/GuardedPage.h"
 #include "ui/shell/Icons.h"
 #include "ui/shell/LangUnit.h"
 #include "ui/shell/ProductInfo.h"
@@ -107,6 +108,12 @@ TfrmBrowser::TfrmBrowser(QWidget* parent, QMenu* browserMenu) : QWidget(parent) 
 
     m_view = new QWebEngineView(this);
     m_view->setObjectName(QStringLiteral("WebBrowser"));
+    m_page = new TGuardedPage(m_view);
+    m_page->OnRefused = [this](const QUrl& url) {
+        if (OnStatusText)
+            OnStatusText(LangFormat(1901, {url.scheme()}));
+    };
+    m_view->setPage(m_page);
     layout->addWidget(m_view, 1);
 
     connect(m_back, &QToolButton::clicked, m_view, &QWebEngineView::back);
@@ -169,7 +176,7 @@ TfrmBrowser::~TfrmBrowser() {
 void TfrmBrowser::Navigate(const QString& address) {
     addAddress(address);
     m_url->setEditText(address);
-    m_view->setUrl(QUrl::fromUserInput(address));
+    m_page->OpenFromProgram(QUrl::fromUserInput(address));
     m_url->lineEdit()->selectAll();
 }
 
@@ -198,7 +205,7 @@ void TfrmBrowser::addressEntered() {
         return;
     }
     addAddress(address);
-    m_view->setUrl(url);
+    m_page->OpenFromProgram(url);
 }
 
 void TfrmBrowser::sendLink() {

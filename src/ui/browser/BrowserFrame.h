@@ -9,6 +9,7 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 class QWebEngineView;
+class TGuardedPage;
 
 class TfrmBrowser : public QWidget {
     Q_OBJECT
@@ -44,6 +45,7 @@ private:
     void print();
 
     QWebEngineView* m_view = nullptr;
+    TGuardedPage* m_page = nullptr;
     QComboBox* m_url = nullptr;
     QToolButton* m_zoom = nullptr;
     QToolButton* m_back = nullptr;

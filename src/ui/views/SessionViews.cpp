@@ -24,6 +24,7 @@
 #include "ui/shell/LangUnit.h"
 #include "ui/shell/MainForm.h"
 #include "ui/shell/MainStatusBar.h"
+#include "ui/views/BulkUpdate.h"
 #include "ui/views/Legends.h"
 #include "ui/views/ResultProps_unit.h"
 #include "ui/views/ViewDelegates.h"
@@ -57,24 +58,6 @@ QString shortDate(double day) {
 TInterfaceText interfaceText() {
     return [](int number) { return QStringToBytes(LangText(number)); };
 }
-
-// Keeps the views in their resting state whatever way an operation ends.
-struct TBulkUpdate {
-    TBulkUpdate(TMainForm* form, TSessionViews* views)
-        : m_form(form), m_views(views), m_busy(form->Operations().BeginViewsBusy()) {
-        form->KeywordsTree()->setUpdatesEnabled(false);
-        form->ResultsTree()->setUpdatesEnabled(false);
-        views->DetachViewEvents();
-    }
-    ~TBulkUpdate() {
-        m_views->AttachViewEvents();
-        m_form->KeywordsTree()->setUpdatesEnabled(true);
-        m_form->ResultsTree()->setUpdatesEnabled(true);
-    }
-    TMainForm* m_form;
-    TSessionViews* m_views;
-    TOperationState::TScope m_busy;
-};
 } // namespace
 
 TSessionViews::TSessionViews(TMainForm* form)
@@ -259,6 +242,11 @@ void TSessionViews::RebuildFolderView() {
             m_records->topLevelItem(0)->setSelected(true);
         }
     }
+    markFocusedFolder();
+}
+
+void TSessionViews::FollowFocusedFolder() {
+    m_lastFolderItem = m_folders->currentItem();
     markFocusedFolder();
 }
 

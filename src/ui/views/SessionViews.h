@@ -62,6 +62,8 @@ public:
     QTreeWidgetItem* FindItem(QTreeWidget* view, const TSessionNode* node) const;
     QTreeWidgetItem* LastFolderItem() const { return m_lastFolderItem; }
     void ForgetLastItems() { m_lastFolderItem = nullptr; }
+    // The focused folder becomes the one whose records are shown (after a command refilled them).
+    void FollowFocusedFolder();
     QTimer& SelectionTimer() { return m_selectionTimer; }
     QTimer& ReadTimer() { return m_readTimer; }
     // How many times the records view was refilled (for the selection-following checks).

@@ -1,0 +1,36 @@
+#include "ui/browser/GuardedPage.h"
+
+bool MayNavigate(const QUrl& url, const QUrl& openedByProgram) {
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("javascript") || scheme == QLatin1String("vbscript") ||
+        scheme == QLatin1String("data"))
+        return false;
+    if (scheme == QLatin1String("file"))
+        return url == openedByProgram;
+    return true;
+}
+
+TGuardedPage::TGuardedPage(QObject* parent) : QWebEnginePage(parent) {}
+
+void TGuardedPage::OpenFromProgram(const QUrl& url) {
+    m_openedByProgram = url.isLocalFile() ? url : QUrl();
+    if (!MayNavigate(url, m_openedByProgram)) {
+        if (OnRefused)
+            OnRefused(url);
+        return;
+    }
+    setUrl(url);
+}
+
+bool TGuardedPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+    // Only the load the program started may reach the local file; a page's own links may not.
+    const bool programLoad = isMainFrame && type == NavigationTypeTyped;
+    if (!MayNavigate(url, programLoad ? m_openedByProgram : QUrl())) {
+        if (OnRefused)
+            OnRefused(url);
+        return false;
+    }
+    if (isMainFrame && type != NavigationTypeTyped)
+        m_openedByProgram.clear();
+    return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+}

@@ -1,0 +1,95 @@
+#pragma once
+// The commands that work on the records and folders of the open session: reading marks,
+// parking, deleting, selecting all, the duplicate purges, deleting empty folders, the
+// shown-items choice, finding records, making records and folders by hand, and dragging
+// records onto a folder.
+
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <vector>
+
+class QComboBox;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TFindDialog;
+class TMainForm;
+class TSearchCommands;
+class TSessionCommands;
+class TSessionNode;
+class TSessionViews;
+class TfmResultProps;
+
+class TRecordCommands : public QObject {
+    Q_OBJECT
+public:
+    // `search` tells which folder a running search fills and calls the purge after a run;
+    // `session` takes the modified mark.
+    TRecordCommands(TMainForm* form, TSessionViews* views, TSearchCommands* search,
+                    TSessionCommands* session);
+
+    void MarkAsRead();
+    void MarkAsUnread();
+    void SetParked(bool parked);
+    void Delete();
+    void SelectAll();
+    // The duplicate purge of `folder` (the focused folder when null); the number purged.
+    int PurgeFolderDuplicates(bool interactive, TSessionNode* folder = nullptr);
+    int PurgeSessionDuplicates();
+    int DeleteEmptyFolders();
+    // 0 all records, 1 unread only, 2 parked only, 3 reachable only.
+    void ShowItems(int choice);
+
+    void Find();
+    void FindNext();
+    // Looks for the next match of the find dialog's text; true when a record was found.
+    bool RunFind();
+    TFindDialog* FindDialog();
+
+    void CreateRecord();
+    void CreateFolder();
+
+    // Dragging selected records onto a folder: the snapshot taken when the drag starts, the
+    // test while over a folder, and the drop (Ctrl held: copy). True when records went.
+    void TakeDragSnapshot();
+    bool AcceptsDrop(const QTreeWidgetItem* folderItem) const;
+    bool DropRecords(QTreeWidgetItem* folderItem, bool copy);
+
+    // True while a running search adds records to `folder`.
+    bool SearchFills(const TSessionNode* folder) const;
+
+    // Message boxes and the properties dialog; tests replace them.
+    std::function<QMessageBox::StandardButton(QMessageBox::Icon, const QString&,
+                                              QMessageBox::StandardButtons)>
+        Message;
+    std::function<bool(TfmResultProps&)> ExecProperties;
+
+private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void connectCommands();
+    // The purge walk with the progress bar, Cancel and the log line; the number purged.
+    int runPurge(TSessionNode* folder, const QString& title);
+    void afterRecordsChanged(QTreeWidgetItem* folderItem);
+    bool refuseWhileFilled(const TSessionNode* folder);
+    bool searchRunning() const;
+    // The views are being changed in bulk or a large folder is still being placed.
+    bool viewsBusy() const;
+    // Refills the records view and waits until a large folder's records are all placed.
+    void refill(bool keepFocus);
+    void waitForFill();
+    void markModified();
+    // The shown-items box of the Presentation bar.
+    QComboBox* shownItemsBox() const;
+    QList<QTreeWidgetItem*> selectedItems(QTreeWidget* view) const;
+    void focusItem(QTreeWidget* view, QTreeWidgetItem* item);
+
+    TMainForm* m_form;
+    TSessionViews* m_views;
+    TSearchCommands* m_search;
+    TSessionCommands* m_session;
+    QTreeWidget* m_folders;
+    QTreeWidget* m_records;
+    QPointer<TFindDialog> m_find;
+    std::vector<TSessionNode*> m_dragSnapshot;
+};
