@@ -1,7 +1,6 @@
 // local: the local file search over folders, printed as the records a run would add.
 
 #include <QFileInfo>
-#include <charconv>
 #include <climits>
 #include <iostream>
 
@@ -42,12 +41,8 @@ int runLocal(const std::vector<std::string>& args) {
         settings.LocSearchMasks = a.value("--masks");
     // Without --max every hit is listed; with it, the run's limits are N per folder and in all.
     int max = INT_MAX;
-    if (a.has("--max")) {
-        const std::string text = a.value("--max");
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), max);
-        if (ec != std::errc() || end != text.data() + text.size() || max < 1)
-            return UsageError(kLocal, "--max expects a whole number of at least 1");
-    }
+    if (a.has("--max") && !ParseCount(a.value("--max"), 1, max))
+        return UsageError(kLocal, "--max expects a whole number of at least 1");
     settings.MaxLResPerDisk = max;
     settings.MaxLResults = max;
 
