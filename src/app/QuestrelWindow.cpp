@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "core/shell/LogUnit.h"
+#include "ui/authoring/AuthoringCommands.h"
 #include "ui/browser/BrowserTabs.h"
 #include "ui/engines/CategoriesBar.h"
 #include "ui/maintenance/ImportCommands.h"
@@ -53,6 +54,9 @@ TQuestrelWindow::TQuestrelWindow(TLogFile* log, const std::string& appPath, cons
     m_tabs = new TBrowserTabs(form);
     m_validation = new TValidationCommands(form, m_views);
     new TRecordCommands(form, m_views, m_search, m_session);
+    m_authoring = new TAuthoringCommands(form);
+    m_authoring->RefreshCategoriesBar = [search = m_search] { search->Bar()->Fill(); };
+    connect(this, &TQuestrelWindow::packageGiven, m_authoring, &TAuthoringCommands::InstallPackage);
     new TLocalSearchCommands(form, m_search);
     new TImportCommands(form, m_views, m_session);
     form->SetCloseGuard(m_session);

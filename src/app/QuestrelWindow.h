@@ -1,13 +1,15 @@
 #pragma once
 // The desktop application put together: the frame and the features that plug into it (session
-// views, session commands, searches with the categories bar, export, browser tabs), built and
-// connected in this one place. `main` and the window tests build the window the same way.
+// views, session commands, searches with the categories bar, export, browser tabs, the category
+// editor and engine packages), built and connected in this one place. `main` and the window
+// tests build the window the same way.
 
 #include <QObject>
 #include <QString>
 #include <memory>
 #include <string>
 
+class TAuthoringCommands;
 class TBrowserTabs;
 class TExportCommands;
 class TLogFile;
@@ -35,6 +37,7 @@ public:
     TExportCommands* Export() const { return m_export; }
     TBrowserTabs* BrowserTabs() const { return m_tabs; }
     TValidationCommands* Validation() const { return m_validation; }
+    TAuthoringCommands* Authoring() const { return m_authoring; }
 
 signals:
     // A package given on the command line, once the window is ready for it.
@@ -56,4 +59,5 @@ private:
     TExportCommands* m_export;
     TBrowserTabs* m_tabs;
     TValidationCommands* m_validation;
+    TAuthoringCommands* m_authoring;
 };

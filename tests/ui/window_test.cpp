@@ -19,6 +19,7 @@
 
 #include "UiTestSupport.h"
 #include "core/session/SessionFile.h"
+#include "ui/authoring/AuthoringCommands.h"
 #include "ui/session/SessionCommands.h"
 #include "ui/shell/LangUnit.h"
 #include "ui/shell/MainStatusBar.h"
@@ -328,7 +329,15 @@ TEST_F(MainWindowTest, CommandLineSessionAndPackage) {
             installed = p;
             windowComplete = !w.form->Operations().Busy();
         });
+        // The empty file is no package: the installer's message is answered here.
+        QStringList said;
+        w.window->Authoring()->Prompts.Message = [&](QWidget*, QMessageBox::Icon, const QString& text,
+                                                     QMessageBox::StandardButtons) {
+            said << text;
+            return QMessageBox::Cancel;
+        };
         w.Start(package);
+        EXPECT_EQ(said.size(), 1);
         EXPECT_EQ(installed, package);
         EXPECT_TRUE(windowComplete) << "the package is installed once the window is complete";
     }

@@ -1,0 +1,56 @@
+#include "ui/authoring/AuthoringCommands.h"
+
+#include <QAction>
+
+#include "ui/authoring/PackInstall.h"
+#include "ui/authoring/vtcated.h"
+#include "ui/shell/LangUnit.h"
+#include "ui/shell/MainForm.h"
+#include "ui/shell/OperationState.h"
+
+TAuthoringCommands::TAuthoringCommands(TMainForm* form) : QObject(form), m_form(form) {
+    auto bind = [this](const char* name, void (TAuthoringCommands::*handler)()) {
+        QAction* a = m_form->Action(QLatin1String(name));
+        a->setEnabled(true);
+        connect(a, &QAction::triggered, this, handler);
+    };
+    bind("actRunCatEditor", &TAuthoringCommands::RunCategoryEditor);
+    bind("actInstallPackage", &TAuthoringCommands::InstallNewPackage);
+}
+
+TAuthoringCommands::~TAuthoringCommands() {
+    delete m_editor; // a top-level window of its own: it does not go with the main window by itself
+}
+
+TfmCatEditor* TAuthoringCommands::Editor() const {
+    return m_editor;
+}
+
+void TAuthoringCommands::RunCategoryEditor() {
+    if (!m_editor) {
+        m_editor = new TfmCatEditor(m_form->AppPath(), Prompts);
+        m_editor->setAttribute(Qt::WA_DeleteOnClose);
+        m_editor->setWindowIcon(m_form->windowIcon());
+    }
+    m_editor->show();
+    m_editor->raise();
+    m_editor->activateWindow();
+}
+
+void TAuthoringCommands::InstallNewPackage() {
+    const QStringList files = Prompts.OpenFiles(
+        m_form, LangText(1772), QString::fromStdString(m_form->AppPath()), LangText(1767), false);
+    if (!files.isEmpty())
+        InstallPackage(files.first());
+}
+
+bool TAuthoringCommands::InstallPackage(const QString& path) {
+    TInstallerHooks hooks;
+    // The categories-bar customization, once it works; until then the bar is refilled.
+    QAction* customize = m_form->Action(QStringLiteral("actCustomizeCats"));
+    if (customize && customize->isEnabled())
+        hooks.CustomizeBar = [customize] { customize->trigger(); };
+    hooks.RefreshBar = RefreshCategoriesBar;
+    const TOperationState::TScope busy = m_form->Operations().BeginViewsBusy();
+    return RunPackageInstaller(m_form, m_form->AppPath(), path, Prompts, hooks);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The main window's authoring commands: "Category editor" (one editor window at most) and
+// "Install new package ...", and the installation of a package named on the command line.
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+#include "ui/authoring/AuthoringPrompts.h"
+
+class TMainForm;
+class TfmCatEditor;
+
+class TAuthoringCommands : public QObject {
+    Q_OBJECT
+public:
+    explicit TAuthoringCommands(TMainForm* form);
+    ~TAuthoringCommands() override;
+
+    // Creates the category editor when none exists and shows it, not modally.
+    void RunCategoryEditor();
+    // Asks for a package file and installs it.
+    void InstallNewPackage();
+    // Installs the package at `path`; true when installed.
+    bool InstallPackage(const QString& path);
+
+    TfmCatEditor* Editor() const;
+    // The dialogs the commands ask through; window tests answer them.
+    TAuthoringPrompts Prompts = TAuthoringPrompts::Standard();
+    // Refills the categories bar (after an installation, while there is no bar customization).
+    std::function<void()> RefreshCategoriesBar;
+
+private:
+    TMainForm* m_form;
+    QPointer<TfmCatEditor> m_editor;
+};
