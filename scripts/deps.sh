@@ -8,11 +8,15 @@ PACKAGES=(
   cmake g++ make pkg-config ninja-build
   # Qt 6: core, widgets, svg, embedded browser
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-webengine-dev qt6-tools-dev-tools
+  # bookmark import from Firefox's places database
+  libqt6sql6-sqlite
   # network, packages, spelling
   libcurl4-openssl-dev libssl-dev libzip-dev zlib1g-dev libhunspell-dev hunspell-en-us hunspell-ru
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev python3 python3-pyftpdlib
   tinyproxy libxml2-dev
+  # the local search benchmark's yardstick
+  ripgrep
   # fuzzing and sanitizer runs (clang's libFuzzer runtime)
   clang libclang-rt-14-dev clang-format clang-tidy clazy
   # looking at the program: virtual display and screenshots

@@ -12,6 +12,8 @@
 #include "ui/authoring/AuthoringCommands.h"
 #include "ui/browser/BrowserTabs.h"
 #include "ui/engines/CategoriesBar.h"
+#include "ui/maintenance/ImportCommands.h"
+#include "ui/maintenance/LocalSearchCommands.h"
 #include "ui/maintenance/ValidationCommands.h"
 #include "ui/report/ExportCommands.h"
 #include "ui/search/SearchCommands.h"
@@ -55,6 +57,8 @@ TQuestrelWindow::TQuestrelWindow(TLogFile* log, const std::string& appPath, cons
     m_authoring = new TAuthoringCommands(form);
     m_authoring->RefreshCategoriesBar = [search = m_search] { search->Bar()->Fill(); };
     connect(this, &TQuestrelWindow::packageGiven, m_authoring, &TAuthoringCommands::InstallPackage);
+    new TLocalSearchCommands(form, m_search);
+    new TImportCommands(form, m_views, m_session);
     form->SetCloseGuard(m_session);
 
     connectSession();

@@ -2,7 +2,8 @@
 """Fails when the GUI-free layers reach into the windows.
 
 src/core and src/cli may include other core and cli headers, the C++ and system
-headers, and QtCore; never ui/ or app/, and never a Qt Gui, Widgets or WebEngine header.
+headers, QtCore and QtSql (the bookmark import reads a browser's database); never ui/ or
+app/, and never a Qt Gui, Widgets or WebEngine header.
 """
 import os
 import re
@@ -11,13 +12,20 @@ import sys
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 
 
-def qtcore_headers(qt_include_dir):
-    core = os.path.join(qt_include_dir, "QtCore")
-    return set(os.listdir(core)) if os.path.isdir(core) else set()
+ALLOWED_MODULES = ("QtCore", "QtSql")
+
+
+def allowed_qt_headers(qt_include_dir):
+    headers = set()
+    for module in ALLOWED_MODULES:
+        folder = os.path.join(qt_include_dir, module)
+        if os.path.isdir(folder):
+            headers |= set(os.listdir(folder))
+    return headers
 
 
 def offences(source_root, qt_include_dir):
-    allowed_qt = qtcore_headers(qt_include_dir)
+    allowed_qt = allowed_qt_headers(qt_include_dir)
     found = []
     for layer in ("core", "cli"):
         for folder, _, files in os.walk(os.path.join(source_root, layer)):
@@ -31,7 +39,7 @@ def offences(source_root, qt_include_dir):
                     top = header.split("/")[0]
                     if quote == '"' and top in ("ui", "app"):
                         found.append((path, header))
-                    elif quote == "<" and top.startswith("Qt") and top != "QtCore":
+                    elif quote == "<" and top.startswith("Qt") and top not in ALLOWED_MODULES:
                         found.append((path, header))
                     elif quote == "<" and "/" not in header and re.match(r"Q[A-Z]", header) \
                             and allowed_qt and header not in allowed_qt:

@@ -80,7 +80,8 @@ TEST_F(CommandTableTest, MenuPlaces) {
           "actExitApp"}},
         {"File/Import",
          {"actImportSession", "actImportSesFromV1", "actImportFromHTML", "actImportOnlyLink",
-          "actImportIEUrl", "actImportFromOpera", "actImportFromNN"}},
+          "actImportIEUrl", "actImportFromOpera", "actImportFromNN", "actImportFromFirefox",
+          "actImportFromChromium"}},
         {"File/Export/HTML", {"actExportHTML", "actExportAllHTML"}},
         {"Edit",
          {"actCreateRecord", "actCreatFolder", "actSelectAll", "actDelete", "actFind", "actFindNext",
@@ -138,7 +139,7 @@ TEST_F(CommandTableTest, PopupsAndBars) {
                  "actViewSource", "actViewScore", "actViewLastDate", "actViewFriendlyLinks"}));
     EXPECT_EQ(names(w.form->Menu(QStringLiteral("popImport"))),
               (V{"actImportFromHTML", "actImportSession", "actImportOnlyLink", "actImportIEUrl",
-                 "actImportFromOpera", "actImportFromNN"}));
+                 "actImportFromOpera", "actImportFromNN", "actImportFromFirefox", "actImportFromChromium"}));
     EXPECT_EQ(names(w.form->Menu(QStringLiteral("popExport"))), (V{"actExportHTML", "actExportAllHTML"}));
     // Main bar: the import and export buttons run their first command and drop down the rest.
     auto* mainBarWidget = w.form->findChild<QToolBar*>(QStringLiteral("MainBar"));
@@ -158,11 +159,10 @@ TEST_F(CommandTableTest, PopupsAndBars) {
 
 TEST_F(CommandTableTest, LaterCommandsStayDisabledFrameCommandsWork) {
     TestWindow w(data);
-    for (const char* name :
-         {"actLocSearch", "actFind", "actValidateLinks", "actAddEngine", "actViewGenOptions"})
+    for (const char* name : {"actFind", "actValidateLinks", "actAddEngine", "actViewGenOptions"})
         EXPECT_FALSE(w.form->Action(QLatin1String(name))->isEnabled()) << name;
     for (const char* name : {"actshowAbout", "actViewLog", "actExitApp", "actViewMainBar", "actShowHelpIndex",
-                             "actBugReport", "actThreadsByTitle"})
+                             "actBugReport", "actThreadsByTitle", "actLocSearch", "actImportFromFirefox"})
         EXPECT_TRUE(w.form->Action(QLatin1String(name))->isEnabled()) << name;
 }
 

@@ -113,6 +113,15 @@ bool TSearchCommands::execDialog(TfmSearch& dialog, bool local) {
 }
 
 void TSearchCommands::NewWebSearch() {
+    newSearch(false);
+}
+
+void TSearchCommands::NewFileSearch() {
+    if (!m_form->Operations().ViewsBusy())
+        newSearch(true);
+}
+
+void TSearchCommands::newSearch(bool local) {
     if (m_form->Operations().Busy())
         return;
     m_busy.emplace(m_form->Operations().BeginBusy());
@@ -122,8 +131,8 @@ void TSearchCommands::NewWebSearch() {
     bool ok;
     {
         auto dialog = makeDialog();
-        dialog->NewSearch = true;
-        ok = execDialog(*dialog, false);
+        dialog->NewSearch = !local; // the web search starts on the category page
+        ok = execDialog(*dialog, local);
     }
     setTreesUpdates(true);
     if (!ok) {

@@ -29,6 +29,8 @@ public:
 
     // The entry points.
     void NewWebSearch();
+    // "New file search": the search dialog in its file-search mode.
+    void NewFileSearch();
     void SearchFromBar();
     void RefineSearch();
     void CategoryProperties(QTreeWidgetItem* category);
@@ -60,6 +62,8 @@ public:
     TSessionNode* LastFolder() const { return m_lastFolder; }
 
     void SaveKeywordHistory();
+    // The row of a record added under `folder` while a run goes on.
+    void ShowRecordRow(TSessionNode* folder, TSessionNode* record) { addRecordRow(folder, record); }
 
 signals:
     void RunStarted();
@@ -69,6 +73,7 @@ signals:
 
 private:
     enum class TSource { Dialog, Bar };
+    void newSearch(bool local);
     // Shows the dialog; true when confirmed.
     bool execDialog(TfmSearch& dialog, bool local);
     std::unique_ptr<TfmSearch> makeDialog();

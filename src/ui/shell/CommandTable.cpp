@@ -98,6 +98,8 @@ const std::vector<TCommandDef>& CommandTable() {
         {"actViewRecDetails", "Descriptions", "View records descriptions", "Ctrl+Alt+D", TCommandDef::Check, false, nullptr, "record-details", true},
         {"actSetSesProp", "Session properties...", "", "F7", TCommandDef::Plain, false, nullptr, nullptr, false},
         {"actViewLog", "View log", "", "Ctrl+Alt+L", TCommandDef::Plain, false, nullptr, "log", true},
+        {"actImportFromFirefox", "From Firefox bookmarks ..", "", "", TCommandDef::Plain, false, nullptr, nullptr, false},
+        {"actImportFromChromium", "From Chromium or Chrome bookmarks ..", "", "", TCommandDef::Plain, false, nullptr, nullptr, false},
     };
     return table;
 }
@@ -136,6 +138,8 @@ const std::vector<TMenuDef>& MainMenuLayout() {
           "actImportIEUrl",
           "actImportFromOpera",
           "actImportFromNN",
+          "actImportFromFirefox",
+          "actImportFromChromium",
           "/",
           "@mnuExport",
           "@mnuExportHTML",
@@ -308,8 +312,9 @@ const TMenuLayout& TrayPopupLayout() {
 }
 
 const TMenuLayout& ImportDropDownLayout() {
-    static const TMenuLayout l = {"actImportFromHTML", "actImportSession",   "actImportOnlyLink",
-                                  "actImportIEUrl",    "actImportFromOpera", "actImportFromNN"};
+    static const TMenuLayout l = {"actImportFromHTML",    "actImportSession",     "actImportOnlyLink",
+                                  "actImportIEUrl",       "actImportFromOpera",   "actImportFromNN",
+                                  "actImportFromFirefox", "actImportFromChromium"};
     return l;
 }
 

@@ -1,0 +1,39 @@
+#pragma once
+// The content test of the local file search: does a file hold a phrase, and what text stands
+// around the first match. Files are read in large blocks that overlap by the phrase's length,
+// so a phrase across two blocks is found as well.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Folds letter case in place without changing the byte length: ASCII letters and the letters of
+// two- and three-byte UTF-8 characters whose lower-case form has the same length (Cyrillic, Greek,
+// accented Latin). Other bytes stay. Returns how many bytes at the end form an incomplete
+// character that was left as it is.
+size_t FoldCaseUtf8(char* data, size_t size);
+std::string FoldCaseUtf8(std::string text);
+
+// Cuts a character that lost its first or last bytes from either end of a piece of UTF-8 text.
+// Text that is not UTF-8 even then is returned unchanged.
+std::string TrimToWholeCharacters(const std::string& bytes);
+
+class TContentScanner {
+public:
+    explicit TContentScanner(size_t blockSize = 256 * 1024);
+
+    // The phrases are tried in order, each from the file's start; the first one found wins.
+    // With `caseInsensitive` the phrases must already be folded (FoldCaseUtf8). A file that
+    // cannot be opened or read, or that is not a regular file, holds nothing. On a match
+    // `context` receives up to 100 bytes before the match and the bytes from it on.
+    bool Scan(const std::string& path, const std::vector<std::string>& phrases, bool caseInsensitive,
+              std::string* context);
+
+private:
+    // The offset of the first match of `phrase` in the open file, or -1.
+    long long find(int fd, const std::string& phrase, bool caseInsensitive);
+    static std::string readContext(int fd, long long position, long long fileSize);
+
+    size_t m_blockSize;
+    std::vector<char> m_buffer;
+};

@@ -1,0 +1,151 @@
+// "New file search" and the import commands in the main window: the dialog in its file-search
+// mode, records appearing while the run goes on, Esc, and imports into the views with their log
+// lines and messages.
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "UiTestSupport.h"
+#include "core/shell/FileUtil.h"
+#include "core/shell/TextCodec.h"
+#include "ui/maintenance/ImportCommands.h"
+#include "ui/maintenance/LocalSearchCommands.h"
+#include "ui/search/SearchCommands.h"
+#include "ui/session/SessionCommands.h"
+#include "ui/shell/MainStatusBar.h"
+
+namespace {
+class FileCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetLanguages(data);
+        // The search dialog lists the packages: one empty package keeps it quiet.
+        QDir().mkpath(data.path(QStringLiteral("Data/Engines/Test")));
+    }
+    TestDataFolder data;
+    QTemporaryDir files;
+
+    std::string file(const QString& name, const std::string& bytes) {
+        const QString path = files.filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        EXPECT_TRUE(WriteFileAtomic(QStringToBytes(path), bytes));
+        return QStringToBytes(path);
+    }
+    static std::string logText(const TestWindow& w) {
+        std::string bytes;
+        ReadWholeFile(w.log->path(), bytes);
+        return bytes;
+    }
+};
+} // namespace
+
+TEST_F(FileCommandsTest, FileSearchRunsFromTheDialogAndEscStopsIt) {
+    TestWindow w(data);
+    for (int i = 0; i < 40; ++i)
+        file(QStringLiteral("d%1/notes%1.txt").arg(i, 2, 10, QLatin1Char('0')), "a needle in the hay");
+    TSearchCommands* search = w.window->Search();
+    bool localMode = false;
+    search->DialogShown = [&](TfmSearch* d) {
+        localMode = d->LocalMode();
+        QTimer::singleShot(0, d, [d] {
+            d->edSearchString()->setEditText(QStringLiteral("needle"));
+            d->Confirm();
+        });
+    };
+    // The drives of the dialog are the machine's volumes: the run searches the test's folder.
+    const auto run = search->LocalSearch;
+    const std::string root = QStringToBytes(files.path());
+    search->LocalSearch = [&](TSessionNode* folder, const std::vector<std::string>&) { run(folder, {root}); };
+    w.form->Opts.LocSearchMasks = "*.txt";
+    w.form->Opts.MaxLResPerDisk = 100;
+    bool wasInProgress = false;
+    QObject::connect(w.form->ResultsTree()->model(), &QAbstractItemModel::rowsInserted, w.form, [&] {
+        wasInProgress = wasInProgress || w.form->StatusBar()->InProgressMode();
+        if (w.form->ResultsTree()->topLevelItemCount() == 3)
+            QTest::keyClick(w.form, Qt::Key_Escape);
+    });
+
+    w.form->Action(QStringLiteral("actLocSearch"))->trigger();
+    EXPECT_TRUE(localMode);
+    EXPECT_TRUE(wasInProgress) << "records show while the run goes on";
+    EXPECT_FALSE(w.form->StatusBar()->InProgressMode());
+    ASSERT_EQ(w.form->SessionTree.FolderCount(), 1);
+    const TSessionNode* folder = w.form->SessionTree.Root()->Child(0);
+    EXPECT_EQ(folder->Folder()->Package, "Local files");
+    EXPECT_EQ(folder->Folder()->Keywords, "needle");
+    EXPECT_GE(folder->ChildCount(), 3);
+    EXPECT_LT(folder->ChildCount(), 40) << "Esc stopped the run";
+    EXPECT_EQ(folder->Child(0)->Record()->Link, root + "/d00/notes00.txt");
+    EXPECT_FALSE(w.form->Operations().Busy());
+
+    // Without Esc every file is found and the drive's line is logged.
+    QObject::disconnect(w.form->ResultsTree()->model(), nullptr, w.form, nullptr);
+    w.form->Action(QStringLiteral("actLocSearch"))->trigger();
+    ASSERT_EQ(w.form->SessionTree.FolderCount(), 2);
+    EXPECT_EQ(w.form->SessionTree.Root()->Child(1)->ChildCount(), 40);
+    EXPECT_NE(logText(w).find("40 files found on disk"), std::string::npos);
+}
+
+TEST_F(FileCommandsTest, ImportsFillTheViewsLogAndTellOfFailures) {
+    TestWindow w(data);
+    auto* imports = w.form->findChild<TImportCommands*>(QStringLiteral("ImportCommands"));
+    ASSERT_NE(imports, nullptr);
+    QString answer;
+    QStringList messages;
+    imports->ChooseFile = [&](const QString&, const QString&, const QString&) { return answer; };
+    imports->ChooseFolder = [&](const QString&, const QString&) { return answer; };
+    imports->Message = [&](QMessageBox::Icon, const QString& text) { messages << text; };
+
+    // Cancel changes nothing.
+    w.form->Action(QStringLiteral("actImportFromNN"))->trigger();
+    EXPECT_EQ(w.form->SessionTree.FolderCount(), 0);
+    EXPECT_FALSE(w.window->Session()->Modified());
+
+    answer = QString::fromStdString(file(QStringLiteral("marks.html"),
+                                         "<html><body><dl><dt><a href=\"https://a.example/\">Первая</a>"
+                                         "<dt><a href=\"https://b.example/\">Second</a></dl></body></html>"));
+    w.form->Action(QStringLiteral("actImportFromNN"))->trigger();
+    ASSERT_EQ(w.form->SessionTree.FolderCount(), 1);
+    EXPECT_EQ(w.form->KeywordsTree()->topLevelItemCount(), 1) << "the folders view shows the new folder";
+    EXPECT_EQ(w.form->SessionTree.Root()->Child(0)->Child(0)->Record()->Title, "Первая");
+    EXPECT_TRUE(w.window->Session()->Modified());
+    EXPECT_FALSE(w.form->StatusBar()->InProgressMode());
+    EXPECT_NE(logText(w).find("I "), std::string::npos);
+    EXPECT_NE(logText(w).find("2 links imported from NN Bookmarkes (marks)"), std::string::npos)
+        << logText(w);
+
+    answer = QString::fromStdString(file(
+        QStringLiteral("Bookmarks"),
+        R"({"roots":{"bookmark_bar":{"name":"Bar","type":"folder","children":[{"name":"Dev","type":"folder",)"
+        R"("children":[{"name":"Qt","type":"url","url":"https://doc.qt.io/"}]}]}},"version":1})"));
+    w.form->Action(QStringLiteral("actImportFromChromium"))->trigger();
+    ASSERT_EQ(w.form->SessionTree.FolderCount(), 2);
+    EXPECT_EQ(w.form->SessionTree.Root()->Child(1)->Folder()->Keywords, "Bar / Dev");
+    EXPECT_TRUE(messages.isEmpty());
+
+    // A hotlist that breaks off: what came before stays, and the message says how much.
+    answer = QString::fromStdString(file(
+        QStringLiteral("h.adr"), "#FOLDER\n\tNAME=F\n\n#URL\n\tNAME=A\n\tURL=http://a/\n\n#URL\n\tNAME=" +
+                                     std::string(1024 * 1024 + 2, 'x') + "\n\tURL=http://b/\n"));
+    w.form->Action(QStringLiteral("actImportFromOpera"))->trigger();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("h.adr"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("1 links were imported"))) << messages[0].toStdString();
+    EXPECT_EQ(w.form->SessionTree.FolderCount(), 3);
+    EXPECT_EQ(logText(w).find("imported from Opera HotList"), std::string::npos)
+        << "no log line after a failure";
+
+    // A favourites folder with an oversized file: the rest is imported and the file is named.
+    file(QStringLiteral("fav/a.url"), "[InternetShortcut]\nURL=http://fav.example/\n");
+    file(QStringLiteral("fav/big.url"), std::string(65 * 1024, 'x'));
+    answer = files.filePath(QStringLiteral("fav"));
+    w.form->Action(QStringLiteral("actImportIEUrl"))->trigger();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[1].contains(QStringLiteral("big.url")));
+    EXPECT_NE(logText(w).find("1 links imported from IE Favorites"), std::string::npos);
+}
