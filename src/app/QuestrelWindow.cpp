@@ -10,6 +10,7 @@
 
 #include "core/shell/LogUnit.h"
 #include "ui/authoring/AuthoringCommands.h"
+#include "ui/authoring/EngineEditorCommands.h"
 #include "ui/browser/BrowserTabs.h"
 #include "ui/engines/CategoriesBar.h"
 #include "ui/maintenance/ValidationCommands.h"
@@ -55,6 +56,7 @@ TQuestrelWindow::TQuestrelWindow(TLogFile* log, const std::string& appPath, cons
     m_authoring = new TAuthoringCommands(form);
     m_authoring->RefreshCategoriesBar = [search = m_search] { search->Bar()->Fill(); };
     connect(this, &TQuestrelWindow::packageGiven, m_authoring, &TAuthoringCommands::InstallPackage);
+    m_engineEditor = new TEngineEditorCommands(form);
     form->SetCloseGuard(m_session);
 
     connectSession();
