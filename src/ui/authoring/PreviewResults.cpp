@@ -28,6 +28,7 @@ TfrmPreview::TfrmPreview(QWidget* parent) : QDialog(parent) {
     connect(m_viewer, &QTextBrowser::anchorClicked, this, &TfrmPreview::ClickLink);
     m_comparison = new QLabel(this);
     m_comparison->setObjectName(QStringLiteral("lblWhatChanged"));
+    m_comparison->setProperty("lngSkip", true);
     m_frame = new TfrmDetEngAdj(this);
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* rerun = buttons->addButton(QStringLiteral("Reanalyze"), QDialogButtonBox::ActionRole);

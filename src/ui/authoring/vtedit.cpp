@@ -150,6 +150,7 @@ QWidget* TfrmVTEdit::createWizard() {
 
     m_pageTitle = new QLabel(panel);
     m_pageTitle->setObjectName(QStringLiteral("lblPageTitle"));
+    m_pageTitle->setProperty("lngSkip", true); // the page's numbered text
     QFont titleFont = m_pageTitle->font();
     titleFont.setBold(true);
     m_pageTitle->setFont(titleFont);
@@ -344,6 +345,7 @@ void TfrmVTEdit::createStatusBar() {
     m_progress->setRange(0, 10000);
     m_statusText = new QLabel(this);
     m_statusText->setObjectName(QStringLiteral("lblStatus"));
+    m_statusText->setProperty("lngSkip", true);
     statusBar()->addWidget(m_cancelPanel);
     statusBar()->addWidget(m_progress);
     statusBar()->addWidget(m_statusText, 1);
