@@ -10,6 +10,7 @@
 
 #include "core/shell/LogUnit.h"
 #include "ui/authoring/AuthoringCommands.h"
+#include "ui/authoring/EngineEditorCommands.h"
 #include "ui/browser/BrowserTabs.h"
 #include "ui/engines/CategoriesBar.h"
 #include "ui/maintenance/ImportCommands.h"
@@ -59,6 +60,7 @@ TQuestrelWindow::TQuestrelWindow(TLogFile* log, const std::string& appPath, cons
     connect(this, &TQuestrelWindow::packageGiven, m_authoring, &TAuthoringCommands::InstallPackage);
     new TLocalSearchCommands(form, m_search);
     new TImportCommands(form, m_views, m_session);
+    m_engineEditor = new TEngineEditorCommands(form);
     form->SetCloseGuard(m_session);
 
     connectSession();

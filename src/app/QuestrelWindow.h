@@ -10,6 +10,7 @@
 #include <string>
 
 class TAuthoringCommands;
+class TEngineEditorCommands;
 class TBrowserTabs;
 class TExportCommands;
 class TLogFile;
@@ -38,6 +39,7 @@ public:
     TBrowserTabs* BrowserTabs() const { return m_tabs; }
     TValidationCommands* Validation() const { return m_validation; }
     TAuthoringCommands* Authoring() const { return m_authoring; }
+    TEngineEditorCommands* EngineEditor() const { return m_engineEditor; }
 
 signals:
     // A package given on the command line, once the window is ready for it.
@@ -60,4 +62,5 @@ private:
     TBrowserTabs* m_tabs;
     TValidationCommands* m_validation;
     TAuthoringCommands* m_authoring;
+    TEngineEditorCommands* m_engineEditor;
 };

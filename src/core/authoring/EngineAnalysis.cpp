@@ -1,0 +1,320 @@
+#include "core/authoring/EngineAnalysis.h"
+
+#include <QString>
+#include <algorithm>
+
+#include "core/search/HTMLPars.h"
+#include "core/search/ResultParser.h"
+#include "core/search/ThreadUnit.h"
+#include "core/shell/finder_utils.h"
+
+namespace {
+int HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Form decoding that never fails: a "%" without two hex digits stays as it is.
+std::string FormDecode(const std::string& text, bool plusIsBlank) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '+' && plusIsBlank) {
+            out.push_back(' ');
+        } else if (c == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+                   HexValue(text[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::string FormEncode(const std::string& text, bool plusForBlank) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '~') {
+            out.push_back(ch);
+        } else if (c == ' ' && plusForBlank) {
+            out.push_back('+');
+        } else {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        }
+    }
+    return out;
+}
+
+// Replaces every occurrence of `word` (lower case) in the decoded `value`, letter case ignored;
+// the pieces between are encoded again. Empty when the word does not occur.
+std::string ReplaceWordInValue(const std::string& rawValue, const std::string& word, bool plusIsBlank) {
+    const std::string decoded = FormDecode(rawValue, plusIsBlank);
+    const std::string lower = ToLowerAscii(decoded);
+    std::string out;
+    size_t from = 0;
+    bool found = false;
+    for (size_t at = lower.find(word); at != std::string::npos; at = lower.find(word, from)) {
+        out += FormEncode(decoded.substr(from, at - from), plusIsBlank) + kKeywordsMacro;
+        from = at + word.size();
+        found = true;
+    }
+    if (!found)
+        return {};
+    return out + FormEncode(decoded.substr(from), plusIsBlank);
+}
+
+// `fields` separated by `separator`; in each "name=value" (or bare value) the control word is
+// replaced. False when it occurs nowhere.
+bool ReplaceWordInFields(std::string& fields, const std::string& word, char separator, bool plusIsBlank) {
+    std::string out;
+    bool found = false;
+    size_t start = 0;
+    while (true) {
+        const size_t end = std::min(fields.find(separator, start), fields.size());
+        const std::string field = fields.substr(start, end - start);
+        const size_t equals = separator == '/' ? std::string::npos : field.find('=');
+        const size_t valueStart = equals == std::string::npos ? 0 : equals + 1;
+        const std::string replaced = ReplaceWordInValue(field.substr(valueStart), word, plusIsBlank);
+        if (!replaced.empty()) {
+            out += field.substr(0, valueStart) + replaced;
+            found = true;
+        } else {
+            out += field;
+        }
+        if (end == fields.size())
+            break;
+        out.push_back(separator);
+        start = end + 1;
+    }
+    if (found)
+        fields = out;
+    return found;
+}
+
+bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
+    return ToLowerAscii(text.substr(0, prefix.size())) == prefix;
+}
+
+bool IsOnlyQuotesAndDots(const std::string& word) {
+    return word.find_first_not_of("\"'.;") == std::string::npos;
+}
+} // namespace
+
+TCapturedScript CaptureScript(const std::string& url, const std::string& postBody,
+                              const std::string& controlWord, const std::string& mainUrl) {
+    TCapturedScript captured;
+    const std::string word = ToLowerAscii(TrimControl(controlWord));
+    if (word.empty())
+        return captured;
+
+    std::string body = postBody;
+    while (body.find("  ") != std::string::npos)
+        ReplaceAll(body, "  ", " ");
+    captured.Post = !body.empty();
+
+    std::string address = url.substr(0, url.find('#'));
+    if (!StartsWithNoCase(address, "http:") && !StartsWithNoCase(address, "https:")) {
+        std::string base = mainUrl;
+        if (!base.empty() && base.back() == '/')
+            base.pop_back();
+        if (!address.empty() && address.front() != '/')
+            base.push_back('/');
+        address = base + address;
+    }
+
+    if (captured.Post) {
+        captured.Found = ReplaceWordInFields(body, word, '&', true);
+        captured.Script = address;
+        captured.Params = body;
+    } else {
+        const size_t question = address.find('?');
+        std::string path = address.substr(0, question);
+        std::string query = question == std::string::npos ? std::string() : address.substr(question + 1);
+        captured.Found = ReplaceWordInFields(query, word, '&', true);
+        if (!captured.Found) {
+            // A few engines take the keywords as a path segment; the host part is left alone.
+            const size_t hostEnd = path.find('/', path.find("//") + 2);
+            if (hostEnd != std::string::npos) {
+                std::string segments = path.substr(hostEnd);
+                captured.Found = ReplaceWordInFields(segments, word, '/', false);
+                path = path.substr(0, hostEnd) + segments;
+            }
+        }
+        captured.Script = question == std::string::npos ? path : path + "?" + query;
+    }
+    if (!captured.Found) {
+        captured.Script.clear();
+        captured.Params.clear();
+    }
+    return captured;
+}
+
+bool ScriptHasMacro(const TEngine& engine) {
+    const std::string& where = engine.Post ? engine.Params : engine.Script;
+    return where.find(kKeywordsMacro) != std::string::npos;
+}
+
+std::string RequestUrlWithBlanks(const std::string& url) {
+    const size_t question = url.find('?');
+    std::string path = url.substr(0, question);
+    ReplaceAll(path, " ", "%20");
+    if (question == std::string::npos)
+        return path;
+    std::string query = url.substr(question);
+    ReplaceAll(query, " ", "+");
+    return path + query;
+}
+
+THttpRequest BuildPageRequest(const std::string& url, const std::string& postBody, bool post,
+                              const TFinderOpts& settings) {
+    THttpRequest request;
+    request.Url = RequestUrlWithBlanks(url);
+    request.Post = post;
+    request.Body = post ? postBody : std::string();
+    request.UserAgent = settings.UserAgent;
+    ApplyProxySettings(request, settings);
+    const int64_t timeout = std::max<int64_t>(0, settings.TimeOutTime);
+    request.ConnectTimeout = std::chrono::seconds(timeout);
+    request.TransferTimeout = std::chrono::seconds(timeout + 360);
+    ApplyTransferLimits(request, settings);
+    return request;
+}
+
+THttpRequest BuildTestRequest(const TEngine& engine, const std::string& keywords,
+                              const TFinderOpts& settings) {
+    const std::string encoded = EncodeKeywords(keywords);
+    std::string url = engine.Script;
+    std::string body;
+    if (engine.Post) {
+        body = engine.Params;
+        ReplaceAll(body, kKeywordsMacro, encoded);
+    } else {
+        ReplaceAll(url, kKeywordsMacro, encoded);
+    }
+    return BuildPageRequest(url, body, engine.Post, settings);
+}
+
+TDownloadOutcome DownloadPage(THttpClient& client, const THttpRequest& request) {
+    THttpResult answer = client.Perform(request);
+    TDownloadOutcome outcome;
+    outcome.Page = std::move(answer.Body);
+    switch (answer.Outcome) {
+    case THttpOutcome::ConnectPhaseEnded:
+        outcome.MessageNumber = 997;
+        return outcome;
+    case THttpOutcome::TransferPhaseEnded:
+        outcome.MessageNumber = 999;
+        return outcome;
+    case THttpOutcome::Failed:
+        outcome.Message = answer.Failure == THttpFailure::Network ? "Failed : " + answer.Error : answer.Error;
+        return outcome;
+    case THttpOutcome::Completed:
+        break;
+    }
+    if (answer.StatusCode != 200) {
+        outcome.Message = FailedMessage(answer.StatusCode, answer.ReasonPhrase);
+        return outcome;
+    }
+    outcome.Ok = true;
+    return outcome;
+}
+
+std::string ExtractLinkWord(const std::string& link) {
+    std::string text = ToLowerAscii(link);
+    for (const char* scheme : {"http:", "file:", "mailto:", "ftp:", "https:", "gopher:", "nntp:", "prospero:",
+                               "telnet:", "news:", "wais:"})
+        ReplaceAll(text, scheme, "");
+    static const char* delimiters = "\"#'/:?";
+    const size_t start = text.find_first_not_of(delimiters);
+    if (start == std::string::npos)
+        return {};
+    const size_t end = text.find_first_of(delimiters, start);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+std::string ExclusionForLink(const std::string& link) {
+    std::string key = ToLowerAscii(FormDecode(link, true));
+    ReplaceAll(key, " ", "%20");
+    return key;
+}
+
+std::string DescriptionFromTitle(const std::string& title) {
+    QString text = QString::fromUtf8(title).toLower();
+    bool wordStart = true;
+    for (QChar& c : text) {
+        if (QStringLiteral(" !,.;").contains(c)) {
+            wordStart = true;
+        } else if (wordStart) {
+            c = c.toUpper();
+            wordStart = false;
+        }
+    }
+    return text.toStdString();
+}
+
+TPageAnalysis AnalyseSearchPage(const std::string& page) {
+    TPageAnalysis analysis;
+    THTMLParser tokenizer(page.data(), page.size());
+    tokenizer.Execute();
+    std::string title;
+    bool inTitle = false;
+    bool inScript = false;
+    for (const auto& item : tokenizer.Tokens) {
+        if (!item->IsTag()) {
+            if (inTitle)
+                title += static_cast<const THTMLText&>(*item).Text;
+            continue;
+        }
+        const auto& tag = static_cast<const THTMLTag&>(*item);
+        if (tag.Name == "TITLE") {
+            inTitle = true;
+        } else if (tag.Name == "/TITLE") {
+            inTitle = false;
+        } else if (tag.Name == "SCRIPT") {
+            inScript = true;
+        } else if (tag.Name == "/SCRIPT") {
+            inScript = false;
+        } else if (tag.Name == "A" && !inScript) {
+            for (const THTMLParam& param : tag.Params) {
+                if (param.Name != "HREF")
+                    continue;
+                std::string word = ExtractLinkWord(DecodeHTMLReferences(param.Value));
+                word.erase(std::remove(word.begin(), word.end(), ' '), word.end());
+                if (word.empty() || word.find(".htm") != std::string::npos || IsOnlyQuotesAndDots(word) ||
+                    std::find(analysis.Exclusions.begin(), analysis.Exclusions.end(), word) !=
+                        analysis.Exclusions.end())
+                    continue;
+                analysis.Exclusions.push_back(word);
+            }
+        }
+    }
+    analysis.Exclusions.push_back("cgi-bin");
+    analysis.Description = DescriptionFromTitle(title);
+    return analysis;
+}
+
+bool ParseTestPage(const TEngine& engine, const std::string& keywords, const std::string& page,
+                   std::vector<TTestResult>& results) {
+    results.clear();
+    TResultParser parser;
+    SetupParserForEngine(parser, engine, keywords);
+    parser.PageData = page.data();
+    parser.PageSize = page.size();
+    if (!parser.Prepare())
+        return false;
+    while (parser.FindNext())
+        results.push_back({parser.Link, parser.Title, parser.Description});
+    return true;
+}

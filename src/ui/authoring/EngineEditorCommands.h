@@ -1,0 +1,27 @@
+#pragma once
+// The main window's "Search engine analyzer" command: one engine editor window at most.
+
+#include <QObject>
+#include <QPointer>
+
+#include "ui/authoring/AuthoringPrompts.h"
+
+class TMainForm;
+class TfrmVTEdit;
+
+class TEngineEditorCommands : public QObject {
+    Q_OBJECT
+public:
+    explicit TEngineEditorCommands(TMainForm* form);
+    ~TEngineEditorCommands() override;
+
+    // Creates the editor when none exists and shows it, not modally.
+    void RunEngineEditor();
+    TfrmVTEdit* Editor() const;
+    // The dialogs the editor asks through; window tests answer them.
+    TAuthoringPrompts Prompts = TAuthoringPrompts::Standard();
+
+private:
+    TMainForm* m_form;
+    QPointer<TfrmVTEdit> m_editor;
+};

@@ -1,0 +1,39 @@
+#pragma once
+// The test run's preview: the results an engine picks out of a result page, above a detection
+// frame of its own. A click on a result adds its link to the exclusions when excluding is on.
+
+#include <QDialog>
+#include <string>
+#include <vector>
+
+#include "core/authoring/EngineAnalysis.h"
+
+class QLabel;
+class QTextBrowser;
+class TfrmDetEngAdj;
+
+class TfrmPreview : public QDialog {
+    Q_OBJECT
+public:
+    enum TOutcome { Done = 0, Rerun = 2 };
+
+    explicit TfrmPreview(QWidget* parent);
+
+    // `comparison`: the line that says how the last saved definition did on the same page
+    // (empty: none shown).
+    void ShowResults(const std::string& source, const std::vector<TTestResult>& results,
+                     const QString& comparison);
+    // What the viewer shows, as HTML.
+    QString ResultsHtml() const;
+    void ClickLink(const QUrl& link);
+    void reject() override;
+
+    TfrmDetEngAdj* Frame() const { return m_frame; }
+    QTextBrowser* Viewer() const { return m_viewer; }
+
+private:
+    QTextBrowser* m_viewer = nullptr;
+    QLabel* m_comparison = nullptr;
+    TfrmDetEngAdj* m_frame = nullptr;
+    QStringList m_links;
+};

@@ -1,0 +1,151 @@
+#pragma once
+// The engine editor: a four-page wizard beside a small browser. The user opens an engine's
+// search page, records the request its search form sends with a control word, tunes the result
+// detection, tries the engine on a live result page and saves it into the user's library.
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/authoring/EngineAnalysis.h"
+#include "core/engines/DataFormats.h"
+#include "core/shell/finderOptsUnit.h"
+#include "ui/authoring/AuthoringPrompts.h"
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QThread;
+class QToolButton;
+class QWebEngineView;
+class TfrmDetEngAdj;
+class TfrmPreview;
+class TRecordingPage;
+
+class TfrmVTEdit : public QMainWindow {
+    Q_OBJECT
+public:
+    TfrmVTEdit(const std::string& appPath, const TFinderOpts& settings, TAuthoringPrompts prompts,
+               QWidget* parent = nullptr);
+    ~TfrmVTEdit() override;
+
+    QAction* Action(const QString& name) const;
+
+    // Commands.
+    bool NewEngine();
+    bool OpenEngine(const QString& path = {}); // asks for the file when none is given
+    bool SaveEngineFile();
+    bool SaveEngineFileAs();
+    void RecordScript();
+    void InitialAnalysis();
+    void TryScript();
+    void ChangeKeywords();
+
+    // The capture step: the request the browser is about to send while recording.
+    void CaptureRequest(const QUrl& url, const QByteArray& postBody);
+
+    // Wizard pages 0..3.
+    void ShowPage(int index);
+    int CurrentPage() const;
+
+    const TEngine& Engine() const { return m_engine; }
+    // The engine as the controls hold it now.
+    TEngine EditedEngine() const;
+    QString FileName() const { return m_fileName; }
+    bool Modified() const { return m_modified; }
+    bool Recording() const { return m_recording; }
+    bool Busy() const { return m_busy; }
+    const std::string& PageBuffer() const { return m_pageBuffer; }
+    // The folder new engines are saved into: the user's own package.
+    QString UserEnginesFolder() const;
+
+    QWebEngineView* Browser() const { return m_view; }
+    QLineEdit* AddressBox() const { return m_address; }
+    TfrmDetEngAdj* Frame() const { return fmDetEngAdj; }
+    TfrmPreview* Preview() const;
+
+    QLineEdit* edScript = nullptr;
+    QLineEdit* edParams = nullptr;
+    QCheckBox* cbxPost = nullptr;
+    QLineEdit* edExample = nullptr;
+    QLineEdit* edMainURL = nullptr;
+    QLineEdit* edSearchInfo = nullptr;
+    TfrmDetEngAdj* fmDetEngAdj = nullptr;
+
+    // Dialogs go through these; window tests answer them.
+    TAuthoringPrompts Prompts;
+
+signals:
+    // A download, analysis or test run has ended (whatever its outcome).
+    void operationFinished();
+    // The preview of a test run is shown.
+    void previewShown(TfrmPreview* preview);
+    // An engine file was written.
+    void engineSaved(const QString& path);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createActions();
+    QWidget* createWizard();
+    QWidget* createBrowser();
+    void createStatusBar();
+
+    void ShowEngine();
+    void StoreEngine();
+    void SetModified(bool modified);
+    void SetFileName(const QString& name);
+    QMessageBox::StandardButton AskSaveChanges();
+    bool saveTo(const QString& path);
+    void unlockBox(QLineEdit* box);
+    void lockBox(QLineEdit* box, bool keepText);
+    void setRecording(bool on);
+    bool askControlWord(QString& word);
+
+    // Downloads in a worker thread with the busy display; `done` runs on success only.
+    void download(const THttpRequest& request, std::function<void()> done);
+    void beginBusy(const QString& text);
+    void endBusy();
+    void cancelOperation();
+    void runTestPass();
+    void previewClosed(int outcome);
+
+    std::string m_appPath;
+    TFinderOpts m_settings;
+    TEngine m_engine;
+    TEngine m_savedEngine; // as last opened or saved: the "what changed" comparison
+    bool m_hasSavedEngine = false;
+    QString m_fileName;
+    bool m_modified = false;
+    bool m_tested = false;
+    bool m_recording = false;
+    bool m_captureArmed = false;
+    bool m_busy = false;
+    std::string m_pageBuffer;
+    std::string m_testKeywords;
+
+    QStackedWidget* m_pages = nullptr;
+    QLabel* m_pageTitle = nullptr;
+    QPushButton* m_back = nullptr;
+    QPushButton* m_next = nullptr;
+    QWidget* m_wizard = nullptr;
+    QWidget* m_browserPane = nullptr;
+    QLineEdit* m_address = nullptr;
+    QWebEngineView* m_view = nullptr;
+    TRecordingPage* m_page = nullptr;
+    QPushButton* m_cancelPanel = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QLabel* m_statusText = nullptr;
+    QPointer<TfrmPreview> m_preview;
+
+    std::shared_ptr<THttpClient> m_client; // the running download's, for Cancel
+    QThread* m_thread = nullptr;
+};

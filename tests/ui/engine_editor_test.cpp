@@ -1,0 +1,315 @@
+// The engine editor as a user drives it: recording GET and POST search forms in the embedded
+// browser, the initial analysis, a test run with click-to-exclude and Reanalyze, saving into
+// the user's library and opening again. Pages are served on 127.0.0.1.
+
+#include <httplib.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEngineView>
+#include <deque>
+#include <gtest/gtest.h>
+#include <thread>
+
+#include "UiTestSupport.h"
+#include "core/engines/CategoryLibrary.h"
+#include "core/shell/TextCodec.h"
+#include "ui/authoring/DetEngAdjFrame.h"
+#include "ui/authoring/EditorPrompts.h"
+#include "ui/authoring/EngineEditorCommands.h"
+#include "ui/authoring/PreviewResults.h"
+#include "ui/authoring/vtedit.h"
+#include "ui/shell/LangUnit.h"
+
+namespace {
+const bool kWebEngineEnvironment = [] {
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    return true;
+}();
+
+std::string ResultsPage(int count) {
+    std::string page = "<html><head><title>Results</title></head><body>\n";
+    for (int i = 1; i <= count; ++i) {
+        const std::string n = std::to_string(i);
+        page += "<p><a href=\"http://r" + n + ".example.org/Page" + n + ".html\">Result " + n +
+                "</a> Description of result " + n + "</p>\n";
+    }
+    return page + "</body></html>\n";
+}
+
+class TEditorServer {
+public:
+    TEditorServer() {
+        m_server.Get("/", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<html><head><title>best SEARCH; engine</title></head><body>"
+                            "<form action=\"/Find\" method=\"get\"><input name=\"q\"><input type=\"hidden\" "
+                            "name=\"lang\" value=\"EN\"><input type=\"submit\"></form>"
+                            "<a href=\"http://ads.example.com/1\">ad</a><a href=\"/help/x\">help</a>"
+                            "<script>var a = '<a href=\"http://inscript.example/\">';</script></body></html>",
+                            "text/html");
+        });
+        m_server.Get("/postform", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(
+                "<html><body><form action=\"/Post\" method=\"post\"><input name=\"q\">"
+                "<input type=\"hidden\" name=\"x\" value=\"1\"><input type=\"submit\"></form></body></html>",
+                "text/html");
+        });
+        m_server.Get("/Find", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(ResultsPage(3), "text/html");
+        });
+        m_server.Post("/Post", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(ResultsPage(2), "text/html");
+        });
+        m_server.Get("/fixture", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(Fixture, "text/html");
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    }
+    ~TEditorServer() {
+        m_server.stop();
+        m_thread.join();
+    }
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+    std::string Fixture;
+
+private:
+    httplib::Server m_server;
+    std::thread m_thread;
+    int m_port = 0;
+};
+
+// Dialog answers given in advance, and every message shown.
+struct TScriptedPrompts {
+    std::deque<QString> saveAs;
+    std::deque<std::function<int(QDialog*)>> dialogs;
+    QStringList messages;
+
+    TAuthoringPrompts prompts() {
+        TAuthoringPrompts p = TAuthoringPrompts::Standard();
+        p.OpenFiles = [](QWidget*, const QString&, const QString&, const QString&, bool) {
+            return QStringList();
+        };
+        p.SaveFile = [this](QWidget*, const QString&, const QString&, const QString&) {
+            if (saveAs.empty())
+                return QString();
+            QString next = saveAs.front();
+            saveAs.pop_front();
+            return next;
+        };
+        p.Message = [this](QWidget*, QMessageBox::Icon, const QString& text,
+                           QMessageBox::StandardButtons buttons) {
+            messages << text;
+            for (auto b : {QMessageBox::Ok, QMessageBox::No})
+                if (buttons & b)
+                    return b;
+            return QMessageBox::Cancel;
+        };
+        p.Exec = [this](QDialog* dialog) {
+            if (dialogs.empty())
+                return int(QDialog::Rejected);
+            auto next = dialogs.front();
+            dialogs.pop_front();
+            return next(dialog);
+        };
+        return p;
+    }
+    // The next prompt gets `text` typed into its entry box and is confirmed.
+    void type(const QString& text) {
+        dialogs.push_back([text](QDialog* dialog) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("edKeywords"))->setText(text);
+            dialog->accept();
+            return dialog->result();
+        });
+    }
+};
+
+class EngineEditorTest : public ::testing::Test {
+protected:
+    EngineEditorTest() { ResetLanguages(data); }
+    TfrmVTEdit* openEditor() {
+        w.window->EngineEditor()->Prompts = scripted.prompts();
+        w.form->Action(QStringLiteral("actAddEngine"))->trigger();
+        return w.window->EngineEditor()->Editor();
+    }
+    bool loadPage(TfrmVTEdit* editor, const std::string& url) {
+        QSignalSpy loaded(editor->Browser(), &QWebEngineView::loadFinished);
+        editor->AddressBox()->setText(QString::fromStdString(url));
+        QMetaObject::invokeMethod(editor->AddressBox(), "returnPressed");
+        return loaded.wait(20000) && loaded.first().first().toBool();
+    }
+    void submitForm(TfrmVTEdit* editor, const QString& typed) {
+        editor->Browser()->page()->runJavaScript(
+            QStringLiteral("var f = document.forms[0]; f.q.value = '%1'; f.requestSubmit();").arg(typed));
+    }
+    QStringList memoLines(TfrmDetEngAdj* frame) { return frame->ExcludedLines(); }
+
+    TestDataFolder data;
+    TestWindow w{data};
+    TScriptedPrompts scripted;
+    TEditorServer server;
+};
+
+TEST_F(EngineEditorTest, RecordsGetAndPostSearchForms) {
+    TfrmVTEdit* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(w.window->EngineEditor()->Editor(), editor);
+    w.form->Action(QStringLiteral("actAddEngine"))->trigger(); // a second call shows the same window
+    EXPECT_EQ(w.window->EngineEditor()->Editor(), editor);
+
+    // As a user goes: the search page is analysed, and page 2 starts the recording.
+    ASSERT_TRUE(loadPage(editor, server.base() + "/"));
+    QSignalSpy finished(editor, &TfrmVTEdit::operationFinished);
+    scripted.type(QStringLiteral("books"));
+    editor->InitialAnalysis();
+    ASSERT_TRUE(finished.wait(20000));
+    QTRY_VERIFY(editor->Recording());
+    EXPECT_EQ(editor->edExample->text(), QStringLiteral("BOOKS"));
+    submitForm(editor, QStringLiteral("Books"));
+    QTRY_VERIFY_WITH_TIMEOUT(!editor->Recording(), 20000);
+    EXPECT_EQ(editor->Engine().Script, server.base() + "/Find?q=<%SEARCHKEYWORDS%>&lang=EN");
+    EXPECT_FALSE(editor->Engine().Post);
+    EXPECT_EQ(editor->edScript->text().toStdString(), editor->Engine().Script);
+    QTRY_COMPARE(editor->CurrentPage(), 2);
+
+    // Saved into the user's library, the recorded engine searches.
+    const QString saved = editor->UserEnginesFolder() + QStringLiteral("/Recorded.vse");
+    scripted.saveAs.push_back(saved);
+    ASSERT_TRUE(editor->SaveEngineFileAs());
+    QProcess cli;
+    cli.start(QStringLiteral(QUESTREL_CLI),
+              {QStringLiteral("search"), QStringLiteral("--keywords"), QStringLiteral("cheap books"),
+               QStringLiteral("--engine"), saved, QStringLiteral("--json")});
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+    EXPECT_EQ(out.count(QStringLiteral("\"Link\"")), 3) << out.toStdString();
+
+    ASSERT_TRUE(loadPage(editor, server.base() + "/postform"));
+    scripted.type(QStringLiteral("books"));
+    editor->RecordScript();
+    submitForm(editor, QStringLiteral("BOOKS"));
+    QTRY_VERIFY_WITH_TIMEOUT(!editor->Recording(), 20000);
+    EXPECT_EQ(editor->Engine().Script, server.base() + "/Post");
+    EXPECT_EQ(editor->Engine().Params, "q=<%SEARCHKEYWORDS%>&x=1");
+    EXPECT_TRUE(editor->Engine().Post);
+    EXPECT_TRUE(editor->cbxPost->isChecked());
+
+    // A control word the request does not carry is reported, and nothing is recorded.
+    ASSERT_TRUE(loadPage(editor, server.base() + "/"));
+    scripted.type(QStringLiteral("people"));
+    editor->RecordScript();
+    const int shown = scripted.messages.size();
+    submitForm(editor, QStringLiteral("other"));
+    QTRY_VERIFY_WITH_TIMEOUT(scripted.messages.size() > shown, 20000);
+    EXPECT_EQ(scripted.messages.last(), LangText(981));
+    EXPECT_EQ(editor->Engine().Script, server.base() + "/Post"); // the last good capture stays
+}
+
+TEST_F(EngineEditorTest, AnalysisTestRunExcludeSaveAndReopen) {
+    TfrmVTEdit* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+
+    // The initial analysis of the search page.
+    editor->AddressBox()->setText(QString::fromStdString(server.base() + "/"));
+    QSignalSpy finished(editor, &TfrmVTEdit::operationFinished);
+    scripted.dialogs.push_back([](QDialog*) { return int(QDialog::Rejected); }); // no recording on page 2 yet
+    editor->InitialAnalysis();
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(memoLines(editor->Frame()), (QStringList{QStringLiteral("ads.example.com"),
+                                                       QStringLiteral("help"), QStringLiteral("cgi-bin")}));
+    EXPECT_EQ(editor->edSearchInfo->text(), QStringLiteral("Best Search; Engine"));
+    EXPECT_EQ(editor->Engine().MainURL, server.base() + "/");
+    QTRY_COMPARE(editor->CurrentPage(), 1);
+
+    // Saving refuses a script without the macro.
+    EXPECT_FALSE(editor->SaveEngineFileAs());
+    EXPECT_EQ(scripted.messages.last(), LangText(1007));
+
+    // A test run on an engine opened from a file.
+    TEngine engine = NewEngine();
+    engine.MainURL = server.base() + "/";
+    engine.Script = server.base() + "/Find?q=<%SEARCHKEYWORDS%>";
+    engine.SearchInfo = "Local";
+    const QString userMade = editor->UserEnginesFolder();
+    ASSERT_TRUE(QDir().mkpath(userMade));
+    const QString original = userMade + QStringLiteral("/Local.vse");
+    ASSERT_TRUE(SaveEngineFile(QStringToBytes(original), engine));
+    scripted.dialogs.clear();
+    ASSERT_TRUE(editor->OpenEngine(original));
+    EXPECT_FALSE(editor->Modified());
+
+    QSignalSpy shown(editor, &TfrmVTEdit::previewShown);
+    scripted.type(QStringLiteral("two words"));
+    editor->TryScript();
+    ASSERT_TRUE(shown.wait(20000));
+    TfrmPreview* preview = editor->Preview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->ResultsHtml().contains(QStringLiteral("r1.example.org/Page1.html")));
+    EXPECT_TRUE(preview->ResultsHtml().contains(QStringLiteral("r3.example.org")));
+
+    preview->Frame()->cboxExcludeLinks->setChecked(true);
+    preview->ClickLink(QUrl(QStringLiteral("http://r1.example.org/Page1.html")));
+    preview->ClickLink(QUrl(QStringLiteral("http://r2.example.org/Page2.html")));
+    EXPECT_TRUE(memoLines(preview->Frame()).contains(QStringLiteral("http://r1.example.org/page1.html")));
+    preview->findChild<QPushButton*>(QStringLiteral("btnReanalyze"))->click();
+    ASSERT_TRUE(shown.wait(20000));
+    preview = editor->Preview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_FALSE(preview->ResultsHtml().contains(QStringLiteral("r1.example.org")));
+    EXPECT_FALSE(preview->ResultsHtml().contains(QStringLiteral("r2.example.org")));
+    EXPECT_TRUE(preview->ResultsHtml().contains(QStringLiteral("r3.example.org")));
+    EXPECT_TRUE(preview->findChild<QLabel*>(QStringLiteral("lblWhatChanged"))
+                    ->text()
+                    .startsWith(QStringLiteral("What changed?")));
+    preview->findChild<QPushButton*>(QStringLiteral("btnReady"))->click();
+    EXPECT_TRUE(memoLines(editor->Frame()).contains(QStringLiteral("http://r2.example.org/page2.html")));
+    EXPECT_TRUE(editor->Modified());
+
+    // Save under a new name in the user's library, and open it again.
+    const QString saved = userMade + QStringLiteral("/Local2.vse");
+    scripted.saveAs.push_back(saved);
+    ASSERT_TRUE(editor->SaveEngineFileAs());
+    EXPECT_FALSE(editor->Modified());
+    TEngine reread;
+    ASSERT_TRUE(LoadEngineFile(QStringToBytes(saved), reread));
+    EXPECT_TRUE(reread.ExcludeLinks);
+    EXPECT_NE(reread.ExclLinks.find("http://r1.example.org/page1.html"), std::string::npos);
+    EXPECT_EQ(reread.Script, engine.Script);
+    ASSERT_TRUE(editor->NewEngine());
+    ASSERT_TRUE(editor->OpenEngine(saved));
+    EXPECT_TRUE(editor->Frame()->cboxExcludeLinks->isChecked());
+    EXPECT_TRUE(memoLines(editor->Frame()).contains(QStringLiteral("http://r2.example.org/page2.html")));
+}
+
+TEST_F(EngineEditorTest, AnalysesARecordedSearchPage) {
+    const QString fixtures = qEnvironmentVariableIsSet("QUESTREL_FIXTURES_DIR")
+                                 ? qEnvironmentVariable("QUESTREL_FIXTURES_DIR")
+                                 : QStringLiteral(QUESTREL_SOURCE_DIR "/../shared/fixtures");
+    QFile file(fixtures + QStringLiteral("/serp/duckduckgo-html/1.html"));
+    if (!file.exists())
+        GTEST_SKIP() << "the recorded pages are not beside the checkout";
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    server.Fixture = file.readAll().toStdString();
+    TfrmVTEdit* editor = openEditor();
+    editor->AddressBox()->setText(QString::fromStdString(server.base() + "/fixture"));
+    QSignalSpy finished(editor, &TfrmVTEdit::operationFinished);
+    editor->InitialAnalysis();
+    ASSERT_TRUE(finished.wait(20000));
+    const QStringList lines = memoLines(editor->Frame());
+    EXPECT_EQ(lines.count(QStringLiteral("duckduckgo.com")), 1);
+    EXPECT_EQ(lines.last(), QStringLiteral("cgi-bin"));
+    EXPECT_EQ(editor->edSearchInfo->text(), QStringLiteral("Foo At Duckduckgo"));
+}
+} // namespace
