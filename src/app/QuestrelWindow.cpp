@@ -13,6 +13,7 @@
 #include "ui/browser/BrowserTabs.h"
 #include "ui/engines/CategoriesBar.h"
 #include "ui/maintenance/ValidationCommands.h"
+#include "ui/options/OptionsCommands.h"
 #include "ui/report/ExportCommands.h"
 #include "ui/search/SearchCommands.h"
 #include "ui/session/RecordCommands.h"
@@ -54,6 +55,8 @@ TQuestrelWindow::TQuestrelWindow(TLogFile* log, const std::string& appPath, cons
     new TRecordCommands(form, m_views, m_search, m_session);
     m_authoring = new TAuthoringCommands(form);
     m_authoring->RefreshCategoriesBar = [search = m_search] { search->Bar()->Fill(); };
+    m_options = new TOptionsCommands(form);
+    m_options->RefreshCategoriesBar = m_authoring->RefreshCategoriesBar;
     connect(this, &TQuestrelWindow::packageGiven, m_authoring, &TAuthoringCommands::InstallPackage);
     form->SetCloseGuard(m_session);
 
@@ -62,6 +65,7 @@ TQuestrelWindow::TQuestrelWindow(TLogFile* log, const std::string& appPath, cons
     connectSearches();
     connectViewerCommands();
     connectMaintenance();
+    connectOptions();
 
     m_session->SetModified(false);
     m_views->UpdateCommands();
@@ -190,6 +194,29 @@ void TQuestrelWindow::connectMaintenance() {
             [session = m_session] { session->SetModified(true); });
 }
 
+void TQuestrelWindow::connectOptions() {
+    TMainForm* form = m_form.get();
+    TOptionsCommands* options = m_options;
+    connectAction(form, "actViewGenOptions", options,
+                  [options] { options->ShowOptions(TfmOptions::General); });
+    connectAction(form, "actViewColorOptions", options,
+                  [options] { options->ShowOptions(TfmOptions::Colors); });
+    connectAction(form, "actViewConectOptions", options,
+                  [options] { options->ShowOptions(TfmOptions::Connection); });
+    connectAction(form, "actViewSpellOptions", options,
+                  [options] { options->ShowOptions(TfmOptions::Spellchecker); });
+    connectAction(form, "actCustomizeCats", options, [options] { options->CustomizeCategories(); });
+    connectAction(form, "actCustomizeKeywordsTree", options,
+                  [options, form] { options->CustomizeColumns(form->KeywordsTree()); });
+    connectAction(form, "actCustomizeResultsTree", options,
+                  [options, form] { options->CustomizeColumns(form->ResultsTree()); });
+    // The imports offered are those whose commands work by the time the window starts.
+    form->RunFirstStartWizard = [options, form] {
+        options->RunFirstStartWizard({form->Action(QStringLiteral("actImportFromNN")),
+                                      form->Action(QStringLiteral("actImportFromOpera"))});
+    };
+}
+
 bool TQuestrelWindow::openAtStartup(const QString& path) {
     if (m_session->LoadSession(path, false))
         return true;
@@ -252,4 +279,5 @@ void TQuestrelWindow::Start(const QString& argument, bool showSplash) {
     busy.release();
     if (!pendingPackage.isEmpty())
         emit packageGiven(pendingPackage);
+    m_options->RunChosenImports();
 }

@@ -14,6 +14,7 @@ class TBrowserTabs;
 class TExportCommands;
 class TLogFile;
 class TMainForm;
+class TOptionsCommands;
 class TSearchCommands;
 class TSessionCommands;
 class TSessionViews;
@@ -38,6 +39,7 @@ public:
     TBrowserTabs* BrowserTabs() const { return m_tabs; }
     TValidationCommands* Validation() const { return m_validation; }
     TAuthoringCommands* Authoring() const { return m_authoring; }
+    TOptionsCommands* Options() const { return m_options; }
 
 signals:
     // A package given on the command line, once the window is ready for it.
@@ -49,6 +51,7 @@ private:
     void connectSearches();
     void connectViewerCommands();
     void connectMaintenance();
+    void connectOptions();
     // Opens `path` at start-up; else starts a new session.
     bool openAtStartup(const QString& path);
 
@@ -60,4 +63,5 @@ private:
     TBrowserTabs* m_tabs;
     TValidationCommands* m_validation;
     TAuthoringCommands* m_authoring;
+    TOptionsCommands* m_options;
 };

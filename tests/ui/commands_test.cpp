@@ -158,8 +158,7 @@ TEST_F(CommandTableTest, PopupsAndBars) {
 
 TEST_F(CommandTableTest, LaterCommandsStayDisabledFrameCommandsWork) {
     TestWindow w(data);
-    for (const char* name :
-         {"actLocSearch", "actFind", "actValidateLinks", "actAddEngine", "actViewGenOptions"})
+    for (const char* name : {"actLocSearch", "actFind", "actValidateLinks", "actAddEngine"})
         EXPECT_FALSE(w.form->Action(QLatin1String(name))->isEnabled()) << name;
     for (const char* name : {"actshowAbout", "actViewLog", "actExitApp", "actViewMainBar", "actShowHelpIndex",
                              "actBugReport", "actThreadsByTitle"})
