@@ -365,6 +365,13 @@ TEST_F(OptionsTest, FirstStartRunsTheWizardAndThenTheChosenImports) {
 // ---------------------------------------------------------------- the chooser
 
 namespace {
+QStringList names(std::initializer_list<const char*> items) {
+    QStringList out;
+    for (const char* item : items)
+        out << QLatin1String(item);
+    return out;
+}
+
 void touch(const QString& path, const QByteArray& bytes = {}) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
@@ -392,31 +399,32 @@ TEST_F(OptionsTest, CategoriesBarChooserWritesTheIndexInTheChosenOrder) {
     for (const char* f : {"Web/Alpha.vnc", "Web/Beta.vnc", "Web/News.old.vnc", "Books/Gamma.vnc"})
         touch(engines + QLatin1String(f));
     touch(engines + QStringLiteral("Web/Beta.ico"), "not an icon");
-    touch(engines + QStringLiteral("Categories.ini"), "Books\\Gamma\r\nWeb\\Gone\r\n");
     TestWindow w(data);
+    // Written after the start, whose filling of the bar drops a category that is gone.
+    touch(engines + QStringLiteral("Categories.ini"), "Books\\Gamma\r\nWeb\\Gone\r\n");
     int refills = 0;
     w.window->Options()->RefreshCategoriesBar = [&] { ++refills; };
     w.window->Options()->RunModal = [&](QDialog& d) {
         auto& chooser = static_cast<TfrmMyDualList&>(d);
         EXPECT_EQ(d.windowTitle(), LangText(289));
         EXPECT_FALSE(chooser.HelpBtn->isVisibleTo(&d));
-        EXPECT_EQ(texts(chooser.DstList), (QStringList{"Gamma", "Gone"}));
-        EXPECT_EQ(texts(chooser.SrcList), (QStringList{"Alpha", "Beta", "News"}));
+        EXPECT_EQ(texts(chooser.DstList), (names({"Gamma", "Gone"})));
+        EXPECT_EQ(texts(chooser.SrcList), (names({"Alpha", "Beta", "News"})));
         EXPECT_FALSE(chooser.DstList->item(1)->icon().isNull())
             << "a missing category shows the default icon";
         EXPECT_TRUE(chooser.SrcList->item(1)->icon().isNull()) << "a damaged icon shows none";
-        select(chooser.SrcList, {"Alpha", "Beta", "News"});
+        select(chooser.SrcList, names({"Alpha", "Beta", "News"}));
         chooser.IncBtn->click();
         EXPECT_EQ(chooser.SrcList->count(), 0);
         EXPECT_FALSE(chooser.IncBtn->isEnabled());
-        EXPECT_EQ(texts(chooser.DstList), (QStringList{"Gamma", "Gone", "Alpha", "Beta", "News"}));
+        EXPECT_EQ(texts(chooser.DstList), (names({"Gamma", "Gone", "Alpha", "Beta", "News"})));
         // News to the top with the move button; Ctrl+Up on the first place moves nothing.
         chooser.DstList->setCurrentRow(4);
         for (int i = 0; i < 4; ++i)
             chooser.btnMoveUP->click();
         QTest::keyClick(chooser.DstList, Qt::Key_Up, Qt::ControlModifier);
         EXPECT_EQ(chooser.DstList->currentRow(), 0);
-        EXPECT_EQ(texts(chooser.DstList), (QStringList{"News", "Gamma", "Gone", "Alpha", "Beta"}));
+        EXPECT_EQ(texts(chooser.DstList), (names({"News", "Gamma", "Gone", "Alpha", "Beta"})));
         chooser.OkBtn->click();
         return d.result();
     };
@@ -430,20 +438,20 @@ TEST_F(OptionsTest, CategoriesBarChooserWritesTheIndexInTheChosenOrder) {
 
 TEST_F(OptionsTest, ChooserMovesKeepCompanionsAndSelectTheNextItem) {
     TDualListDialog component;
-    component.List1 = QStringList{"A", "B", "C", "D"};
+    component.List1 = names({"A", "B", "C", "D"});
     for (const char* width : {"10", "20", "30", "40"})
         component.Widths1 << TDualCompanion{QLatin1String(width), {}};
     component.WidthVisible = true;
     component.RunModal = [](TfrmMyDualList& chooser) {
-        select(chooser.SrcList, {"B", "C"});
+        select(chooser.SrcList, names({"B", "C"}));
         chooser.IncBtn->click();
-        EXPECT_EQ(texts(chooser.SrcList), (QStringList{"A", "D"}));
+        EXPECT_EQ(texts(chooser.SrcList), (names({"A", "D"})));
         EXPECT_EQ(chooser.SrcList->selectedItems().value(0)->text(), QStringLiteral("D"))
             << "the item now at the first moved one's place";
         chooser.IncAllBtn->click();
         chooser.ExclAllBtn->click();
         chooser.IncAllBtn->click();
-        EXPECT_EQ(texts(chooser.DstList), (QStringList{"B", "C", "A", "D"}));
+        EXPECT_EQ(texts(chooser.DstList), (names({"B", "C", "A", "D"})));
         // Nothing focused: the width box changes nothing.
         chooser.DstList->setCurrentItem(nullptr);
         chooser.seWidth->setValue(99);
@@ -457,8 +465,8 @@ TEST_F(OptionsTest, ChooserMovesKeepCompanionsAndSelectTheNextItem) {
     QStringList widths;
     for (const TDualCompanion& c : component.Widths2)
         widths << c.Text;
-    EXPECT_EQ(component.List2, (QStringList{"B", "C", "A", "D"}));
-    EXPECT_EQ(widths, (QStringList{"20", "30", "15", "40"}));
+    EXPECT_EQ(component.List2, (names({"B", "C", "A", "D"})));
+    EXPECT_EQ(widths, (names({"20", "30", "15", "40"})));
     EXPECT_TRUE(component.List1.isEmpty());
 
     component.RunModal = [](TfrmMyDualList& chooser) {

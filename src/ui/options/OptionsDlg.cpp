@@ -96,9 +96,9 @@ QString ColourPreviewHtml(TColor keywordColour, TColor keywordBackground) {
     // The '#' lets the viewer read the colour; the digits are those the report writes.
     const QString open = QStringLiteral("<FONT COLOR=#%1 STYLE=background:#%2>")
                              .arg(hexDigits(keywordColour), hexDigits(keywordBackground));
-    static const QRegularExpression word(QStringLiteral("keywords"),
+    static const QRegularExpression word(QStringLiteral("(keywords)"),
                                          QRegularExpression::CaseInsensitiveOption);
-    page.replace(word, open + QStringLiteral("\\0</FONT>"));
+    page.replace(word, open + QStringLiteral("\\1</FONT>"));
     return page;
 }
 
@@ -374,6 +374,8 @@ QWidget* TfmOptions::buildColorsPage() {
     Viewer->setOpenLinks(false);
     layout->addWidget(Viewer, 1);
     connect(FontListBox, &QComboBox::currentTextChanged, this, &TfmOptions::updatePreview);
+    // A stored font that is not installed stays stored until the user picks another.
+    connect(FontListBox, &QComboBox::activated, this, [this] { m_fontName = FontListBox->currentText(); });
     connect(FontSizeEdit, &QSpinBox::valueChanged, this, &TfmOptions::updatePreview);
     return page;
 }
@@ -430,7 +432,8 @@ void TfmOptions::fillFromSettings() {
     ShowMessageAfterSpell->setChecked(o.SpellShowMessage);
     SpellMemo->setPlainText(QString::fromStdString(o.SpellMessage));
 
-    FontListBox->setCurrentText(installedFont(QString::fromStdString(o.HTMLFontName)));
+    m_fontName = QString::fromStdString(o.HTMLFontName);
+    FontListBox->setCurrentText(installedFont(m_fontName));
     FontSizeEdit->setValue(o.HTMLFontSize);
     SetColour("TextColor", o.HTMLTextColor);
     SetColour("LinkColor", o.HTMLLinkColor);
@@ -475,7 +478,7 @@ void TfmOptions::storeIntoSettings() {
     o.SpellShowMessage = ShowMessageAfterSpell->isChecked();
     o.SpellMessage = SpellMemo->toPlainText().toStdString();
 
-    o.HTMLFontName = FontListBox->currentText().toStdString();
+    o.HTMLFontName = m_fontName.toStdString();
     o.HTMLFontSize = FontSizeEdit->value();
     o.HTMLTextColor = Colour("TextColor");
     o.HTMLLinkColor = Colour("LinkColor");
@@ -540,7 +543,8 @@ void TfmOptions::ApplyScheme(const TColourScheme& scheme) {
 
 void TfmOptions::ResetColours() {
     const TFinderOpts defaults;
-    FontListBox->setCurrentText(installedFont(QString::fromStdString(defaults.HTMLFontName)));
+    m_fontName = QString::fromStdString(defaults.HTMLFontName);
+    FontListBox->setCurrentText(installedFont(m_fontName));
     FontSizeEdit->setValue(defaults.HTMLFontSize);
     SetColour("TextColor", defaults.HTMLTextColor);
     SetColour("BgColor", defaults.HTMLBgColor);

@@ -115,4 +115,5 @@ private:
     QSpinBox* FontSizeEdit = nullptr;
     QTextBrowser* Viewer = nullptr;
     std::map<std::string, TColor> m_colours;
+    QString m_fontName;
 };
