@@ -58,6 +58,21 @@ int TOptionsCommands::runModal(QDialog& dialog) {
     return RunModal ? RunModal(dialog) : dialog.exec();
 }
 
+TDualListDialog TOptionsCommands::newChooser(int titleText) {
+    // The title's text is followed by those of the two lists' labels.
+    TDualListDialog chooser;
+    chooser.ShowHelp = false;
+    chooser.Title = LangText(titleText);
+    chooser.Label1Caption = LangText(titleText + 1);
+    chooser.Label2Caption = LangText(titleText + 2);
+    chooser.MoveDownCaption = LangText(913);
+    chooser.MoveUpCaption = LangText(914);
+    chooser.OkBtnCaption = LangText(1952);
+    chooser.CancelBtnCaption = LangText(1953);
+    chooser.RunModal = [this](TfrmMyDualList& window) { return runModal(window); };
+    return chooser;
+}
+
 void TOptionsCommands::ShowOptions(TfmOptions::TPage page) {
     {
         TfmOptions dialog(m_form->Opts, m_form->SettingsPath().toStdString(), Executable, m_form);
@@ -89,16 +104,8 @@ void TOptionsCommands::RunChosenImports() {
 
 void TOptionsCommands::CustomizeCategories() {
     const std::string& appPath = m_form->AppPath();
-    TDualListDialog chooser;
+    TDualListDialog chooser = newChooser(289);
     chooser.ShowCats = true;
-    chooser.ShowHelp = false;
-    chooser.Title = LangText(289);
-    chooser.Label1Caption = LangText(290);
-    chooser.Label2Caption = LangText(291);
-    chooser.MoveDownCaption = LangText(913);
-    chooser.MoveUpCaption = LangText(914);
-    chooser.OkBtnCaption = LangText(1952);
-    chooser.CancelBtnCaption = LangText(1953);
 
     QStringList chosenLower;
     for (const std::string& key : ReadCategoryIndexKeys(appPath)) {
@@ -115,8 +122,6 @@ void TOptionsCommands::CustomizeCategories() {
     for (const QString& key : chooser.List2)
         chooser.Widths2 << categoryCompanion(appPath, key);
 
-    if (RunModal)
-        chooser.RunModal = [this](TfrmMyDualList& window) { return RunModal(window); };
     if (!chooser.Execute(m_form))
         return;
     std::vector<std::string> keys;
@@ -134,17 +139,9 @@ void TOptionsCommands::CustomizeCategories() {
 
 void TOptionsCommands::CustomizeColumns(QTreeWidget* tree) {
     QHeaderView* header = tree->header();
-    TDualListDialog chooser;
-    chooser.ShowHelp = false;
+    TDualListDialog chooser = newChooser(295);
     chooser.WidthVisible = true;
-    chooser.Title = LangText(295);
-    chooser.Label1Caption = LangText(296);
-    chooser.Label2Caption = LangText(297);
     chooser.WidthCaption = LangText(912);
-    chooser.MoveDownCaption = LangText(913);
-    chooser.MoveUpCaption = LangText(914);
-    chooser.OkBtnCaption = LangText(1952);
-    chooser.CancelBtnCaption = LangText(1953);
     for (int visual = 0; visual < header->count(); ++visual) {
         const int logical = header->logicalIndex(visual);
         const QString caption = tree->headerItem()->text(logical);
@@ -157,8 +154,6 @@ void TOptionsCommands::CustomizeColumns(QTreeWidget* tree) {
             chooser.Widths2 << width;
         }
     }
-    if (RunModal)
-        chooser.RunModal = [this](TfrmMyDualList& window) { return RunModal(window); };
     if (!chooser.Execute(m_form))
         return;
 

@@ -6,12 +6,12 @@
 #include <QObject>
 #include <functional>
 
+#include "ui/options/MyDualListDlg.h"
 #include "ui/options/OptionsDlg.h"
 
 class QAction;
 class QDialog;
 class QTreeWidget;
-class TDualListDialog;
 class TMainForm;
 
 class TOptionsCommands : public QObject {
@@ -39,6 +39,8 @@ public:
 
 private:
     int runModal(QDialog& dialog);
+    // The chooser with the captions both customizations share; `titleText` is its title's text.
+    TDualListDialog newChooser(int titleText);
 
     TMainForm* m_form;
     QList<QAction*> m_chosenImports;
