@@ -16,6 +16,7 @@
 #include "ui/maintenance/ImportCommands.h"
 #include "ui/maintenance/LocalSearchCommands.h"
 #include "ui/maintenance/ValidationCommands.h"
+#include "ui/options/OptionsCommands.h"
 #include "ui/report/ExportCommands.h"
 #include "ui/search/SearchCommands.h"
 #include "ui/session/RecordCommands.h"
@@ -57,6 +58,8 @@ TQuestrelWindow::TQuestrelWindow(TLogFile* log, const std::string& appPath, cons
     new TRecordCommands(form, m_views, m_search, m_session);
     m_authoring = new TAuthoringCommands(form);
     m_authoring->RefreshCategoriesBar = [search = m_search] { search->Bar()->Fill(); };
+    m_options = new TOptionsCommands(form);
+    m_options->RefreshCategoriesBar = m_authoring->RefreshCategoriesBar;
     connect(this, &TQuestrelWindow::packageGiven, m_authoring, &TAuthoringCommands::InstallPackage);
     new TLocalSearchCommands(form, m_search);
     new TImportCommands(form, m_views, m_session);
@@ -68,6 +71,7 @@ TQuestrelWindow::TQuestrelWindow(TLogFile* log, const std::string& appPath, cons
     connectSearches();
     connectViewerCommands();
     connectMaintenance();
+    connectOptions();
 
     m_session->SetModified(false);
     m_views->UpdateCommands();
@@ -196,6 +200,29 @@ void TQuestrelWindow::connectMaintenance() {
             [session = m_session] { session->SetModified(true); });
 }
 
+void TQuestrelWindow::connectOptions() {
+    TMainForm* form = m_form.get();
+    TOptionsCommands* options = m_options;
+    connectAction(form, "actViewGenOptions", options,
+                  [options] { options->ShowOptions(TfmOptions::General); });
+    connectAction(form, "actViewColorOptions", options,
+                  [options] { options->ShowOptions(TfmOptions::Colors); });
+    connectAction(form, "actViewConectOptions", options,
+                  [options] { options->ShowOptions(TfmOptions::Connection); });
+    connectAction(form, "actViewSpellOptions", options,
+                  [options] { options->ShowOptions(TfmOptions::Spellchecker); });
+    connectAction(form, "actCustomizeCats", options, [options] { options->CustomizeCategories(); });
+    connectAction(form, "actCustomizeKeywordsTree", options,
+                  [options, form] { options->CustomizeColumns(form->KeywordsTree()); });
+    connectAction(form, "actCustomizeResultsTree", options,
+                  [options, form] { options->CustomizeColumns(form->ResultsTree()); });
+    // The imports offered are those whose commands work by the time the window starts.
+    form->RunFirstStartWizard = [options, form] {
+        options->RunFirstStartWizard({form->Action(QStringLiteral("actImportFromNN")),
+                                      form->Action(QStringLiteral("actImportFromOpera"))});
+    };
+}
+
 bool TQuestrelWindow::openAtStartup(const QString& path) {
     if (m_session->LoadSession(path, false))
         return true;
@@ -258,4 +285,5 @@ void TQuestrelWindow::Start(const QString& argument, bool showSplash) {
     busy.release();
     if (!pendingPackage.isEmpty())
         emit packageGiven(pendingPackage);
+    m_options->RunChosenImports();
 }

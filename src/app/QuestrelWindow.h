@@ -15,6 +15,7 @@ class TBrowserTabs;
 class TExportCommands;
 class TLogFile;
 class TMainForm;
+class TOptionsCommands;
 class TSearchCommands;
 class TSessionCommands;
 class TSessionViews;
@@ -40,6 +41,7 @@ public:
     TValidationCommands* Validation() const { return m_validation; }
     TAuthoringCommands* Authoring() const { return m_authoring; }
     TEngineEditorCommands* EngineEditor() const { return m_engineEditor; }
+    TOptionsCommands* Options() const { return m_options; }
 
 signals:
     // A package given on the command line, once the window is ready for it.
@@ -51,6 +53,7 @@ private:
     void connectSearches();
     void connectViewerCommands();
     void connectMaintenance();
+    void connectOptions();
     // Opens `path` at start-up; else starts a new session.
     bool openAtStartup(const QString& path);
 
@@ -63,4 +66,5 @@ private:
     TValidationCommands* m_validation;
     TAuthoringCommands* m_authoring;
     TEngineEditorCommands* m_engineEditor;
+    TOptionsCommands* m_options;
 };

@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
@@ -20,6 +21,8 @@
 #include "core/shell/LogUnit.h"
 #include "core/shell/finderOptsUnit.h"
 #include "ui/browser/BrowserFrame.h"
+#include "ui/options/OptionsDlg.h"
+#include "ui/options/WizardUnit.h"
 #include "ui/search/SearchUnit.h"
 #include "ui/search/SpellCheckWindow.h"
 #include "ui/search/fmShowProgress.h"
@@ -146,9 +149,12 @@ bool WriteWindowTexts(const QString& path, const std::string& appPath) {
     TfrmAskPassw password(nullptr, true, {});
     TfrmBrowser browser(nullptr);
     TFindDialog find;
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{&form, &about, &logWindow, &splash, &search, &spellCheck, &progress,
-                                         &resultProps, &legends, &sessionInfo, &password, &browser, &find}) {
+    TfmOptions options(opts, {}, {});
+    QAction anImport(QStringLiteral("import"));
+    TfmWizard wizard({}, {&anImport});
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             &form, &about, &logWindow, &splash, &search, &spellCheck, &progress, &resultProps, &legends,
+             &sessionInfo, &password, &browser, &find, &options, &wizard}) {
         out << "[" << w->objectName() << "]\n";
         const QMap<QString, QString> texts = TLangManager::WindowTexts(w);
         for (auto it = texts.begin(); it != texts.end(); ++it)

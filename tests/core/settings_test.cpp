@@ -71,6 +71,7 @@ TEST(Settings, EveryPropertySurvivesSaveAndLoad) {
         else
             field = static_cast<T>(1000 + i);
     });
+    o.ClampToRanges(); // a few of them have narrow ranges
     ASSERT_TRUE(o.Save(path));
     TFinderOpts back;
     back.Load(path);
@@ -181,4 +182,57 @@ TEST(Settings, ADamagedKeyRefusesToSaveAndALostKeyIsNoted) {
 
     WriteFileBytes(DefaultSecretKeyPath(), goodKey);
     EXPECT_TRUE(o.Save(path, &error)) << error;
+}
+
+TEST(Settings, HandEditedValuesAreClampedAndBadColoursFallBack) {
+    struct Case {
+        const char* name;
+        const char* stored;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {"MaxConnects", "0", 1},
+        {"MaxConnects", "10000", 16},
+        {"MaxConnects", "8", 8},
+        {"TimeOutTime", "-5", 15},
+        {"TimeOutTime", "99999999999", 900},
+        {"ValidTimeOutTime", "0", 1},
+        {"ReadTime", "11", 10},
+        {"Priority", "-1", 0},
+        {"Priority", "6", 5},
+        {"HTMLFontSize", "0", 1},
+        {"HTMLFontSize", "61", 60},
+        {"HTMLBgColor", "blue", 16777215},
+        {"HTMLTextColor", "-1", 0},
+        {"HTMLKeywordColor", "16777216", 255},
+        {"HTMLLinkColor", "65280", 65280},
+    };
+    TempDir dir;
+    const std::string path = dir.file("q.conf");
+    {
+        QSettings s(QString::fromStdString(path), QSettings::IniFormat);
+        for (const Case& c : cases) {
+            s.clear();
+            s.setValue(QLatin1String(c.name), QLatin1String(c.stored));
+            s.sync();
+            TFinderOpts o;
+            o.HTMLTextColor = 0x123456; // a bad colour gives the default, not the value before
+            o.Load(path);
+            int64_t got = -1;
+            VisitProperties(o, [&](const char* name, auto& field) {
+                if constexpr (!std::is_same_v<std::decay_t<decltype(field)>, std::string>)
+                    if (std::string(name) == c.name)
+                        got = static_cast<int64_t>(field);
+            });
+            EXPECT_EQ(got, c.expected) << c.name << "=" << c.stored;
+        }
+    }
+    // Each change is told to the log with the value found.
+    TempDir logDir;
+    TLogFile log(logDir.file("questrel.log"));
+    ASSERT_TRUE(log.Write('T', "Loging started"));
+    const std::string text = ReadFileBytes(logDir.file("questrel.log"));
+    EXPECT_NE(text.find("MaxConnects 10000 is outside 1 to 16; 16 is used"), std::string::npos) << text;
+    EXPECT_NE(text.find("HTMLBgColor is not a colour"), std::string::npos) << text;
+    EXPECT_EQ(text.find("MaxConnects 8"), std::string::npos) << text;
 }

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include "ui/options/OptionsCommands.h"
 #include "ui/shell/LangUnit.h"
 
 namespace {
@@ -39,6 +40,9 @@ TestWindow::TestWindow(const TestDataFolder& data, bool start, const QString& ar
     log->open();
     window = std::make_unique<TQuestrelWindow>(log.get(), data.appPath(), data.settingsPath().toStdString());
     form = window->Form();
+    // No modal window of the preferences may wait for a user: tests that want them answer them.
+    form->RunFirstStartWizard = nullptr;
+    window->Options()->RunModal = [](QDialog&) { return int(QDialog::Rejected); };
     if (start)
         Start(argument);
 }

@@ -394,7 +394,9 @@ TEST_F(InstallerTest, PackageNamedOnTheCommandLineInstallsOnceTheWindowIsReady) 
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Package installation"), QStringLiteral("Shared"),
                                   QStringLiteral("2"), QStringLiteral("Install"), QStringLiteral("News"),
                                   QStringLiteral("Web")}));
-    EXPECT_EQ(script.messages, QStringList{LangFormat(917, {QStringLiteral("Shared")})});
+    // The bar's customization is offered (the window's chooser is answered with Cancel).
+    EXPECT_EQ(script.messages,
+              QStringList{LangFormat(917, {QStringLiteral("Shared")}) + QLatin1Char('\n') + LangText(918)});
     EXPECT_FALSE(window.form->Operations().ViewsBusy());
     const std::vector<std::string> queue =
         TSearchRun::BuildQueue(data.appPath(), {"Shared\\Web", "Shared\\News"}, {});

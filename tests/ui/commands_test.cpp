@@ -159,11 +159,11 @@ TEST_F(CommandTableTest, PopupsAndBars) {
 
 TEST_F(CommandTableTest, LaterCommandsStayDisabledFrameCommandsWork) {
     TestWindow w(data);
-    for (const char* name : {"actFind", "actValidateLinks", "actViewGenOptions"})
+    for (const char* name : {"actFind", "actValidateLinks"})
         EXPECT_FALSE(w.form->Action(QLatin1String(name))->isEnabled()) << name;
     for (const char* name :
          {"actshowAbout", "actViewLog", "actExitApp", "actViewMainBar", "actShowHelpIndex", "actBugReport",
-          "actThreadsByTitle", "actLocSearch", "actImportFromFirefox", "actAddEngine"})
+          "actThreadsByTitle", "actLocSearch", "actImportFromFirefox", "actAddEngine", "actViewGenOptions"})
         EXPECT_TRUE(w.form->Action(QLatin1String(name))->isEnabled()) << name;
 }
 

@@ -25,6 +25,11 @@ TEST(ProgramTest, StartsLogsItsStepsAndEndsCleanly) {
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
     program.setProcessEnvironment(env);
+    {
+        // Not the first start: the first-start wizard would wait for an answer.
+        QSettings seen(config.path() + QStringLiteral("/Tarnwell/Questrel.conf"), QSettings::IniFormat);
+        seen.setValue(QStringLiteral("Proxy"), QString());
+    }
     program.start(QStringLiteral(QUESTREL_APP), {QStringLiteral("--data-dir"), data.path(QString())});
     ASSERT_TRUE(program.waitForStarted());
 

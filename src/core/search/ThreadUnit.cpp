@@ -1,7 +1,11 @@
 #include "core/search/ThreadUnit.h"
 
 #include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "core/engines/CategoryLibrary.h"
 #include "core/search/BotCheck.h"
@@ -93,6 +97,13 @@ QThread::Priority ThreadPriorityFromSetting(int priority) {
     }
 }
 
+int NiceFromSetting(int priority) {
+    // The preferences' list: lowest, lower (the default), normal, and three that ask for more
+    // than normal, which an unprivileged program cannot have: those stay at normal.
+    static constexpr int kNice[] = {19, 10, 0, 0, 0, 0};
+    return kNice[std::clamp(priority, 0, 5)];
+}
+
 TMyThread::TMyThread(TSearchRunLink& run, const TFinderOpts& settings, QObject* parent)
     : QThread(parent), Today(TodayDayNumber()), m_run(run), m_settings(settings) {
     m_http.OnStartDownload = [this](int64_t length) {
@@ -131,6 +142,12 @@ void TMyThread::error(const std::string& text) {
 }
 
 void TMyThread::run() {
+    // Thread priorities mean little to the Linux scheduler; the nice value of this thread does.
+    const id_t self = static_cast<id_t>(gettid());
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, self);
+    if (errno == 0 && NiceFromSetting(m_settings.Priority) > current)
+        setpriority(PRIO_PROCESS, self, NiceFromSetting(m_settings.Priority));
     while (!TerminationRequested()) {
         m_currentJob = Job;
         ResultCount = 0;

@@ -48,6 +48,8 @@ std::string FailedMessage(int statusCode, const std::string& reasonPhrase);
 
 // QThread priority of the setting Priority (0 idle .. 6 time-critical).
 QThread::Priority ThreadPriorityFromSetting(int priority);
+// The nice value a search thread takes for the `Priority` setting (never below the program's).
+int NiceFromSetting(int priority);
 
 // What a search thread asks of its run; answered on the run's thread while the thread waits.
 class TSearchRunLink {

@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <algorithm>
+#include <climits>
+#include <cstring>
 #include <type_traits>
 
 #include "core/engines/CryptUnit.h"
@@ -17,6 +20,15 @@ bool parseInt(const QString& text, int64_t& out) {
     if (!ok)
         return false;
     out = v;
+    return true;
+}
+
+// A colour is 0x00BBGGRR; anything else (a name, a negative number, alpha bits) is unusable.
+bool parseColour(const QString& text, TColor& out) {
+    int64_t v;
+    if (!parseInt(text, v) || v < 0 || v > 0xFFFFFF)
+        return false;
+    out = static_cast<TColor>(v);
     return true;
 }
 
@@ -39,6 +51,8 @@ std::string TFinderOpts::DefaultSettingsPath() {
 bool TFinderOpts::Load(const std::string& path) {
     const QString file = QString::fromStdString(path.empty() ? DefaultSettingsPath() : path);
     QSettings s(file, QSettings::IniFormat);
+    const TFinderOpts defaults;
+    std::vector<std::string> notes;
     VisitProperties(*this, [&](const char* name, auto& field) {
         const QString key = QLatin1String(name);
         if (!s.contains(key))
@@ -55,16 +69,58 @@ bool TFinderOpts::Load(const std::string& path) {
                 field = true;
             else if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
                 field = false;
+        } else if constexpr (std::is_same_v<T, TColor>) {
+            if (!parseColour(text, field)) {
+                VisitProperties(defaults, [&](const char* other, const auto& value) {
+                    if constexpr (std::is_same_v<std::decay_t<decltype(value)>, TColor>)
+                        if (std::strcmp(other, name) == 0)
+                            field = value;
+                });
+                notes.push_back(std::string("Settings: ") + name +
+                                " is not a colour; the default colour is used");
+            }
         } else {
             int64_t v;
             if (parseInt(text, v))
-                field = static_cast<T>(v);
+                field = static_cast<T>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
         }
     });
+    for (std::string& line : ClampToRanges())
+        notes.push_back(std::move(line));
+    for (const std::string& line : notes)
+        PostLogNotice('T', line);
     std::string clear;
     UnprotectSecret(ProxyPassword, clear);
     ProxyPassword = clear;
     return s.status() == QSettings::NoError;
+}
+
+std::vector<std::string> TFinderOpts::ClampToRanges() {
+    struct Range {
+        const char* name;
+        int32_t TFinderOpts::*field;
+        int32_t low, high;
+    };
+    static constexpr Range kRanges[] = {
+        {"ReadTime", &TFinderOpts::ReadTime, 1, 10},
+        {"Priority", &TFinderOpts::Priority, 0, 5},
+        {"MaxConnects", &TFinderOpts::MaxConnects, 1, 16},
+        {"TimeOutTime", &TFinderOpts::TimeOutTime, 15, 900},
+        {"ValidTimeOutTime", &TFinderOpts::ValidTimeOutTime, 1, 300},
+        {"HTMLFontSize", &TFinderOpts::HTMLFontSize, 1, 60},
+    };
+    std::vector<std::string> lines;
+    for (const Range& r : kRanges) {
+        int32_t& value = this->*r.field;
+        const int32_t clamped = std::clamp(value, r.low, r.high);
+        if (clamped == value)
+            continue;
+        lines.push_back(std::string("Settings: ") + r.name + " " + std::to_string(value) + " is outside " +
+                        std::to_string(r.low) + " to " + std::to_string(r.high) + "; " +
+                        std::to_string(clamped) + " is used");
+        value = clamped;
+    }
+    return lines;
 }
 
 bool TFinderOpts::Save(const std::string& path, std::string* error) const {

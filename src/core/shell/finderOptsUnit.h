@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 using TColor = uint32_t; // 0x00BBGGRR
 
@@ -105,6 +106,10 @@ struct TFinderOpts {
     bool Save(const std::string& path = {}, std::string* error = nullptr) const;
 
     static std::string DefaultSettingsPath();
+
+    // Brings values a hand-edited file may hold back into the ranges the preferences allow.
+    // Returns one line per value changed, for the log.
+    std::vector<std::string> ClampToRanges();
 };
 
 // Calls v(name, field) for every persisted property, in declaration order.

@@ -628,7 +628,21 @@ void TMainForm::loadLayout() {
         m_treePanel->restoreState(s.value(QStringLiteral("TreePanel")).toByteArray());
     if (s.contains(QStringLiteral("ViewerSplitter")))
         m_viewerSplitter->restoreState(s.value(QStringLiteral("ViewerSplitter")).toByteArray());
+    for (QTreeWidget* tree : {m_keywordsTree, m_resultsTree}) {
+        const QString key = tree->objectName() + QStringLiteral(".Columns");
+        if (s.contains(key))
+            tree->header()->restoreState(s.value(key).toByteArray());
+    }
     s.endGroup();
+}
+
+void TMainForm::SaveColumnLayouts() {
+    QSettings s(SettingsPath(), QSettings::IniFormat);
+    s.beginGroup(QLatin1String(kPlacement));
+    for (QTreeWidget* tree : {m_keywordsTree, m_resultsTree})
+        s.setValue(tree->objectName() + QStringLiteral(".Columns"), tree->header()->saveState());
+    s.endGroup();
+    s.sync();
 }
 
 void TMainForm::saveLayout() {
@@ -648,6 +662,7 @@ void TMainForm::saveLayout() {
     s.setValue(QStringLiteral("ViewerSplitter"), m_viewerSplitter->saveState());
     s.endGroup();
     s.sync();
+    SaveColumnLayouts();
 }
 
 void TMainForm::saveOnDestroy() {

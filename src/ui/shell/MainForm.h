@@ -107,6 +107,8 @@ public:
     void EndDesktopSession();
     // The settings file the window stores its layout in.
     QString SettingsPath() const;
+    // Stores the columns of both trees (shown, order, widths) in the settings file now.
+    void SaveColumnLayouts();
 
     // The first-start connection wizard, run before the settings are read when the settings hold
     // no "Proxy" value yet; it writes its choices into the settings file (tests answer it).

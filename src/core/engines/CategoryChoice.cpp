@@ -1,0 +1,44 @@
+#include "core/engines/CategoryChoice.h"
+
+#include "core/engines/CategoryLibrary.h"
+#include "core/shell/FileUtil.h"
+#include "core/shell/finder_utils.h"
+
+std::string CategoryIndexPath(const std::string& appPath) {
+    return ResolvePathNoCase(EnginesRoot(appPath), "Categories.ini");
+}
+
+std::vector<std::string> AvailableCategoryKeys(const std::string& appPath) {
+    const std::string root = EnginesRoot(appPath);
+    std::vector<std::string> packages, keys;
+    if (ListFolderNames(root, "*.", packages, true) < 0)
+        return keys;
+    for (const std::string& package : packages) {
+        std::vector<std::string> categories;
+        if (ListFolderNames(root + package, "*.vnc", categories, false) < 0)
+            continue;
+        for (const std::string& c : categories)
+            keys.push_back(package + "\\" + c);
+    }
+    return keys;
+}
+
+std::vector<std::string> ReadCategoryIndexKeys(const std::string& appPath) {
+    std::vector<std::string> keys;
+    std::string text;
+    const std::string path = CategoryIndexPath(appPath);
+    if (!FileExists(path) || !ReadWholeFile(path, text, nullptr, kMaxCategoryIndexBytes))
+        return keys;
+    for (const std::string& line : SplitLines(text))
+        if (!line.empty())
+            keys.push_back(line);
+    return keys;
+}
+
+bool WriteCategoryIndexKeys(const std::string& appPath, const std::vector<std::string>& keys,
+                            std::string* error) {
+    std::string text;
+    for (const std::string& key : keys)
+        text += key + "\r\n";
+    return WriteFileAtomic(CategoryIndexPath(appPath), text, error);
+}

@@ -1,0 +1,184 @@
+#include "ui/options/OptionsCommands.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QTreeWidget>
+#include <algorithm>
+#include <utility>
+
+#include "core/engines/CategoryChoice.h"
+#include "core/engines/CategoryLibrary.h"
+#include "core/shell/FileUtil.h"
+#include "core/shell/LogUnit.h"
+#include "core/shell/finder_utils.h"
+#include "ui/options/MyDualListDlg.h"
+#include "ui/options/WizardUnit.h"
+#include "ui/shell/Icons.h"
+#include "ui/shell/LangUnit.h"
+#include "ui/shell/MainForm.h"
+
+namespace {
+// The companion of a category key: its name and its icon (none when the icon file is damaged).
+TDualCompanion categoryCompanion(const std::string& appPath, const QString& key) {
+    std::string package, category;
+    SplitCategoryKey(key.toStdString(), package, category);
+    TDualCompanion c;
+    c.Text = QString::fromStdString(category.empty() ? key.toStdString() : category);
+    const std::string icon = ResolvePathNoCase(EnginesRoot(appPath), package + "/" + category + ".ico");
+    if (!package.empty() && FileExists(icon)) {
+        const QIcon loaded(QString::fromStdString(icon));
+        if (!loaded.pixmap(32, 32).isNull())
+            c.Icon = loaded;
+    } else {
+        c.Icon = DefaultCategoryIcon();
+    }
+    return c;
+}
+
+constexpr const char* kHiddenWidth = "hiddenWidth";
+
+int columnWidth(QHeaderView* header, int logical) {
+    if (!header->isSectionHidden(logical))
+        return header->sectionSize(logical);
+    const QVariant kept =
+        header->property((QByteArray(kHiddenWidth) + QByteArray::number(logical)).constData());
+    return kept.isValid() ? kept.toInt() : header->defaultSectionSize();
+}
+} // namespace
+
+TOptionsCommands::TOptionsCommands(TMainForm* form) : QObject(form), m_form(form) {
+    setObjectName(QStringLiteral("OptionsCommands"));
+    Executable = QCoreApplication::applicationFilePath().toStdString();
+}
+
+int TOptionsCommands::runModal(QDialog& dialog) {
+    return RunModal ? RunModal(dialog) : dialog.exec();
+}
+
+TDualListDialog TOptionsCommands::newChooser(int titleText) {
+    // The title's text is followed by those of the two lists' labels.
+    TDualListDialog chooser;
+    chooser.ShowHelp = false;
+    chooser.Title = LangText(titleText);
+    chooser.Label1Caption = LangText(titleText + 1);
+    chooser.Label2Caption = LangText(titleText + 2);
+    chooser.MoveDownCaption = LangText(913);
+    chooser.MoveUpCaption = LangText(914);
+    chooser.OkBtnCaption = LangText(1952);
+    chooser.CancelBtnCaption = LangText(1953);
+    chooser.RunModal = [this](TfrmMyDualList& window) { return runModal(window); };
+    return chooser;
+}
+
+void TOptionsCommands::ShowOptions(TfmOptions::TPage page) {
+    {
+        TfmOptions dialog(m_form->Opts, m_form->SettingsPath().toStdString(), Executable, m_form);
+        dialog.ShowPage(page);
+        runModal(dialog);
+    }
+    if (m_form->Log())
+        m_form->Log()->MaxSizeKB = m_form->Opts.LogFileSize;
+    m_form->ApplyWindowOptions();
+    emit m_form->viewOptionsChanged();
+}
+
+void TOptionsCommands::RunFirstStartWizard(const QList<QAction*>& imports) {
+    QList<QAction*> offered;
+    for (QAction* action : imports)
+        if (action && action->isEnabled())
+            offered.append(action);
+    TfmWizard wizard(m_form->SettingsPath().toStdString(), offered, m_form);
+    runModal(wizard);
+    m_chosenImports = wizard.ChosenImports();
+}
+
+void TOptionsCommands::RunChosenImports() {
+    const QList<QAction*> chosen = std::exchange(m_chosenImports, {});
+    for (QAction* action : chosen)
+        if (action->isEnabled())
+            action->trigger();
+}
+
+void TOptionsCommands::CustomizeCategories() {
+    const std::string& appPath = m_form->AppPath();
+    TDualListDialog chooser = newChooser(289);
+    chooser.ShowCats = true;
+
+    QStringList chosenLower;
+    for (const std::string& key : ReadCategoryIndexKeys(appPath)) {
+        chooser.List2 << QString::fromStdString(key);
+        chosenLower << chooser.List2.last().toLower();
+    }
+    for (const std::string& key : AvailableCategoryKeys(appPath)) {
+        const QString k = QString::fromStdString(key);
+        if (!chosenLower.contains(k.toLower()))
+            chooser.List1 << k;
+    }
+    for (const QString& key : chooser.List1)
+        chooser.Widths1 << categoryCompanion(appPath, key);
+    for (const QString& key : chooser.List2)
+        chooser.Widths2 << categoryCompanion(appPath, key);
+
+    if (!chooser.Execute(m_form))
+        return;
+    std::vector<std::string> keys;
+    for (const QString& key : chooser.List2)
+        keys.push_back(key.toStdString());
+    std::string error;
+    if (!WriteCategoryIndexKeys(appPath, keys, &error)) {
+        m_form->WriteLog('E', QString::fromStdString(error));
+        QMessageBox::critical(m_form, LangText(289), QString::fromStdString(error));
+        return;
+    }
+    if (RefreshCategoriesBar)
+        RefreshCategoriesBar();
+}
+
+void TOptionsCommands::CustomizeColumns(QTreeWidget* tree) {
+    QHeaderView* header = tree->header();
+    TDualListDialog chooser = newChooser(295);
+    chooser.WidthVisible = true;
+    chooser.WidthCaption = LangText(912);
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        const QString caption = tree->headerItem()->text(logical);
+        const TDualCompanion width{QString::number(columnWidth(header, logical)), {}};
+        if (header->isSectionHidden(logical)) {
+            chooser.List1 << caption;
+            chooser.Widths1 << width;
+        } else {
+            chooser.List2 << caption;
+            chooser.Widths2 << width;
+        }
+    }
+    if (!chooser.Execute(m_form))
+        return;
+
+    tree->setUpdatesEnabled(false);
+    auto logicalOf = [&](const QString& caption) {
+        for (int i = 0; i < header->count(); ++i)
+            if (tree->headerItem()->text(i) == caption)
+                return i;
+        return -1;
+    };
+    for (int i = 0; i < chooser.List2.size(); ++i) {
+        const int logical = logicalOf(chooser.List2[i]);
+        if (logical < 0)
+            continue;
+        header->moveSection(header->visualIndex(logical), i);
+        header->setSectionHidden(logical, false);
+        header->resizeSection(logical, std::max(1, chooser.Widths2[i].Text.toInt()));
+    }
+    for (int logical = 0; logical < header->count(); ++logical) {
+        if (chooser.List2.contains(tree->headerItem()->text(logical)) || header->isSectionHidden(logical))
+            continue;
+        header->setProperty((QByteArray(kHiddenWidth) + QByteArray::number(logical)).constData(),
+                            header->sectionSize(logical));
+        header->setSectionHidden(logical, true);
+    }
+    tree->setUpdatesEnabled(true);
+    m_form->SaveColumnLayouts();
+}

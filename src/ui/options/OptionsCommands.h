@@ -1,0 +1,47 @@
+#pragma once
+// The Options menu's preference pages, the first-start wizard and the customizations of the
+// categories bar and of the two trees' columns.
+
+#include <QList>
+#include <QObject>
+#include <functional>
+
+#include "ui/options/MyDualListDlg.h"
+#include "ui/options/OptionsDlg.h"
+
+class QAction;
+class QDialog;
+class QTreeWidget;
+class TMainForm;
+
+class TOptionsCommands : public QObject {
+    Q_OBJECT
+public:
+    explicit TOptionsCommands(TMainForm* form);
+
+    // Shows the preferences on `page`; afterwards, whatever the answer, the window and its
+    // views take the settings again.
+    void ShowOptions(TfmOptions::TPage page);
+    // The first-start wizard; remembers the imports chosen for RunChosenImports.
+    void RunFirstStartWizard(const QList<QAction*>& imports);
+    // Runs the imports chosen in the wizard, once.
+    void RunChosenImports();
+
+    void CustomizeCategories();
+    void CustomizeColumns(QTreeWidget* tree);
+
+    // Fills the categories bar again after its index changed.
+    std::function<void()> RefreshCategoriesBar;
+    // How the windows are shown: modal by default; tests work the window and answer.
+    std::function<int(QDialog&)> RunModal;
+    // What starts at log-in: the running program.
+    std::string Executable;
+
+private:
+    int runModal(QDialog& dialog);
+    // The chooser with the captions both customizations share; `titleText` is its title's text.
+    TDualListDialog newChooser(int titleText);
+
+    TMainForm* m_form;
+    QList<QAction*> m_chosenImports;
+};
