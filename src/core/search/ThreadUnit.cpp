@@ -225,7 +225,8 @@ void TMyThread::Analyze(const std::string& page) {
             record.Source = m_engine.MainURL;
             record.Description = parser.Description;
             record.Date = Today;
-            record.Score = (100 / m_engine.ResultsPerPage) * ResultCount;
+            // The engine's first result scores 100, each later one a page's share less.
+            record.Score = std::max(0, 100 - (100 / m_engine.ResultsPerPage) * ResultCount);
             record.Status = lsNew;
             record.DocSize = 0;
 
