@@ -292,6 +292,17 @@ TEST(ResultParser, OnlyWebAndFtpLinksBecomeResults) {
     EXPECT_EQ(LinkOf("HTTPS://Site.example/A%20b"), "HTTPS://Site.example/A%20b");
     EXPECT_EQ(LinkOf("ftp://files.example/pub/"), "ftp://files.example/pub/");
     EXPECT_EQ(LinkOf("/url?q=http://target.example/page&sa=U"), "http://target.example/page");
+    // Click-through wrappers: a base64url target behind a marker, a whole percent-encoded target
+    // in a path segment that the wrapper's own segments follow.
+    EXPECT_EQ(LinkOf("https://www.clicks.example/ck/"
+                     "a?!&&p=0f3e&u=a1aHR0cHM6Ly9zaXRlLmV4YW1wbGUvYT9iPTEmYz0lQzMlQTk&ntb=1"),
+              "https://site.example/a?b=1&c=%C3%A9");
+    EXPECT_EQ(LinkOf("https://r.clicks.example/_ylt=Aw;_ylu=X3/RV=2/RE=17/RO=10/"
+                     "RU=https%3a%2f%2fsite.example%2fdocs%2f/RK=2/RS=x-"),
+              "https://site.example/docs/");
+    // A long base64 word that decodes to no address is no target.
+    EXPECT_EQ(LinkOf("http://site.example/p/QUJDREVGR0hJSktMTU5PUA"),
+              "http://site.example/p/QUJDREVGR0hJSktMTU5PUA");
 }
 
 // Titles and descriptions read as the page shows them, whatever the engine.

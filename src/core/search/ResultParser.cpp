@@ -111,6 +111,63 @@ int HexDigit(char c) {
     return -1;
 }
 
+// A base64 or base64url character's value, or -1.
+int Base64Value(char c) {
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '-' || c == '+')
+        return 62;
+    if (c == '_')
+        return 63;
+    return -1;
+}
+
+std::string DecodeBase64(std::string_view text) {
+    std::string out;
+    unsigned bits = 0;
+    int count = 0;
+    for (char c : text) {
+        bits = (bits << 6) | static_cast<unsigned>(Base64Value(c));
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out.push_back(static_cast<char>((bits >> count) & 0xFF));
+        }
+    }
+    return out;
+}
+
+bool StartsWithWebScheme(std::string_view text) {
+    return FindNoCase(text, "http://", 0) == 0 || FindNoCase(text, "https://", 0) == 0;
+}
+
+// A click-through address that carries its target base64-encoded in a parameter or path segment,
+// perhaps behind a short marker of its own ("u=a1aHR0cHM6Ly9..."): the target, or empty.
+std::string Base64Target(std::string_view href) {
+    const size_t kShortest = 12; // "http://a.b" and then some
+    size_t i = 0;
+    while (i < href.size()) {
+        size_t j = i;
+        while (j < href.size() && Base64Value(href[j]) >= 0 && href[j] != '+')
+            ++j;
+        if (j - i >= kShortest)
+            for (size_t marker = 0; marker <= 2; ++marker) {
+                std::string target = DecodeBase64(href.substr(i + marker, j - i - marker));
+                bool printable = StartsWithWebScheme(target);
+                for (char c : target)
+                    printable = printable && static_cast<unsigned char>(c) > ' ';
+                if (printable)
+                    return target;
+            }
+        i = j + 1;
+    }
+    return {};
+}
+
 // "+" as a space, "%%" as "%", "%XX" as its byte; any other "%" is an error.
 bool UrlDecode(std::string_view in, std::string& out) {
     out.clear();
@@ -204,13 +261,23 @@ TResultParser::LinkOutcome TResultParser::FilterLink() {
     std::string key;
     std::string decoded;
     bool embedded = false;
+    if (std::string target = Base64Target(href); !target.empty()) {
+        link = target;
+        key = ToLowerAscii(std::move(target));
+        embedded = true;
+    }
     for (const char* scheme : {"http", "ftp", "https"}) {
+        if (embedded)
+            break;
         const size_t at = FindNoCase(href, scheme, 1);
         if (at == std::string::npos)
             continue;
         // A wrapper holds the target up to its own separators, as they stand in the page;
         // decoding afterwards lets the target keep its query.
-        const size_t end = href.find_first_of("&?=", at);
+        // A target encoded whole ("https%3A%2F%2F...") has no slash of its own: a plain one ends it.
+        const size_t colon = FindNoCase(href, "%3a", at);
+        const bool encodedWhole = colon != std::string::npos && colon == href.find_first_of(":%", at);
+        const size_t end = href.find_first_of(encodedWhole ? "&?=/" : "&?=", at);
         const std::string_view piece =
             std::string_view(href).substr(at, end == std::string::npos ? std::string::npos : end - at);
         if (!UrlDecode(piece, decoded))
