@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "core/search/HTMLPars.h"
+#include "core/search/PageCharset.h"
 #include "core/search/ResultParser.h"
 #include "core/shell/FileUtil.h"
 #include "core/shell/finder_utils.h"
@@ -112,8 +113,9 @@ std::vector<TParsedResult> ParseResultPage(const TEngine& engine, const std::str
                                            const std::string& page) {
     TResultParser parser;
     SetupParserForEngine(parser, engine, keywords);
-    parser.PageData = page.data();
-    parser.PageSize = page.size();
+    const std::string text = PageToUtf8(page);
+    parser.PageData = text.data();
+    parser.PageSize = text.size();
     std::vector<TParsedResult> results;
     if (parser.Prepare())
         while (parser.FindNext())
@@ -200,7 +202,7 @@ void ScoreResultPage(const std::vector<TParsedResult>& results, const std::vecto
     std::set<std::string> truth;
     for (const std::string& link : truthLinks)
         truth.insert(ComparableLink(link));
-    const std::set<std::string> titles = ShownTitles(page);
+    const std::set<std::string> titles = ShownTitles(PageToUtf8(page));
     std::set<std::string> matched;
     for (const TParsedResult& r : results) {
         const std::string key = ComparableLink(r.Link);

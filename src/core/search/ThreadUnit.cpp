@@ -5,6 +5,7 @@
 
 #include "core/engines/CategoryLibrary.h"
 #include "core/search/BotCheck.h"
+#include "core/search/PageCharset.h"
 #include "core/search/ResultParser.h"
 #include "core/shell/DateUtil.h"
 #include "core/shell/finder_utils.h"
@@ -197,9 +198,10 @@ TMyThread::TStep TMyThread::QueryEngine() {
     return next();
 }
 
-void TMyThread::Analyze(const std::string& page) {
+void TMyThread::Analyze(const std::string& bytes) {
     status(kMsgAnalyzerStarted);
     try {
+        const std::string page = PageToUtf8(bytes);
         TResultParser parser;
         SetupParserForEngine(parser, m_engine, Keywords);
         parser.PageData = page.data();
