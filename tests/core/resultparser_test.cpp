@@ -164,9 +164,10 @@ TEST(ResultParser, ReturnsALinkOnce) {
 
 TEST(ResultParser, ASecondAnchorToTheSameResultGivesItsTitle) {
     // An icon or display-address anchor before the title anchor.
-    EXPECT_EQ(Parse("<div><a href=\"http://a.org/\"><img src=i></a> <a href=\"http://a.org/\">a.org</a>"
-                    "<h2><a href=\"http://a.org/\">Real title</a></h2><p>Description</p></div><p>"),
-              (std::vector<Result>{{"http://a.org/", "Real title", "Description"}}));
+    EXPECT_EQ(
+        Parse("<div><a href=\"http://a.org/\"><img src=i></a> <a href=\"http://a.org/\">a.org</a>"
+              "<h2><a href=\"http://a.org/\">Real <b>bold</b> title</a></h2><p>Description</p></div><p>"),
+        (std::vector<Result>{{"http://a.org/", "Real bold title", "Description"}}));
     // A thumbnail anchor without text after the title keeps the title.
     EXPECT_EQ(Parse("<div><a href=\"http://a.org/\">Title</a><a href=\"http://a.org/\"><img src=t></a>"
                     "<p>Description</p></div><p>"),

@@ -476,8 +476,7 @@ bool TResultParser::FindNext() {
             const std::string& text = static_cast<const THTMLText&>(item).Text;
             if (inAnchor && retitle) {
                 std::string piece;
-                AppendShownText(piece, text, false);
-                piece = TrimControl(piece);
+                AppendShownText(piece, text, false); // no leading space: blank text gives nothing
                 if (!piece.empty()) {
                     Title = std::move(piece);
                     retitle = false;
