@@ -1,11 +1,13 @@
 // parse: runs the result page parser over a saved page with an engine's settings.
 
+#include <cstdio>
 #include <iostream>
 
 #include "cli/CliCommon.h"
 #include "cli/CliSettings.h"
 #include "core/engines/CategoryLibrary.h"
 #include "core/search/ResultParser.h"
+#include "core/search/SerpScore.h"
 #include "core/shell/FileUtil.h"
 
 namespace {
@@ -16,7 +18,7 @@ int runParse(const std::vector<std::string>& args) {
         PrintUsage(kParse);
         return kExitOk;
     }
-    ArgReader a(args, {"--engine", "--keywords"}, {"--json"});
+    ArgReader a(args, {"--engine", "--keywords", "--score"}, {"--json"});
     if (!a.ok())
         return UsageError(kParse, a.error());
     if (!a.has("--engine"))
@@ -35,27 +37,45 @@ int runParse(const std::vector<std::string>& args) {
     if (!ReadWholeFile(pagePath, page, &error, maxPage))
         return Failure(pagePath + ": " + error);
 
-    TResultParser parser;
-    SetupParserForEngine(parser, engine, a.value("--keywords"));
-    parser.PageData = page.data();
-    parser.PageSize = page.size();
-    struct Result {
-        std::string link, title, description;
-    };
-    std::vector<Result> results;
-    if (parser.Prepare())
-        while (parser.FindNext())
-            results.push_back({parser.Link, parser.Title, parser.Description});
+    const std::vector<TParsedResult> results = ParseResultPage(engine, a.value("--keywords"), page);
+
+    if (a.has("--score")) {
+        const std::string truthPath = a.value("--score");
+        TSerpTruth truth;
+        if (!truth.Load(truthPath, &error))
+            return Failure(truthPath + ": " + error);
+        const std::vector<std::string>* links = truth.LinksFor(pagePath);
+        if (!links)
+            return Failure(truthPath + ": lists no links for " + pagePath);
+        TSerpFigures f;
+        ScoreResultPage(results, *links, page, f);
+        if (a.has("--json")) {
+            JsonWriter json;
+            json.beginObject();
+            json.field("Returned", f.returned);
+            json.field("Truth", f.truth);
+            json.field("Precision", f.Precision());
+            json.field("Recall", f.Recall());
+            json.field("Titles", f.TitleShare());
+            json.field("Descriptions", f.DescriptionShare());
+            json.endObject();
+            std::cout << json.str() << "\n";
+            return kExitOk;
+        }
+        std::printf("returned %d, truth %d, precision %.3f, recall %.3f, titles %.2f, descriptions %.2f\n",
+                    f.returned, f.truth, f.Precision(), f.Recall(), f.TitleShare(), f.DescriptionShare());
+        return kExitOk;
+    }
 
     if (a.has("--json")) {
         JsonWriter json;
         json.beginObject();
         json.beginArray("results");
-        for (const Result& r : results) {
+        for (const TParsedResult& r : results) {
             json.beginObject();
-            json.field("Link", r.link);
-            json.field("Title", r.title);
-            json.field("Description", r.description);
+            json.field("Link", r.Link);
+            json.field("Title", r.Title);
+            json.field("Description", r.Description);
             json.endObject();
         }
         json.endArray();
@@ -64,18 +84,19 @@ int runParse(const std::vector<std::string>& args) {
         return kExitOk;
     }
     int n = 0;
-    for (const Result& r : results) {
+    for (const TParsedResult& r : results) {
         const std::string number = std::to_string(++n) + ". ";
         const std::string indent(number.size(), ' ');
-        std::cout << number << ShownText(r.title) << "\n"
-                  << indent << ShownText(r.link) << "\n"
-                  << indent << ShownText(r.description) << "\n";
+        std::cout << number << ShownText(r.Title) << "\n"
+                  << indent << ShownText(r.Link) << "\n"
+                  << indent << ShownText(r.Description) << "\n";
     }
     std::cout << results.size() << (results.size() == 1 ? " result\n" : " results\n");
     return kExitOk;
 }
 
-const CliCommand kParse{"parse", "", "questrel-cli parse --engine FILE.vse [--keywords K] PAGEFILE [--json]",
-                        "Picks the results out of a saved result page with an engine's settings.", runParse};
+const CliCommand kParse{
+    "parse", "", "questrel-cli parse --engine FILE.vse [--keywords K] [--score TRUTH.tsv] PAGEFILE [--json]",
+    "Picks the results out of a saved result page with an engine's settings.", runParse};
 const CliRegistrar registrar(kParse);
 } // namespace

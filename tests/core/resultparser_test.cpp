@@ -88,12 +88,12 @@ TEST(ResultParser, PrepareRejectsPagesWithNothingUsable) {
 }
 
 TEST(ResultParser, FindsTitleAndDescription) {
-    // Each text piece of a description is added with a space on either side.
+    // Inline markup joins its text as it stands; a block element starts a new line, read as a space.
     const std::string page = "<ol><li><a href=\"http://a.org/x\">The <b>first</b> title</a>"
                              "<div>Its &amp; description</div> <span>goes on</span></li>"
                              "<li><a href=\"http://b.org/\">Second</a> text two</li></ol><p>end";
     EXPECT_EQ(Parse(page),
-              (std::vector<Result>{{"http://a.org/x", "The first title", "Its & description    goes on"},
+              (std::vector<Result>{{"http://a.org/x", "The first title", "Its & description goes on"},
                                    {"http://b.org/", "Second", "text two"}}));
 }
 
@@ -164,9 +164,10 @@ TEST(ResultParser, ReturnsALinkOnce) {
 
 TEST(ResultParser, ASecondAnchorToTheSameResultGivesItsTitle) {
     // An icon or display-address anchor before the title anchor.
-    EXPECT_EQ(Parse("<div><a href=\"http://a.org/\"><img src=i></a> <a href=\"http://a.org/\">a.org</a>"
-                    "<h2><a href=\"http://a.org/\">Real title</a></h2><p>Description</p></div><p>"),
-              (std::vector<Result>{{"http://a.org/", "Real title", "Description"}}));
+    EXPECT_EQ(
+        Parse("<div><a href=\"http://a.org/\"><img src=i></a> <a href=\"http://a.org/\">a.org</a>"
+              "<h2><a href=\"http://a.org/\">Real <b>bold</b> title</a></h2><p>Description</p></div><p>"),
+        (std::vector<Result>{{"http://a.org/", "Real bold title", "Description"}}));
     // A thumbnail anchor without text after the title keeps the title.
     EXPECT_EQ(Parse("<div><a href=\"http://a.org/\">Title</a><a href=\"http://a.org/\"><img src=t></a>"
                     "<p>Description</p></div><p>"),
@@ -292,6 +293,49 @@ TEST(ResultParser, OnlyWebAndFtpLinksBecomeResults) {
     EXPECT_EQ(LinkOf("HTTPS://Site.example/A%20b"), "HTTPS://Site.example/A%20b");
     EXPECT_EQ(LinkOf("ftp://files.example/pub/"), "ftp://files.example/pub/");
     EXPECT_EQ(LinkOf("/url?q=http://target.example/page&sa=U"), "http://target.example/page");
+    // Click-through wrappers: a base64url target behind a marker, a whole percent-encoded target
+    // in a path segment that the wrapper's own segments follow.
+    EXPECT_EQ(LinkOf("https://www.clicks.example/ck/"
+                     "a?!&&p=0f3e&u=a1aHR0cHM6Ly9zaXRlLmV4YW1wbGUvYT9iPTEmYz0lQzMlQTk&ntb=1"),
+              "https://site.example/a?b=1&c=%C3%A9");
+    EXPECT_EQ(LinkOf("https://r.clicks.example/_ylt=Aw;_ylu=X3/RV=2/RE=17/RO=10/"
+                     "RU=https%3a%2f%2fsite.example%2fdocs%2f/RK=2/RS=x-"),
+              "https://site.example/docs/");
+    // A long base64 word that decodes to no address is no target.
+    EXPECT_EQ(LinkOf("http://site.example/p/QUJDREVGR0hJSktMTU5PUA"),
+              "http://site.example/p/QUJDREVGR0hJSktMTU5PUA");
+}
+
+// Titles and descriptions read as the page shows them, whatever the engine.
+TEST(ResultParser, TextReadsAsShown) {
+    struct Case {
+        const char* anchor; // the result anchor's contents
+        const char* after;  // what follows the anchor
+        const char* title;
+        const char* description;
+    };
+    const Case cases[] = {
+        // Bold words and spans join without added spaces.
+        {"<b>amazon</b>.com", "Shop <em>JavaScript</em>, books", "amazon.com", "Shop JavaScript, books"},
+        // No-break spaces and line breaks collapse with the spaces around them.
+        {"Two&nbsp;&nbsp; words", "one\n\t&#160; two", "Two words", "one two"},
+        // References are decoded once: an escaped tag stays text, a doubly escaped one stays escaped.
+        {"a &lt;b&gt; c", "x &amp;lt;y&amp;gt;", "a <b> c", "x &lt;y&gt;"},
+        // A heading inside the anchor is the title; site name and display address around it are not.
+        {"<span>Site</span><h3><div>The <b>real</b> title</div></h3><div>site.example \xE2\x80\xBA "
+         "docs</div>",
+         "<div>Snippet</div>", "The real title", "Snippet"},
+        {"<div class=\"site-name\">Site</div><div class=\"title snippet-title\">Named title</div>",
+         "<p>Text</p>", "Named title", "Text"},
+    };
+    for (const Case& c : cases) {
+        const std::string page = std::string("<html><body><div><a href=\"http://r.example/\">") + c.anchor +
+                                 "</a><div>" + c.after + "</div></div></body></html>";
+        const auto results = Parse(page);
+        ASSERT_EQ(results.size(), 1u) << c.anchor;
+        EXPECT_EQ(results[0].title, c.title) << c.anchor;
+        EXPECT_EQ(results[0].description, c.description) << c.anchor;
+    }
 }
 
 TEST(ResultParser, ControlCharactersNeverReachAResult) {

@@ -15,6 +15,7 @@
 #include "TestSupport.h"
 #include "core/engines/CategoryLibrary.h"
 #include "core/search/ResultParser.h"
+#include "core/search/SerpScore.h"
 #include "core/shell/finder_utils.h"
 
 namespace {
@@ -69,51 +70,11 @@ std::vector<std::vector<std::string>> ReadTsv(const std::string& path) {
     return rows;
 }
 
-int Hex(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = static_cast<char>(c | 0x20);
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
-// The form links are compared in: percent-decoded, scheme and host lower-cased, host without
-// "www.", no trailing "/".
-std::string Comparable(const std::string& link) {
-    std::string s;
-    for (size_t i = 0; i < link.size(); ++i) {
-        if (link[i] == '%' && i + 2 < link.size() && Hex(link[i + 1]) >= 0 && Hex(link[i + 2]) >= 0) {
-            s.push_back(static_cast<char>(Hex(link[i + 1]) * 16 + Hex(link[i + 2])));
-            i += 2;
-        } else {
-            s.push_back(link[i]);
-        }
-    }
-    const size_t scheme = s.find("://");
-    if (scheme != std::string::npos) {
-        const size_t hostStart = scheme + 3;
-        size_t hostEnd = s.find_first_of("/?#", hostStart);
-        if (hostEnd == std::string::npos)
-            hostEnd = s.size();
-        std::string host = ToLowerAscii(s.substr(hostStart, hostEnd - hostStart));
-        if (host.compare(0, 4, "www.") == 0)
-            host.erase(0, 4);
-        s = ToLowerAscii(s.substr(0, hostStart)) + host + s.substr(hostEnd);
-    }
-    if (!s.empty() && s.back() == '/')
-        s.pop_back();
-    return s;
-}
-
 std::vector<std::string> ParseWithEngine(const TEngine& engine, const std::string& keywords,
                                          const std::string& page) {
-    TResultParser parser;
-    SetupParserForEngine(parser, engine, keywords);
-    parser.PageData = page.data();
-    parser.PageSize = page.size();
     std::vector<std::string> links;
-    if (parser.Prepare())
-        while (parser.FindNext())
-            links.push_back(parser.Link);
+    for (const TParsedResult& r : ParseResultPage(engine, keywords, page))
+        links.push_back(r.Link);
     return links;
 }
 
@@ -126,16 +87,6 @@ std::vector<std::string> PageFiles(const std::string& folder) {
     return files;
 }
 
-struct Figures {
-    int pages = 0;
-    int returned = 0;
-    int returnedInTruth = 0;
-    int truth = 0;
-    int truthFound = 0;
-    double precision() const { return returned ? double(returnedInTruth) / returned : 0; }
-    double recall() const { return truth ? double(truthFound) / truth : 0; }
-};
-
 class SerpQuality : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -144,9 +95,8 @@ protected:
         ASSERT_TRUE(QDir(QString::fromStdString(PackageDir())).exists())
             << "the engine library was not built: " << PackageDir();
         m_fixtures = FixturesDir() + "/";
-        for (const auto& row : ReadTsv(m_fixtures + "serp-truth.tsv"))
-            if (row.size() >= 3)
-                m_truth[row[0]].push_back(row[2]);
+        std::string error;
+        ASSERT_TRUE(m_truth.Load(m_fixtures + "serp-truth.tsv", &error)) << error;
         for (const auto& row : ReadTsv(m_fixtures + "serp-MANIFEST.tsv"))
             if (row.size() >= 3)
                 m_keywords["serp/" + row[0]] = row[2];
@@ -160,24 +110,16 @@ protected:
         return engine;
     }
 
-    Figures Measure(const EnginePages& row) {
+    TSerpFigures Measure(const EnginePages& row) {
         const TEngine engine = Engine(row.engine);
-        Figures f;
+        TSerpFigures f;
         const std::string folder = std::string("serp/") + row.folder;
         for (const std::string& file : PageFiles(m_fixtures + folder)) {
             const std::string page = folder + "/" + file;
-            std::set<std::string> truth;
-            for (const std::string& link : m_truth[page])
-                truth.insert(Comparable(link));
-            std::set<std::string> matched;
-            const auto links = ParseWithEngine(engine, m_keywords[page], ReadFileBytes(m_fixtures + page));
-            for (const std::string& link : links)
-                if (truth.count(Comparable(link)) && matched.insert(Comparable(link)).second)
-                    ++f.returnedInTruth;
-            ++f.pages;
-            f.returned += static_cast<int>(links.size());
-            f.truth += static_cast<int>(truth.size());
-            f.truthFound += static_cast<int>(matched.size());
+            const std::string bytes = ReadFileBytes(m_fixtures + page);
+            const auto* truth = m_truth.LinksFor(page);
+            ScoreResultPage(ParseResultPage(engine, m_keywords[page], bytes),
+                            truth ? *truth : std::vector<std::string>(), bytes, f);
         }
         return f;
     }
@@ -198,21 +140,21 @@ protected:
     }
 
     std::string m_fixtures;
-    std::map<std::string, std::vector<std::string>> m_truth;
+    TSerpTruth m_truth;
     std::map<std::string, std::string> m_keywords;
 };
 
 TEST_F(SerpQuality, LibraryEnginesReachTheBar) {
     const auto categorised = CategorisedEngines();
     std::set<std::string> measured;
-    std::printf("%-26s %-18s %5s %8s %6s %9s %7s  %s\n", "pages", "engine", "files", "returned", "truth",
-                "precision", "recall", "library");
+    std::printf("%-26s %-18s %5s %8s %6s %9s %7s %6s %6s  %s\n", "pages", "engine", "files", "returned",
+                "truth", "precision", "recall", "titles", "descr", "library");
     for (const EnginePages& row : kEnginePages) {
-        const Figures f = Measure(row);
+        const TSerpFigures f = Measure(row);
         const auto category = categorised.find(row.engine);
         const bool inLibrary = category != categorised.end();
-        std::printf("%-26s %-18s %5d %8d %6d %9.3f %7.3f  %s\n", row.folder, row.engine, f.pages, f.returned,
-                    f.truth, f.precision(), f.recall(),
+        std::printf("%-26s %-18s %5d %8d %6d %9.3f %7.3f %6.2f %6.2f  %s\n", row.folder, row.engine, f.pages,
+                    f.returned, f.truth, f.Precision(), f.Recall(), f.TitleShare(), f.DescriptionShare(),
                     !row.ownPages ? "(pages the engine's query does not receive)"
                     : inLibrary   ? (kPackage + "\\" + category->second).c_str()
                                   : "left out");
@@ -221,8 +163,8 @@ TEST_F(SerpQuality, LibraryEnginesReachTheBar) {
             continue;
         measured.insert(row.engine);
         if (inLibrary) {
-            EXPECT_GE(f.precision(), kBar) << row.engine << " is in " << category->second;
-            EXPECT_GE(f.recall(), kBar) << row.engine << " is in " << category->second;
+            EXPECT_GE(f.Precision(), kBar) << row.engine << " is in " << category->second;
+            EXPECT_GE(f.Recall(), kBar) << row.engine << " is in " << category->second;
         }
     }
     // Every engine of the web category has been measured.

@@ -151,7 +151,7 @@ TEST(SearchRun, RecordsCarryTheExactFieldValues) {
 
     const auto recs = Records(r.folder);
     ASSERT_EQ(recs.size(), 6u); // the engine with ResultsPerPage 0 adds nothing
-    const std::vector<int> scores = {0, 10, 20, 0, 3, 6};
+    const std::vector<int> scores = {100, 90, 80, 100, 97, 94};
     for (size_t i = 0; i < recs.size(); ++i) {
         SCOPED_TRACE(i);
         const int n = static_cast<int>(i % 3) + 1;
@@ -544,4 +544,29 @@ TEST(SearchRun, RefineAddsTheNewResultsToTheSameFolder) {
     EXPECT_EQ(r.folder->Folder()->SchemeIndex, 1);
     EXPECT_EQ(r.folder->Folder()->Date, TodayDayNumber());
     EXPECT_EQ(r.run.ResultCounter(), 3); // the counter is the run's own
+}
+
+// Engines that agree on a link lift it above any single position; letter case and spaces aside.
+TEST(SearchRun, SharedLinksSumTheirEnginesScores) {
+    TSessionTree tree;
+    TSessionNode* folder = tree.AddItem(tree.Root(), TEntryPRec{});
+    std::vector<TRunRecord> records;
+    auto add = [&](int engine, const std::string& link, int score) {
+        TEntryRec r;
+        r.Link = link;
+        r.Score = score;
+        records.push_back({tree.AddItem(folder, r), engine});
+    };
+    add(0, "http://shared.example/A", 100);
+    add(0, "http://only-first.example/", 90);
+    add(1, "HTTP://SHARED.example/a", 80);
+    add(1, "http://other.example/x y", 100);
+    add(2, "http://shared.example/A", 60);
+    add(2, "http://other.example/xy", 40);
+    add(2, "http://shared.example/A", 20); // the same engine twice counts once, with its best
+    MergeScores(records);
+    std::vector<int> scores;
+    for (const TRunRecord& r : records)
+        scores.push_back(r.node->Record()->Score);
+    EXPECT_EQ(scores, (std::vector<int>{240, 90, 240, 140, 240, 140, 240}));
 }

@@ -7,13 +7,49 @@
 
 namespace {
 
-// StripTags, which for the usual piece of text without markup, references or line breaks
-// comes down to trimming.
-std::string CleanText(const std::string& text) {
-    for (char c : text)
-        if (c == '<' || c == '>' || c == '&' || c == '\n' || c == '\r' || c == '\t')
-            return StripTags(text);
-    return TrimControl(text);
+// Appends a text run as a reader sees it: white space of any kind (no-break spaces too) as one
+// space. Text tokens arrive with their character references decoded, so none are decoded again.
+// `breakBefore` is set when a block element stood between this run and the text before it;
+// inline markup (bold, emphasis, spans) joins its text without adding a space.
+void AppendShownText(std::string& out, const std::string& text, bool breakBefore) {
+    if (breakBefore && !out.empty() && out.back() != ' ')
+        out.push_back(' ');
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const bool nbsp = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xA0;
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || nbsp) {
+            i += nbsp ? 1 : 0;
+            if (!out.empty() && out.back() != ' ')
+                out.push_back(' ');
+            continue;
+        }
+        out.push_back(static_cast<char>(c));
+    }
+}
+
+// Elements that sit inside a line of text; any other element breaks it.
+bool IsInlineElement(std::string_view name) {
+    if (!name.empty() && name[0] == '/')
+        name.remove_prefix(1);
+    static const std::string_view kInline[] = {"A",    "ABBR", "B",    "BDI",   "CITE", "CODE",   "EM",
+                                               "FONT", "I",    "MARK", "SMALL", "SPAN", "STRONG", "SUB",
+                                               "SUP",  "TIME", "U",    "WBR",   "!--"};
+    for (std::string_view inlineName : kInline)
+        if (name == inlineName)
+            return true;
+    return false;
+}
+
+// A heading, or an element whose class names it a title: inside a result's anchor it holds the
+// title alone, apart from the site name and display address around it.
+bool IsTitleElement(const THTMLTag& tag) {
+    const std::string& name = tag.Name;
+    if (name.size() == 2 && name[0] == 'H' && name[1] >= '1' && name[1] <= '6')
+        return true;
+    for (const THTMLParam& param : tag.Params)
+        if (param.Name == "CLASS" && ToLowerAscii(param.Value).find("title") != std::string::npos)
+            return true;
+    return false;
 }
 
 std::string CollapseSpaces(const std::string& s) {
@@ -73,6 +109,63 @@ int HexDigit(char c) {
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
+}
+
+// A base64 or base64url character's value, or -1.
+int Base64Value(char c) {
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '-' || c == '+')
+        return 62;
+    if (c == '_')
+        return 63;
+    return -1;
+}
+
+std::string DecodeBase64(std::string_view text) {
+    std::string out;
+    unsigned bits = 0;
+    int count = 0;
+    for (char c : text) {
+        bits = (bits << 6) | static_cast<unsigned>(Base64Value(c));
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out.push_back(static_cast<char>((bits >> count) & 0xFF));
+        }
+    }
+    return out;
+}
+
+bool StartsWithWebScheme(std::string_view text) {
+    return FindNoCase(text, "http://", 0) == 0 || FindNoCase(text, "https://", 0) == 0;
+}
+
+// A click-through address that carries its target base64-encoded in a parameter or path segment,
+// perhaps behind a short marker of its own ("u=a1aHR0cHM6Ly9..."): the target, or empty.
+std::string Base64Target(std::string_view href) {
+    const size_t kShortest = 12; // "http://a.b" and then some
+    size_t i = 0;
+    while (i < href.size()) {
+        size_t j = i;
+        while (j < href.size() && Base64Value(href[j]) >= 0 && href[j] != '+')
+            ++j;
+        if (j - i >= kShortest)
+            for (size_t marker = 0; marker <= 2; ++marker) {
+                std::string target = DecodeBase64(href.substr(i + marker, j - i - marker));
+                bool printable = StartsWithWebScheme(target);
+                for (char c : target)
+                    printable = printable && static_cast<unsigned char>(c) > ' ';
+                if (printable)
+                    return target;
+            }
+        i = j + 1;
+    }
+    return {};
 }
 
 // "+" as a space, "%%" as "%", "%XX" as its byte; any other "%" is an error.
@@ -139,6 +232,7 @@ bool TResultParser::Prepare() {
     Tokenizer.Size = PageSize;
     Tokenizer.Execute();
     Cursor = 0;
+    m_textBreak = false;
     SeenLinks.clear();
     if (Tokenizer.Tokens.size() < 3)
         return false;
@@ -167,13 +261,23 @@ TResultParser::LinkOutcome TResultParser::FilterLink() {
     std::string key;
     std::string decoded;
     bool embedded = false;
+    if (std::string target = Base64Target(href); !target.empty()) {
+        link = target;
+        key = ToLowerAscii(std::move(target));
+        embedded = true;
+    }
     for (const char* scheme : {"http", "ftp", "https"}) {
+        if (embedded)
+            break;
         const size_t at = FindNoCase(href, scheme, 1);
         if (at == std::string::npos)
             continue;
         // A wrapper holds the target up to its own separators, as they stand in the page;
         // decoding afterwards lets the target keep its query.
-        const size_t end = href.find_first_of("&?=", at);
+        // A target encoded whole ("https%3A%2F%2F...") has no slash of its own: a plain one ends it.
+        const size_t colon = FindNoCase(href, "%3a", at);
+        const bool encodedWhole = colon != std::string::npos && colon == href.find_first_of(":%", at);
+        const size_t end = href.find_first_of(encodedWhole ? "&?=/" : "&?=", at);
         const std::string_view piece =
             std::string_view(href).substr(at, end == std::string::npos ? std::string::npos : end - at);
         if (!UrlDecode(piece, decoded))
@@ -269,10 +373,10 @@ void TResultParser::CollectDescription() {
             const std::string& name = static_cast<const THTMLTag&>(item).Name;
             if (name == "A" || name == "/A")
                 break;
+            m_textBreak = m_textBreak || !IsInlineElement(name);
         } else {
-            Description += ' ';
-            Description += CleanText(static_cast<const THTMLText&>(item).Text);
-            Description += ' ';
+            AppendShownText(Description, static_cast<const THTMLText&>(item).Text, m_textBreak);
+            m_textBreak = false;
         }
         ++i;
     }
@@ -301,7 +405,10 @@ bool TResultParser::FindNext() {
     m_linkKey.clear();
     bool inAnchor = false;
     bool inSkip = false;
-    bool retitle = false; // the next text inside the anchor replaces the title
+    bool retitle = false;     // the next text inside the anchor replaces the title
+    std::string titleElement; // the open title element inside the anchor, if any
+    int titleDepth = 0;
+    bool titleDone = false; // the anchor's title element has closed: the rest is no title
     const auto& tokens = Tokenizer.Tokens;
     for (;;) {
         if (Cursor >= tokens.size())
@@ -311,6 +418,7 @@ bool TResultParser::FindNext() {
             const THTMLTag& tag = static_cast<const THTMLTag&>(item);
             // Names are upper case; the skip stack holds them as met.
             const std::string& name = tag.Name;
+            m_textBreak = m_textBreak || !IsInlineElement(name);
             if (name == "SCRIPT") {
                 inSkip = true;
                 SkipStack.push_back(name);
@@ -344,27 +452,42 @@ bool TResultParser::FindNext() {
                             Title.clear();
                         Description.clear();
                         inAnchor = true;
+                        titleElement.clear();
+                        titleDone = false;
                     }
                     break;
                 }
             } else if (name == "/A") {
                 inAnchor = false;
+                titleElement.clear();
+            } else if (inAnchor && !titleElement.empty()) {
+                if (name == titleElement)
+                    ++titleDepth;
+                else if (name[0] == '/' && name.compare(1, std::string::npos, titleElement) == 0 &&
+                         --titleDepth == 0)
+                    titleDone = true;
+            } else if (inAnchor && !titleDone && IsTitleElement(tag)) {
+                Title.clear();
+                titleElement = name;
+                titleDepth = 1;
+                retitle = false;
             }
         } else {
             const std::string& text = static_cast<const THTMLText&>(item).Text;
             if (inAnchor && retitle) {
-                std::string piece = CleanText(text);
+                std::string piece;
+                AppendShownText(piece, text, false); // no leading space: blank text gives nothing
                 if (!piece.empty()) {
                     Title = std::move(piece);
                     retitle = false;
                 }
             } else if (inAnchor) {
                 // Appended in place: an anchor left open may run over much of the page.
-                Title += ' ';
-                Title += CleanText(text);
-                Title = TrimControl(Title);
+                if (!titleDone)
+                    AppendShownText(Title, text, m_textBreak);
             } else if (!Link.empty() && !Title.empty() && !OnlyLink)
                 CollectDescription();
+            m_textBreak = false;
         }
 
         bool found = false;
@@ -393,7 +516,7 @@ bool TResultParser::FindNext() {
             Description.clear();
         }
         if (found) {
-            Title = StripControlChars(Title);
+            Title = StripControlChars(TrimControl(Title));
             Description = StripControlChars(Description);
             // Only returned links count as seen: an anchor that repeats the link of the pending
             // result (an icon or display-address anchor before the title) restarts its title.

@@ -59,6 +59,7 @@ private:
 
     THTMLParser Tokenizer;
     size_t Cursor = 0;
+    bool m_textBreak = false; // a block element since the last text run: the next run starts a line
     std::vector<std::string> SkipStack;
     std::vector<std::string> ExtList;
     std::unordered_set<std::string> SeenLinks; // links already returned (lower-cased, decoded)

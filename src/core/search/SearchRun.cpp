@@ -3,10 +3,12 @@
 #include <QEventLoop>
 #include <algorithm>
 #include <cassert>
+#include <map>
 
 #include "core/engines/CategoryLibrary.h"
 #include "core/search/BotCheck.h"
 #include "core/search/RunChannel.h"
+#include "core/session/DuplicatePurge.h"
 #include "core/shell/DateUtil.h"
 #include "core/shell/LogUnit.h"
 #include "core/shell/finder_utils.h"
@@ -309,6 +311,7 @@ TSearchRunLink::TAddResult TSearchRun::addRecordHere(int job, TEntryRec record) 
         if (m_resultCounter + 1 > m_settings.MaxResults)
             return TAddResult::LimitReached;
         node = m_tree.AddItem(m_folder, std::move(record));
+        m_runRecords.push_back({node, job});
         ++m_resultCounter;
     }
     ++m_reports[static_cast<size_t>(job)].Results;
@@ -360,6 +363,8 @@ void TSearchRun::finish() {
         }
     }
     const int results = ResultCounter();
+    MergeScores(m_runRecords);
+    m_runRecords.clear();
     if (results > 0 && m_folder && m_folder->ChildCount() > 0) {
         if (m_settings.AutoDeleteDup && PurgeDuplicates)
             PurgeDuplicates(m_folder);
@@ -368,4 +373,22 @@ void TSearchRun::finish() {
     }
     m_running = false;
     emit RunFinished(results, stopped);
+}
+
+void MergeScores(const std::vector<TRunRecord>& records) {
+    // Engines that agree on a link rank it above any one engine's position: each engine counts
+    // once, with its best score for the link.
+    std::map<std::string, std::map<int, int32_t>> byLink; // key -> engine's queue position -> score
+    for (const auto& [node, engine] : records)
+        if (const TEntryRec* r = node->Record()) {
+            int32_t& best = byLink[DuplicateKey(r->Link)][engine];
+            best = std::max(best, r->Score);
+        }
+    for (const auto& [node, engine] : records)
+        if (TEntryRec* r = node->Record()) {
+            int32_t sum = 0;
+            for (const auto& [engine, score] : byLink[DuplicateKey(r->Link)])
+                sum += score;
+            r->Score = sum;
+        }
 }

@@ -38,6 +38,12 @@ struct TEngineReport {
     std::chrono::steady_clock::time_point Started;
 };
 
+// A record a run added, and the queue position of the engine that found it.
+struct TRunRecord {
+    TSessionNode* node;
+    int engine;
+};
+
 class TSearchRun : public QObject, private TSearchRunLink {
     Q_OBJECT
 public:
@@ -139,8 +145,9 @@ private:
     std::vector<TProgressPanelState> m_panels;
     std::vector<std::unique_ptr<TMyThread>> m_threads;
     std::vector<bool> m_toldEmpty;
-    int m_completed = 0; // engine-finished reports
-    int m_ended = 0;     // threads that left their loop
+    int m_completed = 0;                  // engine-finished reports
+    std::vector<TRunRecord> m_runRecords; // the records this run added
+    int m_ended = 0;                      // threads that left their loop
     bool m_running = false;
     bool m_shuttingDown = false;
 
@@ -151,3 +158,6 @@ private:
     std::unique_ptr<TRunChannel> m_channel;
     QEventLoop* m_wait = nullptr;
 };
+
+// Gives every record the sum of the scores the run's engines gave its link.
+void MergeScores(const std::vector<TRunRecord>& records);

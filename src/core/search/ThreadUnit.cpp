@@ -9,6 +9,7 @@
 
 #include "core/engines/CategoryLibrary.h"
 #include "core/search/BotCheck.h"
+#include "core/search/PageCharset.h"
 #include "core/search/ResultParser.h"
 #include "core/shell/DateUtil.h"
 #include "core/shell/finder_utils.h"
@@ -214,9 +215,10 @@ TMyThread::TStep TMyThread::QueryEngine() {
     return next();
 }
 
-void TMyThread::Analyze(const std::string& page) {
+void TMyThread::Analyze(const std::string& bytes) {
     status(kMsgAnalyzerStarted);
     try {
+        const std::string page = PageToUtf8(bytes);
         TResultParser parser;
         SetupParserForEngine(parser, m_engine, Keywords);
         parser.PageData = page.data();
@@ -242,7 +244,8 @@ void TMyThread::Analyze(const std::string& page) {
             record.Source = m_engine.MainURL;
             record.Description = parser.Description;
             record.Date = Today;
-            record.Score = (100 / m_engine.ResultsPerPage) * ResultCount;
+            // The engine's first result scores 100, each later one a page's share less.
+            record.Score = std::max(0, 100 - (100 / m_engine.ResultsPerPage) * ResultCount);
             record.Status = lsNew;
             record.DocSize = 0;
 

@@ -1,0 +1,46 @@
+#include "core/search/PageCharset.h"
+
+#include <QStringDecoder>
+#include <cctype>
+
+#include "core/shell/finder_utils.h"
+
+std::string DeclaredCharset(const std::string& page) {
+    // Browsers look for the declaration in the first 1024 bytes; pages with long heads put it later.
+    const size_t kHead = 4096;
+    const std::string head = ToLowerAscii(page.substr(0, kHead));
+    size_t at = 0;
+    while ((at = head.find("charset", at)) != std::string::npos) {
+        at += 7;
+        size_t i = at;
+        while (i < head.size() && head[i] == ' ')
+            ++i;
+        if (i >= head.size() || head[i] != '=')
+            continue; // the word in a text, not a declaration
+        ++i;
+        while (i < head.size() && (head[i] == ' ' || head[i] == '"' || head[i] == '\''))
+            ++i;
+        size_t end = i;
+        while (end < head.size() &&
+               (std::isalnum(static_cast<unsigned char>(head[end])) || head[end] == '-' || head[end] == '_' ||
+                head[end] == ':' || head[end] == '.'))
+            ++end;
+        if (end > i)
+            return head.substr(i, end - i);
+    }
+    return {};
+}
+
+std::string PageToUtf8(const std::string& page, std::string charset) {
+    if (charset.empty())
+        charset = DeclaredCharset(page);
+    charset = ToLowerAscii(charset);
+    if (charset.empty() || charset == "utf-8" || charset == "utf8" || charset == "us-ascii")
+        return page;
+    QStringDecoder decoder(charset.c_str());
+    if (!decoder.isValid())
+        return page;
+    const QString text = decoder.decode(QByteArrayView(page.data(), static_cast<qsizetype>(page.size())));
+    const QByteArray utf8 = text.toUtf8();
+    return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Result pages arrive in the charset they declare; the parser and the session keep UTF-8.
+
+#include <string>
+
+// The charset a page declares in its first bytes (<meta charset=...> or a Content-Type meta
+// element), lower-cased; empty when it declares none.
+std::string DeclaredCharset(const std::string& page);
+
+// The page in UTF-8: decoded from `charset` (the HTTP header's, else the page's own declaration).
+// A page in UTF-8, without a declaration or in a charset this system cannot read stays as it is.
+std::string PageToUtf8(const std::string& page, std::string charset = {});

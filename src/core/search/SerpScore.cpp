@@ -1,0 +1,219 @@
+#include "core/search/SerpScore.h"
+
+#include <set>
+#include <sstream>
+
+#include "core/search/HTMLPars.h"
+#include "core/search/PageCharset.h"
+#include "core/search/ResultParser.h"
+#include "core/shell/FileUtil.h"
+#include "core/shell/finder_utils.h"
+
+namespace {
+
+int Hex(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = static_cast<char>(c | 0x20);
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// Letter case aside, any run of white space (no-break spaces too) as one space, trimmed.
+std::string Normalized(const std::string& text) {
+    std::string out;
+    bool space = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const bool nbsp = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xA0;
+        if (c <= ' ' || nbsp) {
+            space = true;
+            i += nbsp ? 1 : 0;
+            continue;
+        }
+        if (space && !out.empty())
+            out.push_back(' ');
+        space = false;
+        out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c));
+    }
+    return out;
+}
+
+bool IsHeading(const std::string& name) {
+    return name.size() == 2 && name[0] == 'H' && name[1] >= '1' && name[1] <= '4';
+}
+
+// Block elements break a line; everything else is inline and joins its text.
+bool BreaksText(const std::string& name) {
+    static const std::set<std::string> kBlocks = {"DIV", "P", "BR", "LI", "TD", "TR", "H1", "H2", "H3", "H4"};
+    return kBlocks.count(name[0] == '/' ? name.substr(1) : name) > 0;
+}
+
+bool NamesTitle(const THTMLTag& tag) {
+    for (const THTMLParam& param : tag.Params)
+        if (param.Name == "CLASS" && ToLowerAscii(param.Value).find("title") != std::string::npos)
+            return true;
+    return false;
+}
+
+// The titles a reader sees: the text of every heading and every element whose class names a title.
+std::set<std::string> ShownTitles(const std::string& page) {
+    THTMLParser tokenizer(page.data(), page.size());
+    tokenizer.Execute();
+    struct Open {
+        std::string name;
+        int depth;
+        std::string text;
+    };
+    std::vector<Open> open;
+    std::set<std::string> titles;
+    for (const auto& token : tokenizer.Tokens) {
+        if (!token->IsTag()) {
+            for (Open& o : open)
+                o.text += static_cast<const THTMLText&>(*token).Text;
+            continue;
+        }
+        const auto& tag = static_cast<const THTMLTag&>(*token);
+        if (tag.Name.empty())
+            continue;
+        if (BreaksText(tag.Name))
+            for (Open& o : open)
+                o.text += ' ';
+        if (tag.Name[0] == '/') {
+            const std::string name = tag.Name.substr(1);
+            for (size_t k = open.size(); k-- > 0;)
+                if (open[k].name == name && --open[k].depth == 0) {
+                    titles.insert(Normalized(open[k].text));
+                    open.erase(open.begin() + static_cast<std::ptrdiff_t>(k));
+                }
+            continue;
+        }
+        for (Open& o : open)
+            if (o.name == tag.Name)
+                ++o.depth;
+        if (IsHeading(tag.Name) || NamesTitle(tag))
+            open.push_back({tag.Name, 1, {}});
+    }
+    return titles;
+}
+
+// A description worth reading: there, not the title again, not a display address, and not run
+// on into the blocks that follow the result (a shown snippet stays within a few lines).
+bool IsCleanDescription(const std::string& title, const std::string& description) {
+    const std::string d = Normalized(description);
+    const std::string t = Normalized(title);
+    const size_t kLongestSnippet = 500;
+    if (d.empty() || d.size() > kLongestSnippet || (!t.empty() && d.compare(0, t.size(), t) == 0))
+        return false;
+    return d.compare(0, 4, "http") != 0 && d.find("\xE2\x80\xBA") == std::string::npos;
+}
+
+} // namespace
+
+std::vector<TParsedResult> ParseResultPage(const TEngine& engine, const std::string& keywords,
+                                           const std::string& page) {
+    TResultParser parser;
+    SetupParserForEngine(parser, engine, keywords);
+    const std::string text = PageToUtf8(page);
+    parser.PageData = text.data();
+    parser.PageSize = text.size();
+    std::vector<TParsedResult> results;
+    if (parser.Prepare())
+        while (parser.FindNext())
+            results.push_back({parser.Link, parser.Title, parser.Description});
+    return results;
+}
+
+std::string ComparableLink(const std::string& link) {
+    std::string s;
+    for (size_t i = 0; i < link.size(); ++i) {
+        if (link[i] == '%' && i + 2 < link.size() && Hex(link[i + 1]) >= 0 && Hex(link[i + 2]) >= 0) {
+            s.push_back(static_cast<char>(Hex(link[i + 1]) * 16 + Hex(link[i + 2])));
+            i += 2;
+        } else {
+            s.push_back(link[i]);
+        }
+    }
+    const size_t scheme = s.find("://");
+    if (scheme != std::string::npos) {
+        const size_t hostStart = scheme + 3;
+        size_t hostEnd = s.find_first_of("/?#", hostStart);
+        if (hostEnd == std::string::npos)
+            hostEnd = s.size();
+        std::string host = ToLowerAscii(s.substr(hostStart, hostEnd - hostStart));
+        if (host.compare(0, 4, "www.") == 0)
+            host.erase(0, 4);
+        s = ToLowerAscii(s.substr(0, hostStart)) + host + s.substr(hostEnd);
+    }
+    if (!s.empty() && s.back() == '/')
+        s.pop_back();
+    return s;
+}
+
+bool TSerpTruth::Load(const std::string& path, std::string* error) {
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes, error))
+        return false;
+    m_links.clear();
+    std::istringstream in(bytes);
+    std::string line;
+    std::getline(in, line); // header
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const size_t first = line.find('\t');
+        const size_t second = first == std::string::npos ? first : line.find('\t', first + 1);
+        if (second == std::string::npos)
+            continue;
+        m_links[line.substr(0, first)].push_back(line.substr(second + 1));
+    }
+    if (m_links.empty() && error)
+        *error = "no page, position and link rows";
+    return !m_links.empty();
+}
+
+const std::vector<std::string>* TSerpTruth::LinksFor(const std::string& pagePath) const {
+    const std::vector<std::string>* best = nullptr;
+    size_t bestLength = 0;
+    for (const auto& [page, links] : m_links) {
+        const bool endsWith = pagePath.size() >= page.size() &&
+                              pagePath.compare(pagePath.size() - page.size(), page.size(), page) == 0;
+        const bool wholeName = endsWith && (pagePath.size() == page.size() ||
+                                            pagePath[pagePath.size() - page.size() - 1] == '/');
+        if (wholeName && page.size() > bestLength) {
+            best = &links;
+            bestLength = page.size();
+        }
+    }
+    return best;
+}
+
+void TSerpFigures::Add(const TSerpFigures& other) {
+    pages += other.pages;
+    returned += other.returned;
+    returnedInTruth += other.returnedInTruth;
+    truth += other.truth;
+    truthFound += other.truthFound;
+    titlesExact += other.titlesExact;
+    descriptionsClean += other.descriptionsClean;
+}
+
+void ScoreResultPage(const std::vector<TParsedResult>& results, const std::vector<std::string>& truthLinks,
+                     const std::string& page, TSerpFigures& figures) {
+    std::set<std::string> truth;
+    for (const std::string& link : truthLinks)
+        truth.insert(ComparableLink(link));
+    const std::set<std::string> titles = ShownTitles(PageToUtf8(page));
+    std::set<std::string> matched;
+    for (const TParsedResult& r : results) {
+        const std::string key = ComparableLink(r.Link);
+        if (!truth.count(key) || !matched.insert(key).second)
+            continue;
+        ++figures.returnedInTruth;
+        figures.titlesExact += titles.count(Normalized(r.Title)) ? 1 : 0;
+        figures.descriptionsClean += IsCleanDescription(r.Title, r.Description) ? 1 : 0;
+    }
+    ++figures.pages;
+    figures.returned += static_cast<int>(results.size());
+    figures.truth += static_cast<int>(truth.size());
+    figures.truthFound += static_cast<int>(matched.size());
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Measures an engine definition on a saved result page: the links it picks against a truth list
+// (page, position, link; tab separated, one header line), and how readable its titles and
+// descriptions are against the page's own headings.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/engines/DataFormats.h"
+
+struct TParsedResult {
+    std::string Link;
+    std::string Title;
+    std::string Description;
+};
+
+// Every result the engine's rules find in `page`.
+std::vector<TParsedResult> ParseResultPage(const TEngine& engine, const std::string& keywords,
+                                           const std::string& page);
+
+// The form links are compared in: percent-decoded, scheme and host lower-cased, host without
+// "www.", no trailing "/".
+std::string ComparableLink(const std::string& link);
+
+class TSerpTruth {
+public:
+    bool Load(const std::string& path, std::string* error);
+    // The links listed for a page: the listed page name that `pagePath` ends with.
+    const std::vector<std::string>* LinksFor(const std::string& pagePath) const;
+
+private:
+    std::map<std::string, std::vector<std::string>> m_links;
+};
+
+struct TSerpFigures {
+    int pages = 0;
+    int returned = 0;
+    int returnedInTruth = 0;
+    int truth = 0;
+    int truthFound = 0;
+    int titlesExact = 0;       // results whose title is a heading of the page as shown
+    int descriptionsClean = 0; // results with a description that is neither address nor title
+
+    double Precision() const { return returned ? double(returnedInTruth) / returned : 0; }
+    double Recall() const { return truth ? double(truthFound) / truth : 0; }
+    double TitleShare() const { return returnedInTruth ? double(titlesExact) / returnedInTruth : 0; }
+    double DescriptionShare() const {
+        return returnedInTruth ? double(descriptionsClean) / returnedInTruth : 0;
+    }
+    void Add(const TSerpFigures& other);
+};
+
+// Adds one page's figures: the results the engine found, the truth links of the page, the page.
+void ScoreResultPage(const std::vector<TParsedResult>& results, const std::vector<std::string>& truthLinks,
+                     const std::string& page, TSerpFigures& figures);
