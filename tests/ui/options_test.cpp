@@ -334,8 +334,10 @@ TEST_F(OptionsTest, WizardWritesOnlyWhatWasTickedAndThePasswordProtected) {
 
 TEST_F(OptionsTest, FirstStartRunsTheWizardAndThenTheChosenImports) {
     TestWindow w(data, false);
-    QAction* nn = w.form->Action(QStringLiteral("actImportFromNN"));
-    nn->setEnabled(true); // as once the import works
+    // Stand-ins for the import commands: one that works, one whose work is not built.
+    auto* nn = new QAction(QStringLiteral("&Working import"), w.form);
+    auto* waiting = new QAction(QStringLiteral("Waiting import"), w.form);
+    waiting->setEnabled(false);
     int imported = 0;
     QObject::connect(nn, &QAction::triggered, w.form, [&] { ++imported; });
     QStringList offered;
@@ -351,9 +353,7 @@ TEST_F(OptionsTest, FirstStartRunsTheWizardAndThenTheChosenImports) {
         d.accept();
         return int(QDialog::Accepted);
     };
-    w.form->RunFirstStartWizard = [&] {
-        w.window->Options()->RunFirstStartWizard({nn, w.form->Action(QStringLiteral("actImportFromOpera"))});
-    };
+    w.form->RunFirstStartWizard = [&] { w.window->Options()->RunFirstStartWizard({nn, waiting}); };
     w.Start();
     EXPECT_EQ(offered, QStringList{nn->text().remove(QLatin1Char('&'))}) << "working imports only";
     EXPECT_EQ(w.form->Opts.Proxy, "gate.example");
