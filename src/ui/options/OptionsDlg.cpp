@@ -358,7 +358,7 @@ QWidget* TfmOptions::buildColorsPage() {
         }
         QAction* item = current->addAction(QStringLiteral("Variation #%1").arg(scheme.Variation));
         item->setObjectName(QStringLiteral("miScheme") + QString::number(index++));
-        connect(item, &QAction::triggered, this, [this, &scheme] { ApplyScheme(scheme); });
+        connect(item, &QAction::triggered, this, [this, scheme] { ApplyScheme(scheme); });
     }
     schemes->setMenu(menu);
     left->addWidget(schemes);
