@@ -212,6 +212,14 @@ protected:
         return text;
     }
     QStringList memoLines(TfrmDetEngAdj* frame) { return frame->ExcludedLines(); }
+    // A page recorded from a real engine (empty when the recorded pages are not there).
+    static std::string recordedPage(const QString& relative) {
+        const QString fixtures = qEnvironmentVariableIsSet("QUESTREL_FIXTURES_DIR")
+                                     ? qEnvironmentVariable("QUESTREL_FIXTURES_DIR")
+                                     : QStringLiteral(QUESTREL_SOURCE_DIR "/../shared/fixtures");
+        QFile file(fixtures + QLatin1Char('/') + relative);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+    }
 
     TestDataFolder data;
     TestWindow w{data};
@@ -359,14 +367,9 @@ TEST_F(EngineEditorTest, AnalysisTestRunExcludeSaveAndReopen) {
 }
 
 TEST_F(EngineEditorTest, AnalysesARecordedSearchPage) {
-    const QString fixtures = qEnvironmentVariableIsSet("QUESTREL_FIXTURES_DIR")
-                                 ? qEnvironmentVariable("QUESTREL_FIXTURES_DIR")
-                                 : QStringLiteral(QUESTREL_SOURCE_DIR "/../shared/fixtures");
-    QFile file(fixtures + QStringLiteral("/serp/duckduckgo-html/1.html"));
-    if (!file.exists())
+    server.Fixture = recordedPage(QStringLiteral("serp/duckduckgo-html/1.html"));
+    if (server.Fixture.empty())
         GTEST_SKIP() << "the recorded pages are not beside the checkout";
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    server.Fixture = file.readAll().toStdString();
     TfrmVTEdit* editor = openEditor();
     editor->AddressBox()->setText(QString::fromStdString(server.base() + "/fixture"));
     QSignalSpy finished(editor, &TfrmVTEdit::operationFinished);
@@ -435,14 +438,9 @@ TEST_F(EngineEditorTest, TestRunPointsAtEachResultsAnchorInThePage) {
 // copy) is recorded, the engine saved into the user's library and put in a category with the
 // category editor; `questrel-cli search` on that category returns the page's results.
 TEST_F(EngineEditorTest, EngineFromNothingSearchesThroughItsCategory) {
-    const QString fixtures = qEnvironmentVariableIsSet("QUESTREL_FIXTURES_DIR")
-                                 ? qEnvironmentVariable("QUESTREL_FIXTURES_DIR")
-                                 : QStringLiteral(QUESTREL_SOURCE_DIR "/../shared/fixtures");
-    QFile file(fixtures + QStringLiteral("/serp/duckduckgo-html/1.html"));
-    if (!file.exists())
+    server.Fixture = recordedPage(QStringLiteral("serp/duckduckgo-html/1.html"));
+    if (server.Fixture.empty())
         GTEST_SKIP() << "the recorded pages are not beside the checkout";
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    server.Fixture = file.readAll().toStdString();
     TfrmVTEdit* editor = openEditor();
     ASSERT_NE(editor, nullptr);
 

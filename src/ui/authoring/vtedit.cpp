@@ -161,7 +161,7 @@ QWidget* TfrmVTEdit::createWizard() {
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("pnlWizard"));
     panel->setMinimumWidth(420);
-    panel->setMaximumWidth(520);
+    panel->setMaximumWidth(580);
     auto* tools = new QToolBar(panel);
     tools->setObjectName(QStringLiteral("tbEngine"));
     tools->setOrientation(Qt::Vertical);
@@ -217,6 +217,7 @@ QWidget* TfrmVTEdit::createWizard() {
     auto* changeWord = new QToolButton(page2);
     changeWord->setObjectName(QStringLiteral("btnExample"));
     changeWord->setDefaultAction(Action(QStringLiteral("actChangeKeywords")));
+    changeWord->setToolButtonStyle(Qt::ToolButtonTextOnly); // the command has no icon, only its "..."
     auto* record = new QPushButton(QStringLiteral("Record script"), page2);
     record->setObjectName(QStringLiteral("btnRecScript"));
     record->setCheckable(true);
