@@ -798,10 +798,11 @@ void TfrmVTEdit::runTestPass() {
 }
 
 void TfrmVTEdit::showResultPage(const std::vector<TTestResult>& results) {
-    const std::string copy = MarkResultAnchors(m_pageBuffer, results);
+    std::string copy = MarkResultAnchors(m_pageBuffer, results);
     if (copy.size() > kLargestPageCopy) {
+        // An empty page rather than an earlier copy whose marks would name other results.
+        copy.clear();
         m_statusText->setText(LangText(2252));
-        return;
     }
     m_shownResult = 0;
     m_page->ShowCopy(QByteArray::fromStdString(copy), QUrl(BytesToQString(m_testUrl)));
