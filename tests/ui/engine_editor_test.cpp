@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QWebEngineView>
 #include <deque>
 #include <gtest/gtest.h>
 #include <thread>
@@ -29,6 +28,7 @@
 #include "ui/authoring/EngineEditorCommands.h"
 #include "ui/authoring/PreviewResults.h"
 #include "ui/authoring/vtedit.h"
+#include "ui/browser/WebComponents.h"
 #include "ui/shell/LangUnit.h"
 
 namespace {
@@ -144,13 +144,16 @@ protected:
         return w.window->EngineEditor()->Editor();
     }
     bool loadPage(TfrmVTEdit* editor, const std::string& url) {
-        QSignalSpy loaded(editor->Browser(), &QWebEngineView::loadFinished);
+        if (!editor->Browser())
+            return false;
+        // The view comes from the browser plugin: its signal is reached by name.
+        QSignalSpy loaded(editor->Browser()->Widget(), SIGNAL(loadFinished(bool)));
         editor->AddressBox()->setText(QString::fromStdString(url));
         QMetaObject::invokeMethod(editor->AddressBox(), "returnPressed");
         return loaded.wait(20000) && loaded.first().first().toBool();
     }
     void submitForm(TfrmVTEdit* editor, const QString& typed) {
-        editor->Browser()->page()->runJavaScript(
+        editor->Browser()->RunJavaScript(
             QStringLiteral("var f = document.forms[0]; f.q.value = '%1'; f.requestSubmit();").arg(typed));
     }
     QStringList memoLines(TfrmDetEngAdj* frame) { return frame->ExcludedLines(); }

@@ -23,7 +23,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWebEngineView>
 
 #include "core/engines/CategoryLibrary.h"
 #include "core/search/ThreadUnit.h"
@@ -33,7 +32,8 @@
 #include "ui/authoring/DetEngAdjFrame.h"
 #include "ui/authoring/EditorPrompts.h"
 #include "ui/authoring/PreviewResults.h"
-#include "ui/authoring/RecordingPage.h"
+#include "ui/browser/WebComponents.h"
+#include "ui/browser/WebPlugin.h"
 #include "ui/shell/LangUnit.h"
 
 namespace {
@@ -78,6 +78,8 @@ TfrmVTEdit::TfrmVTEdit(const std::string& appPath, const TFinderOpts& settings, 
     auto* layout = new QHBoxLayout(central);
     m_wizard = createWizard();
     m_browserPane = createBrowser();
+    // Recording watches the browser's requests: without the browser there is nothing to watch.
+    Action(QStringLiteral("actRecScript"))->setEnabled(m_view != nullptr);
     layout->addWidget(m_wizard);
     layout->addWidget(m_browserPane, 1);
     setCentralWidget(central);
@@ -91,6 +93,8 @@ TfrmVTEdit::TfrmVTEdit(const std::string& appPath, const TFinderOpts& settings, 
 }
 
 TfrmVTEdit::~TfrmVTEdit() {
+    if (m_view)
+        m_view->DropHooks(); // the view goes after this window's own members
     if (m_client)
         m_client->Abort();
     if (m_thread) {
@@ -303,35 +307,40 @@ QWidget* TfrmVTEdit::createBrowser() {
     pane->setObjectName(QStringLiteral("pnlBrowser"));
     m_address = new QLineEdit(pane);
     m_address->setObjectName(QStringLiteral("cbURL"));
-    m_view = new QWebEngineView(pane);
-    m_view->setObjectName(QStringLiteral("wbBrowser"));
-    m_page = new TRecordingPage(m_view);
-    m_view->setPage(m_page);
     auto* back = new QToolButton(pane);
     back->setObjectName(QStringLiteral("btnBrowserBack"));
     back->setText(QStringLiteral("<"));
-    connect(back, &QToolButton::clicked, m_view, &QWebEngineView::back);
-    connect(m_address, &QLineEdit::returnPressed, this, [this] {
-        QUrl url = QUrl::fromUserInput(m_address->text());
-        m_page->OpenFromProgram(url);
-    });
-    // Outside recording the address box follows the page.
-    m_page->OnBeforeNavigate = [this](const QUrl& url, const QByteArray& body) {
-        if (m_captureArmed) {
-            m_captureArmed = false;
-            CaptureRequest(url, body);
-        }
-        return true;
-    };
-    connect(m_view, &QWebEngineView::urlChanged, this,
-            [this](const QUrl& url) { m_address->setText(url.toString()); });
+    QWidget* viewWidget = nullptr;
+    QString why;
+    if (IWebComponents* web = WebComponents(&why)) {
+        m_view = web->CreateView(pane, IWebComponents::TViewKind::Recording);
+        viewWidget = m_view->Widget();
+        viewWidget->setObjectName(QStringLiteral("wbBrowser"));
+        connect(back, &QToolButton::clicked, this, [this] { m_view->Back(); });
+        connect(m_address, &QLineEdit::returnPressed, this,
+                [this] { m_view->OpenFromProgram(QUrl::fromUserInput(m_address->text())); });
+        // Outside recording the address box follows the page.
+        m_view->OnBeforeNavigate = [this](const QUrl& url, const QByteArray& body) {
+            if (m_captureArmed) {
+                m_captureArmed = false;
+                CaptureRequest(url, body);
+            }
+            return true;
+        };
+        m_view->OnUrlChanged = [this](const QUrl& url) { m_address->setText(url.toString()); };
+    } else {
+        // Engines can still be written and tried; only recording needs the browser.
+        viewWidget = CreateNoBrowserNotice(why, pane);
+        back->setEnabled(false);
+        m_address->setEnabled(false);
+    }
     auto* top = new QHBoxLayout;
     top->addWidget(back);
     top->addWidget(m_address, 1);
     auto* layout = new QVBoxLayout(pane);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(top);
-    layout->addWidget(m_view, 1);
+    layout->addWidget(viewWidget, 1);
     return pane;
 }
 
