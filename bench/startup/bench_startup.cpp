@@ -148,13 +148,10 @@ std::optional<std::string> waitForLine(int fd, const std::string& marker, int ti
 
 long smapsKb(pid_t pid, const char* field) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
-    std::string name;
-    long value = 0;
-    while (in >> name >> value) {
-        if (name == field)
-            return value;
-        in.ignore(1 << 20, '\n');
-    }
+    const std::string prefix = field;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(prefix, 0) == 0)
+            return std::atol(line.c_str() + prefix.size());
     return -1;
 }
 
