@@ -29,6 +29,7 @@
 #include "ui/authoring/PreviewResults.h"
 #include "ui/authoring/vtedit.h"
 #include "ui/browser/WebComponents.h"
+#include "ui/browser/WebPlugin.h"
 #include "ui/shell/LangUnit.h"
 
 namespace {
@@ -163,6 +164,24 @@ protected:
     TScriptedPrompts scripted;
     TEditorServer server;
 };
+
+// Where the browser cannot start (as root with its sandbox on it would abort the program), the
+// editor opens without it: the reason stands in its place and recording is off.
+TEST_F(EngineEditorTest, OpensWithoutTheBrowserWhereItCannotStart) {
+    TWebStartFacts root;
+    root.EffectiveUid = 0;
+    OverrideWebStartFacts(root);
+    TfrmVTEdit* editor = openEditor();
+    OverrideWebStartFacts(std::nullopt);
+    ASSERT_TRUE(editor);
+    EXPECT_FALSE(editor->Browser());
+    auto* notice = editor->findChild<QLabel*>(QStringLiteral("lblNoBrowser"));
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->text(), LangText(2150));
+    EXPECT_FALSE(editor->Action(QStringLiteral("actRecScript"))->isEnabled());
+    EXPECT_TRUE(editor->Action(QStringLiteral("actNewEngine"))->isEnabled());
+    EXPECT_FALSE(editor->findChild<QWidget*>(QStringLiteral("wbBrowser")));
+}
 
 TEST_F(EngineEditorTest, RecordsGetAndPostSearchForms) {
     TfrmVTEdit* editor = openEditor();
