@@ -659,8 +659,14 @@ TEST_F(SessionViewsTest, AsRootWithTheSandboxOnALinkOpensOutside) {
     OverrideWebStartFacts(root);
     QTreeWidgetItem* record = form->ResultsTree()->topLevelItem(0);
     ASSERT_TRUE(record);
+    form->show();
     form->ResultsTree()->setCurrentItem(record);
-    emit form->ResultsTree()->itemDoubleClicked(record, 0);
+    const QRect place = form->ResultsTree()->visualItemRect(record);
+    ASSERT_FALSE(place.isEmpty());
+    // A double-click as the window system delivers it: press, release, then the second press.
+    QTest::mousePress(form->ResultsTree()->viewport(), Qt::LeftButton, {}, place.center());
+    QTest::mouseRelease(form->ResultsTree()->viewport(), Qt::LeftButton, {}, place.center());
+    QTest::mouseDClick(form->ResultsTree()->viewport(), Qt::LeftButton, {}, place.center());
     OverrideWebStartFacts(std::nullopt);
 
     EXPECT_EQ(external, QStringList{QStringLiteral("http://example.org/page")});
