@@ -1,6 +1,9 @@
 // The browser tab refuses script, data and file addresses that come from records and pages.
 
+#include <QComboBox>
+#include <QLabel>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -12,6 +15,7 @@
 #include "ui/browser/NavigationPolicy.h"
 #include "ui/browser/WebComponents.h"
 #include "ui/browser/WebPlugin.h"
+#include "ui/shell/LangUnit.h"
 
 namespace {
 // The embedded browser runs as root only without its sandbox, and offscreen without a GPU.
@@ -94,6 +98,26 @@ TEST(BrowserGuard, RootNeedsTheSandboxSwitchedOff) {
         EXPECT_EQ(SandboxBlocksRoot(facts), c.blocked)
             << c.uid << " " << c.variable.value_or("(unset)").constData() << " " << c.flags.constData();
     }
+}
+
+TEST(BrowserGuard, AFrameWithoutTheBrowserSaysWhyAndOffersOnlyClosing) {
+    TestDataFolder data;
+    ResetLanguages(data);
+    TWebStartFacts root;
+    root.EffectiveUid = 0;
+    OverrideWebStartFacts(root);
+    TfrmBrowser frame(nullptr);
+    OverrideWebStartFacts(std::nullopt);
+    EXPECT_FALSE(frame.Browser());
+    auto* notice = frame.findChild<QLabel*>(QStringLiteral("lblNoBrowser"));
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->text(), LangText(2150));
+    EXPECT_TRUE(frame.btnExit()->isEnabled());
+    EXPECT_FALSE(frame.btnBack()->isEnabled());
+    EXPECT_FALSE(frame.btnFont()->isEnabled());
+    EXPECT_FALSE(frame.findChild<QToolButton*>(QStringLiteral("btnRefresh"))->isEnabled());
+    EXPECT_FALSE(frame.cbURL()->isEnabled());
+    frame.Navigate(QStringLiteral("http://example.org/")); // nothing to open it in, nothing breaks
 }
 
 TEST(BrowserGuard, ATabRefusesScriptLinksAndDataFramesOfPages) {

@@ -112,6 +112,10 @@ TfrmBrowser::TfrmBrowser(QWidget* parent, QMenu* browserMenu) : QWidget(parent) 
         connectView();
     } else {
         layout->addWidget(CreateNoBrowserNotice(why, this), 1);
+        // Only closing and full screen have something to act on.
+        for (QToolButton* button : findChildren<QToolButton*>())
+            button->setEnabled(button == m_exit || button == m_zoom);
+        m_url->setEnabled(false);
     }
     const auto withView = [this](void (IWebView::*command)()) {
         return [this, command] {
