@@ -1,6 +1,9 @@
 #include "core/search/ResultParser.h"
 
+#include <algorithm>
+
 #include <string_view>
+#include <utility>
 
 #include "core/shell/SafeText.h"
 #include "core/shell/finder_utils.h"
@@ -320,7 +323,13 @@ TResultParser::LinkOutcome TResultParser::FilterLink() {
                 return LinkOutcome::Dropped;
     if (SeenLinks.count(key))
         return LinkOutcome::Dropped;
-    if (SearchOnServer) {
+    if (!IncludedLinks.empty()) {
+        // The engine's results look like one of these: nothing else is a result, and these are
+        // results even on the engine's own site (its redirect wrappers, its own item pages).
+        if (std::none_of(IncludedLinks.begin(), IncludedLinks.end(),
+                         [&](const std::string& fragment) { return Contains(key, fragment); }))
+            return LinkOutcome::Dropped;
+    } else if (SearchOnServer) {
         if (Contains(key, ScriptBase))
             return LinkOutcome::Dropped;
     } else {
@@ -374,9 +383,13 @@ void TResultParser::CollectDescription() {
             if (name == "A" || name == "/A")
                 break;
             m_textBreak = m_textBreak || !IsInlineElement(name);
+            m_marked = m_marked || CarriesResultMark(static_cast<const THTMLTag&>(item));
         } else {
-            AppendShownText(Description, static_cast<const THTMLText&>(item).Text, m_textBreak);
+            const std::string& text = static_cast<const THTMLText&>(item).Text;
+            AppendShownText(Description, text, m_textBreak);
             m_textBreak = false;
+            if (text.find_first_not_of(' ') != std::string::npos)
+                m_marked = false;
         }
         ++i;
     }
@@ -396,6 +409,14 @@ bool TResultParser::PassesExtensionFilter() const {
     for (const std::string& e : ExtList)
         listed = listed || e == extension;
     return ExcludeExtMode ? !listed : listed;
+}
+
+bool TResultParser::CarriesResultMark(const THTMLTag& tag) const {
+    if (ResultMarks.empty())
+        return false;
+    const std::string raw = ToLowerAscii(tag.RawText);
+    return std::any_of(ResultMarks.begin(), ResultMarks.end(),
+                       [&](const std::string& mark) { return Contains(raw, mark); });
 }
 
 bool TResultParser::FindNext() {
@@ -432,12 +453,19 @@ bool TResultParser::FindNext() {
                     inSkip = !SkipStack.empty();
                 }
             } else if (name == "A") {
+                // The anchor uses up the marks met before it.
+                const bool marked = std::exchange(m_marked, false) || CarriesResultMark(tag);
                 for (const THTMLParam& param : tag.Params) {
                     if (param.Name != "HREF")
                         continue;
                     const std::string pendingKey = Link.empty() ? std::string() : m_linkKey;
                     Link = param.Value;
-                    const LinkOutcome outcome = FilterLink();
+                    LinkOutcome outcome = FilterLink();
+                    if (outcome == LinkOutcome::Accepted && !marked && !ResultMarks.empty()) {
+                        Link.clear();
+                        m_linkKey.clear();
+                        outcome = LinkOutcome::Dropped;
+                    }
                     if (outcome == LinkOutcome::Malformed) {
                         Link.clear();
                         Title.clear();
@@ -472,8 +500,12 @@ bool TResultParser::FindNext() {
                 titleDepth = 1;
                 retitle = false;
             }
+            if (!inSkip && name != "A" && !m_marked && CarriesResultMark(tag))
+                m_marked = true;
         } else {
             const std::string& text = static_cast<const THTMLText&>(item).Text;
+            if (text.find_first_not_of(' ') != std::string::npos)
+                m_marked = false; // marks hold only for the tags right before an anchor
             if (inAnchor && retitle) {
                 std::string piece;
                 AppendShownText(piece, text, false); // no leading space: blank text gives nothing
@@ -541,4 +573,12 @@ void SetupParserForEngine(TResultParser& parser, const TEngine& engine, const st
     parser.OnlyLink = engine.OnlyLink;
     parser.LinksExt = engine.LinksExt;
     parser.ExcludedLinks = SplitExclLinks(engine.ExclLinks);
+    parser.IncludedLinks.clear();
+    for (const std::string& fragment : SplitExclLinks(IncludeLinksOf(engine)))
+        if (!fragment.empty())
+            parser.IncludedLinks.push_back(ToLowerAscii(fragment));
+    parser.ResultMarks.clear();
+    for (const std::string& mark : SplitExclLinks(ResultMarksOf(engine)))
+        if (!mark.empty())
+            parser.ResultMarks.push_back(ToLowerAscii(mark));
 }
