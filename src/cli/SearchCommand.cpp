@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <csignal>
 #include <iostream>
 #include <unistd.h>
@@ -93,7 +94,7 @@ std::string EnginesText(const std::vector<TEngineReport>& reports) {
     std::string out = "Engines (" + std::to_string(reports.size()) + "):\n";
     for (const TEngineReport& r : reports) {
         std::string status = StatusName(r.State);
-        status.resize(13, ' '); // the longest status name, "needs-browser"
+        status.resize(std::max<size_t>(status.size(), 8), ' ');
         std::string results = std::to_string(r.Results);
         std::string ms = std::to_string(r.Ms) + " ms";
         out += "  " + status + std::string(results.size() < 4 ? 4 - results.size() : 0, ' ') + results +

@@ -389,3 +389,26 @@ TEST(ResultParser, RulesKeptInTheEnginesReservedFields) {
     engine.Reserved2.clear();
     EXPECT_EQ(parse(page).size(), 6u);
 }
+
+TEST(ResultParser, DisplayAddressesInTheAnchorAreNoTitle) {
+    const struct {
+        const char* page;
+        const char* title;
+    } cases[] = {
+        {"<a href=\"http://a.org/\"><span>en.wikipedia.org \xE2\x80\xBA wiki \xE2\x80\xBA A</span>A "
+         "title</a> about",
+         "A title"},
+        // A site link showing the address, then the title anchor to the same result.
+        {"<a href=\"http://c.org/\">https://www.c.org \xE2\x80\xBA x \xE2\x80\xBA</a>"
+         "<h2><a href=\"http://c.org/\">C title</a></h2> about",
+         "C title"},
+        // An address alone is the title; words that merely hold a dot are words.
+        {"<a href=\"http://b.org/\">https://b.org</a> about", "https://b.org"},
+        {"<a href=\"http://d.org/\">Node.js \xE2\x80\xBA Docs</a> about", "Node.js \xE2\x80\xBA Docs"},
+    };
+    for (const auto& c : cases) {
+        const auto results = Parse(std::string("<html><body><p>") + c.page + "</p></body></html>");
+        ASSERT_EQ(results.size(), 1u) << c.page;
+        EXPECT_EQ(results[0].title, c.title) << c.page;
+    }
+}

@@ -55,6 +55,29 @@ bool IsTitleElement(const THTMLTag& tag) {
     return false;
 }
 
+// A display address shown inside a result's anchor beside its title ("en.wikipedia.org › wiki",
+// "https://javascript.info"): it is the title only when the anchor shows nothing else.
+bool IsDisplayAddress(std::string_view text) {
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    const size_t space = text.find(' ');
+    const std::string_view first = text.substr(0, space);
+    const bool scheme = first.starts_with("http://") || first.starts_with("https://");
+    if (!scheme) {
+        const size_t dot = first.find('.');
+        if (dot == std::string_view::npos || dot == 0 || dot + 1 == first.size())
+            return false;
+        for (char c : first)
+            if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-'))
+                return false;
+    }
+    if (space == std::string_view::npos)
+        return scheme;
+    return text.substr(space + 1).starts_with("\xE2\x80\xBA"); // "›", the path steps
+}
+
 std::string CollapseSpaces(const std::string& s) {
     std::string out;
     out.reserve(s.size());
@@ -429,7 +452,8 @@ bool TResultParser::FindNext() {
     bool retitle = false;     // the next text inside the anchor replaces the title
     std::string titleElement; // the open title element inside the anchor, if any
     int titleDepth = 0;
-    bool titleDone = false; // the anchor's title element has closed: the rest is no title
+    bool titleDone = false;   // the anchor's title element has closed: the rest is no title
+    std::string shownAddress; // a display address met in the anchor, kept from its title
     const auto& tokens = Tokenizer.Tokens;
     for (;;) {
         if (Cursor >= tokens.size())
@@ -482,10 +506,13 @@ bool TResultParser::FindNext() {
                         inAnchor = true;
                         titleElement.clear();
                         titleDone = false;
+                        shownAddress.clear();
                     }
                     break;
                 }
             } else if (name == "/A") {
+                if (inAnchor && Title.empty())
+                    Title = shownAddress;
                 inAnchor = false;
                 titleElement.clear();
             } else if (inAnchor && !titleElement.empty()) {
@@ -509,10 +536,13 @@ bool TResultParser::FindNext() {
             if (inAnchor && retitle) {
                 std::string piece;
                 AppendShownText(piece, text, false); // no leading space: blank text gives nothing
-                if (!piece.empty()) {
+                if (!piece.empty() && !IsDisplayAddress(piece)) {
                     Title = std::move(piece);
                     retitle = false;
                 }
+            } else if (inAnchor && IsDisplayAddress(text)) {
+                if (shownAddress.empty() && !titleDone)
+                    AppendShownText(shownAddress, text, false);
             } else if (inAnchor) {
                 // Appended in place: an anchor left open may run over much of the page.
                 if (!titleDone)
