@@ -402,6 +402,13 @@ TEST(ResultParser, DisplayAddressesInTheAnchorAreNoTitle) {
         {"<a href=\"http://c.org/\">https://www.c.org \xE2\x80\xBA x \xE2\x80\xBA</a>"
          "<h2><a href=\"http://c.org/\">C title</a></h2> about",
          "C title"},
+        // An address shown in pieces.
+        {"<a href=\"http://e.org/\"><span>https://e.org</span><span> \xE2\x80\xBA js \xE2\x80\xBA</span></a>"
+         "<h2><a href=\"http://e.org/\">E title</a></h2> about",
+         "E title"},
+        {"<h3><a href=\"http://f.org/\"><span>f.org<span> \xE2\x80\xBA ca</span></span>F title</a></h3> "
+         "about",
+         "F title"},
         // An address alone is the title; words that merely hold a dot are words.
         {"<a href=\"http://b.org/\">https://b.org</a> about", "https://b.org"},
         {"<a href=\"http://d.org/\">Node.js \xE2\x80\xBA Docs</a> about", "Node.js \xE2\x80\xBA Docs"},

@@ -55,27 +55,46 @@ bool IsTitleElement(const THTMLTag& tag) {
     return false;
 }
 
-// A display address shown inside a result's anchor beside its title ("en.wikipedia.org › wiki",
-// "https://javascript.info"): it is the title only when the anchor shows nothing else.
-bool IsDisplayAddress(std::string_view text) {
+constexpr std::string_view kAddressStep = "\xE2\x80\xBA"; // "›" between the steps of a shown path
+
+std::string_view TrimSpaces(std::string_view text) {
     while (!text.empty() && text.front() == ' ')
         text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ')
         text.remove_suffix(1);
+    return text;
+}
+
+// "en.wikipedia.org": lower-case letters, digits and hyphens around at least one inner dot.
+bool IsHostName(std::string_view text) {
+    const size_t dot = text.find('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == text.size())
+        return false;
+    for (char c : text)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-'))
+            return false;
+    return true;
+}
+
+// The path steps of an address shown in pieces (" › wiki › Civil_code").
+bool IsAddressSteps(std::string_view text) {
+    return TrimSpaces(text).starts_with(kAddressStep);
+}
+
+// A display address shown inside a result's anchor beside its title ("en.wikipedia.org › wiki",
+// "https://javascript.info"): it is the title only when the anchor shows nothing else.
+bool IsDisplayAddress(std::string_view text) {
+    text = TrimSpaces(text);
+    if (text.starts_with(kAddressStep))
+        return true;
     const size_t space = text.find(' ');
     const std::string_view first = text.substr(0, space);
     const bool scheme = first.starts_with("http://") || first.starts_with("https://");
-    if (!scheme) {
-        const size_t dot = first.find('.');
-        if (dot == std::string_view::npos || dot == 0 || dot + 1 == first.size())
-            return false;
-        for (char c : first)
-            if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-'))
-                return false;
-    }
+    if (!scheme && !IsHostName(first))
+        return false;
     if (space == std::string_view::npos)
         return scheme;
-    return text.substr(space + 1).starts_with("\xE2\x80\xBA"); // "›", the path steps
+    return text.substr(space + 1).starts_with(kAddressStep);
 }
 
 std::string CollapseSpaces(const std::string& s) {
@@ -541,7 +560,12 @@ bool TResultParser::FindNext() {
                     retitle = false;
                 }
             } else if (inAnchor && IsDisplayAddress(text)) {
-                if (shownAddress.empty() && !titleDone)
+                // A host name taken for title text was the first piece of the address.
+                if (!titleDone && IsAddressSteps(text) && IsHostName(TrimSpaces(Title))) {
+                    shownAddress = TrimSpaces(Title);
+                    Title.clear();
+                }
+                if (!titleDone)
                     AppendShownText(shownAddress, text, false);
             } else if (inAnchor) {
                 // Appended in place: an anchor left open may run over much of the page.
