@@ -360,7 +360,7 @@ TEST_F(SessionViewsTest, ItemTextsAndCellPictures) {
     views->RebuildFolderView();
     views->CopyCurrentResults(false);
     QTreeWidgetItem* item = form->ResultsTree()->topLevelItem(0);
-    EXPECT_EQ(item->text(rcScore), QStringLiteral("-100"));
+    EXPECT_EQ(item->text(rcScore), QStringLiteral("100")); // capped like the bar; sorting uses 250
     EXPECT_EQ(item->text(rcStatus), QStringLiteral("3"));
     EXPECT_EQ(item->text(rcSize), QStringLiteral("2048"));
     QTreeWidgetItem* f = form->KeywordsTree()->topLevelItem(0);

@@ -441,8 +441,8 @@ TEngine TfrmVTEdit::EditedEngine() const {
     engine.Params = QStringToBytes(edParams->text());
     engine.Post = cbxPost->isChecked();
     fmDetEngAdj->StoreSettings(engine);
-    engine.Reserved1.clear();
-    engine.Reserved2.clear();
+    // Reserved1 and Reserved2 hold the engine's IncludeLinks and ResultMarks rules: saving in
+    // the editor keeps them.
     engine.Reserved4 = 0;
     engine.Reserved5 = 0;
     engine.Reserved6 = 0;
