@@ -271,24 +271,23 @@ TPageAnalysis AnalyseSearchPage(const std::string& page) {
     std::string title;
     bool inTitle = false;
     bool inScript = false;
-    for (const auto& item : tokenizer.Tokens) {
-        if (!item->IsTag()) {
+    for (const THTMLItem& tag : tokenizer.Tokens) {
+        if (!tag.IsTag()) {
             if (inTitle)
-                title += static_cast<const THTMLText&>(*item).Text;
+                title += tokenizer.DecodedText(tag);
             continue;
         }
-        const auto& tag = static_cast<const THTMLTag&>(*item);
-        if (tag.Name == "TITLE") {
+        if (tag.NameIs("TITLE")) {
             inTitle = true;
-        } else if (tag.Name == "/TITLE") {
+        } else if (tag.NameIs("/TITLE")) {
             inTitle = false;
-        } else if (tag.Name == "SCRIPT") {
+        } else if (tag.NameIs("SCRIPT")) {
             inScript = true;
-        } else if (tag.Name == "/SCRIPT") {
+        } else if (tag.NameIs("/SCRIPT")) {
             inScript = false;
-        } else if (tag.Name == "A" && !inScript) {
-            for (const THTMLParam& param : tag.Params) {
-                if (param.Name != "HREF")
+        } else if (tag.NameIs("A") && !inScript) {
+            for (const THTMLParam& param : tag.Params()) {
+                if (!param.NameIs("HREF"))
                     continue;
                 std::string word = ExtractLinkWord(DecodeHTMLReferences(param.Value));
                 word.erase(std::remove(word.begin(), word.end(), ' '), word.end());

@@ -35,19 +35,20 @@ bool IsInlineElement(std::string_view name) {
                                                "FONT", "I",    "MARK", "SMALL", "SPAN", "STRONG", "SUB",
                                                "SUP",  "TIME", "U",    "WBR",   "!--"};
     for (std::string_view inlineName : kInline)
-        if (name == inlineName)
+        if (EqualsUpperAscii(name, inlineName))
             return true;
     return false;
 }
 
 // A heading, or an element whose class names it a title: inside a result's anchor it holds the
 // title alone, apart from the site name and display address around it.
-bool IsTitleElement(const THTMLTag& tag) {
-    const std::string& name = tag.Name;
-    if (name.size() == 2 && name[0] == 'H' && name[1] >= '1' && name[1] <= '6')
+bool IsTitleElement(const THTMLItem& tag) {
+    const std::string_view name = tag.Name();
+    if (name.size() == 2 && (name[0] == 'H' || name[0] == 'h') && name[1] >= '1' && name[1] <= '6')
         return true;
-    for (const THTMLParam& param : tag.Params)
-        if (param.Name == "CLASS" && ToLowerAscii(param.Value).find("title") != std::string::npos)
+    for (const THTMLParam& param : tag.Params())
+        if (param.NameIs("CLASS") &&
+            ToLowerAscii(std::string(param.Value)).find("title") != std::string::npos)
             return true;
     return false;
 }
@@ -368,14 +369,13 @@ void TResultParser::CollectDescription() {
     const size_t current = Cursor - 1;
     size_t i = current;
     while (i + 1 < tokens.size()) {
-        const THTMLItem& item = *tokens[i];
+        const THTMLItem& item = tokens[i];
         if (item.IsTag()) {
-            const std::string& name = static_cast<const THTMLTag&>(item).Name;
-            if (name == "A" || name == "/A")
+            if (item.NameIs("A") || item.NameIs("/A"))
                 break;
-            m_textBreak = m_textBreak || !IsInlineElement(name);
+            m_textBreak = m_textBreak || !IsInlineElement(item.Name());
         } else {
-            AppendShownText(Description, static_cast<const THTMLText&>(item).Text, m_textBreak);
+            AppendShownText(Description, Tokenizer.DecodedText(item), m_textBreak);
             m_textBreak = false;
         }
         ++i;
@@ -413,30 +413,29 @@ bool TResultParser::FindNext() {
     for (;;) {
         if (Cursor >= tokens.size())
             return false;
-        const THTMLItem& item = *tokens[Cursor++];
+        const THTMLItem& item = tokens[Cursor++];
         if (item.IsTag()) {
-            const THTMLTag& tag = static_cast<const THTMLTag&>(item);
-            // Names are upper case; the skip stack holds them as met.
-            const std::string& name = tag.Name;
+            // Names are compared in upper case; the skip stack holds them so.
+            const std::string_view name = item.Name();
             m_textBreak = m_textBreak || !IsInlineElement(name);
-            if (name == "SCRIPT") {
+            if (item.NameIs("SCRIPT")) {
                 inSkip = true;
-                SkipStack.push_back(name);
+                SkipStack.push_back("SCRIPT");
             }
             if (inSkip) {
                 if (SkipStack.empty()) {
                     inSkip = false;
                 } else if (name.size() == SkipStack.back().size() + 1 && name[0] == '/' &&
-                           name.compare(1, std::string::npos, SkipStack.back()) == 0) {
+                           EqualsUpperAscii(name.substr(1), SkipStack.back())) {
                     SkipStack.pop_back();
                     inSkip = !SkipStack.empty();
                 }
-            } else if (name == "A") {
-                for (const THTMLParam& param : tag.Params) {
-                    if (param.Name != "HREF")
+            } else if (item.NameIs("A")) {
+                for (const THTMLParam& param : item.Params()) {
+                    if (!param.NameIs("HREF"))
                         continue;
                     const std::string pendingKey = Link.empty() ? std::string() : m_linkKey;
-                    Link = param.Value;
+                    Link.assign(param.Value);
                     const LinkOutcome outcome = FilterLink();
                     if (outcome == LinkOutcome::Malformed) {
                         Link.clear();
@@ -457,26 +456,26 @@ bool TResultParser::FindNext() {
                     }
                     break;
                 }
-            } else if (name == "/A") {
+            } else if (item.NameIs("/A")) {
                 inAnchor = false;
                 titleElement.clear();
             } else if (inAnchor && !titleElement.empty()) {
-                if (name == titleElement)
+                if (item.NameIs(titleElement))
                     ++titleDepth;
-                else if (name[0] == '/' && name.compare(1, std::string::npos, titleElement) == 0 &&
+                else if (!name.empty() && name[0] == '/' && EqualsUpperAscii(name.substr(1), titleElement) &&
                          --titleDepth == 0)
                     titleDone = true;
-            } else if (inAnchor && !titleDone && IsTitleElement(tag)) {
+            } else if (inAnchor && !titleDone && IsTitleElement(item)) {
                 Title.clear();
-                titleElement = name;
+                titleElement = item.UpperName();
                 titleDepth = 1;
                 retitle = false;
             }
         } else {
-            const std::string& text = static_cast<const THTMLText&>(item).Text;
+            // Text is decoded only where it is kept.
             if (inAnchor && retitle) {
                 std::string piece;
-                AppendShownText(piece, text, false); // no leading space: blank text gives nothing
+                AppendShownText(piece, Tokenizer.DecodedText(item), false); // blank text gives nothing
                 if (!piece.empty()) {
                     Title = std::move(piece);
                     retitle = false;
@@ -484,7 +483,7 @@ bool TResultParser::FindNext() {
             } else if (inAnchor) {
                 // Appended in place: an anchor left open may run over much of the page.
                 if (!titleDone)
-                    AppendShownText(Title, text, m_textBreak);
+                    AppendShownText(Title, Tokenizer.DecodedText(item), m_textBreak);
             } else if (!Link.empty() && !Title.empty() && !OnlyLink)
                 CollectDescription();
             m_textBreak = false;
