@@ -237,11 +237,18 @@ Page PageOfSize(const std::vector<Page>& pages, size_t size) {
     return big;
 }
 
-// The most memory one parse of `page` holds, beside the page itself, in bytes.
+// The most memory one parse of `page` holds, beside the page itself and the engine's settings,
+// in bytes.
 size_t PeakParseBytes(const Page& page) {
+    TResultParser parser;
+    SetupParserForEngine(parser, page.engine, page.keywords);
+    parser.PageData = page.bytes.data();
+    parser.PageSize = page.bytes.size();
     const size_t before = g_liveBytes;
     g_peakBytes = before;
-    TokenizeAndParse(page);
+    if (parser.Prepare())
+        while (parser.FindNext())
+            g_sink += parser.Link.size();
     return g_peakBytes - before;
 }
 
@@ -288,10 +295,12 @@ int main(int argc, char** argv) {
                 parse / rate["Gumbo HTML5 tree + anchor selection"]);
 
     // The cost per byte must not grow with the page: one long page is as cheap as many short ones.
-    std::printf("\ntokenize + parse by page size (pages made of the recorded ones, read by %s):\n",
+    // The longer pages repeat the shortest, so that only the size differs.
+    const std::vector<Page> unit = {PageOfSize(pages, size_t(40) << 10)};
+    std::printf("\ntokenize + parse by page size (40 KB of the recorded pages, repeated; read by %s):\n",
                 pages.front().name.c_str());
     for (size_t size : {size_t(40) << 10, size_t(1) << 20, size_t(30) << 20}) {
-        const Page big = PageOfSize(pages, size);
+        const Page big = PageOfSize(unit, size);
         const size_t repeat = std::max<size_t>(1, (size_t(30) << 20) / size);
         std::vector<double> nsPerByte;
         for (int r = 0; r < rounds; ++r) {

@@ -31,6 +31,8 @@ void AppendShownText(std::string& out, const std::string& text, bool breakBefore
 bool IsInlineElement(std::string_view name) {
     if (!name.empty() && name[0] == '/')
         name.remove_prefix(1);
+    if (name.size() > 6)
+        return false;
     static const std::string_view kInline[] = {"A",    "ABBR", "B",    "BDI",   "CITE", "CODE",   "EM",
                                                "FONT", "I",    "MARK", "SMALL", "SPAN", "STRONG", "SUB",
                                                "SUP",  "TIME", "U",    "WBR",   "!--"};
@@ -88,7 +90,11 @@ bool IsBareHttp(std::string_view s) {
 size_t FindNoCase(std::string_view text, std::string_view part, size_t from) {
     if (part.size() > text.size())
         return std::string::npos;
+    const char first = part.empty() ? '\0' : part[0];
+    const char firstUpper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
     for (size_t i = from; i + part.size() <= text.size(); ++i) {
+        if (!part.empty() && text[i] != first && text[i] != firstUpper)
+            continue;
         size_t k = 0;
         while (k < part.size() && LowerAscii(text[i + k]) == part[k])
             ++k;
@@ -157,7 +163,11 @@ std::string Base64Target(std::string_view href) {
             ++j;
         if (j - i >= kShortest)
             for (size_t marker = 0; marker <= 2; ++marker) {
-                std::string target = DecodeBase64(href.substr(i + marker, j - i - marker));
+                const std::string_view encoded = href.substr(i + marker, j - i - marker);
+                // The first 12 characters decode to the scheme: most runs are ruled out by them.
+                if (!StartsWithWebScheme(DecodeBase64(encoded.substr(0, 12))))
+                    continue;
+                std::string target = DecodeBase64(encoded);
                 bool printable = StartsWithWebScheme(target);
                 for (char c : target)
                     printable = printable && static_cast<unsigned char>(c) > ' ';
