@@ -8,7 +8,6 @@
 
 #include <gumbo.h>
 #include <libxml/HTMLparser.h>
-#include <malloc.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,38 +16,15 @@
 #include <ctime>
 #include <functional>
 #include <map>
-#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../AllocationCounter.h"
 #include "core/engines/CategoryLibrary.h"
 #include "core/search/HTMLPars.h"
 #include "core/search/ResultParser.h"
 #include "core/shell/FileUtil.h"
-
-// Every allocation of this program is counted, so that the memory a parse holds can be read.
-namespace {
-size_t g_liveBytes = 0;
-size_t g_peakBytes = 0;
-} // namespace
-
-void* operator new(size_t size) {
-    void* p = std::malloc(size ? size : 1);
-    if (!p)
-        throw std::bad_alloc();
-    g_liveBytes += malloc_usable_size(p);
-    g_peakBytes = std::max(g_peakBytes, g_liveBytes);
-    return p;
-}
-void operator delete(void* p) noexcept {
-    if (p)
-        g_liveBytes -= malloc_usable_size(p);
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    operator delete(p);
-}
 
 namespace {
 
@@ -244,12 +220,12 @@ size_t PeakParseBytes(const Page& page) {
     SetupParserForEngine(parser, page.engine, page.keywords);
     parser.PageData = page.bytes.data();
     parser.PageSize = page.bytes.size();
-    const size_t before = g_liveBytes;
-    g_peakBytes = before;
+    const size_t before = allocation_counter::LiveBytes();
+    allocation_counter::ResetPeak();
     if (parser.Prepare())
         while (parser.FindNext())
             g_sink += parser.Link.size();
-    return g_peakBytes - before;
+    return allocation_counter::PeakBytes() - before;
 }
 
 } // namespace
