@@ -120,10 +120,12 @@ void Measure(const std::string& dir, int folders, int recordsPerFolder, int roun
         return v[v.size() / 2];
     };
     // The memory a loaded session holds, beside the file's size.
-    const size_t before = allocation_counter::LiveBytes();
+    allocation_counter::Start();
     auto loaded = std::make_unique<TSessionTree>();
     LoadSessionFile(sessionPath, *loaded);
-    const double held = static_cast<double>(allocation_counter::LiveBytes() - before);
+    const double held = static_cast<double>(allocation_counter::LiveBytes());
+    const double peak = static_cast<double>(allocation_counter::PeakBytes());
+    allocation_counter::Stop();
     loaded.reset();
 
     std::printf("\nsession of %d records in %d folders, %.1f MB, median of %d interleaved rounds\n",
@@ -134,8 +136,10 @@ void Measure(const std::string& dir, int folders, int recordsPerFolder, int roun
     std::printf("save  %8.1f ms  %7.1f MB/s   write bytes %8.1f ms  %7.1f MB/s   ratio %.2f (goal <= 1.3)\n",
                 median(save) * 1e3, mb / median(save), median(write) * 1e3, mb / median(write),
                 median(save) / median(write));
-    std::printf("memory of the loaded session %.1f MB, %.2fx the file (goal <= 1.3)\n", held / 1e6,
-                held / static_cast<double>(bytes.size()));
+    std::printf("memory of the loaded session %.1f MB, %.2fx the file (goal <= 1.3); at most %.2fx while "
+                "loading\n",
+                held / 1e6, held / static_cast<double>(bytes.size()),
+                peak / static_cast<double>(bytes.size()));
 }
 } // namespace
 

@@ -220,12 +220,12 @@ size_t PeakParseBytes(const Page& page) {
     SetupParserForEngine(parser, page.engine, page.keywords);
     parser.PageData = page.bytes.data();
     parser.PageSize = page.bytes.size();
-    const size_t before = allocation_counter::LiveBytes();
-    allocation_counter::ResetPeak();
+    allocation_counter::Start();
     if (parser.Prepare())
         while (parser.FindNext())
             g_sink += parser.Link.size();
-    return allocation_counter::PeakBytes() - before;
+    allocation_counter::Stop();
+    return static_cast<size_t>(std::max<int64_t>(0, allocation_counter::PeakBytes()));
 }
 
 } // namespace

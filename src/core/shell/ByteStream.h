@@ -10,6 +10,37 @@
 #include <string>
 #include <string_view>
 
+// Little-endian encoders writing at `p`; each returns the position after what it wrote.
+namespace byte_put {
+inline char* Int32(char* p, int32_t v) {
+    const uint32_t u = static_cast<uint32_t>(v);
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<char>((u >> (8 * i)) & 0xff);
+    return p + 4;
+}
+inline char* Byte(char* p, uint8_t v) {
+    *p = static_cast<char>(v);
+    return p + 1;
+}
+inline char* Float64(char* p, double v) {
+    uint64_t u;
+    std::memcpy(&u, &v, 8);
+    for (int i = 0; i < 8; ++i)
+        p[i] = static_cast<char>((u >> (8 * i)) & 0xff);
+    return p + 8;
+}
+// A length-prefixed string.
+inline char* String(char* p, std::string_view s) {
+    p = Int32(p, static_cast<int32_t>(s.size()));
+    if (!s.empty())
+        std::memcpy(p, s.data(), s.size());
+    return p + s.size();
+}
+inline size_t StringSize(std::string_view s) {
+    return 4 + s.size();
+}
+} // namespace byte_put
+
 class ByteWriter {
 public:
     explicit ByteWriter(std::string& out) : m_out(out) {}
@@ -26,9 +57,7 @@ public:
     }
 
     void int32(int32_t v) {
-        uint32_t u = static_cast<uint32_t>(v);
-        char b[4] = {char(u & 0xff), char((u >> 8) & 0xff), char((u >> 16) & 0xff), char((u >> 24) & 0xff)};
-        m_out.append(b, 4);
+        byte_put::Int32(extend(4), v);
         maybeFlush();
     }
     void uint32(uint32_t v) { int32(static_cast<int32_t>(v)); }
@@ -38,19 +67,21 @@ public:
     }
     void flag(bool v) { byte(v ? 1 : 0); }
     void float64(double v) {
-        uint64_t u;
-        std::memcpy(&u, &v, 8);
-        char b[8];
-        for (int i = 0; i < 8; ++i)
-            b[i] = char((u >> (8 * i)) & 0xff);
-        m_out.append(b, 8);
+        byte_put::Float64(extend(8), v);
         maybeFlush();
     }
     void string(std::string_view s) {
-        int32(static_cast<int32_t>(s.size()));
-        m_out.append(s.data(), s.size());
+        byte_put::String(extend(byte_put::StringSize(s)), s);
         maybeFlush();
     }
+    // Room for `n` bytes at the end, for the caller to fill with the byte_put encoders in one go
+    // (a whole record costs one size check instead of one per field); then call done().
+    char* extend(size_t n) {
+        const size_t at = m_out.size();
+        m_out.resize(at + n);
+        return m_out.data() + at;
+    }
+    void done() { maybeFlush(); }
 
 private:
     void maybeFlush() {
@@ -70,10 +101,11 @@ public:
     ByteReader(const char* data, size_t size) : m_data(data), m_size(size) {}
     explicit ByteReader(std::string_view s) : m_data(s.data()), m_size(s.size()) {}
     // A reader that pulls `total` bytes through `refill` (which fills at most `max` bytes and
-    // returns how many it gave), holding only a window of them in memory.
+    // returns how many it gave), holding only a window of them in memory. The window lives in
+    // `buffer` when one is given, so that a caller reading many files allocates it once.
     using Refill = std::function<size_t(char* dst, size_t max)>;
-    ByteReader(size_t total, Refill refill, size_t window = 1 << 18)
-        : m_refill(std::move(refill)), m_sourceLeft(total), m_window(window) {}
+    ByteReader(size_t total, Refill refill, size_t window = 1 << 18, std::string* buffer = nullptr)
+        : m_refill(std::move(refill)), m_sourceLeft(total), m_window(window), m_sharedBuffer(buffer) {}
 
     bool ok() const { return m_ok; }
     bool atEnd() const { return remaining() == 0; }
@@ -147,26 +179,27 @@ private:
 
     // Moves the unread bytes to the front of the window and reads until `n` are there.
     bool fill(size_t n) {
-        // In windowed mode the unread bytes always lie in m_buffer; move them to its front
+        std::string& buffer = m_sharedBuffer ? *m_sharedBuffer : m_ownBuffer;
+        // In windowed mode the unread bytes always lie in the window buffer; move them to its front
         // before any resize, which may move the buffer.
         const size_t have = m_size - m_pos;
         if (have && m_pos)
-            std::memmove(m_buffer.data(), m_buffer.data() + m_pos, have);
+            std::memmove(buffer.data(), buffer.data() + m_pos, have);
         const size_t want = std::max(n, m_window);
-        if (m_buffer.size() < want)
-            m_buffer.resize(want);
+        if (buffer.size() < want)
+            buffer.resize(want);
         size_t filled = have;
-        while (filled < n || (filled < m_buffer.size() && m_sourceLeft > 0)) {
-            const size_t ask = std::min(m_buffer.size() - filled, m_sourceLeft);
+        while (filled < n || (filled < buffer.size() && m_sourceLeft > 0)) {
+            const size_t ask = std::min(buffer.size() - filled, m_sourceLeft);
             if (ask == 0)
                 break;
-            const size_t got = m_refill(m_buffer.data() + filled, ask);
+            const size_t got = m_refill(buffer.data() + filled, ask);
             if (got == 0)
                 break;
             filled += got;
             m_sourceLeft -= got;
         }
-        m_data = m_buffer.data();
+        m_data = buffer.data();
         m_size = filled;
         m_pos = 0;
         return filled >= n;
@@ -179,5 +212,6 @@ private:
     Refill m_refill;
     size_t m_sourceLeft = 0;
     size_t m_window = 0;
-    std::string m_buffer;
+    std::string m_ownBuffer;
+    std::string* m_sharedBuffer = nullptr;
 };
