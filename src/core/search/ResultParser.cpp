@@ -527,6 +527,14 @@ bool TResultParser::FindNext() {
         if (found) {
             Title = StripControlChars(TrimControl(Title));
             Description = StripControlChars(Description);
+            // Text of nothing but control characters shows nothing: that is no result.
+            if (Title.empty() || Description.empty()) {
+                found = false;
+                Title.clear();
+                Description.clear();
+            }
+        }
+        if (found) {
             // Only returned links count as seen: an anchor that repeats the link of the pending
             // result (an icon or display-address anchor before the title) restarts its title.
             SeenLinks.insert(m_linkKey);
