@@ -100,8 +100,8 @@ void Tokenize(const Page& page) {
     g_sink += parser.Tokens.size();
 }
 
-void TokenizeAndParse(const Page& page) {
-    TResultParser parser;
+// One parser may be kept for all pages, as a search thread keeps its own.
+void TokenizeAndParseWith(TResultParser& parser, const Page& page) {
     SetupParserForEngine(parser, page.engine, page.keywords);
     parser.PageData = page.bytes.data();
     parser.PageSize = page.bytes.size();
@@ -110,14 +110,9 @@ void TokenizeAndParse(const Page& page) {
             g_sink += parser.Link.size() + parser.Title.size() + parser.Description.size();
 }
 
-// One parser kept for all pages, as a search thread keeps its own.
-void TokenizeAndParseReused(TResultParser& parser, const Page& page) {
-    SetupParserForEngine(parser, page.engine, page.keywords);
-    parser.PageData = page.bytes.data();
-    parser.PageSize = page.bytes.size();
-    if (parser.Prepare())
-        while (parser.FindNext())
-            g_sink += parser.Link.size() + parser.Title.size() + parser.Description.size();
+void TokenizeAndParse(const Page& page) {
+    TResultParser parser;
+    TokenizeAndParseWith(parser, page);
 }
 
 void OnStart(void*, const xmlChar*, const xmlChar**) {
@@ -252,9 +247,7 @@ int main(int argc, char** argv) {
     std::vector<Contender> contenders = {
         {"THTMLParser (tokenize)", Tokenize, {}},
         {"TResultParser (tokenize + parse)", TokenizeAndParse, {}},
-        {"TResultParser, one kept for all pages",
-         [&](const Page& p) { TokenizeAndParseReused(kept, p); },
-         {}},
+        {"TResultParser, one kept for all pages", [&](const Page& p) { TokenizeAndParseWith(kept, p); }, {}},
         {"libxml2 HTML parser, SAX mode", LibXml2Sax, {}},
         {"Gumbo HTML5 tree + anchor selection", GumboParseAndSelect, {}},
     };
