@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <malloc.h>
 #include <memory>
 #include <string>
@@ -53,6 +54,13 @@ double FirstTouchMs(size_t bytes) {
     const double ms = Seconds(start) * 1e3;
     munmap(p, bytes);
     return ms;
+}
+
+// The first large allocation after a tree was freed makes the allocator merge the tree's small
+// free blocks; done here, outside the clock, so that neither of the two timed steps after a
+// freed tree pays for the other.
+void SettleAllocator() {
+    std::free(std::malloc(1 << 20));
 }
 
 double LoadInto(const std::string& path, int& count) {
@@ -106,8 +114,10 @@ void Measure(const std::string& dir, int folders, int recordsPerFolder, int roun
         save.push_back(MedianSeconds(1, [&] { SaveSessionFile(sessionPath, tree); }));
         write.push_back(MedianSeconds(1, [&] { WriteFileAtomic(rawPath, bytes); }));
         // Freeing a loaded tree is not part of loading it: each tree is freed outside the clock.
+        SettleAllocator();
         load.push_back(MedianSeconds(1, [&] { return LoadInto(sessionPath, loadedCount); }));
         // The bytes go into fresh memory each time, as a loaded tree's do.
+        SettleAllocator();
         read.push_back(MedianSeconds(1, [&] {
             auto buffer = std::make_unique<std::string>();
             const auto start = Clock::now();

@@ -1,6 +1,5 @@
 // Session files from anywhere: loading must fail with an untouched tree or load a tree whose
-// saved form loads again to the same count; the windowed readers (one with a window kept between
-// inputs) must agree with the whole-buffer one.
+// saved form loads again to the same count; the windowed reader must agree with the whole-buffer one.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -27,21 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         16);
     TSessionTree other;
     if (other.LoadFromStream(windowed) != loaded)
-        __builtin_trap();
-    // And through a window buffer kept from one input to the next, as loads on one thread share it.
-    static std::string sharedWindow;
-    size_t sharedOffset = 0;
-    ByteReader shared(
-        size,
-        [&](char* dst, size_t max) {
-            const size_t n = std::min(max, size - sharedOffset);
-            std::memcpy(dst, data + sharedOffset, n);
-            sharedOffset += n;
-            return n;
-        },
-        64, &sharedWindow);
-    TSessionTree third;
-    if (third.LoadFromStream(shared) != loaded || third.Count() != other.Count())
         __builtin_trap();
 
     if (!loaded) {

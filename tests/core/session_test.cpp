@@ -286,7 +286,8 @@ TEST(SessionFile, WindowedReaderAgreesWithTheWholeBuffer) {
     }
 }
 
-// Loads on one thread share their read window: what a load before left in it never shows.
+// Real files read through the window one after another: a title longer than the window, a file
+// shorter than one window, and a cut copy, which fails whole with its reason.
 TEST(SessionFile, EachLoadReadsOnlyItsOwnFile) {
     TempDir dir;
     const auto save = [&](const std::string& name, int records, size_t titleSize) {
@@ -300,7 +301,6 @@ TEST(SessionFile, EachLoadReadsOnlyItsOwnFile) {
         tree.SaveToStream(bytes);
         return bytes;
     };
-    // A title longer than the window, then a file shorter than one window, then a cut copy of it.
     const std::string large = save("large.vns", 3, 300000);
     const std::string small = save("small.vns", 5, 10);
     WriteFileBytes(dir.file("cut.vns"), small.substr(0, small.size() - 1));

@@ -8,7 +8,6 @@
 
 namespace {
 const char* const kOneSpace = " ";
-const size_t kReadWindow = 1 << 18;
 
 // The texts of a payload, then its fixed-size fields, written in one piece.
 template <size_t N> char* PutTexts(ByteWriter& w, const std::string_view (&texts)[N], size_t fixedSize) {
@@ -123,24 +122,19 @@ bool SaveSessionFile(const std::string& path, const TSessionTree& tree, std::str
 }
 
 bool LoadSessionFile(const std::string& path, TSessionTree& tree, std::string* error) {
-    // Read through a window: a large session never needs its whole file image in memory. The
-    // window is allocated once per thread, not per load: a large allocation after a loaded tree
-    // was freed makes the allocator merge all its small free blocks first.
+    // Read through a window: a large session never needs its whole file image in memory.
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
             *error = file.errorString().toStdString();
         return false;
     }
-    thread_local std::string window;
     // A read error leaves the reader short of bytes, which fails the load as a truncation would.
-    ByteReader reader(
-        static_cast<size_t>(std::max<qint64>(file.size(), 0)),
-        [&](char* dst, size_t max) -> size_t {
-            const qint64 got = file.read(dst, static_cast<qint64>(max));
-            return got > 0 ? static_cast<size_t>(got) : 0;
-        },
-        kReadWindow, &window);
+    ByteReader reader(static_cast<size_t>(std::max<qint64>(file.size(), 0)),
+                      [&](char* dst, size_t max) -> size_t {
+                          const qint64 got = file.read(dst, static_cast<qint64>(max));
+                          return got > 0 ? static_cast<size_t>(got) : 0;
+                      });
     if (!tree.LoadFromStream(reader)) {
         if (error)
             *error = "the file is not a valid session file (it is truncated or corrupt)";

@@ -101,11 +101,10 @@ public:
     ByteReader(const char* data, size_t size) : m_data(data), m_size(size) {}
     explicit ByteReader(std::string_view s) : m_data(s.data()), m_size(s.size()) {}
     // A reader that pulls `total` bytes through `refill` (which fills at most `max` bytes and
-    // returns how many it gave), holding only a window of them in memory. The window lives in
-    // `buffer` when one is given, so that a caller reading many files allocates it once.
+    // returns how many it gave), holding only a window of them in memory.
     using Refill = std::function<size_t(char* dst, size_t max)>;
-    ByteReader(size_t total, Refill refill, size_t window = 1 << 18, std::string* buffer = nullptr)
-        : m_refill(std::move(refill)), m_sourceLeft(total), m_window(window), m_sharedBuffer(buffer) {}
+    ByteReader(size_t total, Refill refill, size_t window = 1 << 18)
+        : m_refill(std::move(refill)), m_sourceLeft(total), m_window(window) {}
 
     bool ok() const { return m_ok; }
     bool atEnd() const { return remaining() == 0; }
@@ -179,27 +178,26 @@ private:
 
     // Moves the unread bytes to the front of the window and reads until `n` are there.
     bool fill(size_t n) {
-        std::string& buffer = m_sharedBuffer ? *m_sharedBuffer : m_ownBuffer;
-        // In windowed mode the unread bytes always lie in the window buffer; move them to its front
+        // In windowed mode the unread bytes always lie in m_buffer; move them to its front
         // before any resize, which may move the buffer.
         const size_t have = m_size - m_pos;
         if (have && m_pos)
-            std::memmove(buffer.data(), buffer.data() + m_pos, have);
+            std::memmove(m_buffer.data(), m_buffer.data() + m_pos, have);
         const size_t want = std::max(n, m_window);
-        if (buffer.size() < want)
-            buffer.resize(want);
+        if (m_buffer.size() < want)
+            m_buffer.resize(want);
         size_t filled = have;
-        while (filled < n || (filled < buffer.size() && m_sourceLeft > 0)) {
-            const size_t ask = std::min(buffer.size() - filled, m_sourceLeft);
+        while (filled < n || (filled < m_buffer.size() && m_sourceLeft > 0)) {
+            const size_t ask = std::min(m_buffer.size() - filled, m_sourceLeft);
             if (ask == 0)
                 break;
-            const size_t got = m_refill(buffer.data() + filled, ask);
+            const size_t got = m_refill(m_buffer.data() + filled, ask);
             if (got == 0)
                 break;
             filled += got;
             m_sourceLeft -= got;
         }
-        m_data = buffer.data();
+        m_data = m_buffer.data();
         m_size = filled;
         m_pos = 0;
         return filled >= n;
@@ -212,6 +210,5 @@ private:
     Refill m_refill;
     size_t m_sourceLeft = 0;
     size_t m_window = 0;
-    std::string m_ownBuffer;
-    std::string* m_sharedBuffer = nullptr;
+    std::string m_buffer;
 };
