@@ -1,11 +1,13 @@
-// Session files: saving and loading 100,000 records, beside writing and reading the same
-// bytes without any parsing (the physical limit on this machine).
+// Session files: saving and loading 100,000 and 1,000,000 records, beside writing and reading
+// the same bytes without any parsing (the physical limit on this machine), and the memory a
+// loaded session holds.
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <malloc.h>
 #include <memory>
 #include <string>
@@ -13,6 +15,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "core/session/SessionFile.h"
 #include "core/shell/FileUtil.h"
 
@@ -53,6 +56,13 @@ double FirstTouchMs(size_t bytes) {
     return ms;
 }
 
+// The first large allocation after a tree was freed makes the allocator merge the tree's small
+// free blocks; done here, outside the clock, so that neither of the two timed steps after a
+// freed tree pays for the other.
+void SettleAllocator() {
+    std::free(std::malloc(1 << 20));
+}
+
 double LoadInto(const std::string& path, int& count) {
     auto tree = std::make_unique<TSessionTree>();
     const auto start = Clock::now();
@@ -88,6 +98,59 @@ void FillSession(TSessionTree& tree, int folders, int recordsPerFolder) {
         }
     }
 }
+// One session size: save, load and the bare write and read of the same bytes, in interleaved rounds.
+void Measure(const std::string& dir, int folders, int recordsPerFolder, int rounds) {
+    const std::string sessionPath = dir + "/bench.vns";
+    const std::string rawPath = dir + "/raw.bin";
+    TSessionTree tree;
+    FillSession(tree, folders, recordsPerFolder);
+    std::string bytes;
+    tree.SaveToStream(bytes);
+    const double mb = static_cast<double>(bytes.size()) / 1e6;
+
+    std::vector<double> save, write, load, read;
+    int loadedCount = 0;
+    for (int r = 0; r < rounds; ++r) {
+        save.push_back(MedianSeconds(1, [&] { SaveSessionFile(sessionPath, tree); }));
+        write.push_back(MedianSeconds(1, [&] { WriteFileAtomic(rawPath, bytes); }));
+        // Freeing a loaded tree is not part of loading it: each tree is freed outside the clock.
+        SettleAllocator();
+        load.push_back(MedianSeconds(1, [&] { return LoadInto(sessionPath, loadedCount); }));
+        // The bytes go into fresh memory each time, as a loaded tree's do.
+        SettleAllocator();
+        read.push_back(MedianSeconds(1, [&] {
+            auto buffer = std::make_unique<std::string>();
+            const auto start = Clock::now();
+            ReadWholeFile(sessionPath, *buffer);
+            return Seconds(start);
+        }));
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    // The memory a loaded session holds, beside the file's size.
+    allocation_counter::Start();
+    auto loaded = std::make_unique<TSessionTree>();
+    LoadSessionFile(sessionPath, *loaded);
+    const double held = static_cast<double>(allocation_counter::LiveBytes());
+    const double peak = static_cast<double>(allocation_counter::PeakBytes());
+    allocation_counter::Stop();
+    loaded.reset();
+
+    std::printf("\nsession of %d records in %d folders, %.1f MB, median of %d interleaved rounds\n",
+                loadedCount - folders, folders, mb, rounds);
+    std::printf("load  %8.1f ms  %7.1f MB/s   read bytes  %8.1f ms  %7.1f MB/s   ratio %.2f (goal <= 2)\n",
+                median(load) * 1e3, mb / median(load), median(read) * 1e3, mb / median(read),
+                median(load) / median(read));
+    std::printf("save  %8.1f ms  %7.1f MB/s   write bytes %8.1f ms  %7.1f MB/s   ratio %.2f (goal <= 1.3)\n",
+                median(save) * 1e3, mb / median(save), median(write) * 1e3, mb / median(write),
+                median(save) / median(write));
+    std::printf("memory of the loaded session %.1f MB, %.2fx the file (goal <= 1.3); at most %.2fx while "
+                "loading\n",
+                held / 1e6, held / static_cast<double>(bytes.size()),
+                peak / static_cast<double>(bytes.size()));
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -96,48 +159,12 @@ int main(int argc, char** argv) {
     // first-touch page faults (which it prints separately below).
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    const double faultMs = FirstTouchMs(32 << 20);
-    QTemporaryDir dir;
-    const std::string sessionPath = dir.filePath(QStringLiteral("bench.vns")).toStdString();
-    const std::string rawPath = dir.filePath(QStringLiteral("raw.bin")).toStdString();
-    const int runs = 5;
-
-    TSessionTree tree;
-    FillSession(tree, 100, 1000);
-    std::string bytes;
-    tree.SaveToStream(bytes);
-    const double mb = static_cast<double>(bytes.size()) / 1e6;
-
-    std::string scratch;
-    const double serialize = MedianSeconds(runs, [&] { tree.SaveToStream(scratch); });
-    const double parse = MedianSeconds(runs, [&] {
-        auto parsed = std::make_unique<TSessionTree>();
-        const auto start = Clock::now();
-        parsed->LoadFromStream(bytes);
-        return Seconds(start);
-    });
-    const double write = MedianSeconds(runs, [&] { WriteFileAtomic(rawPath, bytes); });
-    const double save = MedianSeconds(runs, [&] { SaveSessionFile(sessionPath, tree); });
-    // Freeing a loaded tree is not part of loading it: each tree is freed outside the clock.
-    int loadedCount = 0;
-    const double load = MedianSeconds(runs, [&] { return LoadInto(sessionPath, loadedCount); });
-    // The bytes go into fresh memory each time, as a loaded tree's do.
-    const double read = MedianSeconds(runs, [&] {
-        auto buffer = std::make_unique<std::string>();
-        const auto start = Clock::now();
-        ReadWholeFile(sessionPath, *buffer);
-        return Seconds(start);
-    });
-
-    std::printf("session of %d nodes (%d records), %.1f MB, median of %d runs\n", loadedCount,
-                loadedCount - tree.FolderCount(), mb, runs);
-    std::printf("load  %8.1f ms  %7.1f MB/s   read bytes  %8.1f ms  %7.1f MB/s   ratio %.2f (goal <= 3)\n",
-                load * 1e3, mb / load, read * 1e3, mb / read, load / read);
-    std::printf("save  %8.1f ms  %7.1f MB/s   write bytes %8.1f ms  %7.1f MB/s   ratio %.2f (goal <= 3)\n",
-                save * 1e3, mb / save, write * 1e3, mb / write, save / write);
     std::printf("first touch of 32 MB of new memory on this machine: %.1f ms (a cold load pays this for the "
                 "tree's memory)\n",
-                faultMs);
-    std::printf("in memory: serialize %.1f ms, parse %.1f ms\n", serialize * 1e3, parse * 1e3);
+                FirstTouchMs(32 << 20));
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString();
+    Measure(path, 100, 1000, 7);
+    Measure(path, 1000, 1000, 3);
     return 0;
 }

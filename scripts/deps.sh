@@ -14,7 +14,7 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev libzip-dev zlib1g-dev libhunspell-dev hunspell-en-us hunspell-ru
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev python3 python3-pyftpdlib
-  tinyproxy libxml2-dev
+  tinyproxy libxml2-dev libgumbo-dev
   # the local search benchmark's yardstick
   ripgrep
   # fuzzing and sanitizer runs (clang's libFuzzer runtime)

@@ -10,22 +10,32 @@
 namespace {
 
 // One line per token: "<NAME|param|param>" for a tag (params as NAME=value), "[text]" for text.
-std::vector<std::string> Tokenize(const std::string& page) {
-    THTMLParser parser(page.data(), page.size());
-    parser.Execute();
+std::string Upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    return out;
+}
+
+std::vector<std::string> Lines(THTMLParser& parser) {
     std::vector<std::string> out;
-    for (const auto& token : parser.Tokens) {
-        if (token->IsTag()) {
-            const auto& tag = static_cast<const THTMLTag&>(*token);
-            std::string line = "<" + tag.Name;
-            for (const THTMLParam& p : tag.Params)
-                line += "|" + p.Name + "=" + p.Value;
+    for (const THTMLItem& token : parser.Tokens) {
+        if (token.IsTag()) {
+            std::string line = "<" + token.UpperName();
+            for (const THTMLParam& p : token.Params())
+                line += "|" + Upper(p.Name) + "=" + std::string(p.Value);
             out.push_back(line + ">");
         } else {
-            out.push_back("[" + static_cast<const THTMLText&>(*token).Text + "]");
+            out.push_back("[" + token.Text() + "]");
         }
     }
     return out;
+}
+
+std::vector<std::string> Tokenize(const std::string& page) {
+    THTMLParser parser(page.data(), page.size());
+    parser.Execute();
+    return Lines(parser);
 }
 
 using Tokens = std::vector<std::string>;
@@ -45,9 +55,10 @@ TEST(HTMLTokenizer, TrailingTextGetsALineFeed) {
     THTMLParser parser(page.data(), page.size());
     parser.Execute();
     ASSERT_EQ(parser.Tokens.size(), 1u);
-    ASSERT_FALSE(parser.Tokens[0]->IsTag());
-    EXPECT_EQ(parser.Tokens[0]->RawText, "ab\n");
-    EXPECT_EQ(static_cast<const THTMLText&>(*parser.Tokens[0]).Text, "ab ");
+    ASSERT_FALSE(parser.Tokens[0].IsTag());
+    EXPECT_EQ(parser.Tokens[0].RawText(), "ab\n");
+    EXPECT_EQ(parser.Tokens[0].Text(), "ab ");
+    EXPECT_EQ(parser.DecodedText(parser.Tokens[0]), "ab ");
 }
 
 TEST(HTMLTokenizer, SplitsPagesAtBrackets) {
@@ -82,11 +93,12 @@ TEST(HTMLTokenizer, WhitespaceInsideATagSeparatesLikeASpace) {
     THTMLParser parser(page.data(), page.size());
     parser.Execute();
     ASSERT_EQ(parser.Tokens.size(), 1u);
-    const auto& tag = static_cast<const THTMLTag&>(*parser.Tokens[0]);
-    EXPECT_EQ(tag.RawText, "a title=\"one\ntwo\"\nhref=y");
-    ASSERT_EQ(tag.Params.size(), 2u);
-    EXPECT_EQ(tag.Params[0].Value, "one\ntwo");
-    EXPECT_EQ(tag.Params[0].RawText, "title=\"one\ntwo\"");
+    const THTMLItem& tag = parser.Tokens[0];
+    EXPECT_EQ(tag.RawText(), "a title=\"one\ntwo\"\nhref=y");
+    const std::vector<THTMLParam> params(tag.Params().begin(), tag.Params().end());
+    ASSERT_EQ(params.size(), 2u);
+    EXPECT_EQ(params[0].Value, "one\ntwo");
+    EXPECT_EQ(params[0].RawText, "title=\"one\ntwo\"");
 }
 
 TEST(HTMLTokenizer, AttributeValues) {
@@ -101,8 +113,9 @@ TEST(HTMLTokenizer, AttributeValues) {
         {"alt=\"\"", "ALT", ""},         {"checked", "CHECKED", ""}, {"data-X=\"1", "DATA-X", "\"1"},
     };
     for (const Case& c : cases) {
-        THTMLParam param(c.raw);
-        EXPECT_EQ(param.Name, c.name) << c.raw;
+        const THTMLParam param = SplitHTMLParam(c.raw);
+        EXPECT_EQ(Upper(param.Name), c.name) << c.raw;
+        EXPECT_TRUE(param.NameIs(c.name)) << c.raw;
         EXPECT_EQ(param.Value, c.value) << c.raw;
         EXPECT_EQ(param.RawText, c.raw);
     }
@@ -161,6 +174,39 @@ TEST(HTMLTokenizer, DecodesText) {
 TEST(HTMLTokenizer, AttributeReferencesDecodeWithoutTouchingSpaces) {
     EXPECT_EQ(DecodeHTMLReferences("/l/?a=1&amp;b=2"), "/l/?a=1&b=2");
     EXPECT_EQ(DecodeHTMLReferences("a  b\n"), "a  b\n");
+}
+
+// Tokens that are not one run of the page (a "<" dropped inside a tag, text on both sides of a
+// stray ">") are put together apart from it; they must stay whole however many there are.
+TEST(HTMLTokenizer, TokensPutTogetherStayWholeOnLongPages) {
+    std::string page;
+    Tokens expected;
+    for (int k = 0; k < 2000; ++k) {
+        const std::string n = std::to_string(k);
+        page += "<sp<an id=" + n + ">text" + n + ">more" + n;
+        expected.push_back("<SPAN|ID=" + n + ">");
+        expected.push_back("<>");
+        expected.push_back("[text" + n + "more" + n + (k == 1999 ? " ]" : "]"));
+    }
+    EXPECT_EQ(Tokenize(page), expected);
+}
+
+// One parser reads page after page, as a search thread does: each page gives its own tokens only.
+TEST(HTMLTokenizer, AParserKeptForTheNextPageGivesThatPagesTokens) {
+    THTMLParser parser;
+    const std::string first = "<b>x>y<i>";
+    const std::string second = "<A HREF=\"u\">T";
+    parser.Data = first.data();
+    parser.Size = first.size();
+    parser.Execute();
+    EXPECT_EQ(Lines(parser), (Tokens{"<B>", "<>", "[xy]", "<I>"}));
+    parser.Data = second.data();
+    parser.Size = second.size();
+    parser.Execute();
+    EXPECT_EQ(Lines(parser), (Tokens{"<A|HREF=u>", "[T ]"}));
+    EXPECT_EQ(parser.Tokens[0].Name(), "A");
+    EXPECT_TRUE(parser.Tokens[0].NameIs("A"));
+    EXPECT_FALSE(parser.Tokens[0].NameIs("ABBR"));
 }
 
 } // namespace

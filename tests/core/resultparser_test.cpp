@@ -338,6 +338,24 @@ TEST(ResultParser, TextReadsAsShown) {
     }
 }
 
+// Element and attribute names are read in any letter case, as browsers read them.
+TEST(ResultParser, MarkupInAnyLetterCaseReadsAlike) {
+    const std::string lower =
+        "<html><body><script>x='<a href=\"http://bad.example/\">s</a>'</script><div><a "
+        "href=\"http://r.example/\"><span>Site</span><h3>The <b>real</b> title</h3></a><div>Snippet "
+        "<em>here</em></div></div><p><a class=\"x\" href=\"http://s.example/\"><div "
+        "class=\"Result-Title\">Named</div><div>s.example</div></a><p>Text two</p></body></html>";
+    const std::string mixed =
+        "<HTML><Body><SCRIPT>x='<a href=\"http://bad.example/\">s</a>'</sCrIpT><DIV><A "
+        "HREF=\"http://r.example/\"><SPAN>Site</SPAN><H3>The <B>real</B> title</h3></A><Div>Snippet "
+        "<EM>here</em></DIV></DIV><P><A Class=\"x\" Href=\"http://s.example/\"><DIV "
+        "CLASS=\"Result-Title\">Named</DIV><DIV>s.example</DIV></a><P>Text two</P></BODY></HTML>";
+    const std::vector<Result> expected = {{"http://r.example/", "The real title", "Snippet here"},
+                                          {"http://s.example/", "Named", "Text two"}};
+    EXPECT_EQ(Parse(lower), expected);
+    EXPECT_EQ(Parse(mixed), expected);
+}
+
 TEST(ResultParser, ControlCharactersNeverReachAResult) {
     const std::string page = std::string("<html><body><p><a href=\"http://site.example/ok") + '\0' +
                              "hidden\x01\">Ti\x1b[2Jtle\x07</a><br>Desc\x1b]0;x\x07ription</p></body></html>";
@@ -417,5 +435,29 @@ TEST(ResultParser, DisplayAddressesInTheAnchorAreNoTitle) {
         const auto results = Parse(std::string("<html><body><p>") + c.page + "</p></body></html>");
         ASSERT_EQ(results.size(), 1u) << c.page;
         EXPECT_EQ(results[0].title, c.title) << c.page;
+    }
+}
+
+// A title or description of nothing but control characters would show as nothing.
+TEST(ResultParser, TextOfControlCharactersAloneIsNoResult) {
+    struct Case {
+        std::string anchorText, after;
+        bool onlyLink;
+    };
+    const Case cases[] = {
+        {std::string(1, '\0'), "", true},
+        {"\x7f", "", true},
+        {"Title", "\x7f\x7f", false},
+    };
+    for (const Case& c : cases) {
+        Settings settings;
+        settings.onlyLink = c.onlyLink;
+        const std::string page = "<html><body><p><a href=\"http://a.org/\">" + c.anchorText + "</a><br>" +
+                                 c.after + "</p></body></html>";
+        EXPECT_TRUE(Parse(page, settings).empty()) << c.onlyLink;
+        // The anchor after it still counts.
+        const auto next = Parse(page + "<p><a href=\"http://b.org/\">Next</a> Text</p>", settings);
+        ASSERT_EQ(next.size(), 1u) << c.onlyLink;
+        EXPECT_EQ(next[0].link, "http://b.org/");
     }
 }

@@ -285,3 +285,38 @@ TEST(SessionFile, WindowedReaderAgreesWithTheWholeBuffer) {
         EXPECT_EQ(again, bytes) << window;
     }
 }
+
+// Real files read through the window one after another: a title longer than the window, a file
+// shorter than one window, and a cut copy, which fails whole with its reason.
+TEST(SessionFile, EachLoadReadsOnlyItsOwnFile) {
+    TempDir dir;
+    const auto save = [&](const std::string& name, int records, size_t titleSize) {
+        TSessionTree tree;
+        TSessionNode* folder = tree.AddItem(nullptr, Folder(name));
+        for (int i = 0; i < records; ++i)
+            tree.AddItem(folder, Record(std::string(titleSize, static_cast<char>('a' + i % 26))));
+        std::string error;
+        EXPECT_TRUE(SaveSessionFile(dir.file(name), tree, &error)) << error;
+        std::string bytes;
+        tree.SaveToStream(bytes);
+        return bytes;
+    };
+    const std::string large = save("large.vns", 3, 300000);
+    const std::string small = save("small.vns", 5, 10);
+    WriteFileBytes(dir.file("cut.vns"), small.substr(0, small.size() - 1));
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& [name, bytes] : {std::pair{"large.vns", large}, std::pair{"small.vns", small}}) {
+            TSessionTree back;
+            std::string error;
+            ASSERT_TRUE(LoadSessionFile(dir.file(name), back, &error)) << name << ": " << error;
+            std::string again;
+            back.SaveToStream(again);
+            EXPECT_EQ(again, bytes) << name;
+        }
+        TSessionTree cut;
+        std::string error;
+        EXPECT_FALSE(LoadSessionFile(dir.file("cut.vns"), cut, &error));
+        EXPECT_EQ(cut.Count(), 0);
+        EXPECT_NE(error.find("truncated or corrupt"), std::string::npos);
+    }
+}

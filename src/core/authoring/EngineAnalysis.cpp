@@ -258,24 +258,23 @@ TPageAnalysis AnalyseSearchPage(const std::string& page) {
     std::string title;
     bool inTitle = false;
     bool inScript = false;
-    for (const auto& item : tokenizer.Tokens) {
-        if (!item->IsTag()) {
+    for (const THTMLItem& tag : tokenizer.Tokens) {
+        if (!tag.IsTag()) {
             if (inTitle)
-                title += static_cast<const THTMLText&>(*item).Text;
+                title += tokenizer.DecodedText(tag);
             continue;
         }
-        const auto& tag = static_cast<const THTMLTag&>(*item);
-        if (tag.Name == "TITLE") {
+        if (tag.NameIs("TITLE")) {
             inTitle = true;
-        } else if (tag.Name == "/TITLE") {
+        } else if (tag.NameIs("/TITLE")) {
             inTitle = false;
-        } else if (tag.Name == "SCRIPT") {
+        } else if (tag.NameIs("SCRIPT")) {
             inScript = true;
-        } else if (tag.Name == "/SCRIPT") {
+        } else if (tag.NameIs("/SCRIPT")) {
             inScript = false;
-        } else if (tag.Name == "A" && !inScript) {
-            for (const THTMLParam& param : tag.Params) {
-                if (param.Name != "HREF")
+        } else if (tag.NameIs("A") && !inScript) {
+            for (const THTMLParam& param : tag.Params()) {
+                if (!param.NameIs("HREF"))
                     continue;
                 std::string word = ExtractLinkWord(DecodeHTMLReferences(param.Value));
                 word.erase(std::remove(word.begin(), word.end(), ' '), word.end());
@@ -305,30 +304,19 @@ std::vector<TPageAnchor> PageAnchors(const std::string& page, TResultParser& par
     THTMLParser tokenizer(page.data(), page.size());
     tokenizer.Execute();
     std::vector<TPageAnchor> anchors;
-    size_t cursor = 0;
-    for (const auto& item : tokenizer.Tokens) {
-        if (!item->IsTag())
+    const char* const begin = page.data();
+    for (const THTMLItem& tag : tokenizer.Tokens) {
+        if (!tag.IsTag() || !tag.NameIs("A"))
             continue;
-        const auto& tag = static_cast<const THTMLTag&>(*item);
-        const std::string_view text = tag.RawText;
-        // A tag stands in the page as "<" and its text, unless the tokenizer dropped a "<"
-        // inside it; such a tag is not placed, and the search for the next goes on from here.
-        size_t at = std::string::npos;
-        if (!text.empty()) {
-            at = page.find(text, cursor);
-            while (at != std::string::npos && (at == 0 || page[at - 1] != '<'))
-                at = page.find(text, at + 1);
-            if (at != std::string::npos) {
-                --at;
-                cursor = at + 1 + text.size();
-            }
-        }
-        if (tag.Name != "A")
-            continue;
-        for (const THTMLParam& param : tag.Params) {
-            if (param.Name != "HREF")
+        const std::string_view text = tag.RawText();
+        // A tag is a view into the page just after its "<", unless the tokenizer had to assemble
+        // it (a "<" dropped inside it); such a tag is not placed.
+        const bool inPage = text.data() > begin && text.data() <= begin + page.size();
+        const size_t at = inPage ? size_t(text.data() - begin) - 1 : std::string::npos;
+        for (const THTMLParam& param : tag.Params()) {
+            if (!param.NameIs("HREF"))
                 continue;
-            parser.Link = param.Value;
+            parser.Link.assign(param.Value);
             const bool kept = parser.NormalizeLink();
             anchors.push_back(
                 {int(anchors.size()) + 1, at, std::string(text), kept ? parser.Link : std::string()});

@@ -148,74 +148,83 @@ void DecodeReferences(std::string_view in, std::string& out) {
 
 } // namespace
 
-THTMLParam::THTMLParam(std::string rawText) : RawText(std::move(rawText)) {
-    const std::string_view raw(RawText);
-    const size_t eq = raw.find('=');
-    Name = UpperCased(raw.substr(0, eq));
-    if (eq == std::string_view::npos)
-        return;
-    std::string_view value = raw.substr(eq + 1);
-    if (value.size() > 1 && value.front() == '"' && value.back() == '"')
-        value = value.substr(1, value.size() - 2);
-    Value.assign(value);
+bool EqualsUpperAscii(std::string_view text, std::string_view upper) {
+    if (text.size() != upper.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (UpperAscii(text[i]) != upper[i])
+            return false;
+    return true;
 }
 
-THTMLTag::THTMLTag(std::string rawText) : THTMLItem(std::move(rawText), true) {
-    const std::string_view raw(RawText);
-    const size_t n = raw.size();
-    size_t i = 0;
-    while (i < n && TagCharClass(raw[i]) != kSeparator)
+THTMLParam SplitHTMLParam(std::string_view rawText) {
+    THTMLParam param;
+    param.RawText = rawText;
+    const size_t eq = rawText.find('=');
+    param.Name = rawText.substr(0, eq);
+    if (eq == std::string_view::npos)
+        return param;
+    std::string_view value = rawText.substr(eq + 1);
+    if (value.size() > 1 && value.front() == '"' && value.back() == '"')
+        value = value.substr(1, value.size() - 2);
+    param.Value = value;
+    return param;
+}
+
+void THTMLParams::Iterator::next() {
+    const size_t n = m_raw.size();
+    size_t i = m_pos;
+    while (i < n && TagCharClass(m_raw[i]) == kSeparator)
         ++i;
-    Name = UpperCased(raw.substr(0, i));
+    m_start = i;
     if (i == n)
         return;
-    ++i; // the separator after the name
-    // Attributes end at a separator outside double quotes; runs of separators give no empty ones.
-    // Two passes: find the attributes' bounds, then build them in a list of the right size.
-    struct Span {
-        size_t start, length;
-    };
-    Span spans[32];
-    std::vector<Span> more;
-    size_t count = 0;
-    auto add = [&](size_t start, size_t end) {
-        if (end <= start)
-            return;
-        if (count < 32)
-            spans[count] = {start, end - start};
-        else
-            more.push_back({start, end - start});
-        ++count;
-    };
-    size_t start = i;
     for (; i < n; ++i) {
-        const unsigned char kind = TagCharClass(raw[i]);
+        const unsigned char kind = TagCharClass(m_raw[i]);
         if (kind == kQuote) {
             // Inside quotes only the closing quote matters; without one the rest of the tag is quoted.
             ++i;
-            while (i < n && raw[i] != '"')
+            while (i < n && m_raw[i] != '"')
                 ++i;
+            if (i == n)
+                break;
         } else if (kind == kSeparator) {
-            add(start, i);
-            start = i + 1;
+            break;
         }
     }
-    add(start, n);
-    Params.reserve(count);
-    for (size_t k = 0; k < count; ++k) {
-        const Span& span = k < 32 ? spans[k] : more[k - 32];
-        Params.emplace_back(std::string(raw.substr(span.start, span.length)));
-    }
+    m_param = SplitHTMLParam(m_raw.substr(m_start, i - m_start));
+    m_pos = i;
 }
 
-THTMLText::THTMLText(std::string rawText) : THTMLItem(std::move(rawText), false) {
-    Text = DecodeHTMLText(RawText);
+THTMLItem::THTMLItem(std::string_view raw, bool isTag)
+    : m_data(raw.data()), m_size(static_cast<uint32_t>(raw.size())), m_nameSize(0), m_isTag(isTag) {
+    if (!isTag)
+        return;
+    size_t i = 0;
+    while (i < raw.size() && TagCharClass(raw[i]) != kSeparator)
+        ++i;
+    m_nameSize = static_cast<uint32_t>(i);
 }
 
-std::string DecodeHTMLText(const std::string& raw) {
-    // Line feeds become spaces and runs of spaces collapse to one; CR and tab stay.
-    std::string collapsed(raw.size(), '\0');
-    char* out = collapsed.data();
+std::string THTMLItem::UpperName() const {
+    return UpperCased(Name());
+}
+
+THTMLParams THTMLItem::Params() const {
+    const std::string_view raw = RawText();
+    return THTMLParams(m_nameSize < raw.size() ? raw.substr(m_nameSize + 1) : std::string_view());
+}
+
+std::string THTMLItem::Text() const {
+    return DecodeHTMLText(RawText());
+}
+
+namespace {
+// Decodes a text run into `out`: line feeds become spaces and runs of spaces collapse to one (CR
+// and tab stay), then the character references are decoded. `scratch` is working space.
+void DecodeTextInto(std::string_view raw, std::string& out, std::string& scratch) {
+    out.resize(raw.size());
+    char* collapsed = out.data();
     size_t n = 0;
     bool references = false;
     for (char c : raw) {
@@ -223,24 +232,36 @@ std::string DecodeHTMLText(const std::string& raw) {
             c = ' ';
         else if (c == '&')
             references = true;
-        if (c == ' ' && n > 0 && out[n - 1] == ' ')
+        if (c == ' ' && n > 0 && collapsed[n - 1] == ' ')
             continue;
-        out[n++] = c;
+        collapsed[n++] = c;
     }
-    collapsed.resize(n);
+    out.resize(n);
     if (!references)
-        return collapsed;
-    std::string decoded;
-    DecodeReferences(collapsed, decoded);
-    return decoded;
+        return;
+    DecodeReferences(out, scratch);
+    out.swap(scratch);
+}
+} // namespace
+
+std::string DecodeHTMLText(std::string_view raw) {
+    std::string out;
+    std::string scratch;
+    DecodeTextInto(raw, out, scratch);
+    return out;
 }
 
-std::string DecodeHTMLReferences(const std::string& text) {
-    if (text.find('&') == std::string::npos)
-        return text;
+std::string DecodeHTMLReferences(std::string_view text) {
+    if (text.find('&') == std::string_view::npos)
+        return std::string(text);
     std::string decoded;
     DecodeReferences(text, decoded);
     return decoded;
+}
+
+const std::string& THTMLParser::DecodedText(const THTMLItem& text) {
+    DecodeTextInto(text.RawText(), m_text, m_scratch);
+    return m_text;
 }
 
 namespace {
@@ -285,50 +306,101 @@ size_t FindClosingTag(const char* data, size_t size, size_t from, std::string_vi
 }
 } // namespace
 
+namespace {
+// A token's bytes while they are gathered: one run of the page while they can be, else copied
+// into the parser's assembly buffer (the rare tag with a "<" inside, text around a stray ">").
+class TokenBytes {
+public:
+    explicit TokenBytes(std::string& assembled) : m_assembled(assembled) {}
+
+    bool empty() const { return m_size == 0; }
+    // `inPage` is false for bytes from elsewhere, which are always copied.
+    void append(const char* p, size_t n, bool inPage = true) {
+        if (n == 0)
+            return;
+        if (inPage && !m_copied && (m_size == 0 || m_data + m_size == p)) {
+            if (m_size == 0)
+                m_data = p;
+            m_size += n;
+            return;
+        }
+        if (!m_copied || m_offset + m_size != m_assembled.size()) {
+            const std::string run(view());
+            m_offset = m_assembled.size();
+            m_assembled += run;
+            m_copied = true;
+        }
+        m_assembled.append(p, n);
+        m_size += n;
+    }
+    std::string_view view() const { return {m_copied ? m_assembled.data() + m_offset : m_data, m_size}; }
+    bool copied() const { return m_copied; }
+    size_t offset() const { return m_offset; }
+    void clear() {
+        m_size = 0;
+        m_copied = false;
+    }
+
+private:
+    std::string& m_assembled;
+    const char* m_data = nullptr;
+    size_t m_size = 0;
+    bool m_copied = false;
+    size_t m_offset = 0;
+};
+} // namespace
+
 void THTMLParser::Execute() {
+    Tokens.clear();
+    m_assembled.clear();
+    m_assembledTokens.clear();
     if (!Data || Size == 0)
         return;
+    // Token sizes are kept in 31 bits; pages are capped far below that.
+    const size_t size = std::min<size_t>(Size, (size_t{1} << 31) - 1);
     // Present-day pages hold one token per 20 to 180 bytes; reserve for the dense end of that.
-    Tokens.reserve(Tokens.size() + Size / 24 + 1);
-    std::string text;
-    std::string tag;
+    Tokens.reserve(size / 24 + 1);
+    TokenBytes text(m_assembled);
+    TokenBytes tag(m_assembled);
+    auto pushToken = [&](TokenBytes& bytes, bool isTag) {
+        if (bytes.copied())
+            m_assembledTokens.emplace_back(Tokens.size(), bytes.offset());
+        Tokens.emplace_back(bytes.view(), isTag);
+        bytes.clear();
+    };
     bool inTag = false;
     size_t i = 0;
-    while (i < Size) {
-        // Copy the run up to the next bracket in one go.
-        const size_t j = static_cast<size_t>(FindBracket(Data + i, Data + Size) - Data);
+    while (i < size) {
+        const size_t j = static_cast<size_t>(FindBracket(Data + i, Data + size) - Data);
         (inTag ? tag : text).append(Data + i, j - i);
-        if (j == Size)
+        if (j == size)
             break;
         i = j + 1;
         if (Data[j] == '<') {
-            if (!inTag && !text.empty()) {
-                Tokens.push_back(std::make_unique<THTMLText>(std::move(text)));
-                text.clear();
-            }
+            if (!inTag && !text.empty())
+                pushToken(text, false);
             inTag = true; // a "<" inside a tag is dropped
             continue;
         }
         // ">": ends a tag; outside a tag it gives a tag with an empty name.
         inTag = false;
-        auto element = std::make_unique<THTMLTag>(std::move(tag));
-        tag.clear();
+        pushToken(tag, true);
         // Script and style contents are no markup: pass over them up to their end tag.
-        std::string_view skipTo;
-        if (element->Name == "SCRIPT")
-            skipTo = "script";
-        else if (element->Name == "STYLE")
-            skipTo = "style";
-        Tokens.push_back(std::move(element));
-        if (!skipTo.empty())
-            i = FindClosingTag(Data, Size, i, skipTo);
+        const THTMLItem& element = Tokens.back();
+        if (element.NameIs("SCRIPT"))
+            i = FindClosingTag(Data, size, i, "script");
+        else if (element.NameIs("STYLE"))
+            i = FindClosingTag(Data, size, i, "style");
     }
     if (!inTag && !text.empty())
-        text.push_back('\n');
+        text.append("\n", 1, false);
     if (inTag && !tag.empty()) {
-        Tokens.push_back(std::make_unique<THTMLTag>(std::move(tag)));
+        pushToken(tag, true);
         inTag = false;
     }
     if (!inTag && !text.empty())
-        Tokens.push_back(std::make_unique<THTMLText>(std::move(text)));
+        pushToken(text, false);
+    // The assembly buffer has stopped growing: point its tokens at their bytes.
+    for (const auto& [index, offset] : m_assembledTokens)
+        Tokens[index].m_data = m_assembled.data() + offset;
 }

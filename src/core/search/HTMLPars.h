@@ -1,51 +1,95 @@
 #pragma once
-// A forgiving HTML tokenizer: splits a page at angle brackets into a flat list of tags and text
+// A forgiving HTML tokenizer: splits a page at angle brackets into a flat array of tags and text
 // runs. It builds no tree and knows no element types; script and style contents are passed over.
+// Tokens are views into the page: a tag's attributes are split and a text run is decoded only
+// when a reader asks for them, so that the parts of a page nobody reads cost only the scan.
 
 #include <cstddef>
-#include <memory>
+#include <cstdint>
+#include <iterator>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
-// One attribute of a tag: NAME=value as split from the tag's text.
-class THTMLParam {
-public:
-    explicit THTMLParam(std::string rawText);
+// Does `text` equal `upper` (given in upper case) with ASCII letter case ignored?
+bool EqualsUpperAscii(std::string_view text, std::string_view upper);
 
-    std::string Name;    // upper case, the part before the first "="
-    std::string Value;   // after the first "=", surrounding double quotes removed
-    std::string RawText; // the attribute as split from the tag
+// One attribute of a tag: NAME=value as split from the tag's text. The views point into the page.
+struct THTMLParam {
+    std::string_view Name;    // as written, the part before the first "="; compare with NameIs
+    std::string_view Value;   // after the first "=", surrounding double quotes removed
+    std::string_view RawText; // the attribute as split from the tag
+
+    bool NameIs(std::string_view upper) const { return EqualsUpperAscii(Name, upper); }
 };
 
-// A token: either a tag or a run of text (told by IsTag()).
-class THTMLItem {
+// Splits one attribute as a tag's attributes are split.
+THTMLParam SplitHTMLParam(std::string_view rawText);
+
+// The attributes of a tag, split one at a time as they are walked. Attributes end at a space,
+// tab, line feed, carriage return or form feed outside double quotes; runs of those give no
+// empty attributes.
+class THTMLParams {
 public:
-    virtual ~THTMLItem() = default;
-    bool IsTag() const { return m_isTag; }
+    class Iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = THTMLParam;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const THTMLParam*;
+        using reference = const THTMLParam&;
 
-    std::string RawText; // as in the page
+        Iterator(std::string_view raw, size_t pos) : m_raw(raw), m_pos(pos) { next(); }
+        const THTMLParam& operator*() const { return m_param; }
+        const THTMLParam* operator->() const { return &m_param; }
+        Iterator& operator++() {
+            next();
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return m_start == other.m_start; }
 
-protected:
-    THTMLItem(std::string rawText, bool isTag) : RawText(std::move(rawText)), m_isTag(isTag) {}
+    private:
+        void next();
+
+        std::string_view m_raw;
+        size_t m_pos;   // where the search for the next attribute begins
+        size_t m_start; // where the current attribute begins; the raw size at the end
+        THTMLParam m_param;
+    };
+
+    explicit THTMLParams(std::string_view attributes) : m_raw(attributes) {}
+    Iterator begin() const { return {m_raw, 0}; }
+    Iterator end() const { return {m_raw, m_raw.size()}; }
 
 private:
-    bool m_isTag;
+    std::string_view m_raw;
 };
 
-class THTMLTag : public THTMLItem {
+// A token: either a tag or a run of text (told by IsTag()), a view into the page.
+class THTMLItem {
 public:
-    // `rawText` is everything between "<" and ">".
-    explicit THTMLTag(std::string rawText);
+    THTMLItem(std::string_view raw, bool isTag);
 
-    std::string Name; // upper case: "A", "/A", "TD", "!--"
-    std::vector<THTMLParam> Params;
-};
+    bool IsTag() const { return m_isTag; }
+    // As in the page: for a tag everything between "<" and ">", for text the run itself.
+    std::string_view RawText() const { return {m_data, m_size}; }
 
-class THTMLText : public THTMLItem {
-public:
-    explicit THTMLText(std::string rawText);
+    // Tags: the name as written ("a", "/A", "TD", "!--") and its upper-case comparison.
+    std::string_view Name() const { return {m_data, m_nameSize}; }
+    bool NameIs(std::string_view upper) const { return EqualsUpperAscii(Name(), upper); }
+    std::string UpperName() const;
+    THTMLParams Params() const;
 
-    std::string Text; // line feeds as spaces, runs of spaces collapsed, character references decoded
+    // Text: line feeds as spaces, runs of spaces collapsed, character references decoded.
+    std::string Text() const;
+
+private:
+    friend class THTMLParser;
+    const char* m_data;
+    uint32_t m_size;
+    uint32_t m_nameSize : 31;
+    uint32_t m_isTag : 1;
 };
 
 class THTMLParser {
@@ -53,16 +97,27 @@ public:
     THTMLParser() = default;
     THTMLParser(const char* data, size_t size) : Data(data), Size(size) {}
 
-    // Appends the tokens of Data[0..Size) to Tokens. The page is not copied.
+    // Replaces Tokens with the tokens of Data[0..Size). The page is not copied and must outlive
+    // the tokens; the token array keeps its memory for the next page.
     void Execute();
+    // A text token's decoded text, in a buffer of the parser's that the next call reuses.
+    const std::string& DecodedText(const THTMLItem& text);
 
     const char* Data = nullptr;
     size_t Size = 0;
-    std::vector<std::unique_ptr<THTMLItem>> Tokens;
+    std::vector<THTMLItem> Tokens;
+
+private:
+    // The rare token whose bytes are not one run of the page (a "<" dropped inside a tag, text
+    // continuing after a stray ">", the final line feed) is assembled here.
+    std::string m_assembled;
+    std::vector<std::pair<size_t, size_t>> m_assembledTokens; // token index, offset in m_assembled
+    std::string m_text;
+    std::string m_scratch;
 };
 
 // Decodes a text run as a text token does: line feeds as spaces, runs of spaces collapsed,
 // character references decoded.
-std::string DecodeHTMLText(const std::string& raw);
+std::string DecodeHTMLText(std::string_view raw);
 // Decodes only the character references (as in an attribute value such as a link).
-std::string DecodeHTMLReferences(const std::string& text);
+std::string DecodeHTMLReferences(std::string_view text);

@@ -35,23 +35,26 @@ void AppendShownText(std::string& out, const std::string& text, bool breakBefore
 bool IsInlineElement(std::string_view name) {
     if (!name.empty() && name[0] == '/')
         name.remove_prefix(1);
+    if (name.size() > 6)
+        return false;
     static const std::string_view kInline[] = {"A",    "ABBR", "B",    "BDI",   "CITE", "CODE",   "EM",
                                                "FONT", "I",    "MARK", "SMALL", "SPAN", "STRONG", "SUB",
                                                "SUP",  "TIME", "U",    "WBR",   "!--"};
     for (std::string_view inlineName : kInline)
-        if (name == inlineName)
+        if (EqualsUpperAscii(name, inlineName))
             return true;
     return false;
 }
 
 // A heading, or an element whose class names it a title: inside a result's anchor it holds the
 // title alone, apart from the site name and display address around it.
-bool IsTitleElement(const THTMLTag& tag) {
-    const std::string& name = tag.Name;
-    if (name.size() == 2 && name[0] == 'H' && name[1] >= '1' && name[1] <= '6')
+bool IsTitleElement(const THTMLItem& tag) {
+    const std::string_view name = tag.Name();
+    if (name.size() == 2 && (name[0] == 'H' || name[0] == 'h') && name[1] >= '1' && name[1] <= '6')
         return true;
-    for (const THTMLParam& param : tag.Params)
-        if (param.Name == "CLASS" && ToLowerAscii(param.Value).find("title") != std::string::npos)
+    for (const THTMLParam& param : tag.Params())
+        if (param.NameIs("CLASS") &&
+            ToLowerAscii(std::string(param.Value)).find("title") != std::string::npos)
             return true;
     return false;
 }
@@ -80,6 +83,11 @@ bool IsHostName(std::string_view text) {
 // The path steps of an address shown in pieces (" › wiki › Civil_code").
 bool IsAddressSteps(std::string_view text) {
     return TrimSpaces(text).starts_with(kAddressStep);
+}
+
+// Raw page text that shows something (not only white space).
+bool HasVisibleText(std::string_view raw) {
+    return raw.find_first_not_of(" \t\r\n\f") != std::string_view::npos;
 }
 
 // A display address shown inside a result's anchor beside its title ("en.wikipedia.org › wiki",
@@ -133,7 +141,11 @@ bool IsBareHttp(std::string_view s) {
 size_t FindNoCase(std::string_view text, std::string_view part, size_t from) {
     if (part.size() > text.size())
         return std::string::npos;
+    const char first = part.empty() ? '\0' : part[0];
+    const char firstUpper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
     for (size_t i = from; i + part.size() <= text.size(); ++i) {
+        if (!part.empty() && text[i] != first && text[i] != firstUpper)
+            continue;
         size_t k = 0;
         while (k < part.size() && LowerAscii(text[i + k]) == part[k])
             ++k;
@@ -192,7 +204,11 @@ std::string Base64Target(std::string_view href) {
             ++j;
         if (j - i >= kShortest)
             for (size_t marker = 0; marker <= 2; ++marker) {
-                std::string target = DecodeBase64(href.substr(i + marker, j - i - marker));
+                const std::string_view encoded = href.substr(i + marker, j - i - marker);
+                // The first 12 characters decode to the scheme: most runs are ruled out by them.
+                if (!StartsWithWebScheme(DecodeBase64(encoded.substr(0, 12))))
+                    continue;
+                std::string target = DecodeBase64(encoded);
                 bool printable = StartsWithWebScheme(target);
                 for (char c : target)
                     printable = printable && static_cast<unsigned char>(c) > ' ';
@@ -410,18 +426,16 @@ void TResultParser::CollectDescription() {
     const size_t current = Cursor - 1;
     size_t i = current;
     while (i + 1 < tokens.size()) {
-        const THTMLItem& item = *tokens[i];
+        const THTMLItem& item = tokens[i];
         if (item.IsTag()) {
-            const std::string& name = static_cast<const THTMLTag&>(item).Name;
-            if (name == "A" || name == "/A")
+            if (item.NameIs("A") || item.NameIs("/A"))
                 break;
-            m_textBreak = m_textBreak || !IsInlineElement(name);
-            m_marked = m_marked || CarriesResultMark(static_cast<const THTMLTag&>(item));
+            m_textBreak = m_textBreak || !IsInlineElement(item.Name());
+            m_marked = m_marked || CarriesResultMark(item);
         } else {
-            const std::string& text = static_cast<const THTMLText&>(item).Text;
-            AppendShownText(Description, text, m_textBreak);
+            AppendShownText(Description, Tokenizer.DecodedText(item), m_textBreak);
             m_textBreak = false;
-            if (text.find_first_not_of(' ') != std::string::npos)
+            if (HasVisibleText(item.RawText()))
                 m_marked = false;
         }
         ++i;
@@ -444,10 +458,10 @@ bool TResultParser::PassesExtensionFilter() const {
     return ExcludeExtMode ? !listed : listed;
 }
 
-bool TResultParser::CarriesResultMark(const THTMLTag& tag) const {
+bool TResultParser::CarriesResultMark(const THTMLItem& tag) const {
     if (ResultMarks.empty())
         return false;
-    const std::string raw = ToLowerAscii(tag.RawText);
+    const std::string raw = ToLowerAscii(std::string(tag.RawText()));
     return std::any_of(ResultMarks.begin(), ResultMarks.end(),
                        [&](const std::string& mark) { return Contains(raw, mark); });
 }
@@ -468,32 +482,31 @@ bool TResultParser::FindNext() {
     for (;;) {
         if (Cursor >= tokens.size())
             return false;
-        const THTMLItem& item = *tokens[Cursor++];
+        const THTMLItem& item = tokens[Cursor++];
         if (item.IsTag()) {
-            const THTMLTag& tag = static_cast<const THTMLTag&>(item);
-            // Names are upper case; the skip stack holds them as met.
-            const std::string& name = tag.Name;
+            // Names are compared in upper case; the skip stack holds them so.
+            const std::string_view name = item.Name();
             m_textBreak = m_textBreak || !IsInlineElement(name);
-            if (name == "SCRIPT") {
+            if (item.NameIs("SCRIPT")) {
                 inSkip = true;
-                SkipStack.push_back(name);
+                SkipStack.push_back("SCRIPT");
             }
             if (inSkip) {
                 if (SkipStack.empty()) {
                     inSkip = false;
                 } else if (name.size() == SkipStack.back().size() + 1 && name[0] == '/' &&
-                           name.compare(1, std::string::npos, SkipStack.back()) == 0) {
+                           EqualsUpperAscii(name.substr(1), SkipStack.back())) {
                     SkipStack.pop_back();
                     inSkip = !SkipStack.empty();
                 }
-            } else if (name == "A") {
+            } else if (item.NameIs("A")) {
                 // The anchor uses up the marks met before it.
-                const bool marked = std::exchange(m_marked, false) || CarriesResultMark(tag);
-                for (const THTMLParam& param : tag.Params) {
-                    if (param.Name != "HREF")
+                const bool marked = std::exchange(m_marked, false) || CarriesResultMark(item);
+                for (const THTMLParam& param : item.Params()) {
+                    if (!param.NameIs("HREF"))
                         continue;
                     const std::string pendingKey = Link.empty() ? std::string() : m_linkKey;
-                    Link = param.Value;
+                    Link.assign(param.Value);
                     LinkOutcome outcome = FilterLink();
                     if (outcome == LinkOutcome::Accepted && !marked && !ResultMarks.empty()) {
                         Link.clear();
@@ -520,48 +533,50 @@ bool TResultParser::FindNext() {
                     }
                     break;
                 }
-            } else if (name == "/A") {
+            } else if (item.NameIs("/A")) {
                 if (inAnchor && Title.empty())
                     Title = shownAddress;
                 inAnchor = false;
                 titleElement.clear();
             } else if (inAnchor && !titleElement.empty()) {
-                if (name == titleElement)
+                if (item.NameIs(titleElement))
                     ++titleDepth;
-                else if (name[0] == '/' && name.compare(1, std::string::npos, titleElement) == 0 &&
+                else if (!name.empty() && name[0] == '/' && EqualsUpperAscii(name.substr(1), titleElement) &&
                          --titleDepth == 0)
                     titleDone = true;
-            } else if (inAnchor && !titleDone && IsTitleElement(tag)) {
+            } else if (inAnchor && !titleDone && IsTitleElement(item)) {
                 Title.clear();
-                titleElement = name;
+                titleElement = item.UpperName();
                 titleDepth = 1;
                 retitle = false;
             }
-            if (!inSkip && name != "A" && !m_marked && CarriesResultMark(tag))
+            if (!inSkip && !item.NameIs("A") && !m_marked && CarriesResultMark(item))
                 m_marked = true;
         } else {
-            const std::string& text = static_cast<const THTMLText&>(item).Text;
-            if (text.find_first_not_of(' ') != std::string::npos)
+            if (m_marked && HasVisibleText(item.RawText()))
                 m_marked = false; // marks hold only for the tags right before an anchor
-            if (inAnchor && retitle) {
-                std::string piece;
-                AppendShownText(piece, text, false); // no leading space: blank text gives nothing
-                if (!piece.empty() && !IsDisplayAddress(piece)) {
-                    Title = std::move(piece);
-                    retitle = false;
-                }
-            } else if (inAnchor && IsDisplayAddress(text)) {
-                // A host name taken for title text was the first piece of the address.
-                if (!titleDone && IsAddressSteps(text) && IsHostName(TrimSpaces(Title))) {
-                    shownAddress = TrimSpaces(Title);
-                    Title.clear();
-                }
-                if (!titleDone)
-                    AppendShownText(shownAddress, text, false);
-            } else if (inAnchor) {
-                // Appended in place: an anchor left open may run over much of the page.
-                if (!titleDone)
+            if (inAnchor) {
+                // Text is decoded only where it is kept.
+                const std::string& text = Tokenizer.DecodedText(item);
+                if (retitle) {
+                    std::string piece;
+                    AppendShownText(piece, text, false); // no leading space: blank text gives nothing
+                    if (!piece.empty() && !IsDisplayAddress(piece)) {
+                        Title = std::move(piece);
+                        retitle = false;
+                    }
+                } else if (IsDisplayAddress(text)) {
+                    // A host name taken for title text was the first piece of the address.
+                    if (!titleDone && IsAddressSteps(text) && IsHostName(TrimSpaces(Title))) {
+                        shownAddress = TrimSpaces(Title);
+                        Title.clear();
+                    }
+                    if (!titleDone)
+                        AppendShownText(shownAddress, text, false);
+                } else if (!titleDone) {
+                    // Appended in place: an anchor left open may run over much of the page.
                     AppendShownText(Title, text, m_textBreak);
+                }
             } else if (!Link.empty() && !Title.empty() && !OnlyLink)
                 CollectDescription();
             m_textBreak = false;
@@ -595,6 +610,14 @@ bool TResultParser::FindNext() {
         if (found) {
             Title = StripControlChars(TrimControl(Title));
             Description = StripControlChars(Description);
+            // Text of nothing but control characters shows nothing: that is no result.
+            if (Title.empty() || Description.empty()) {
+                found = false;
+                Title.clear();
+                Description.clear();
+            }
+        }
+        if (found) {
             // Only returned links count as seen: an anchor that repeats the link of the pending
             // result (an icon or display-address anchor before the title) restarts its title.
             SeenLinks.insert(m_linkKey);

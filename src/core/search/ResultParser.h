@@ -57,7 +57,7 @@ private:
     LinkOutcome FilterLink();
     void CollectDescription();
     bool PassesExtensionFilter() const;
-    bool CarriesResultMark(const THTMLTag& tag) const;
+    bool CarriesResultMark(const THTMLItem& tag) const;
 
     std::string m_linkKey;  // the current Link lower-cased and decoded, as the tests see it
     std::string m_domainOf; // the BaseURL that m_domain and m_bareDomain were made from

@@ -48,9 +48,10 @@ bool BreaksText(const std::string& name) {
     return kBlocks.count(name[0] == '/' ? name.substr(1) : name) > 0;
 }
 
-bool NamesTitle(const THTMLTag& tag) {
-    for (const THTMLParam& param : tag.Params)
-        if (param.Name == "CLASS" && ToLowerAscii(param.Value).find("title") != std::string::npos)
+bool NamesTitle(const THTMLItem& tag) {
+    for (const THTMLParam& param : tag.Params())
+        if (param.NameIs("CLASS") &&
+            ToLowerAscii(std::string(param.Value)).find("title") != std::string::npos)
             return true;
     return false;
 }
@@ -66,20 +67,21 @@ std::set<std::string> ShownTitles(const std::string& page) {
     };
     std::vector<Open> open;
     std::set<std::string> titles;
-    for (const auto& token : tokenizer.Tokens) {
-        if (!token->IsTag()) {
+    for (const THTMLItem& tag : tokenizer.Tokens) {
+        if (!tag.IsTag()) {
+            const std::string& text = tokenizer.DecodedText(tag);
             for (Open& o : open)
-                o.text += static_cast<const THTMLText&>(*token).Text;
+                o.text += text;
             continue;
         }
-        const auto& tag = static_cast<const THTMLTag&>(*token);
-        if (tag.Name.empty())
+        if (tag.Name().empty())
             continue;
-        if (BreaksText(tag.Name))
+        const std::string tagName = tag.UpperName();
+        if (BreaksText(tagName))
             for (Open& o : open)
                 o.text += ' ';
-        if (tag.Name[0] == '/') {
-            const std::string name = tag.Name.substr(1);
+        if (tagName[0] == '/') {
+            const std::string name = tagName.substr(1);
             for (size_t k = open.size(); k-- > 0;)
                 if (open[k].name == name && --open[k].depth == 0) {
                     titles.insert(Normalized(open[k].text));
@@ -88,10 +90,10 @@ std::set<std::string> ShownTitles(const std::string& page) {
             continue;
         }
         for (Open& o : open)
-            if (o.name == tag.Name)
+            if (o.name == tagName)
                 ++o.depth;
-        if (IsHeading(tag.Name) || NamesTitle(tag))
-            open.push_back({tag.Name, 1, {}});
+        if (IsHeading(tagName) || NamesTitle(tag))
+            open.push_back({tagName, 1, {}});
     }
     return titles;
 }

@@ -9,22 +9,30 @@
 namespace {
 const char* const kOneSpace = " ";
 
+// The texts of a payload, then its fixed-size fields, written in one piece.
+template <size_t N> char* PutTexts(ByteWriter& w, const std::string_view (&texts)[N], size_t fixedSize) {
+    size_t size = fixedSize;
+    for (std::string_view text : texts)
+        size += byte_put::StringSize(text);
+    char* p = w.extend(size);
+    for (std::string_view text : texts)
+        p = byte_put::String(p, text);
+    return p;
+}
+
 void WriteFolder(const TEntryPRec& f, ByteWriter& w) {
-    w.string(f.Keywords);
-    w.string(f.Category);
-    w.string(f.Package);
-    w.string(f.Description);
-    w.string(kOneSpace);
-    w.string(kOneSpace);
-    w.string(kOneSpace);
-    w.float64(f.Date);
-    w.int32(f.SchemeIndex);
-    w.int32(0); // LastRecordIndex lives in memory only
-    w.int32(0);
-    w.int32(0);
-    w.byte(0);
-    w.byte(0);
-    w.byte(0);
+    const std::string_view texts[] = {f.Keywords, f.Category, f.Package, f.Description,
+                                      kOneSpace,  kOneSpace,  kOneSpace};
+    char* p = PutTexts(w, texts, 8 + 4 * 4 + 3);
+    p = byte_put::Float64(p, f.Date);
+    p = byte_put::Int32(p, f.SchemeIndex);
+    p = byte_put::Int32(p, 0); // LastRecordIndex lives in memory only
+    p = byte_put::Int32(p, 0);
+    p = byte_put::Int32(p, 0);
+    p = byte_put::Byte(p, 0);
+    p = byte_put::Byte(p, 0);
+    byte_put::Byte(p, 0);
+    w.done();
 }
 
 void ReadFolder(TEntryPRec& f, ByteReader& r) {
@@ -46,25 +54,22 @@ void ReadFolder(TEntryPRec& f, ByteReader& r) {
 }
 
 void WriteRecord(const TEntryRec& e, ByteWriter& w) {
-    w.string(e.Title);
-    w.string(e.Link);
-    w.string(e.Description);
-    w.string(e.Source);
-    w.string(kOneSpace);
-    w.string(kOneSpace);
-    w.string(kOneSpace);
-    w.flag(e.Read);
-    w.flag(e.Parked);
-    w.int32(0);
-    w.int32(0);
-    w.int32(0);
-    w.float64(e.Date);
-    w.int32(e.Score);
-    w.int32(e.Status);
-    w.int32(e.DocSize);
-    w.byte(0);
-    w.byte(0);
-    w.flag(e.LocalFile);
+    const std::string_view texts[] = {e.Title,   e.Link,    e.Description, e.Source,
+                                      kOneSpace, kOneSpace, kOneSpace};
+    char* p = PutTexts(w, texts, 2 + 3 * 4 + 8 + 3 * 4 + 3);
+    p = byte_put::Byte(p, e.Read ? 1 : 0);
+    p = byte_put::Byte(p, e.Parked ? 1 : 0);
+    p = byte_put::Int32(p, 0);
+    p = byte_put::Int32(p, 0);
+    p = byte_put::Int32(p, 0);
+    p = byte_put::Float64(p, e.Date);
+    p = byte_put::Int32(p, e.Score);
+    p = byte_put::Int32(p, e.Status);
+    p = byte_put::Int32(p, e.DocSize);
+    p = byte_put::Byte(p, 0);
+    p = byte_put::Byte(p, 0);
+    byte_put::Byte(p, e.LocalFile ? 1 : 0);
+    w.done();
 }
 
 void ReadRecord(TEntryRec& e, ByteReader& r) {

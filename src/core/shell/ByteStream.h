@@ -10,6 +10,37 @@
 #include <string>
 #include <string_view>
 
+// Little-endian encoders writing at `p`; each returns the position after what it wrote.
+namespace byte_put {
+inline char* Int32(char* p, int32_t v) {
+    const uint32_t u = static_cast<uint32_t>(v);
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<char>((u >> (8 * i)) & 0xff);
+    return p + 4;
+}
+inline char* Byte(char* p, uint8_t v) {
+    *p = static_cast<char>(v);
+    return p + 1;
+}
+inline char* Float64(char* p, double v) {
+    uint64_t u;
+    std::memcpy(&u, &v, 8);
+    for (int i = 0; i < 8; ++i)
+        p[i] = static_cast<char>((u >> (8 * i)) & 0xff);
+    return p + 8;
+}
+// A length-prefixed string.
+inline char* String(char* p, std::string_view s) {
+    p = Int32(p, static_cast<int32_t>(s.size()));
+    if (!s.empty())
+        std::memcpy(p, s.data(), s.size());
+    return p + s.size();
+}
+inline size_t StringSize(std::string_view s) {
+    return 4 + s.size();
+}
+} // namespace byte_put
+
 class ByteWriter {
 public:
     explicit ByteWriter(std::string& out) : m_out(out) {}
@@ -26,9 +57,7 @@ public:
     }
 
     void int32(int32_t v) {
-        uint32_t u = static_cast<uint32_t>(v);
-        char b[4] = {char(u & 0xff), char((u >> 8) & 0xff), char((u >> 16) & 0xff), char((u >> 24) & 0xff)};
-        m_out.append(b, 4);
+        byte_put::Int32(extend(4), v);
         maybeFlush();
     }
     void uint32(uint32_t v) { int32(static_cast<int32_t>(v)); }
@@ -38,19 +67,21 @@ public:
     }
     void flag(bool v) { byte(v ? 1 : 0); }
     void float64(double v) {
-        uint64_t u;
-        std::memcpy(&u, &v, 8);
-        char b[8];
-        for (int i = 0; i < 8; ++i)
-            b[i] = char((u >> (8 * i)) & 0xff);
-        m_out.append(b, 8);
+        byte_put::Float64(extend(8), v);
         maybeFlush();
     }
     void string(std::string_view s) {
-        int32(static_cast<int32_t>(s.size()));
-        m_out.append(s.data(), s.size());
+        byte_put::String(extend(byte_put::StringSize(s)), s);
         maybeFlush();
     }
+    // Room for `n` bytes at the end, for the caller to fill with the byte_put encoders in one go
+    // (a whole record costs one size check instead of one per field); then call done().
+    char* extend(size_t n) {
+        const size_t at = m_out.size();
+        m_out.resize(at + n);
+        return m_out.data() + at;
+    }
+    void done() { maybeFlush(); }
 
 private:
     void maybeFlush() {

@@ -15,6 +15,11 @@ void AppendHex(std::string& out, const char* format, unsigned value) {
 } // namespace
 
 std::string StripControlChars(std::string_view text) {
+    size_t clean = 0;
+    while (clean < text.size() && !IsC0OrDel(static_cast<unsigned char>(text[clean])))
+        ++clean;
+    if (clean == text.size())
+        return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (const char ch : text) {
