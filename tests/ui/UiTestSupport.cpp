@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include "core/shell/AppPaths.h"
 #include "ui/options/OptionsCommands.h"
 #include "ui/shell/LangUnit.h"
 
@@ -36,6 +37,8 @@ void ResetLanguages(const TestDataFolder& data) {
 }
 
 TestWindow::TestWindow(const TestDataFolder& data, bool start, const QString& argument) {
+    // The window runs as if installed in the data folder: its help and languages are there.
+    SetProgramDataPath(data.appPath());
     log = std::make_unique<TLogFile>(data.appPath() + "questrel.log");
     log->open();
     window = std::make_unique<TQuestrelWindow>(log.get(), data.appPath(), data.settingsPath().toStdString());
@@ -57,6 +60,7 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_STATE_HOME", (home.path() + QStringLiteral("/state")).toUtf8());
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,18 +1,23 @@
 // The log window, the about box, the start-up window, the external browser and the
 // feedback mails.
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
 #include "app/Startup.h"
 #include "core/shell/finder_utils.h"
+#include "ui/browser/BrowserTabs.h"
 #include "ui/shell/About.h"
 #include "ui/shell/ExternalBrowser.h"
 #include "ui/shell/Feedback.h"
@@ -255,6 +260,35 @@ TEST_F(DialogsTest, HelpCommandsOpenThePagesOfTheLanguageInTheBrowser) {
         EXPECT_TRUE(arg.startsWith(QStringLiteral("file://"))) << arg.toStdString();
         EXPECT_TRUE(arg.endsWith(QStringLiteral("Help/") + QLatin1String(c.page))) << arg.toStdString();
     }
+}
+
+TEST_F(DialogsTest, HelpWithoutADesktopBrowserOpensInABrowserTabElseSaysSo) {
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    FakeDesktop desktop; // names no browser
+    TestWindow w(data);
+    TBrowserTabs* tabs = w.window->BrowserTabs();
+    const int before = tabs->TabCount();
+    w.form->Action(QStringLiteral("actFirstStep"))->trigger();
+    EXPECT_EQ(tabs->TabCount(), before + 1);
+    EXPECT_TRUE(tabs->ShownBrowser());
+    const QString page = QUrl::fromLocalFile(data.path(QStringLiteral("Help/English/qstart.htm"))).toString();
+    QFile log(data.path(QStringLiteral("questrel.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("Creating browser for ") + page));
+
+    // Neither a desktop browser nor a tab: a message naming the page, never nothing at all.
+    w.form->OpenInBrowserTab = [](const QString&) { return false; };
+    QString shown;
+    QTimer::singleShot(0, w.form, [&shown] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->accept();
+        }
+    });
+    EXPECT_FALSE(w.form->ShowHelpTopic(QStringLiteral("main.htm")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("main.htm"))) << shown.toStdString();
+    EXPECT_EQ(tabs->TabCount(), before + 1);
 }
 
 TEST(ExternalBrowserTest, NoDefaultBrowserMeansEmptyCommand) {

@@ -479,7 +479,7 @@ TEST_F(SearchWindowsTest, SearchDialogCaptionsHistoryAndImmediateSettings) {
     TFinderOpts& opts = w->form->Opts;
     opts.AutoDeleteDup = false;
     {
-        TfmSearch d(opts, w->form->AppPath(), s->KeywordHistory(), state);
+        TfmSearch d(opts, w->form->UserDataPath(), s->KeywordHistory(), state);
         d.Prepare(false);
         d.show();
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Search in \"Web\" [Test]"));
@@ -525,7 +525,7 @@ TEST_F(SearchWindowsTest, SearchDialogCaptionsHistoryAndImmediateSettings) {
     EXPECT_FALSE(opts.DoLocalSearch);
 
     // The new-search form starts on the category page; Next shows the keywords.
-    TfmSearch n(opts, w->form->AppPath(), s->KeywordHistory(), state);
+    TfmSearch n(opts, w->form->UserDataPath(), s->KeywordHistory(), state);
     n.NewSearch = true;
     n.Prepare(false);
     n.show();
@@ -623,7 +623,7 @@ TEST_F(SearchWindowsTest, SpellCheckerCorrectionsLandInTheKeywordsBox) {
     opts.SpellShowMessage = false;
     const QString custom = data.path(QStringLiteral("custom.dic"));
     opts.SpellCustomDic = QStringToBytes(custom);
-    TfmSearch d(opts, w->form->AppPath(), s->KeywordHistory(), state);
+    TfmSearch d(opts, w->form->UserDataPath(), s->KeywordHistory(), state);
     d.Prepare(false);
     d.show();
     d.edSearchString()->setEditText(QStringLiteral("speling questrelword chekc"));
