@@ -16,15 +16,11 @@ const auto visitCategory = [](auto& c, auto&& v) { VisitCategoryFields(c, v); };
 const auto visitEntry = [](auto& e, auto&& v) { VisitCatEngineFields(e, v); };
 
 int runShow(const std::vector<std::string>& args) {
-    if (WantsHelp(args)) {
-        PrintUsage(kShow);
-        return kExitOk;
-    }
-    ArgReader a(args, {}, {"--json"});
-    if (!a.ok())
-        return UsageError(kShow, a.error());
-    if (a.positional().size() != 1)
-        return UsageError(kShow, "one category file is expected");
+    int exitCode = kExitOk;
+    const std::optional<ArgReader> options = OneFileArgs(kShow, args, {"--json"}, "category", exitCode);
+    if (!options)
+        return exitCode;
+    const ArgReader& a = *options;
     const std::string path = a.positional()[0];
     TCatEntry category;
     TCatEngineList entries;

@@ -112,6 +112,26 @@ bool WantsHelp(const std::vector<std::string>& args) {
            std::find(args.begin(), args.end(), "-h") != args.end();
 }
 
+std::optional<ArgReader> OneFileArgs(const CliCommand& command, const std::vector<std::string>& args,
+                                     const std::vector<std::string>& flags, const std::string& fileKind,
+                                     int& exitCode) {
+    if (WantsHelp(args)) {
+        PrintUsage(command);
+        exitCode = kExitOk;
+        return std::nullopt;
+    }
+    ArgReader reader(args, {}, flags);
+    if (!reader.ok()) {
+        exitCode = UsageError(command, reader.error());
+        return std::nullopt;
+    }
+    if (reader.positional().size() != 1) {
+        exitCode = UsageError(command, "one " + fileKind + " file is expected");
+        return std::nullopt;
+    }
+    return reader;
+}
+
 bool ReadJsonObject(const std::string& path, QJsonObject& object, std::string& error) {
     QFile f(QString::fromStdString(path));
     const bool opened = path == "-" ? f.open(stdin, QIODevice::ReadOnly) : f.open(QIODevice::ReadOnly);

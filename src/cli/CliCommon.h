@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -60,6 +61,14 @@ int UsageError(const CliCommand& command, const std::string& message);
 int Failure(const std::string& message);
 bool WantsHelp(const std::vector<std::string>& args);
 void PrintUsage(const CliCommand& command);
+
+// The start of a command that reads one file and takes flags only: "--help" prints the usage and
+// wrong usage is reported; then nothing is returned and `exitCode` says how the command ends.
+// Otherwise the options, with the file as the one positional argument. `fileKind` names the file
+// in the usage message ("engine": "one engine file is expected").
+std::optional<ArgReader> OneFileArgs(const CliCommand& command, const std::vector<std::string>& args,
+                                     const std::vector<std::string>& flags, const std::string& fileKind,
+                                     int& exitCode);
 
 // Ordered JSON output (QJsonObject would sort the keys).
 class JsonWriter {

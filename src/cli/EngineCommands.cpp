@@ -13,15 +13,11 @@ extern const CliCommand kShow;
 extern const CliCommand kWrite;
 
 int runShow(const std::vector<std::string>& args) {
-    if (WantsHelp(args)) {
-        PrintUsage(kShow);
-        return kExitOk;
-    }
-    ArgReader a(args, {}, {"--json"});
-    if (!a.ok())
-        return UsageError(kShow, a.error());
-    if (a.positional().size() != 1)
-        return UsageError(kShow, "one engine file is expected");
+    int exitCode = kExitOk;
+    const std::optional<ArgReader> options = OneFileArgs(kShow, args, {"--json"}, "engine", exitCode);
+    if (!options)
+        return exitCode;
+    const ArgReader& a = *options;
     const std::string path = a.positional()[0];
     TEngine engine;
     std::string error;

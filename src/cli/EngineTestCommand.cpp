@@ -4,6 +4,7 @@
 
 #include "cli/CliCommon.h"
 #include "cli/CliSettings.h"
+#include "cli/PageResults.h"
 #include "core/authoring/EngineAnalysis.h"
 #include "core/engines/CategoryLibrary.h"
 #include "core/shell/FileUtil.h"
@@ -20,36 +21,6 @@ std::string DownloadFailureText(const TDownloadOutcome& outcome) {
     default:
         return outcome.Message;
     }
-}
-
-void PrintResults(const std::string& source, const std::vector<TTestResult>& results, bool asJson) {
-    if (asJson) {
-        JsonWriter json;
-        json.beginObject();
-        json.field("source", source);
-        json.beginArray("results");
-        for (const TTestResult& r : results) {
-            json.beginObject();
-            json.field("Link", r.Link);
-            json.field("Title", r.Title);
-            json.field("Description", r.Description);
-            json.endObject();
-        }
-        json.endArray();
-        json.endObject();
-        std::cout << json.str() << "\n";
-        return;
-    }
-    int n = 0;
-    for (const TTestResult& r : results) {
-        const std::string number = std::to_string(++n) + ". ";
-        const std::string indent(number.size(), ' ');
-        std::cout << number << ShownText(r.Title) << "\n"
-                  << indent << ShownText(r.Link) << "\n"
-                  << indent << ShownText(r.Description) << "\n";
-    }
-    std::cout << results.size() << (results.size() == 1 ? " result" : " results") << " from "
-              << ShownText(source) << "\n";
 }
 
 int runTest(const std::vector<std::string>& args) {
@@ -77,8 +48,7 @@ int runTest(const std::vector<std::string>& args) {
     std::string source;
     if (a.has("--page")) {
         source = a.value("--page");
-        const int64_t maxPage = static_cast<int64_t>(std::max(1, settings.MaxPageSizeMB)) * 1024 * 1024;
-        if (!ReadWholeFile(source, page, &error, maxPage))
+        if (!ReadPageFile(source, page, error))
             return Failure(source + ": " + error);
     } else {
         if (!ScriptHasMacro(engine))
@@ -94,7 +64,7 @@ int runTest(const std::vector<std::string>& args) {
     std::vector<TTestResult> results;
     if (!ParseTestPage(engine, keywords, page, results))
         return Failure(ShownText(source) + ": the page holds nothing that could be parsed");
-    PrintResults(source, results, a.has("--json"));
+    PrintPageResults(results, a.has("--json"), source);
     return kExitOk;
 }
 

@@ -30,15 +30,11 @@ int packageFailure(const std::string& path, const TPackageFailure& failure) {
 }
 
 int runShow(const std::vector<std::string>& args) {
-    if (WantsHelp(args)) {
-        PrintUsage(kShow);
-        return kExitOk;
-    }
-    ArgReader a(args, {}, {"--json"});
-    if (!a.ok())
-        return UsageError(kShow, a.error());
-    if (a.positional().size() != 1)
-        return UsageError(kShow, "one package file is expected");
+    int exitCode = kExitOk;
+    const std::optional<ArgReader> options = OneFileArgs(kShow, args, {"--json"}, "package", exitCode);
+    if (!options)
+        return exitCode;
+    const ArgReader& a = *options;
     const std::string path = a.positional()[0];
     TPackageReader package;
     if (!package.OpenFile(path))

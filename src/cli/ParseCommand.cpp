@@ -5,6 +5,7 @@
 
 #include "cli/CliCommon.h"
 #include "cli/CliSettings.h"
+#include "cli/PageResults.h"
 #include "core/engines/CategoryLibrary.h"
 #include "core/search/ResultParser.h"
 #include "core/search/SerpScore.h"
@@ -33,8 +34,7 @@ int runParse(const std::vector<std::string>& args) {
         return Failure(enginePath + ": " + error);
     const std::string pagePath = a.positional()[0];
     std::string page;
-    const int64_t maxPage = static_cast<int64_t>(std::max(1, CliSettings().MaxPageSizeMB)) * 1024 * 1024;
-    if (!ReadWholeFile(pagePath, page, &error, maxPage))
+    if (!ReadPageFile(pagePath, page, error))
         return Failure(pagePath + ": " + error);
 
     const std::vector<TParsedResult> results = ParseResultPage(engine, a.value("--keywords"), page);
@@ -67,31 +67,7 @@ int runParse(const std::vector<std::string>& args) {
         return kExitOk;
     }
 
-    if (a.has("--json")) {
-        JsonWriter json;
-        json.beginObject();
-        json.beginArray("results");
-        for (const TParsedResult& r : results) {
-            json.beginObject();
-            json.field("Link", r.Link);
-            json.field("Title", r.Title);
-            json.field("Description", r.Description);
-            json.endObject();
-        }
-        json.endArray();
-        json.endObject();
-        std::cout << json.str() << "\n";
-        return kExitOk;
-    }
-    int n = 0;
-    for (const TParsedResult& r : results) {
-        const std::string number = std::to_string(++n) + ". ";
-        const std::string indent(number.size(), ' ');
-        std::cout << number << ShownText(r.Title) << "\n"
-                  << indent << ShownText(r.Link) << "\n"
-                  << indent << ShownText(r.Description) << "\n";
-    }
-    std::cout << results.size() << (results.size() == 1 ? " result\n" : " results\n");
+    PrintPageResults(results, a.has("--json"));
     return kExitOk;
 }
 

@@ -11,15 +11,12 @@ namespace {
 extern const CliCommand kShow;
 
 int runShow(const std::vector<std::string>& args) {
-    if (WantsHelp(args)) {
-        PrintUsage(kShow);
-        return kExitOk;
-    }
-    ArgReader a(args, {}, {"--json", "--summary"});
-    if (!a.ok())
-        return UsageError(kShow, a.error());
-    if (a.positional().size() != 1)
-        return UsageError(kShow, "one session file is expected");
+    int exitCode = kExitOk;
+    const std::optional<ArgReader> options =
+        OneFileArgs(kShow, args, {"--json", "--summary"}, "session", exitCode);
+    if (!options)
+        return exitCode;
+    const ArgReader& a = *options;
     if (a.has("--json") && a.has("--summary"))
         return UsageError(kShow, "--json and --summary exclude each other");
     const std::string path = a.positional()[0];

@@ -144,3 +144,54 @@ TEST(EngineAnalysis, TestParseFindsResultsAndHonoursExclusions) {
     EXPECT_FALSE(ParseTestPage(engine, "books", "x", results));
 }
 } // namespace
+
+TEST(EngineAnalysis, TestResultsKnowTheirAnchorsAndTheCopyMarksThem) {
+    const std::string icon = "<a href=\"http://one.org/a\"><img src=\"i.png\"></a>";
+    const std::string second = "<A HREF=\"http://two.org/b?x=1&amp;y=2\">Second result</A>";
+    const std::string page = "<html><body>\n"
+                             "<a href=\"http://www.engine.com/prefs\">Settings</a>\n"
+                             "<script>var s = '<a href=\"http://one.org/a\">';</script>\n"
+                             "<img alt=\"<b>\" src=\"logo.png\"> <a name=\"top\"></a>\n"
+                             "<p>" +
+                             icon +
+                             "\n<a href=\"http://one.org/a\">First result</a> about books one</p>\n"
+                             "<!-- <a href=\"http://two.org/b?x=1&amp;y=2\">old</a> -->\n"
+                             "<p>" +
+                             second +
+                             " about books two</p>\n<p><a href=\"http://three.org/\">"
+                             "Third</a> about books</p></body></html>\n";
+    TEngine engine = NewEngine();
+    engine.MainURL = "http://www.engine.com/";
+    engine.Script = "http://www.engine.com/s?q=<%SEARCHKEYWORDS%>";
+    std::vector<TTestResult> results;
+    ASSERT_TRUE(ParseTestPage(engine, "books", page, results));
+    ASSERT_EQ(results.size(), 3u);
+    // The engine's own link is the first anchor; the icon anchor opens the first result; the
+    // anchors in the script, the comment and the named anchor without a link do not count.
+    const struct {
+        int number;
+        std::string tagStart;
+    } expected[] = {{2, icon}, {4, second}, {5, "<a href=\"http://three.org/\">"}};
+    for (size_t i = 0; i < results.size(); ++i) {
+        SCOPED_TRACE(results[i].Link);
+        EXPECT_EQ(results[i].AnchorNumber, expected[i].number);
+        ASSERT_NE(results[i].AnchorOffset, std::string::npos);
+        EXPECT_EQ(page.compare(results[i].AnchorOffset, expected[i].tagStart.size(), expected[i].tagStart),
+                  0);
+    }
+    EXPECT_EQ(results[1].AnchorTag, "A HREF=\"http://two.org/b?x=1&amp;y=2\"");
+
+    // The copy marks each placed anchor and changes nothing else; an anchor not placed stays as it is.
+    results[2].AnchorOffset = std::string::npos;
+    const std::string marked = MarkResultAnchors(page, results);
+    EXPECT_NE(marked.find("<p><a data-questrel-result=\"1\" href=\"http://one.org/a\"><img"),
+              std::string::npos);
+    EXPECT_NE(marked.find("<A data-questrel-result=\"2\" HREF=\"http://two.org/b?x=1&amp;y=2\">Second"),
+              std::string::npos);
+    EXPECT_EQ(marked.find("data-questrel-result=\"3\""), std::string::npos);
+    std::string unmarked = marked;
+    for (const char* mark : {" data-questrel-result=\"1\"", " data-questrel-result=\"2\""})
+        unmarked.erase(unmarked.find(mark), std::string(mark).size());
+    EXPECT_EQ(unmarked, page);
+    EXPECT_EQ(MarkResultAnchors(page, {}), page);
+}

@@ -11,11 +11,17 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <deque>
 #include <gtest/gtest.h>
@@ -24,10 +30,12 @@
 #include "UiTestSupport.h"
 #include "core/engines/CategoryLibrary.h"
 #include "core/shell/TextCodec.h"
+#include "ui/authoring/AuthoringCommands.h"
 #include "ui/authoring/DetEngAdjFrame.h"
 #include "ui/authoring/EditorPrompts.h"
 #include "ui/authoring/EngineEditorCommands.h"
 #include "ui/authoring/PreviewResults.h"
+#include "ui/authoring/vtcated.h"
 #include "ui/authoring/vtedit.h"
 #include "ui/shell/LangUnit.h"
 
@@ -74,6 +82,21 @@ public:
         m_server.Get("/fixture", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content(Fixture, "text/html");
         });
+        // A local copy of a result page: its own search form posts back to it.
+        m_server.Get("/html/", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(Fixture, "text/html");
+        });
+        m_server.Post("/html/", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(Fixture, "text/html");
+        });
+        m_server.Get("/Anchors", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(
+                "<html><head><title>Results page</title><script>document.title = 'scripted';</script>"
+                "</head><body>\n<a href=\"/prefs\">Settings</a>\n<p><a href=\"http://r1.example.org/one\">"
+                "<img src=\"/i.png\"></a> <a href=\"http://r1.example.org/one\">First</a> about one</p>\n"
+                "<p><a href=\"http://r2.example.org/two\">Second</a> about two</p>\n</body></html>\n",
+                "text/html");
+        });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
     }
@@ -93,13 +116,19 @@ private:
 // Dialog answers given in advance, and every message shown.
 struct TScriptedPrompts {
     std::deque<QString> saveAs;
+    std::deque<QStringList> openFiles;
+    std::deque<QMessageBox::StandardButton> answers; // taken first; then OK or No
     std::deque<std::function<int(QDialog*)>> dialogs;
     QStringList messages;
 
     TAuthoringPrompts prompts() {
         TAuthoringPrompts p = TAuthoringPrompts::Standard();
-        p.OpenFiles = [](QWidget*, const QString&, const QString&, const QString&, bool) {
-            return QStringList();
+        p.OpenFiles = [this](QWidget*, const QString&, const QString&, const QString&, bool) {
+            if (openFiles.empty())
+                return QStringList();
+            QStringList next = openFiles.front();
+            openFiles.pop_front();
+            return next;
         };
         p.SaveFile = [this](QWidget*, const QString&, const QString&, const QString&) {
             if (saveAs.empty())
@@ -111,6 +140,11 @@ struct TScriptedPrompts {
         p.Message = [this](QWidget*, QMessageBox::Icon, const QString& text,
                            QMessageBox::StandardButtons buttons) {
             messages << text;
+            if (!answers.empty()) {
+                const QMessageBox::StandardButton next = answers.front();
+                answers.pop_front();
+                return next;
+            }
             for (auto b : {QMessageBox::Ok, QMessageBox::No})
                 if (buttons & b)
                     return b;
@@ -149,11 +183,43 @@ protected:
         QMetaObject::invokeMethod(editor->AddressBox(), "returnPressed");
         return loaded.wait(20000) && loaded.first().first().toBool();
     }
-    void submitForm(TfrmVTEdit* editor, const QString& typed) {
+    void submitForm(TfrmVTEdit* editor, const QString& typed, const QString& form = QStringLiteral("0")) {
         editor->Browser()->page()->runJavaScript(
-            QStringLiteral("var f = document.forms[0]; f.q.value = '%1'; f.requestSubmit();").arg(typed));
+            QStringLiteral("var f = document.forms[%2]; f.q.value = '%1'; f.requestSubmit();")
+                .arg(typed, form));
+    }
+    // Runs `script` in the browser beside the page's own scripts and gives its value.
+    QVariant evaluate(TfrmVTEdit* editor, const QString& script) {
+        QVariant value;
+        bool done = false;
+        editor->Browser()->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                                                 [&](const QVariant& v) {
+                                                     value = v;
+                                                     done = true;
+                                                 });
+        (void)QTest::qWaitFor([&] { return done; }, 20000);
+        return value;
+    }
+    // The source window the editor opened, once it shows.
+    QPlainTextEdit* sourceWindowText(TfrmVTEdit* editor) {
+        QPlainTextEdit* text = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                text = editor->findChild<QPlainTextEdit*>(QStringLiteral("memSource"));
+                return text != nullptr;
+            },
+            20000);
+        return text;
     }
     QStringList memoLines(TfrmDetEngAdj* frame) { return frame->ExcludedLines(); }
+    // A page recorded from a real engine (empty when the recorded pages are not there).
+    static std::string recordedPage(const QString& relative) {
+        const QString fixtures = qEnvironmentVariableIsSet("QUESTREL_FIXTURES_DIR")
+                                     ? qEnvironmentVariable("QUESTREL_FIXTURES_DIR")
+                                     : QStringLiteral(QUESTREL_SOURCE_DIR "/../shared/fixtures");
+        QFile file(fixtures + QLatin1Char('/') + relative);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+    }
 
     TestDataFolder data;
     TestWindow w{data};
@@ -206,15 +272,22 @@ TEST_F(EngineEditorTest, RecordsGetAndPostSearchForms) {
     EXPECT_TRUE(editor->Engine().Post);
     EXPECT_TRUE(editor->cbxPost->isChecked());
 
-    // A control word the request does not carry is reported, and nothing is recorded.
+    // A control word the request does not carry is reported, and nothing is recorded; Yes to
+    // the question shows the HTML source of the page.
     ASSERT_TRUE(loadPage(editor, server.base() + "/"));
     scripted.type(QStringLiteral("people"));
     editor->RecordScript();
     const int shown = scripted.messages.size();
+    scripted.answers.push_back(QMessageBox::Yes);
     submitForm(editor, QStringLiteral("other"));
     QTRY_VERIFY_WITH_TIMEOUT(scripted.messages.size() > shown, 20000);
-    EXPECT_EQ(scripted.messages.last(), LangText(981));
+    EXPECT_EQ(scripted.messages.last(), LangText(981) + QLatin1Char('\n') + LangText(982));
     EXPECT_EQ(editor->Engine().Script, server.base() + "/Post"); // the last good capture stays
+    QPlainTextEdit* source = sourceWindowText(editor);
+    ASSERT_NE(source, nullptr);
+    EXPECT_TRUE(source->isReadOnly());
+    EXPECT_TRUE(source->toPlainText().contains(QStringLiteral("<body>")))
+        << source->toPlainText().toStdString();
 }
 
 TEST_F(EngineEditorTest, AnalysisTestRunExcludeSaveAndReopen) {
@@ -294,14 +367,9 @@ TEST_F(EngineEditorTest, AnalysisTestRunExcludeSaveAndReopen) {
 }
 
 TEST_F(EngineEditorTest, AnalysesARecordedSearchPage) {
-    const QString fixtures = qEnvironmentVariableIsSet("QUESTREL_FIXTURES_DIR")
-                                 ? qEnvironmentVariable("QUESTREL_FIXTURES_DIR")
-                                 : QStringLiteral(QUESTREL_SOURCE_DIR "/../shared/fixtures");
-    QFile file(fixtures + QStringLiteral("/serp/duckduckgo-html/1.html"));
-    if (!file.exists())
+    server.Fixture = recordedPage(QStringLiteral("serp/duckduckgo-html/1.html"));
+    if (server.Fixture.empty())
         GTEST_SKIP() << "the recorded pages are not beside the checkout";
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    server.Fixture = file.readAll().toStdString();
     TfrmVTEdit* editor = openEditor();
     editor->AddressBox()->setText(QString::fromStdString(server.base() + "/fixture"));
     QSignalSpy finished(editor, &TfrmVTEdit::operationFinished);
@@ -311,5 +379,125 @@ TEST_F(EngineEditorTest, AnalysesARecordedSearchPage) {
     EXPECT_EQ(lines.count(QStringLiteral("duckduckgo.com")), 1);
     EXPECT_EQ(lines.last(), QStringLiteral("cgi-bin"));
     EXPECT_EQ(editor->edSearchInfo->text(), QStringLiteral("Foo At Duckduckgo"));
+}
+
+TEST_F(EngineEditorTest, TestRunPointsAtEachResultsAnchorInThePage) {
+    TfrmVTEdit* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    TEngine engine = NewEngine();
+    engine.MainURL = server.base() + "/";
+    engine.Script = server.base() + "/Anchors?q=<%SEARCHKEYWORDS%>";
+    const QString file = data.path(QStringLiteral("Anchors.vse"));
+    ASSERT_TRUE(SaveEngineFile(QStringToBytes(file), engine));
+    ASSERT_TRUE(editor->OpenEngine(file));
+
+    QSignalSpy shown(editor, &TfrmVTEdit::previewShown);
+    QSignalSpy anchorShown(editor, &TfrmVTEdit::resultAnchorShown);
+    scripted.type(QStringLiteral("words"));
+    editor->TryScript();
+    ASSERT_TRUE(shown.wait(20000));
+    TfrmPreview* preview = editor->Preview();
+    ASSERT_NE(preview, nullptr);
+    // The page's own link is its first anchor; the first result opens with its icon's anchor.
+    const QString listed = preview->Viewer()->toPlainText();
+    EXPECT_TRUE(
+        listed.contains(LangFormat(2250, {2}) + QStringLiteral(": <a href=\"http://r1.example.org/one\">")))
+        << listed.toStdString();
+    EXPECT_TRUE(
+        listed.contains(LangFormat(2250, {4}) + QStringLiteral(": <a href=\"http://r2.example.org/two\">")));
+
+    // The browser shows the page as parsed, every result's anchor marked and the page's scripts off.
+    QTRY_VERIFY_WITH_TIMEOUT(!anchorShown.isEmpty(), 20000);
+    EXPECT_EQ(anchorShown.first().first().toInt(), 0);
+    preview->ClickLink(QUrl(QStringLiteral("questrel-anchor:2")));
+    QTRY_VERIFY_WITH_TIMEOUT(anchorShown.size() == 2, 20000);
+    EXPECT_EQ(anchorShown.last(), (QVariantList{2, true}));
+    const QVariantList page =
+        evaluate(editor, QStringLiteral(
+                             "(function () { var a = document.querySelector('[data-questrel-result=\"2\"]');"
+                             "return [a.getAttribute('href'), a.style.backgroundColor !== '', document.title,"
+                             "document.querySelectorAll('[data-questrel-result]').length]; })()"))
+            .toList();
+    EXPECT_EQ(page, (QVariantList{QStringLiteral("http://r2.example.org/two"), true,
+                                  QStringLiteral("Results page"), 2}));
+    EXPECT_FALSE(editor->Browser()->page()->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled));
+    preview->findChild<QPushButton*>(QStringLiteral("btnReady"))->click();
+
+    // The next page runs its scripts again, and its HTML source is there to read.
+    ASSERT_TRUE(loadPage(editor, server.base() + "/"));
+    EXPECT_TRUE(editor->Browser()->page()->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled));
+    editor->findChild<QToolButton*>(QStringLiteral("btnViewSource"))->click();
+    QPlainTextEdit* source = sourceWindowText(editor);
+    ASSERT_NE(source, nullptr);
+    EXPECT_TRUE(source->toPlainText().contains(QStringLiteral("name=\"lang\" value=\"EN\"")));
+    EXPECT_EQ(source->window()->windowTitle(),
+              LangFormat(2253, {QString::fromStdString(server.base() + "/")}));
+}
+
+// An engine made from nothing, as a user makes one: the search form of a result page (a local
+// copy) is recorded, the engine saved into the user's library and put in a category with the
+// category editor; `questrel-cli search` on that category returns the page's results.
+TEST_F(EngineEditorTest, EngineFromNothingSearchesThroughItsCategory) {
+    server.Fixture = recordedPage(QStringLiteral("serp/duckduckgo-html/1.html"));
+    if (server.Fixture.empty())
+        GTEST_SKIP() << "the recorded pages are not beside the checkout";
+    TfrmVTEdit* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+
+    ASSERT_TRUE(loadPage(editor, server.base() + "/html/"));
+    QSignalSpy finished(editor, &TfrmVTEdit::operationFinished);
+    scripted.type(QStringLiteral("foo"));
+    editor->findChild<QPushButton*>(QStringLiteral("btnInitAnalyse"))->click();
+    ASSERT_TRUE(finished.wait(20000));
+    QTRY_VERIFY(editor->Recording());
+    submitForm(editor, QStringLiteral("FOO"), QStringLiteral("'x'"));
+    QTRY_VERIFY_WITH_TIMEOUT(!editor->Recording(), 20000);
+    EXPECT_EQ(editor->Engine().Script, server.base() + "/html/");
+    EXPECT_TRUE(editor->Engine().Post);
+    EXPECT_TRUE(editor->Engine().Params.rfind("q=<%SEARCHKEYWORDS%>&", 0) == 0) << editor->Engine().Params;
+    QTRY_COMPARE(editor->CurrentPage(), 2);
+    // Each result's text is its anchor alone: the snippet under it is an anchor of its own.
+    editor->Frame()->cbxOnlyLink->click();
+
+    // On to the last page, where the test run is offered; it lists the page's results.
+    QSignalSpy shown(editor, &TfrmVTEdit::previewShown);
+    scripted.answers.push_back(QMessageBox::Yes);
+    scripted.type(QStringLiteral("foo"));
+    editor->findChild<QPushButton*>(QStringLiteral("btnNext"))->click();
+    ASSERT_TRUE(shown.wait(20000));
+    EXPECT_TRUE(
+        editor->Preview()->ResultsHtml().contains(QStringLiteral("en.wikipedia.org/wiki/Foo_Fighters")));
+    editor->Preview()->findChild<QPushButton*>(QStringLiteral("btnReady"))->click();
+    const QString engineFile = editor->UserEnginesFolder() + QStringLiteral("/Local copy.vse");
+    scripted.saveAs.push_back(engineFile);
+    editor->findChild<QPushButton*>(QStringLiteral("btnSaveEngineFile"))->click();
+    ASSERT_TRUE(QFileInfo::exists(engineFile));
+    EXPECT_FALSE(editor->Modified());
+
+    // Into a category of the user's own package with the category editor.
+    TAuthoringCommands* categories = w.window->Authoring();
+    categories->Prompts = scripted.prompts();
+    w.form->Action(QStringLiteral("actRunCatEditor"))->trigger();
+    TfmCatEditor* catEditor = categories->Editor();
+    ASSERT_NE(catEditor, nullptr);
+    scripted.openFiles.push_back({engineFile});
+    catEditor->AddEngine();
+    ASSERT_EQ(catEditor->lboxEngineList()->count(), 1);
+    scripted.saveAs.push_back(editor->UserEnginesFolder() + QStringLiteral("/Mine.vnc"));
+    catEditor->SaveCategory();
+    ASSERT_TRUE(QFileInfo::exists(editor->UserEnginesFolder() + QStringLiteral("/Mine.vnc")));
+
+    QProcess cli;
+    cli.start(QStringLiteral(QUESTREL_CLI),
+              {QStringLiteral("search"), QStringLiteral("--data-dir"), QString::fromStdString(data.appPath()),
+               QStringLiteral("--keywords"), QStringLiteral("foo"), QStringLiteral("--category"),
+               QStringLiteral("UserMade\\Mine"), QStringLiteral("--json")});
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+    for (const char* link :
+         {"https://en.wikipedia.org/wiki/Foo_Fighters", "https://www.dictionary.com/e/tech-science/foo/",
+          "https://dictionary.cambridge.org/us/dictionary/english/foo"})
+        EXPECT_TRUE(out.contains(QLatin1String(link))) << link << "\n" << out.toStdString();
 }
 } // namespace

@@ -2,23 +2,15 @@
 
 #include <QString>
 #include <algorithm>
+#include <string_view>
 
 #include "core/search/HTMLPars.h"
 #include "core/search/ResultParser.h"
 #include "core/search/ThreadUnit.h"
+#include "core/shell/HexDigit.h"
 #include "core/shell/finder_utils.h"
 
 namespace {
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Form decoding that never fails: a "%" without two hex digits stays as it is.
 std::string FormDecode(const std::string& text, bool plusIsBlank) {
     std::string out;
@@ -27,9 +19,9 @@ std::string FormDecode(const std::string& text, bool plusIsBlank) {
         const char c = text[i];
         if (c == '+' && plusIsBlank) {
             out.push_back(' ');
-        } else if (c == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-                   HexValue(text[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
+        } else if (c == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 &&
+                   HexDigit(text[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2])));
             i += 2;
         } else {
             out.push_back(c);
@@ -183,12 +175,7 @@ THttpRequest BuildPageRequest(const std::string& url, const std::string& postBod
     request.Url = RequestUrlWithBlanks(url);
     request.Post = post;
     request.Body = post ? postBody : std::string();
-    request.UserAgent = settings.UserAgent;
-    ApplyProxySettings(request, settings);
-    const int64_t timeout = std::max<int64_t>(0, settings.TimeOutTime);
-    request.ConnectTimeout = std::chrono::seconds(timeout);
-    request.TransferTimeout = std::chrono::seconds(timeout + 360);
-    ApplyTransferLimits(request, settings);
+    ApplyRequestSettings(request, settings);
     return request;
 }
 
@@ -305,6 +292,69 @@ TPageAnalysis AnalyseSearchPage(const std::string& page) {
     return analysis;
 }
 
+namespace {
+struct TPageAnchor {
+    int Number = 0;
+    size_t Offset = std::string::npos;
+    std::string Tag;
+    std::string Link; // the result link the parser makes of its href; empty when it drops it
+};
+
+// The page's anchors with a link, in page order, with the result link each would give.
+std::vector<TPageAnchor> PageAnchors(const std::string& page, TResultParser& parser) {
+    THTMLParser tokenizer(page.data(), page.size());
+    tokenizer.Execute();
+    std::vector<TPageAnchor> anchors;
+    size_t cursor = 0;
+    for (const auto& item : tokenizer.Tokens) {
+        if (!item->IsTag())
+            continue;
+        const auto& tag = static_cast<const THTMLTag&>(*item);
+        const std::string_view text = tag.RawText;
+        // A tag stands in the page as "<" and its text, unless the tokenizer dropped a "<"
+        // inside it; such a tag is not placed, and the search for the next goes on from here.
+        size_t at = std::string::npos;
+        if (!text.empty()) {
+            at = page.find(text, cursor);
+            while (at != std::string::npos && (at == 0 || page[at - 1] != '<'))
+                at = page.find(text, at + 1);
+            if (at != std::string::npos) {
+                --at;
+                cursor = at + 1 + text.size();
+            }
+        }
+        if (tag.Name != "A")
+            continue;
+        for (const THTMLParam& param : tag.Params) {
+            if (param.Name != "HREF")
+                continue;
+            parser.Link = param.Value;
+            const bool kept = parser.NormalizeLink();
+            anchors.push_back(
+                {int(anchors.size()) + 1, at, std::string(text), kept ? parser.Link : std::string()});
+            break;
+        }
+    }
+    return anchors;
+}
+
+// Gives each result the first anchor to its link after the previous result's anchor.
+void LocateResultAnchors(const std::vector<TPageAnchor>& anchors, std::vector<TTestResult>& results) {
+    size_t next = 0;
+    for (TTestResult& result : results) {
+        for (size_t i = next; i < anchors.size(); ++i) {
+            if (anchors[i].Link != result.Link)
+                continue;
+            result.AnchorNumber = anchors[i].Number;
+            result.AnchorOffset = anchors[i].Offset;
+            result.AnchorTag = anchors[i].Tag;
+            next = i + 1;
+            break;
+        }
+    }
+}
+} // namespace
+
 bool ParseTestPage(const TEngine& engine, const std::string& keywords, const std::string& page,
                    std::vector<TTestResult>& results) {
     results.clear();
@@ -314,7 +364,37 @@ bool ParseTestPage(const TEngine& engine, const std::string& keywords, const std
     parser.PageSize = page.size();
     if (!parser.Prepare())
         return false;
-    while (parser.FindNext())
-        results.push_back({parser.Link, parser.Title, parser.Description});
+    while (parser.FindNext()) {
+        TTestResult& result = results.emplace_back();
+        result.Link = parser.Link;
+        result.Title = parser.Title;
+        result.Description = parser.Description;
+    }
+    // A parser set up alike but fresh tells which link each anchor gives: it has returned no
+    // result yet, so it drops no link as already seen.
+    TResultParser linkMaker;
+    SetupParserForEngine(linkMaker, engine, keywords);
+    linkMaker.PageData = page.data();
+    linkMaker.PageSize = page.size();
+    if (linkMaker.Prepare())
+        LocateResultAnchors(PageAnchors(page, linkMaker), results);
     return true;
+}
+
+std::string MarkResultAnchors(const std::string& page, const std::vector<TTestResult>& results) {
+    const std::string attribute = std::string(" ") + kResultAnchorAttribute + "=\"";
+    std::string marked;
+    marked.reserve(page.size() + results.size() * (attribute.size() + 8));
+    size_t copied = 0;
+    for (size_t i = 0; i < results.size(); ++i) {
+        const size_t at = results[i].AnchorOffset;
+        // The attribute goes right after "<a"; anchors are placed in page order.
+        if (at == std::string::npos || at < copied || at + 2 > page.size())
+            continue;
+        marked.append(page, copied, at + 2 - copied);
+        marked += attribute + std::to_string(i + 1) + "\"";
+        copied = at + 2;
+    }
+    marked.append(page, copied, std::string::npos);
+    return marked;
 }

@@ -77,9 +77,23 @@ struct TTestResult {
     std::string Link;
     std::string Title;
     std::string Description;
+    // The anchor of the page the result came from: the first anchor to the result's link after
+    // the previous result's. Its number counts the page's anchors with a link from 1 (0: none
+    // found); its offset is where its "<" stands in the page (npos: the tag could not be placed).
+    int AnchorNumber = 0;
+    size_t AnchorOffset = std::string::npos;
+    std::string AnchorTag; // the tag's text between "<" and ">"
 };
 
-// The results an engine picks out of a result page, as a search would (false: the page cannot
-// be parsed at all).
+// The results an engine picks out of a result page, as a search would, each with the anchor it
+// came from (false: the page cannot be parsed at all).
 bool ParseTestPage(const TEngine& engine, const std::string& keywords, const std::string& page,
                    std::vector<TTestResult>& results);
+
+// The attribute that marks a result's anchor in a page copy; its value is the result's number
+// (from 1).
+inline constexpr char kResultAnchorAttribute[] = "data-questrel-result";
+
+// A copy of `page` in which the anchor of each placed result carries kResultAnchorAttribute.
+// Nothing else of the page changes.
+std::string MarkResultAnchors(const std::string& page, const std::vector<TTestResult>& results);

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "core/shell/HexDigit.h"
 #include "core/shell/SafeText.h"
 #include "core/shell/finder_utils.h"
 
@@ -99,16 +100,6 @@ size_t FindNoCase(std::string_view text, std::string_view part, size_t from) {
 
 bool Contains(const std::string& text, const std::string& part) {
     return !part.empty() && text.find(part) != std::string::npos;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // A base64 or base64url character's value, or -1.

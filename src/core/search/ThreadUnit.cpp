@@ -44,12 +44,7 @@ THttpRequest BuildEngineRequest(const TEngine& engine, const std::string& keywor
         ReplaceAll(request.Url, kKeywordsMacro, encoded);
     }
     ReplaceAll(request.Url, " ", "+");
-    request.UserAgent = settings.UserAgent;
-    ApplyProxySettings(request, settings);
-    const int64_t timeout = std::max<int64_t>(0, settings.TimeOutTime);
-    request.ConnectTimeout = std::chrono::seconds(timeout);
-    request.TransferTimeout = std::chrono::seconds(timeout + 360);
-    ApplyTransferLimits(request, settings);
+    ApplyRequestSettings(request, settings);
     return request;
 }
 
@@ -71,6 +66,15 @@ void ApplyTransferLimits(THttpRequest& request, const TFinderOpts& settings) {
     request.MaxBodyBytes = static_cast<int64_t>(std::max(1, settings.MaxPageSizeMB)) * 1024 * 1024;
     request.MinSpeedBytes = std::max(0, settings.MinTransferSpeed);
     request.MinSpeedTime = std::chrono::seconds(std::max(1, settings.MinTransferSpeedTime));
+}
+
+void ApplyRequestSettings(THttpRequest& request, const TFinderOpts& settings) {
+    request.UserAgent = settings.UserAgent;
+    ApplyProxySettings(request, settings);
+    const int64_t timeout = std::max<int64_t>(0, settings.TimeOutTime);
+    request.ConnectTimeout = std::chrono::seconds(timeout);
+    request.TransferTimeout = std::chrono::seconds(timeout + 360);
+    ApplyTransferLimits(request, settings);
 }
 
 std::string FailedMessage(int statusCode, const std::string& reasonPhrase) {

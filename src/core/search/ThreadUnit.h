@@ -43,6 +43,10 @@ void ApplyProxySettings(THttpRequest& request, const TFinderOpts& settings);
 // The page size cap and the minimum transfer speed of the settings.
 void ApplyTransferLimits(THttpRequest& request, const TFinderOpts& settings);
 
+// Everything a page request takes from the settings: user agent, proxy, deadlines (connect phase
+// TimeOutTime seconds, transfer phase TimeOutTime + 360), size cap and minimum speed.
+void ApplyRequestSettings(THttpRequest& request, const TFinderOpts& settings);
+
 // "Failed : 404 Not Found"
 std::string FailedMessage(int statusCode, const std::string& reasonPhrase);
 

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QSpinBox>
 
 #include "core/search/ResultParser.h"
@@ -58,15 +59,16 @@ TfrmDetEngAdj::TfrmDetEngAdj(QWidget* parent) : QWidget(parent) {
     cbxSearchOnServer =
         new QCheckBox(QStringLiteral("Filter results on keywords (use it for exacter search)"), this);
     cbxSearchOnServer->setObjectName(QStringLiteral("cbxSearchOnServer"));
-    auto* right = new QVBoxLayout;
-    right->addWidget(cboxExcludeLinks);
-    right->addWidget(memExclLinks, 1);
-    right->addWidget(cbxSearchOnServer);
+    m_links = new QVBoxLayout;
+    m_links->addWidget(cboxExcludeLinks);
+    m_links->addWidget(memExclLinks, 1);
+    m_links->addWidget(cbxSearchOnServer);
 
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(group, 1);
-    layout->addLayout(right, 1);
+    m_group = group;
+    m_layout = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->addWidget(group, 1);
+    m_layout->addLayout(m_links, 1);
 
     for (QCheckBox* box : {cbxFilterLinks, cbxOnlyLink})
         connect(box, &QCheckBox::toggled, this, &TfrmDetEngAdj::adjustChanged);
@@ -145,4 +147,12 @@ void TfrmDetEngAdj::SetExcludedLines(const QStringList& lines) {
 
 void TfrmDetEngAdj::AppendExcludedLine(const QString& line) {
     memExclLinks->appendPlainText(line);
+}
+
+void TfrmDetEngAdj::resizeEvent(QResizeEvent* event) {
+    const int sideBySide = m_group->sizeHint().width() + m_layout->spacing() + m_links->sizeHint().width();
+    const bool roomy = event->size().width() >= sideBySide;
+    m_layout->setDirection(roomy ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_layout->setStretch(0, roomy ? 1 : 0);
+    QWidget::resizeEvent(event);
 }

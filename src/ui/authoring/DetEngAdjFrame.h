@@ -8,8 +8,10 @@
 
 #include "core/engines/DataFormats.h"
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QPlainTextEdit;
 class QSpinBox;
 
@@ -45,7 +47,14 @@ signals:
     // Any control changed (the editor marks the engine modified on each).
     void changed();
 
+protected:
+    // Side by side where there is room (the preview), one above the other in the narrow wizard.
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void adjustChanged();
+    QBoxLayout* m_layout = nullptr;
+    QGroupBox* m_group = nullptr;
+    QBoxLayout* m_links = nullptr;
     bool m_showing = false; // values being copied in: no change notices
 };

@@ -12,8 +12,28 @@
 #include "ui/shell/LangUnit.h"
 
 namespace {
+const QString kAnchorScheme = QStringLiteral("questrel-anchor");
+
 QString Escaped(const std::string& bytes) {
     return BytesToQString(bytes).toHtmlEscaped();
+}
+
+// Which anchor of the page the result came from, with its markup; the anchor's number asks
+// for it to be shown in the page.
+QString AnchorLine(const TTestResult& result, int number) {
+    if (result.AnchorNumber == 0)
+        return LangText(2251).toHtmlEscaped();
+    constexpr int kShownTag = 160;
+    QString tag = BytesToQString(result.AnchorTag);
+    if (tag.size() > kShownTag)
+        tag = tag.left(kShownTag) + QStringLiteral("...");
+    const QString anchor = LangFormat(2250, {result.AnchorNumber}).toHtmlEscaped();
+    const QString name =
+        result.AnchorOffset == std::string::npos
+            ? anchor
+            : QStringLiteral("<a href=\"%1:%2\">%3</a>").arg(kAnchorScheme).arg(number).arg(anchor);
+    return name + QStringLiteral(": <code>%1</code>")
+                      .arg((QLatin1Char('<') + tag + QLatin1Char('>')).toHtmlEscaped());
 }
 } // namespace
 
@@ -65,8 +85,8 @@ void TfrmPreview::ShowResults(const std::string& source, const std::vector<TTest
         html += QStringLiteral("<p>%1. ").arg(++n);
         html += web ? QStringLiteral("<a href=\"%1\">%2</a>").arg(link.toHtmlEscaped(), Escaped(r.Title))
                     : Escaped(r.Title);
-        html += QStringLiteral("<br><small>%1</small><br>%2</p>")
-                    .arg(link.toHtmlEscaped(), Escaped(r.Description));
+        html += QStringLiteral("<br><small>%1</small><br>%2<br><small>%3</small></p>")
+                    .arg(link.toHtmlEscaped(), Escaped(r.Description), AnchorLine(r, n));
     }
     html += QStringLiteral("<hr></body></html>");
     m_viewer->setHtml(html);
@@ -79,6 +99,10 @@ QString TfrmPreview::ResultsHtml() const {
 }
 
 void TfrmPreview::ClickLink(const QUrl& link) {
+    if (link.scheme() == kAnchorScheme) {
+        emit anchorRequested(link.path().toInt());
+        return;
+    }
     if (!m_frame->cboxExcludeLinks->isChecked())
         return;
     // The link as the page wrote it, in the form the parser compares links in.

@@ -1,6 +1,8 @@
 #pragma once
 // The test run's preview: the results an engine picks out of a result page, above a detection
 // frame of its own. A click on a result adds its link to the exclusions when excluding is on.
+// Beside each result stands the anchor of the page it came from; a click on it asks for that
+// anchor to be shown in the page.
 
 #include <QDialog>
 #include <string>
@@ -30,6 +32,10 @@ public:
 
     TfrmDetEngAdj* Frame() const { return m_frame; }
     QTextBrowser* Viewer() const { return m_viewer; }
+
+signals:
+    // The anchor of result `result` (from 1) is to be shown in the page.
+    void anchorRequested(int result);
 
 private:
     QTextBrowser* m_viewer = nullptr;

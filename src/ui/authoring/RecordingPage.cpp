@@ -2,6 +2,7 @@
 
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 
 namespace {
 const QString kFormMarker = QStringLiteral("questrel-form-post\n");
@@ -53,7 +54,31 @@ void TRecordingPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel leve
     m_postBody = rest.mid(lineEnd + 1).toUtf8();
 }
 
+void TRecordingPage::ShowCopy(const QByteArray& html, const QUrl& base) {
+    if (!m_showingCopy)
+        m_scriptsBeforeCopy = settings()->testAttribute(QWebEngineSettings::JavascriptEnabled);
+    settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    m_showingCopy = true;
+    m_copyLoading = true;
+    setContent(html, QStringLiteral("text/html"), base);
+}
+
+void TRecordingPage::leaveCopy() {
+    if (!m_showingCopy)
+        return;
+    m_showingCopy = false;
+    settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, m_scriptsBeforeCopy);
+}
+
 bool TRecordingPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+    if (isMainFrame && m_copyLoading) {
+        // The program's own copy arrives as a data address, which no page may open.
+        m_copyLoading = false;
+        if (type == NavigationTypeTyped && url.scheme() == QLatin1String("data"))
+            return true;
+    }
+    if (isMainFrame)
+        leaveCopy();
     if (!TGuardedPage::acceptNavigationRequest(url, type, isMainFrame))
         return false;
     if (!isMainFrame)

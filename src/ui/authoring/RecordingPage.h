@@ -18,12 +18,23 @@ public:
     // `postBody` is empty for a GET.
     std::function<bool(const QUrl& url, const QByteArray& postBody)> OnBeforeNavigate;
 
+    // Shows a copy of a page the program made (a result page with its results marked); `base`
+    // resolves its relative links. The copy is shown with the page's own scripts off, as the
+    // parser saw it; the next navigation turns them back on.
+    void ShowCopy(const QByteArray& html, const QUrl& base);
+    bool ShowingCopy() const { return m_showingCopy; }
+
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                   const QString& source) override;
 
 private:
+    void leaveCopy();
+
+    bool m_copyLoading = false; // the next main-frame load is the copy's own
+    bool m_showingCopy = false;
+    bool m_scriptsBeforeCopy = true;
     QUrl m_postTarget;
     QByteArray m_postBody;
 };

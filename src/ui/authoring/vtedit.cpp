@@ -23,6 +23,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
 #include "core/engines/CategoryLibrary.h"
@@ -34,6 +35,7 @@
 #include "ui/authoring/EditorPrompts.h"
 #include "ui/authoring/PreviewResults.h"
 #include "ui/authoring/RecordingPage.h"
+#include "ui/browser/PageSource.h"
 #include "ui/shell/LangUnit.h"
 
 namespace {
@@ -64,6 +66,25 @@ QPushButton* LargeButton(QAction* action, QWidget* parent) {
 QString DownloadFailureText(const TDownloadOutcome& outcome) {
     return outcome.MessageNumber ? LangText(outcome.MessageNumber) : BytesToQString(outcome.Message);
 }
+
+// A copy this large would not fit the address the browser loads it through.
+constexpr size_t kLargestPageCopy = 1500 * 1000;
+
+// Outlines every marked anchor and picks out the chosen one; runs apart from the page's own
+// scripts. Its only argument is the chosen result's number.
+const char* kHighlightScript = R"JS(
+(function (chosen) {
+  var picked = null;
+  document.querySelectorAll('a[%1]').forEach(function (a) {
+    var mine = a.getAttribute('%1') === chosen;
+    a.style.outline = mine ? '3px solid #d93025' : '1px dashed #d93025';
+    a.style.backgroundColor = mine ? '#fff59d' : '';
+    if (mine) picked = a;
+  });
+  if (picked) picked.scrollIntoView({block: 'center'});
+  return picked !== null;
+})('%2')
+)JS";
 } // namespace
 
 TfrmVTEdit::TfrmVTEdit(const std::string& appPath, const TFinderOpts& settings, TAuthoringPrompts prompts,
@@ -140,7 +161,7 @@ QWidget* TfrmVTEdit::createWizard() {
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("pnlWizard"));
     panel->setMinimumWidth(420);
-    panel->setMaximumWidth(520);
+    panel->setMaximumWidth(580);
     auto* tools = new QToolBar(panel);
     tools->setObjectName(QStringLiteral("tbEngine"));
     tools->setOrientation(Qt::Vertical);
@@ -196,6 +217,7 @@ QWidget* TfrmVTEdit::createWizard() {
     auto* changeWord = new QToolButton(page2);
     changeWord->setObjectName(QStringLiteral("btnExample"));
     changeWord->setDefaultAction(Action(QStringLiteral("actChangeKeywords")));
+    changeWord->setToolButtonStyle(Qt::ToolButtonTextOnly); // the command has no icon, only its "..."
     auto* record = new QPushButton(QStringLiteral("Record script"), page2);
     record->setObjectName(QStringLiteral("btnRecScript"));
     record->setCheckable(true);
@@ -311,6 +333,14 @@ QWidget* TfrmVTEdit::createBrowser() {
     back->setObjectName(QStringLiteral("btnBrowserBack"));
     back->setText(QStringLiteral("<"));
     connect(back, &QToolButton::clicked, m_view, &QWebEngineView::back);
+    auto* source = new QToolButton(pane);
+    source->setObjectName(QStringLiteral("btnViewSource"));
+    source->setText(QStringLiteral("View HTML source"));
+    connect(source, &QToolButton::clicked, this, &TfrmVTEdit::showPageSource);
+    connect(m_view, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        if (ok && m_page->ShowingCopy())
+            highlightResultAnchor(m_shownResult);
+    });
     connect(m_address, &QLineEdit::returnPressed, this, [this] {
         QUrl url = QUrl::fromUserInput(m_address->text());
         m_page->OpenFromProgram(url);
@@ -328,6 +358,7 @@ QWidget* TfrmVTEdit::createBrowser() {
     auto* top = new QHBoxLayout;
     top->addWidget(back);
     top->addWidget(m_address, 1);
+    top->addWidget(source);
     auto* layout = new QVBoxLayout(pane);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(top);
@@ -627,9 +658,12 @@ void TfrmVTEdit::CaptureRequest(const QUrl& url, const QByteArray& postBody) {
         CaptureScript(QStringToBytes(url.toString(QUrl::FullyEncoded)), postBody.toStdString(),
                       QStringToBytes(edExample->text()), m_engine.MainURL);
     if (!captured.Found) {
-        // The navigation goes on; the message waits until the browser has its answer.
+        // The navigation goes on; the question waits until the browser has its answer.
         QTimer::singleShot(0, this, [this] {
-            Prompts.Message(this, QMessageBox::Critical, LangText(981), QMessageBox::Ok);
+            if (Prompts.Message(this, QMessageBox::Critical,
+                                LangText(981) + QLatin1Char('\n') + LangText(982),
+                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) == QMessageBox::Yes)
+                showPageSource();
         });
         return;
     }
@@ -735,7 +769,9 @@ void TfrmVTEdit::TryScript() {
     m_testKeywords = QStringToBytes(prompt.Keywords());
     m_tested = true;
     StoreEngine();
-    download(BuildTestRequest(m_engine, m_testKeywords, m_settings), [this] { runTestPass(); });
+    const THttpRequest request = BuildTestRequest(m_engine, m_testKeywords, m_settings);
+    m_testUrl = request.Url;
+    download(request, [this] { runTestPass(); });
 }
 
 void TfrmVTEdit::runTestPass() {
@@ -754,11 +790,41 @@ void TfrmVTEdit::runTestPass() {
         m_preview->setAttribute(Qt::WA_DeleteOnClose);
         m_preview->setWindowModality(Qt::WindowModal);
         connect(m_preview, &QDialog::finished, this, &TfrmVTEdit::previewClosed);
+        connect(m_preview, &TfrmPreview::anchorRequested, this, &TfrmVTEdit::highlightResultAnchor);
     }
     m_preview->ShowResults(engine.MainURL + " (" + engine.SearchInfo + ")", results, comparison);
     m_preview->Frame()->CopyFrom(*fmDetEngAdj);
     m_preview->show();
+    showResultPage(results);
     emit previewShown(m_preview);
+}
+
+void TfrmVTEdit::showResultPage(const std::vector<TTestResult>& results) {
+    std::string copy = MarkResultAnchors(m_pageBuffer, results);
+    if (copy.size() > kLargestPageCopy) {
+        // An empty page rather than an earlier copy whose marks would name other results.
+        copy.clear();
+        m_statusText->setText(LangText(2252));
+    }
+    m_shownResult = 0;
+    m_page->ShowCopy(QByteArray::fromStdString(copy), QUrl(BytesToQString(m_testUrl)));
+}
+
+void TfrmVTEdit::highlightResultAnchor(int result) {
+    if (!m_page->ShowingCopy())
+        return;
+    m_shownResult = result;
+    const QString script = QString::fromLatin1(kHighlightScript)
+                               .arg(QLatin1String(kResultAnchorAttribute), QString::number(result));
+    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                          [this, guard = QPointer<TfrmVTEdit>(this), result](const QVariant& found) {
+                              if (guard)
+                                  emit resultAnchorShown(result, found.toBool());
+                          });
+}
+
+void TfrmVTEdit::showPageSource() {
+    ShowPageSource(m_page, this);
 }
 
 void TfrmVTEdit::previewClosed(int outcome) {

@@ -88,6 +88,9 @@ signals:
     void previewShown(TfrmPreview* preview);
     // An engine file was written.
     void engineSaved(const QString& path);
+    // The browser shows the test run's result page with result `result`'s anchor picked out
+    // (0: every result's anchor outlined, none picked); `found` tells whether that anchor is there.
+    void resultAnchorShown(int result, bool found);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -117,6 +120,10 @@ private:
     void cancelOperation();
     void runTestPass();
     void previewClosed(int outcome);
+    // The browser shows the test run's page with the results' anchors marked.
+    void showResultPage(const std::vector<TTestResult>& results);
+    void highlightResultAnchor(int result);
+    void showPageSource();
 
     std::string m_appPath;
     TFinderOpts m_settings;
@@ -131,6 +138,8 @@ private:
     bool m_busy = false;
     std::string m_pageBuffer;
     std::string m_testKeywords;
+    std::string m_testUrl; // the address the test run fetched
+    int m_shownResult = 0; // the result whose anchor the page copy picks out
 
     QStackedWidget* m_pages = nullptr;
     QLabel* m_pageTitle = nullptr;

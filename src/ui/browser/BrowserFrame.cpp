@@ -20,6 +20,7 @@
 #include <QWebEngineView>
 
 #include "ui/browser/GuardedPage.h"
+#include "ui/browser/PageSource.h"
 #include "ui/shell/Icons.h"
 #include "ui/shell/LangUnit.h"
 #include "ui/shell/ProductInfo.h"
@@ -80,6 +81,10 @@ TfrmBrowser::TfrmBrowser(QWidget* parent, QMenu* browserMenu) : QWidget(parent) 
     auto* mail = toolButton(left, "btnMail", QStringLiteral("Send a Link"), {}, QStyle::SP_DialogYesButton);
     m_exit =
         toolButton(left, "btnExit", QStringLiteral("Close minibrowser"), {}, QStyle::SP_DialogCloseButton);
+    m_source = toolButton(left, "btnViewSource", QStringLiteral("View HTML source"), {},
+                          QStyle::SP_FileDialogContentsView);
+    m_sourceButton = left->actions().constLast(); // a tool bar hides its widgets through their actions
+    m_sourceButton->setVisible(false);
     top->addWidget(left);
 
     m_url = new QComboBox(this);
@@ -135,6 +140,7 @@ TfrmBrowser::TfrmBrowser(QWidget* parent, QMenu* browserMenu) : QWidget(parent) 
         if (OnCloseRequest)
             QMetaObject::invokeMethod(this, OnCloseRequest, Qt::QueuedConnection);
     });
+    connect(m_source, &QToolButton::clicked, this, [this] { ShowPageSource(m_page, this); });
     connect(m_url->lineEdit(), &QLineEdit::returnPressed, this, &TfrmBrowser::addressEntered);
     m_back->setEnabled(false);
     m_forward->setEnabled(false);
@@ -178,6 +184,10 @@ void TfrmBrowser::Navigate(const QString& address) {
     m_url->setEditText(address);
     m_page->OpenFromProgram(QUrl::fromUserInput(address));
     m_url->lineEdit()->selectAll();
+}
+
+void TfrmBrowser::SetSourceButtonShown(bool shown) {
+    m_sourceButton->setVisible(shown);
 }
 
 void TfrmBrowser::Stop() {

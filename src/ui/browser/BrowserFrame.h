@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <functional>
 
+class QAction;
 class QComboBox;
 class QMenu;
 class QToolBar;
@@ -31,6 +32,9 @@ public:
     QToolButton* btnForward() const { return m_forward; }
     QToolButton* btnFont() const { return m_font; }
     QToolButton* btnExit() const { return m_exit; }
+    // "View HTML source": hidden unless the host shows it.
+    QToolButton* btnViewSource() const { return m_source; }
+    void SetSourceButtonShown(bool shown);
 
     // The hooks to the main window; the frame drops them before it goes.
     std::function<void(const QString&)> OnStatusText;
@@ -52,6 +56,8 @@ private:
     QToolButton* m_forward = nullptr;
     QToolButton* m_font = nullptr;
     QToolButton* m_exit = nullptr;
+    QToolButton* m_source = nullptr;
+    QAction* m_sourceButton = nullptr;
     bool m_downloadFlag = true;
     int m_zoomLevel = 2;
 };

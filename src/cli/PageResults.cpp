@@ -1,0 +1,12 @@
+#include "cli/PageResults.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "cli/CliSettings.h"
+#include "core/shell/FileUtil.h"
+
+bool ReadPageFile(const std::string& path, std::string& page, std::string& error) {
+    const int64_t maxPage = static_cast<int64_t>(std::max(1, CliSettings().MaxPageSizeMB)) * 1024 * 1024;
+    return ReadWholeFile(path, page, &error, maxPage);
+}

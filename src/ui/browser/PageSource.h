@@ -1,0 +1,9 @@
+#pragma once
+// The HTML source of the page a browser shows, as plain text in a window of its own: for
+// finding a search form's fields or a result's markup by eye.
+
+class QWebEnginePage;
+class QWidget;
+
+// Opens the source window of `page` (the document as it stands now) over `parent`.
+void ShowPageSource(QWebEnginePage* page, QWidget* parent);
