@@ -16,6 +16,7 @@
 
 #include "UiTestSupport.h"
 #include "app/Startup.h"
+#include "core/shell/AppPaths.h"
 #include "core/shell/finder_utils.h"
 #include "ui/browser/BrowserTabs.h"
 #include "ui/shell/About.h"
@@ -241,7 +242,12 @@ TEST_F(DialogsTest, HelpCommandsOpenThePagesOfTheLanguageInTheBrowser) {
               "[Desktop Entry]\nType=Application\nName=Fake\nExec=" + QFile::encodeName(script) + " %u\n");
     writeFile(desktop.path(QStringLiteral("config/mimeapps.list")),
               "[Default Applications]\nx-scheme-handler/http=fake.desktop\n");
-    TestWindow w(data);
+    // The user's data folder holds the help pages of an older version (as copies once made
+    // there); the pages shown are those of the program.
+    TestDataFolder olderCopy;
+    TestWindow w(olderCopy, false);
+    SetProgramDataPath(data.appPath());
+    w.Start();
     struct Case {
         const char* action;
         const char* page;
@@ -257,8 +263,8 @@ TEST_F(DialogsTest, HelpCommandsOpenThePagesOfTheLanguageInTheBrowser) {
         QFile f(out);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.action;
         const QString arg = QString::fromUtf8(f.readAll()).trimmed();
-        EXPECT_TRUE(arg.startsWith(QStringLiteral("file://"))) << arg.toStdString();
-        EXPECT_TRUE(arg.endsWith(QStringLiteral("Help/") + QLatin1String(c.page))) << arg.toStdString();
+        EXPECT_EQ(arg,
+                  QUrl::fromLocalFile(data.path(QStringLiteral("Help/") + QLatin1String(c.page))).toString());
     }
 }
 
