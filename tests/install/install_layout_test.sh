@@ -68,6 +68,7 @@ for f in LNG/English.lng Help/English/main.htm Data/Engines/Categories.ini Data/
   [ -f "$share/$f" ] || fail "$f is not installed below $share"
 done
 chmod -R a-w "$prefix"
+! run touch "$share/probe" 2>/dev/null || fail "the prefix is writable for the user the programs run as"
 before=$(snapshot)
 
 user=$home/.local/share/Questrel
