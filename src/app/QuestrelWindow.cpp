@@ -162,6 +162,7 @@ void TQuestrelWindow::connectSearches() {
     TSessionCommands* session = m_session;
     m_search->UpdateRowTexts = [views](QTreeWidgetItem* item) { views->UpdateItemTexts(item); };
     m_search->ShowFocusedFolderRecords = [views] { views->CopyCurrentResults(false); };
+    m_search->SortRecordsByScore = [views] { views->SortRecordsByScore(); };
     connect(m_search, &TSearchCommands::sessionChanged, session, [session] { session->SetModified(true); });
 }
 

@@ -190,6 +190,8 @@ int RunQuestrel(int argc, char** argv) {
         return 0;
     }
 
+    // The browser engine, loaded later as a plugin, shares the application's GL contexts.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(ProgramName());
     QApplication::setApplicationDisplayName(ProgramName());

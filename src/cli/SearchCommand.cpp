@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <csignal>
 #include <iostream>
 #include <unistd.h>
@@ -24,6 +25,10 @@ const char* StatusName(TEngineReport::TState state) {
         return "ok";
     case TEngineReport::TState::Blocked:
         return "blocked";
+    case TEngineReport::TState::NeedsBrowser:
+        return "needs-browser";
+    case TEngineReport::TState::NoResults:
+        return "no-results";
     default:
         return "error"; // failed, or not finished because the run was stopped
     }
@@ -89,7 +94,7 @@ std::string EnginesText(const std::vector<TEngineReport>& reports) {
     std::string out = "Engines (" + std::to_string(reports.size()) + "):\n";
     for (const TEngineReport& r : reports) {
         std::string status = StatusName(r.State);
-        status.resize(8, ' ');
+        status.resize(std::max<size_t>(status.size(), 8), ' ');
         std::string results = std::to_string(r.Results);
         std::string ms = std::to_string(r.Ms) + " ms";
         out += "  " + status + std::string(results.size() < 4 ? 4 - results.size() : 0, ' ') + results +

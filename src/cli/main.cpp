@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "cli/CliCommon.h"
+#include "cli/HandOver.h"
 
 static void PrintOverallHelp() {
     std::cout << "usage: questrel-cli COMMAND [ARGS...]\n\nCommands:\n";
@@ -13,6 +14,10 @@ static void PrintOverallHelp() {
 }
 
 int main(int argc, char** argv) {
+#ifdef QUESTREL_CLI_HANDS_OVER
+    if (!RunsHere(std::vector<std::string>(argv + 1, argv + argc)))
+        return HandOver(argv);
+#endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("questrel-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUESTREL_VERSION));

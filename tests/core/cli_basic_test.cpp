@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -174,4 +175,31 @@ TEST(CliSession, ShowJsonTextAndSummary) {
     EXPECT_EQ(cut.exitCode, 1);
     EXPECT_NE(cut.err.find("truncated or corrupt"), std::string::npos);
     EXPECT_TRUE(cut.out.empty());
+}
+
+// The quick program runs the commands that only read and write files without the HTTP client's
+// libraries; everything else, help included, goes to the program holding every command.
+TEST(CliStartUp, FileCommandsRunWithoutTheNetworkLibrariesTheRestIsHandedOver) {
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {QStringLiteral(QUESTREL_CLI)});
+    if (!ldd.waitForFinished(10000) || ldd.exitCode() != 0)
+        GTEST_SKIP() << "ldd did not run";
+    const QByteArray libraries = ldd.readAllStandardOutput();
+    EXPECT_TRUE(libraries.contains("libQt6Core")) << libraries.constData();
+    EXPECT_FALSE(libraries.contains("libcurl")) << libraries.constData();
+
+    struct TCase {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* output; // in standard output, or standard error for wrong usage
+    } cases[] = {
+        {{"--help"}, 0, "questrel-cli search"},  {{"engine", "--help"}, 0, "engine test"},
+        {{"search", "--help"}, 0, "--keywords"}, {{"frobnicate"}, 2, "unknown command"},
+        {{}, 2, "questrel-cli validate"},        {{"--version"}, 0, "questrel-cli "},
+    };
+    for (const TCase& c : cases) {
+        const CliResult r = RunCli(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << (c.args.empty() ? "" : c.args[0]) << r.err;
+        EXPECT_NE((r.out + r.err).find(c.output), std::string::npos) << r.out << r.err;
+    }
 }

@@ -349,3 +349,73 @@ TEST(ResultParser, ControlCharactersNeverReachAResult) {
             EXPECT_GE(static_cast<unsigned char>(c), 0x20) << *text;
     EXPECT_NE(results[0].title.find("Ti[2Jtle"), std::string::npos) << results[0].title;
 }
+
+TEST(ResultParser, RulesKeptInTheEnginesReservedFields) {
+    TEngine engine = NewEngine();
+    engine.MainURL = "http://www.engine.com/";
+    engine.Script = "http://www.engine.com/search?q=<%SEARCHKEYWORDS%>";
+    auto parse = [&](const std::string& page) {
+        TResultParser parser;
+        SetupParserForEngine(parser, engine, "x");
+        parser.PageData = page.data();
+        parser.PageSize = page.size();
+        std::vector<std::string> links;
+        if (parser.Prepare())
+            while (parser.FindNext())
+                links.push_back(parser.Link);
+        return links;
+    };
+
+    // IncludeLinks: only links holding a fragment (letter case aside, empty lines ignored), also
+    // on the engine's own site.
+    engine.Reserved1 = "/Item/\r\n\r\n";
+    EXPECT_EQ(parse(Page({"http://www.engine.com/item/1", "http://www.engine.com/about", "http://other.org/x",
+                          "http://other.org/item/2"})),
+              (std::vector<std::string>{"http://www.engine.com/item/1", "http://other.org/item/2"}));
+
+    // ResultMarks: the anchor's tag or the tags right before it carry a mark; a mark followed by
+    // shown text, or one that an earlier anchor used up, marks nothing.
+    engine.Reserved1.clear();
+    engine.Reserved2 = "Result-Title\r\n";
+    const std::string page =
+        "<div class=\"result-title\"><h3><a href=\"http://a.org/\">A</a></h3></div><p>about a</p>"
+        "<ul><li><a href=\"http://a.org/deep\">Deep link</a> of a</li></ul>"
+        "<div class='result-title'> <a href=\"http://b.org/\">B</a></div><p>about b</p>"
+        "<span class=\"result-title\">label</span><a href=\"http://c.org/\">C</a><p>about c</p>"
+        "<a class=\"RESULT-TITLE x\" href=\"http://d.org/\">D</a><p>about d</p>"
+        "<a href=\"http://e.org/\">E</a><p>about e</p>";
+    EXPECT_EQ(parse(page), (std::vector<std::string>{"http://a.org/", "http://b.org/", "http://d.org/"}));
+    // Without the rules every anchor counts, as in engine files written before them.
+    engine.Reserved2.clear();
+    EXPECT_EQ(parse(page).size(), 6u);
+}
+
+TEST(ResultParser, DisplayAddressesInTheAnchorAreNoTitle) {
+    const struct {
+        const char* page;
+        const char* title;
+    } cases[] = {
+        {"<a href=\"http://a.org/\"><span>en.wikipedia.org \xE2\x80\xBA wiki \xE2\x80\xBA A</span>A "
+         "title</a> about",
+         "A title"},
+        // A site link showing the address, then the title anchor to the same result.
+        {"<a href=\"http://c.org/\">https://www.c.org \xE2\x80\xBA x \xE2\x80\xBA</a>"
+         "<h2><a href=\"http://c.org/\">C title</a></h2> about",
+         "C title"},
+        // An address shown in pieces.
+        {"<a href=\"http://e.org/\"><span>https://e.org</span><span> \xE2\x80\xBA js \xE2\x80\xBA</span></a>"
+         "<h2><a href=\"http://e.org/\">E title</a></h2> about",
+         "E title"},
+        {"<h3><a href=\"http://f.org/\"><span>f.org<span> \xE2\x80\xBA ca</span></span>F title</a></h3> "
+         "about",
+         "F title"},
+        // An address alone is the title; words that merely hold a dot are words.
+        {"<a href=\"http://b.org/\">https://b.org</a> about", "https://b.org"},
+        {"<a href=\"http://d.org/\">Node.js \xE2\x80\xBA Docs</a> about", "Node.js \xE2\x80\xBA Docs"},
+    };
+    for (const auto& c : cases) {
+        const auto results = Parse(std::string("<html><body><p>") + c.page + "</p></body></html>");
+        ASSERT_EQ(results.size(), 1u) << c.page;
+        EXPECT_EQ(results[0].title, c.title) << c.page;
+    }
+}

@@ -29,27 +29,55 @@ std::string PackageDir() {
 
 // Which library engine reads the pages of which fixture folder. `ownPages` is false for pages
 // the engine's query never receives: the full Google page is what a browser running scripts
-// gets, while the engine asks as a simple client and receives the basic page.
+// gets, while the engine asks as a simple client and receives the basic page. `pageBase`: the
+// engine's results are on its own site, written relative to the page, so they are read against
+// the address the page was recorded from (another wiki, another year's scheme or port).
 struct EnginePages {
     const char* folder;
     const char* engine;
     bool ownPages;
+    bool pageBase;
 };
 const EnginePages kEnginePages[] = {
-    {"duckduckgo-html", "DuckDuckGo", true},
-    {"duckduckgo-lite", "DuckDuckGo Lite", true},
-    {"bing", "Bing", true},
-    {"brave", "Brave Search", true},
-    {"ecosia", "Ecosia", true},
-    {"mojeek", "Mojeek", true},
-    {"startpage", "Startpage", true},
-    {"yahoo", "Yahoo", true},
-    {"qwant", "Qwant", true},
-    {"google-basic", "Google", true},
-    {"google-full", "Google", false},
-    {"github-search", "GitHub", true},
-    {"wikimedia-special-search", "Wikimedia Commons", true},
+    {"duckduckgo-html", "DuckDuckGo", true, false},
+    {"duckduckgo-lite", "DuckDuckGo Lite", true, false},
+    {"bing", "Bing", true, false},
+    {"brave", "Brave Search", true, false},
+    {"ecosia", "Ecosia", true, false},
+    {"mojeek", "Mojeek", true, false},
+    {"startpage", "Startpage", true, false},
+    {"yahoo", "Yahoo", true, false},
+    {"qwant", "Qwant", true, false},
+    {"google-basic", "Google", true, false},
+    {"google-full", "Google", false, false},
+    {"github-search", "GitHub", true, true},
+    {"stackoverflow", "Stack Overflow", true, true},
+    {"wikimedia-special-search", "Wikimedia Commons", true, true},
+    {"wikipedia-search", "Wikipedia", true, true},
+    {"youtube", "YouTube", true, true},
+    {"imdb", "IMDb", true, true},
+    {"ebay", "eBay", true, true},
+    {"amazon", "Amazon", true, true},
+    {"baidu", "Baidu", true, true},
+    {"sogou", "Sogou", true, true},
+    {"so360", "360 Search", true, true},
+    {"naver", "Naver", true, true},
+    {"yandex", "Yandex", true, true},
+    {"ask", "Ask", true, true},
 };
+// Engines of the library with no recorded pages: they share their rules with a measured engine.
+const std::set<std::string> kUnrecorded = {"Wiktionary"};
+
+// "scheme://host[:port]/" of the address a manifest's remarks say the page was captured from.
+std::string CaptureOrigin(const std::string& remarks) {
+    const size_t capture = remarks.find("capture");
+    const size_t scheme = capture == std::string::npos ? capture : remarks.find("://", capture);
+    if (scheme == std::string::npos)
+        return {};
+    const size_t begin = remarks.rfind(' ', scheme) + 1;
+    const size_t end = remarks.find_first_of("/?;, ", scheme + 3);
+    return remarks.substr(begin, (end == std::string::npos ? remarks.size() : end) - begin) + "/";
+}
 
 std::vector<std::vector<std::string>> ReadTsv(const std::string& path) {
     std::vector<std::vector<std::string>> rows;
@@ -97,9 +125,12 @@ protected:
         m_fixtures = FixturesDir() + "/";
         std::string error;
         ASSERT_TRUE(m_truth.Load(m_fixtures + "serp-truth.tsv", &error)) << error;
-        for (const auto& row : ReadTsv(m_fixtures + "serp-MANIFEST.tsv"))
+        for (const auto& row : ReadTsv(m_fixtures + "serp-MANIFEST.tsv")) {
             if (row.size() >= 3)
                 m_keywords["serp/" + row[0]] = row[2];
+            if (row.size() >= 10)
+                m_origins["serp/" + row[0]] = CaptureOrigin(row[9]);
+        }
     }
 
     TEngine Engine(const std::string& name) {
@@ -118,7 +149,10 @@ protected:
             const std::string page = folder + "/" + file;
             const std::string bytes = ReadFileBytes(m_fixtures + page);
             const auto* truth = m_truth.LinksFor(page);
-            ScoreResultPage(ParseResultPage(engine, m_keywords[page], bytes),
+            TEngine reader = engine;
+            if (row.pageBase && !m_origins[page].empty())
+                reader.MainURL = m_origins[page];
+            ScoreResultPage(ParseResultPage(reader, m_keywords[page], bytes),
                             truth ? *truth : std::vector<std::string>(), bytes, f);
         }
         return f;
@@ -142,6 +176,7 @@ protected:
     std::string m_fixtures;
     TSerpTruth m_truth;
     std::map<std::string, std::string> m_keywords;
+    std::map<std::string, std::string> m_origins; // page -> "scheme://host[:port]/" it was recorded from
 };
 
 TEST_F(SerpQuality, LibraryEnginesReachTheBar) {
@@ -167,10 +202,10 @@ TEST_F(SerpQuality, LibraryEnginesReachTheBar) {
             EXPECT_GE(f.Recall(), kBar) << row.engine << " is in " << category->second;
         }
     }
-    // Every engine of the web category has been measured.
+    // Every engine of a category has been measured.
     for (const auto& [engine, category] : categorised) {
-        if (category == "Web") {
-            EXPECT_TRUE(measured.count(engine)) << engine << " has no recorded pages";
+        if (!kUnrecorded.count(engine)) {
+            EXPECT_TRUE(measured.count(engine)) << engine << " (" << category << ") has no recorded pages";
         }
     }
 }

@@ -1,5 +1,5 @@
-// What a progress panel shows for each notification, the log line it writes, and the bot-check
-// recognition.
+// What a progress panel shows for each notification, the log line it writes, and the reasons
+// told for a page that gave no result.
 
 #include <gtest/gtest.h>
 
@@ -87,10 +87,57 @@ TEST(BotCheck, RecognisesChallengePagesOnly) {
     int checked = 0;
     while (pages.hasNext()) {
         const QString page = pages.next();
-        if (page.contains(QStringLiteral("challenge")))
+        if (page.contains(QStringLiteral("challenge")) || page.contains(QStringLiteral("/serp/blocked/")))
             continue;
         ++checked;
         EXPECT_FALSE(LooksLikeBotCheck(ReadFileBytes(page.toStdString()))) << page.toStdString();
     }
     EXPECT_GT(checked, 0);
+}
+
+TEST(EmptyPage, TellsBlockedScriptBuiltAndFoundNothingApart) {
+    using K = TEmptyPage;
+    const struct {
+        const char* page;
+        K kind;
+    } cases[] = {
+        {"<p>Sorry, we are not yet available in your  country.</p>", K::Blocked},
+        {"<h4>Enter the characters you see below</h4>", K::Blocked},
+        {"<title>Verifying your request</title>", K::Blocked},
+        // A challenge page runs scripts too: the block wins.
+        {"<noscript>Please enable JavaScript</noscript><p>Are you a robot?</p>", K::Blocked},
+        {"<p class=\"mw-search-nonefound\">There were no results matching the query.</p>", K::NoResults},
+        {"<h3>We couldn\u2019t find any repositories matching 'x'</h3>", K::NoResults},
+        {"<h1><span>0 results for</span> x</h1>", K::NoResults},
+        // The engine's own word that it found nothing, in a page that is a script shell.
+        {"<script src=\"/_next/static/a.js\"></script><p>No results found</p>", K::NoResults},
+        {"<script>var ytInitialData = {};</script>", K::NeedsBrowser},
+        {"<script src=\"/_next/static/chunks/main.js\"></script>", K::NeedsBrowser},
+        {"<p>10 results for x</p>", K::Unknown},
+        {"<p>Robotics and human factors</p>", K::Unknown},
+        {"", K::Unknown},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClassifyEmptyPage(c.page), c.kind) << c.page;
+    EXPECT_EQ(EmptyPageMessage(K::NeedsBrowser), "This engine needs a browser");
+    EXPECT_EQ(EmptyPageMessage(K::Unknown), "");
+
+    const std::string fixtures = FixturesDir();
+    if (fixtures.empty())
+        GTEST_SKIP() << "recorded pages absent";
+    const struct {
+        const char* folder;
+        K kind;
+    } folders[] = {{"blocked", K::Blocked}, {"needs-script", K::NeedsBrowser}, {"no-results", K::NoResults}};
+    for (const auto& f : folders) {
+        QDirIterator pages(QString::fromStdString(fixtures + "/serp/" + f.folder), {QStringLiteral("*.html")},
+                           QDir::Files);
+        int checked = 0;
+        while (pages.hasNext()) {
+            const std::string page = pages.next().toStdString();
+            EXPECT_EQ(ClassifyEmptyPage(ReadFileBytes(page)), f.kind) << page;
+            ++checked;
+        }
+        EXPECT_GT(checked, 0) << f.folder;
+    }
 }

@@ -302,6 +302,98 @@ TEST(SearchRun, EngineFailuresEndWithTheirMessagesAndTheRunGoesOn) {
     }
 }
 
+TEST(SearchRun, AnEngineThatGaveNothingSaysWhy) {
+    TTestServer s;
+    const struct {
+        const char* path;
+        const char* page;
+        TState state;
+        const char* message;
+        char logKind;
+    } cases[] = {
+        {"/geoblock", "<p>Unfortunately we are not yet available in your country.</p>", TState::Blocked,
+         kBotCheckMessage, 'E'},
+        {"/shell", "<div id=app></div><script>var ytInitialData = {\"contents\": []};</script>",
+         TState::NeedsBrowser, "This engine needs a browser", 'E'},
+        {"/nothing", "<h1><span>0</span> results for <b>zzz</b></h1>", TState::NoResults,
+         "The engine found nothing", 'I'},
+        {"/plain", "<p>Nothing to see here</p>", TState::Ok, "Completed. 0 results was found", 0},
+    };
+    for (const auto& c : cases) {
+        const std::string page = std::string("<html><body>") + c.page + "</body></html>";
+        s.http().Get(c.path, [page](const httplib::Request&, httplib::Response& res) {
+            res.set_content(page, "text/html");
+        });
+    }
+    s.start();
+    TEngineLibrary lib;
+    std::vector<std::string> queue;
+    for (const auto& c : cases)
+        queue.push_back(lib.addEngine(c.path + 1, TEngineLibrary::GetEngine(s.base(), c.path)));
+    TempDir logDir;
+    TLogFile log(logDir.file("questrel.log"));
+    ASSERT_TRUE(log.open());
+    TRun r;
+    r.run.Log = &log;
+    ASSERT_TRUE(r.go(Settings(), queue));
+    log.close();
+    const std::string text = ReadFileBytes(logDir.file("questrel.log"));
+    for (size_t i = 0; i < queue.size(); ++i) {
+        SCOPED_TRACE(cases[i].path);
+        EXPECT_EQ(r.report(i).State, cases[i].state);
+        EXPECT_EQ(r.report(i).Message, cases[i].message);
+        if (cases[i].logKind == 'E') {
+            EXPECT_NE(text.find(std::string(" : ") + cases[i].message + "\r\n"), std::string::npos) << text;
+        } else if (cases[i].logKind == 'I') {
+            EXPECT_NE(text.find(std::string(":") + cases[i].message + "\r\n"), std::string::npos) << text;
+        }
+    }
+    EXPECT_EQ(r.folder->ChildCount(), 0);
+}
+
+TEST(SearchRun, PagesAreReadInTheCharsetOfTheHttpHeader) {
+    TTestServer s;
+    const struct {
+        const char* path;
+        const char* contentType;
+        std::string meta; // the page's own declaration, if any
+        std::string title;
+        const char* utf8Title;
+    } cases[] = {
+        {"/gbk", "text/html; charset=GBK", "", "\xd6\xd0\xce\xc4", "\u4e2d\u6587"},
+        {"/euckr", "text/html;charset=\"euc-kr\"", "", "\xc7\xd1\xb1\xb9", "\ud55c\uad6d"},
+        {"/latin1", "text/html; Charset=ISO-8859-1", "", "Caf\xe9", "Caf\u00e9"},
+        // The header goes before the page's own declaration ...
+        {"/header-wins", "text/html; charset=gbk", "<meta charset=\"iso-8859-1\">", "\xd6\xd0\xce\xc4",
+         "\u4e2d\u6587"},
+        // ... unless it names a charset nobody can read.
+        {"/unknown", "text/html; charset=x-no-such-set", "<meta charset=\"euc-kr\">", "\xc7\xd1\xb1\xb9",
+         "\ud55c\uad6d"},
+    };
+    for (const auto& c : cases) {
+        const std::string page = "<html><head>" + c.meta + "</head><body><p><a href=\"http://example.org" +
+                                 c.path + "\">" + c.title + "</a> text</p></body></html>";
+        const std::string type = c.contentType;
+        s.http().Get(c.path, [page, type](const httplib::Request&, httplib::Response& res) {
+            res.set_content(page, type);
+        });
+    }
+    s.start();
+    TEngineLibrary lib;
+    std::vector<std::string> queue;
+    for (const auto& c : cases)
+        queue.push_back(lib.addEngine(c.path + 1, TEngineLibrary::GetEngine(s.base(), c.path)));
+    TFinderOpts opts = Settings();
+    opts.MaxConnects = 1;
+    TRun r;
+    ASSERT_TRUE(r.go(opts, queue));
+    std::map<std::string, std::string> titles;
+    for (const TEntryRec* rec : Records(r.folder))
+        titles[rec->Link] = rec->Title;
+    for (const auto& c : cases)
+        EXPECT_EQ(titles[std::string("http://example.org") + c.path], c.utf8Title) << c.path;
+}
+
 TEST(SearchRun, NotificationsWriteTheirLogLinesInOrder) {
     TTestServer s;
     const std::string page = ResultsPage(3);

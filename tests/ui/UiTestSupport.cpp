@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/shell/AppPaths.h"
+#include "ui/browser/WebPlugin.h"
 #include "ui/options/OptionsCommands.h"
 #include "ui/shell/LangUnit.h"
 
@@ -61,7 +62,9 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
     qputenv("XDG_STATE_HOME", (home.path() + QStringLiteral("/state")).toUtf8());
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    AddWebPluginFolder(QStringLiteral(QUESTREL_STAGE_DIR));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

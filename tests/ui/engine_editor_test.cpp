@@ -21,10 +21,6 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
-#include <QWebEnginePage>
-#include <QWebEngineScript>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 #include <deque>
 #include <gtest/gtest.h>
 #include <thread>
@@ -41,6 +37,8 @@
 #include "ui/authoring/PreviewResults.h"
 #include "ui/authoring/vtcated.h"
 #include "ui/authoring/vtedit.h"
+#include "ui/browser/WebComponents.h"
+#include "ui/browser/WebPlugin.h"
 #include "ui/shell/LangUnit.h"
 
 namespace {
@@ -182,13 +180,16 @@ protected:
         return w.window->EngineEditor()->Editor();
     }
     bool loadPage(TfrmVTEdit* editor, const std::string& url) {
-        QSignalSpy loaded(editor->Browser(), &QWebEngineView::loadFinished);
+        if (!editor->Browser())
+            return false;
+        // The view comes from the browser plugin: its signal is reached by name.
+        QSignalSpy loaded(editor->Browser()->Widget(), SIGNAL(loadFinished(bool)));
         editor->AddressBox()->setText(QString::fromStdString(url));
         QMetaObject::invokeMethod(editor->AddressBox(), "returnPressed");
         return loaded.wait(20000) && loaded.first().first().toBool();
     }
     void submitForm(TfrmVTEdit* editor, const QString& typed, const QString& form = QStringLiteral("0")) {
-        editor->Browser()->page()->runJavaScript(
+        editor->Browser()->RunJavaScript(
             QStringLiteral("var f = document.forms[%2]; f.q.value = '%1'; f.requestSubmit();")
                 .arg(typed, form));
     }
@@ -196,11 +197,10 @@ protected:
     QVariant evaluate(TfrmVTEdit* editor, const QString& script) {
         QVariant value;
         bool done = false;
-        editor->Browser()->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                                                 [&](const QVariant& v) {
-                                                     value = v;
-                                                     done = true;
-                                                 });
+        editor->Browser()->RunJavaScript(script, [&](const QVariant& v) {
+            value = v;
+            done = true;
+        });
         (void)QTest::qWaitFor([&] { return done; }, 20000);
         return value;
     }
@@ -230,6 +230,24 @@ protected:
     TScriptedPrompts scripted;
     TEditorServer server;
 };
+
+// Where the browser cannot start (as root with its sandbox on it would abort the program), the
+// editor opens without it: the reason stands in its place and recording is off.
+TEST_F(EngineEditorTest, OpensWithoutTheBrowserWhereItCannotStart) {
+    TWebStartFacts root;
+    root.EffectiveUid = 0;
+    OverrideWebStartFacts(root);
+    TfrmVTEdit* editor = openEditor();
+    OverrideWebStartFacts(std::nullopt);
+    ASSERT_TRUE(editor);
+    EXPECT_FALSE(editor->Browser());
+    auto* notice = editor->findChild<QLabel*>(QStringLiteral("lblNoBrowser"));
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->text(), LangText(2150));
+    EXPECT_FALSE(editor->Action(QStringLiteral("actRecScript"))->isEnabled());
+    EXPECT_TRUE(editor->Action(QStringLiteral("actNewEngine"))->isEnabled());
+    EXPECT_FALSE(editor->findChild<QWidget*>(QStringLiteral("wbBrowser")));
+}
 
 TEST_F(EngineEditorTest, RecordsGetAndPostSearchForms) {
     TfrmVTEdit* editor = openEditor();
@@ -458,12 +476,12 @@ TEST_F(EngineEditorTest, TestRunPointsAtEachResultsAnchorInThePage) {
             .toList();
     EXPECT_EQ(page, (QVariantList{QStringLiteral("http://r2.example.org/two"), true,
                                   QStringLiteral("Results page"), 2}));
-    EXPECT_FALSE(editor->Browser()->page()->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled));
+    EXPECT_TRUE(editor->Browser()->ShowingCopy()); // shown with the page's own scripts off
     preview->findChild<QPushButton*>(QStringLiteral("btnReady"))->click();
 
     // The next page runs its scripts again, and its HTML source is there to read.
     ASSERT_TRUE(loadPage(editor, server.base() + "/"));
-    EXPECT_TRUE(editor->Browser()->page()->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled));
+    EXPECT_FALSE(editor->Browser()->ShowingCopy()); // scripts back on
     editor->findChild<QToolButton*>(QStringLiteral("btnViewSource"))->click();
     QPlainTextEdit* source = sourceWindowText(editor);
     ASSERT_NE(source, nullptr);

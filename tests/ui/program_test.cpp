@@ -40,6 +40,11 @@ TEST(ProgramTest, StartsLogsItsStepsAndEndsCleanly) {
     const QString logPath = state.path() + QStringLiteral("/Questrel/questrel.log");
     for (int i = 0; i < 500 && !readAll(logPath).contains(QStringLiteral("Finalizing initialization..")); ++i)
         QTest::qWait(20);
+    // The browser engine comes with the first browser view, not with the window.
+    const QString maps = readAll(QStringLiteral("/proc/%1/maps").arg(program.processId()));
+    EXPECT_TRUE(maps.contains(QStringLiteral("libQt6Widgets")));
+    EXPECT_FALSE(maps.contains(QStringLiteral("WebEngine")));
+    EXPECT_FALSE(maps.contains(QStringLiteral("libquestrel_web")));
     program.terminate(); // as the desktop does at the end of a session
     ASSERT_TRUE(program.waitForFinished(10000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);

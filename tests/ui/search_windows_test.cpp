@@ -39,6 +39,7 @@
 #include "ui/search/fmShowProgress.h"
 #include "ui/session/RecordCommands.h"
 #include "ui/shell/LangUnit.h"
+#include "ui/views/SessionViews.h"
 
 namespace {
 
@@ -63,8 +64,8 @@ std::string ResultsPage(int count, const std::string& tag) {
     return page + "</body></html>\n";
 }
 
-// Engines on 127.0.0.1: /<tag>?q=... answers `count` results named after the tag; /slow waits
-// until released.
+// Engines on 127.0.0.1: /<tag>?q=... answers three results named after the tag; /none answers
+// none, /echo only the last link of /a, and /slow waits until released.
 class TEngineServer {
 public:
     TEngineServer() {
@@ -77,6 +78,14 @@ public:
             if (tag == "slow") {
                 std::unique_lock<std::mutex> lock(m_mutex);
                 m_cv.wait_for(lock, std::chrono::seconds(20), [this] { return m_released; });
+            }
+            if (tag == "echo") {
+                // One result: the last link engine "a" gives.
+                res.set_content(
+                    "<html><body><p><a href=\"http://a3.example.org/page3.html\">Echo</a> Shown again</p>"
+                    "</body></html>",
+                    "text/html");
+                return;
             }
             const int count = tag == "none" ? 0 : 3;
             res.set_content(ResultsPage(count, tag), "text/html");
@@ -325,6 +334,40 @@ TEST_F(SearchWindowsTest, SearchFromTheBarFillsANewFolderWhileTheProgressWindowS
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(s->ProgressWindow(), nullptr);
+}
+
+TEST_F(SearchWindowsTest, AfterARunTheRecordsAreInMergedScoreOrderBestFirst) {
+    addCategory("News", {"a", "echo"});
+    auto w = window();
+    w->form->Opts.ViewThreadsBy = rtNone; // one row per record
+    TSearchCommands* s = w->window->Search();
+    AnswerDialog(s, QStringLiteral("space news"));
+    w->form->treeCats()->setCurrentItem(w->form->treeCats()->topLevelItem(0));
+    w->form->treeCats()->topLevelItem(0)->setSelected(true);
+    s->SearchFromBar();
+
+    // a1 scores 100, a2 90, a3 80; echo's only result is a3 again (100), so both a3 records
+    // carry 180: beyond the cap, and above a1 only when sorting by the stored number.
+    QTreeWidget* records = w->form->ResultsTree();
+    ASSERT_EQ(records->topLevelItemCount(), 4);
+    std::vector<std::pair<std::string, int>> shown;
+    for (int i = 0; i < records->topLevelItemCount(); ++i) {
+        const TEntryRec* r = ItemNode(records->topLevelItem(i))->Record();
+        shown.emplace_back(r->Link, r->Score);
+    }
+    const std::vector<std::pair<std::string, int>> expected = {{"http://a3.example.org/page3.html", 180},
+                                                               {"http://a3.example.org/page3.html", 180},
+                                                               {"http://a1.example.org/page1.html", 100},
+                                                               {"http://a2.example.org/page2.html", 90}};
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(records->topLevelItem(0)->text(2), QStringLiteral("100")) << "the score text caps at 100";
+    EXPECT_EQ(records->topLevelItem(3)->text(2), QStringLiteral("90"));
+    EXPECT_EQ(records->currentItem(), records->topLevelItem(0)) << "the best record is focused";
+
+    // The order holds when the folder is shown again.
+    w->window->Views()->CopyCurrentResults(false);
+    ASSERT_EQ(records->topLevelItemCount(), 4);
+    EXPECT_EQ(ItemNode(records->topLevelItem(3))->Record()->Score, 90);
 }
 
 TEST_F(SearchWindowsTest, MultisearchQueuesBothCategoriesInTreeOrder) {

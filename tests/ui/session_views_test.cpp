@@ -32,6 +32,7 @@
 #include "core/session/SessionFile.h"
 #include "ui/browser/BrowserFrame.h"
 #include "ui/browser/BrowserTabs.h"
+#include "ui/browser/WebPlugin.h"
 #include "ui/report/ExportCommands.h"
 #include "ui/session/AskPassw.h"
 #include "ui/session/SesInfo.h"
@@ -395,7 +396,7 @@ TEST_F(SessionViewsTest, ItemTextsAndCellPictures) {
     views->RebuildFolderView();
     views->CopyCurrentResults(false);
     QTreeWidgetItem* item = form->ResultsTree()->topLevelItem(0);
-    EXPECT_EQ(item->text(rcScore), QStringLiteral("-100"));
+    EXPECT_EQ(item->text(rcScore), QStringLiteral("100")); // capped like the bar; sorting uses 250
     EXPECT_EQ(item->text(rcStatus), QStringLiteral("3"));
     EXPECT_EQ(item->text(rcSize), QStringLiteral("2048"));
     QTreeWidgetItem* f = form->KeywordsTree()->topLevelItem(0);
@@ -667,6 +668,51 @@ TEST_F(SessionViewsTest, BrowserTabsOpenCloseAndZoom) {
     EXPECT_FALSE(tabs->Zoomed());
     form->Action(QStringLiteral("actCloseBrowser"))->trigger();
     EXPECT_EQ(form->pgcViewer()->count(), 1);
+}
+
+// As root with its sandbox on, the browser engine would abort the whole program: a record's
+// link goes to the external browser instead, and the log says why.
+TEST_F(SessionViewsTest, AsRootWithTheSandboxOnALinkOpensOutside) {
+    addFolder(form->SessionTree, "k", {{"T", "http://example.org/page"}});
+    views->RebuildFolderView();
+    views->CopyCurrentResults(false);
+    form->Opts.NewBrowserWindow = false;
+    form->Opts.OpenLinkOnDClick = true;
+    QStringList external;
+    w->window->BrowserTabs()->OpenExternal = [&](const QString& url) {
+        external << url;
+        return true;
+    };
+    const auto webViews = [] {
+        int count = 0;
+        for (QWidget* widget : QApplication::allWidgets())
+            count += widget->inherits("QWebEngineView") ? 1 : 0;
+        return count;
+    };
+    const int viewsBefore = webViews();
+    TWebStartFacts root;
+    root.EffectiveUid = 0;
+    OverrideWebStartFacts(root);
+    QTreeWidgetItem* record = form->ResultsTree()->topLevelItem(0);
+    ASSERT_TRUE(record);
+    form->show();
+    form->ResultsTree()->setCurrentItem(record);
+    const QRect place = form->ResultsTree()->visualItemRect(record);
+    ASSERT_FALSE(place.isEmpty());
+    // A double-click as the window system delivers it: press, release, then the second press.
+    QTest::mousePress(form->ResultsTree()->viewport(), Qt::LeftButton, {}, place.center());
+    QTest::mouseRelease(form->ResultsTree()->viewport(), Qt::LeftButton, {}, place.center());
+    QTest::mouseDClick(form->ResultsTree()->viewport(), Qt::LeftButton, {}, place.center());
+    OverrideWebStartFacts(std::nullopt);
+
+    EXPECT_EQ(external, QStringList{QStringLiteral("http://example.org/page")});
+    EXPECT_EQ(form->pgcViewer()->count(), 1) << "no browser tab";
+    EXPECT_EQ(webViews(), viewsBefore) << "no web page was created";
+    QFile log(data.path(QStringLiteral("questrel.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logText = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logText.contains(LangText(2150))) << logText.toStdString();
+    EXPECT_TRUE(logText.contains(LangFormat(2152, {QStringLiteral("http://example.org/page")})));
 }
 
 TEST_F(SessionViewsTest, OpenLinkGoesToATabUnlessNewBrowserWindow) {

@@ -1,16 +1,37 @@
 #pragma once
-// Recognises the pages engines send to visitors they take for robots (CAPTCHA forms, "unusual
-// traffic" notices, challenge pages). Consulted only for pages that yielded no result, so that such
-// an engine reports that it blocked the search instead of "0 results was found".
+// Tells why an engine's page gave no result: the engine took the visitor for a robot (CAPTCHA
+// forms, "unusual traffic" notices, challenge pages, a country block), the page builds its
+// results with scripts a simple client does not run, or the engine found nothing. Consulted only
+// for pages that yielded no result, so that the engine reports the reason instead of
+// "0 results was found".
 
 #include <string>
 #include <vector>
 
-// The message an engine ends with when its page is a bot check.
+// The message an engine ends with when its page is a bot check or a block.
 inline constexpr const char* kBotCheckMessage = "Blocked by the engine (bot check)";
+// ... when its results are built by scripts in a browser.
+inline constexpr const char* kNeedsBrowserMessage = "This engine needs a browser";
+// ... when the engine says it found nothing.
+inline constexpr const char* kNoResultsMessage = "The engine found nothing";
 
-// Lower-case fragments of markup or text; a page holding any of them is a bot check. Extend here.
-const std::vector<std::string>& BotCheckMarkers();
+enum class TEmptyPage { Unknown, Blocked, NeedsBrowser, NoResults };
+
+struct TEmptyPageMarker {
+    TEmptyPage kind;
+    std::string text; // lower case; a run of blanks stands for any run of blanks
+    // Matched against the text as a reader sees it (no markup, no scripts): pages with results
+    // carry some of these words in their script strings.
+    bool asRead = false;
+};
+
+// Every marker of every kind. Extend here. A page with markers of several kinds is taken as
+// blocked before found-nothing before needs-a-browser: challenge pages carry scripts too, and an
+// answer that says it found nothing is the engine's own word.
+const std::vector<TEmptyPageMarker>& EmptyPageMarkers();
 
 // Compares lower-cased, with runs of blanks (and "&nbsp;") taken as one space.
+TEmptyPage ClassifyEmptyPage(const std::string& page);
 bool LooksLikeBotCheck(const std::string& page);
+// The engine's closing message for a kind (empty for Unknown).
+std::string EmptyPageMessage(TEmptyPage kind);

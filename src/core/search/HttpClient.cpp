@@ -3,9 +3,11 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <mutex>
+#include <string_view>
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -16,6 +18,22 @@ void GlobalInit() {
 }
 
 // "HTTP/1.1 404 Not Found" -> code and reason phrase.
+// The value of a header line named `name` (lower case), without the blanks around it.
+bool HeaderValue(const std::string& line, std::string_view name, std::string& value) {
+    if (line.size() <= name.size() || line[name.size()] != ':')
+        return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(line[i])) != name[i])
+            return false;
+    size_t begin = name.size() + 1, end = line.size();
+    while (begin < end && (line[begin] == ' ' || line[begin] == '\t'))
+        ++begin;
+    while (end > begin && std::isspace(static_cast<unsigned char>(line[end - 1])))
+        --end;
+    value = line.substr(begin, end - begin);
+    return true;
+}
+
 bool ParseStatusLine(const std::string& line, int& code, std::string& reason) {
     if (line.compare(0, 5, "HTTP/") != 0)
         return false;
@@ -153,10 +171,14 @@ size_t THttpClient::headerCallback(char* data, size_t size, size_t count, void* 
     t->windowBytes += static_cast<int64_t>(bytes);
     int code = 0;
     std::string reason;
-    if (ParseStatusLine(std::string(data, bytes), code, reason)) {
+    const std::string line(data, bytes);
+    if (ParseStatusLine(line, code, reason)) {
         t->result->StatusCode = code;
         t->result->ReasonPhrase = reason;
+        t->result->ContentType.clear(); // a new answer: a redirect's header is not the page's
         t->statusSeen = true;
+    } else if (std::string value; HeaderValue(line, "content-type", value)) {
+        t->result->ContentType = std::move(value);
     }
     return bytes;
 }

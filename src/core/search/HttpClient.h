@@ -59,6 +59,8 @@ struct THttpResult {
     // The last status line seen. Without any answer: 0 and libcurl's description of the error.
     int StatusCode = 0;
     std::string ReasonPhrase;
+    // The Content-Type header of the last answer (after redirects); empty when it sent none.
+    std::string ContentType;
     std::string Body;
     // Why a Failed transfer failed, and the text that says so (libcurl's description for
     // network failures).

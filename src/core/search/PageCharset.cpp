@@ -31,11 +31,22 @@ std::string DeclaredCharset(const std::string& page) {
     return {};
 }
 
+std::string ContentTypeCharset(const std::string& contentType) {
+    return DeclaredCharset(contentType);
+}
+
+namespace {
+bool IsUtf8Name(const std::string& charset) {
+    return charset == "utf-8" || charset == "utf8" || charset == "us-ascii";
+}
+} // namespace
+
 std::string PageToUtf8(const std::string& page, std::string charset) {
-    if (charset.empty())
-        charset = DeclaredCharset(page);
     charset = ToLowerAscii(charset);
-    if (charset.empty() || charset == "utf-8" || charset == "utf8" || charset == "us-ascii")
+    // A name this system cannot read gives way to the page's own declaration.
+    if (charset.empty() || (!IsUtf8Name(charset) && !QStringDecoder(charset.c_str()).isValid()))
+        charset = DeclaredCharset(page);
+    if (charset.empty() || IsUtf8Name(charset))
         return page;
     QStringDecoder decoder(charset.c_str());
     if (!decoder.isValid())

@@ -7,6 +7,10 @@
 // element), lower-cased; empty when it declares none.
 std::string DeclaredCharset(const std::string& page);
 
-// The page in UTF-8: decoded from `charset` (the HTTP header's, else the page's own declaration).
-// A page in UTF-8, without a declaration or in a charset this system cannot read stays as it is.
+// The charset parameter of an HTTP Content-Type value ("text/html; charset=GBK"), lower-cased.
+std::string ContentTypeCharset(const std::string& contentType);
+
+// The page in UTF-8: decoded from `charset` (the HTTP header's), else from the page's own
+// declaration. A page in UTF-8, without a declaration or in a charset this system cannot read
+// stays as it is.
 std::string PageToUtf8(const std::string& page, std::string charset = {});

@@ -1,6 +1,9 @@
 #include "core/search/ResultParser.h"
 
+#include <algorithm>
+
 #include <string_view>
+#include <utility>
 
 #include "core/shell/HexDigit.h"
 #include "core/shell/SafeText.h"
@@ -51,6 +54,48 @@ bool IsTitleElement(const THTMLTag& tag) {
         if (param.Name == "CLASS" && ToLowerAscii(param.Value).find("title") != std::string::npos)
             return true;
     return false;
+}
+
+constexpr std::string_view kAddressStep = "\xE2\x80\xBA"; // "›" between the steps of a shown path
+
+std::string_view TrimSpaces(std::string_view text) {
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+// "en.wikipedia.org": lower-case letters, digits and hyphens around at least one inner dot.
+bool IsHostName(std::string_view text) {
+    const size_t dot = text.find('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == text.size())
+        return false;
+    for (char c : text)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-'))
+            return false;
+    return true;
+}
+
+// The path steps of an address shown in pieces (" › wiki › Civil_code").
+bool IsAddressSteps(std::string_view text) {
+    return TrimSpaces(text).starts_with(kAddressStep);
+}
+
+// A display address shown inside a result's anchor beside its title ("en.wikipedia.org › wiki",
+// "https://javascript.info"): it is the title only when the anchor shows nothing else.
+bool IsDisplayAddress(std::string_view text) {
+    text = TrimSpaces(text);
+    if (text.starts_with(kAddressStep))
+        return true;
+    const size_t space = text.find(' ');
+    const std::string_view first = text.substr(0, space);
+    const bool scheme = first.starts_with("http://") || first.starts_with("https://");
+    if (!scheme && !IsHostName(first))
+        return false;
+    if (space == std::string_view::npos)
+        return scheme;
+    return text.substr(space + 1).starts_with(kAddressStep);
 }
 
 std::string CollapseSpaces(const std::string& s) {
@@ -311,7 +356,13 @@ TResultParser::LinkOutcome TResultParser::FilterLink() {
                 return LinkOutcome::Dropped;
     if (SeenLinks.count(key))
         return LinkOutcome::Dropped;
-    if (SearchOnServer) {
+    if (!IncludedLinks.empty()) {
+        // The engine's results look like one of these: nothing else is a result, and these are
+        // results even on the engine's own site (its redirect wrappers, its own item pages).
+        if (std::none_of(IncludedLinks.begin(), IncludedLinks.end(),
+                         [&](const std::string& fragment) { return Contains(key, fragment); }))
+            return LinkOutcome::Dropped;
+    } else if (SearchOnServer) {
         if (Contains(key, ScriptBase))
             return LinkOutcome::Dropped;
     } else {
@@ -365,9 +416,13 @@ void TResultParser::CollectDescription() {
             if (name == "A" || name == "/A")
                 break;
             m_textBreak = m_textBreak || !IsInlineElement(name);
+            m_marked = m_marked || CarriesResultMark(static_cast<const THTMLTag&>(item));
         } else {
-            AppendShownText(Description, static_cast<const THTMLText&>(item).Text, m_textBreak);
+            const std::string& text = static_cast<const THTMLText&>(item).Text;
+            AppendShownText(Description, text, m_textBreak);
             m_textBreak = false;
+            if (text.find_first_not_of(' ') != std::string::npos)
+                m_marked = false;
         }
         ++i;
     }
@@ -389,6 +444,14 @@ bool TResultParser::PassesExtensionFilter() const {
     return ExcludeExtMode ? !listed : listed;
 }
 
+bool TResultParser::CarriesResultMark(const THTMLTag& tag) const {
+    if (ResultMarks.empty())
+        return false;
+    const std::string raw = ToLowerAscii(tag.RawText);
+    return std::any_of(ResultMarks.begin(), ResultMarks.end(),
+                       [&](const std::string& mark) { return Contains(raw, mark); });
+}
+
 bool TResultParser::FindNext() {
     Link.clear();
     Title.clear();
@@ -399,7 +462,8 @@ bool TResultParser::FindNext() {
     bool retitle = false;     // the next text inside the anchor replaces the title
     std::string titleElement; // the open title element inside the anchor, if any
     int titleDepth = 0;
-    bool titleDone = false; // the anchor's title element has closed: the rest is no title
+    bool titleDone = false;   // the anchor's title element has closed: the rest is no title
+    std::string shownAddress; // a display address met in the anchor, kept from its title
     const auto& tokens = Tokenizer.Tokens;
     for (;;) {
         if (Cursor >= tokens.size())
@@ -423,12 +487,19 @@ bool TResultParser::FindNext() {
                     inSkip = !SkipStack.empty();
                 }
             } else if (name == "A") {
+                // The anchor uses up the marks met before it.
+                const bool marked = std::exchange(m_marked, false) || CarriesResultMark(tag);
                 for (const THTMLParam& param : tag.Params) {
                     if (param.Name != "HREF")
                         continue;
                     const std::string pendingKey = Link.empty() ? std::string() : m_linkKey;
                     Link = param.Value;
-                    const LinkOutcome outcome = FilterLink();
+                    LinkOutcome outcome = FilterLink();
+                    if (outcome == LinkOutcome::Accepted && !marked && !ResultMarks.empty()) {
+                        Link.clear();
+                        m_linkKey.clear();
+                        outcome = LinkOutcome::Dropped;
+                    }
                     if (outcome == LinkOutcome::Malformed) {
                         Link.clear();
                         Title.clear();
@@ -445,10 +516,13 @@ bool TResultParser::FindNext() {
                         inAnchor = true;
                         titleElement.clear();
                         titleDone = false;
+                        shownAddress.clear();
                     }
                     break;
                 }
             } else if (name == "/A") {
+                if (inAnchor && Title.empty())
+                    Title = shownAddress;
                 inAnchor = false;
                 titleElement.clear();
             } else if (inAnchor && !titleElement.empty()) {
@@ -463,15 +537,27 @@ bool TResultParser::FindNext() {
                 titleDepth = 1;
                 retitle = false;
             }
+            if (!inSkip && name != "A" && !m_marked && CarriesResultMark(tag))
+                m_marked = true;
         } else {
             const std::string& text = static_cast<const THTMLText&>(item).Text;
+            if (text.find_first_not_of(' ') != std::string::npos)
+                m_marked = false; // marks hold only for the tags right before an anchor
             if (inAnchor && retitle) {
                 std::string piece;
                 AppendShownText(piece, text, false); // no leading space: blank text gives nothing
-                if (!piece.empty()) {
+                if (!piece.empty() && !IsDisplayAddress(piece)) {
                     Title = std::move(piece);
                     retitle = false;
                 }
+            } else if (inAnchor && IsDisplayAddress(text)) {
+                // A host name taken for title text was the first piece of the address.
+                if (!titleDone && IsAddressSteps(text) && IsHostName(TrimSpaces(Title))) {
+                    shownAddress = TrimSpaces(Title);
+                    Title.clear();
+                }
+                if (!titleDone)
+                    AppendShownText(shownAddress, text, false);
             } else if (inAnchor) {
                 // Appended in place: an anchor left open may run over much of the page.
                 if (!titleDone)
@@ -532,4 +618,12 @@ void SetupParserForEngine(TResultParser& parser, const TEngine& engine, const st
     parser.OnlyLink = engine.OnlyLink;
     parser.LinksExt = engine.LinksExt;
     parser.ExcludedLinks = SplitExclLinks(engine.ExclLinks);
+    parser.IncludedLinks.clear();
+    for (const std::string& fragment : SplitExclLinks(IncludeLinksOf(engine)))
+        if (!fragment.empty())
+            parser.IncludedLinks.push_back(ToLowerAscii(fragment));
+    parser.ResultMarks.clear();
+    for (const std::string& mark : SplitExclLinks(ResultMarksOf(engine)))
+        if (!mark.empty())
+            parser.ResultMarks.push_back(ToLowerAscii(mark));
 }

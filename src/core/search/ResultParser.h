@@ -23,6 +23,12 @@ public:
     bool OnlyLink = false;
     std::string LinksExt;
     std::vector<std::string> ExcludedLinks;
+    // When not empty, only links holding one of these (lower case) are results.
+    std::vector<std::string> IncludedLinks;
+    // When not empty, only anchors marked by one of these (lower case) are results: found in the
+    // anchor's tag or in a tag between the last visible text and the anchor (its heading, its
+    // result block).
+    std::vector<std::string> ResultMarks;
     const char* PageData = nullptr; // not copied; must outlive the parser's use
     size_t PageSize = 0;
 
@@ -51,6 +57,7 @@ private:
     LinkOutcome FilterLink();
     void CollectDescription();
     bool PassesExtensionFilter() const;
+    bool CarriesResultMark(const THTMLTag& tag) const;
 
     std::string m_linkKey;  // the current Link lower-cased and decoded, as the tests see it
     std::string m_domainOf; // the BaseURL that m_domain and m_bareDomain were made from
@@ -60,13 +67,28 @@ private:
     THTMLParser Tokenizer;
     size_t Cursor = 0;
     bool m_textBreak = false; // a block element since the last text run: the next run starts a line
+    bool m_marked = false;    // a tag since the last text run carried one of ResultMarks
     std::vector<std::string> SkipStack;
     std::vector<std::string> ExtList;
     std::unordered_set<std::string> SeenLinks; // links already returned (lower-cased, decoded)
 };
 
+// Rules added to engines after their file format was fixed live in its reserved fields, so that
+// files written before them load unchanged and older readers pass them over.
+// IncludeLinks (Reserved1): fragments, one per line (CR LF separated), of which every result link
+// holds one; empty for "any link that passes the other rules".
+inline const std::string& IncludeLinksOf(const TEngine& engine) {
+    return engine.Reserved1;
+}
+// ResultMarks (Reserved2): fragments of markup, one per line, of which a result anchor's tag or
+// the tags right before it (since the last visible text) hold one; empty for "any anchor".
+inline const std::string& ResultMarksOf(const TEngine& engine) {
+    return engine.Reserved2;
+}
+
 // Sets the parser's fields from an engine exactly as the search thread does: ScriptBase = Script
-// + "?", flags and extension list from the engine, ExcludedLinks = the lines of ExclLinks.
+// + "?", flags and extension list from the engine, ExcludedLinks = the lines of ExclLinks,
+// IncludedLinks and ResultMarks = the non-empty lines of IncludeLinks and ResultMarks, lower-cased.
 void SetupParserForEngine(TResultParser& parser, const TEngine& engine, const std::string& keywords);
 
 // The lines of a CR LF separated list (a bare LF also ends a line); empty lines are kept.

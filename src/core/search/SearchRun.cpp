@@ -187,8 +187,11 @@ void TSearchRun::bindHooks(TMyThread* thread) {
         const int job = thread->CurrentJob();
         channel->Post([=, this] {
             notify(i, job, [&](TProgressPanelState& p) { return PanelStatus(p, text); });
-            if (text != kMsgThreadClosed && report(job).State == TEngineReport::TState::Running)
+            if (text != kMsgThreadClosed && report(job).State == TEngineReport::TState::Running) {
                 report(job).Message = text;
+                if (text == kNoResultsMessage)
+                    report(job).State = TEngineReport::TState::NoResults;
+            }
             emit EngineStatus(i, text);
         });
     };
@@ -196,8 +199,9 @@ void TSearchRun::bindHooks(TMyThread* thread) {
         const int job = thread->CurrentJob();
         channel->Post([=, this] {
             notify(i, job, [&](TProgressPanelState& p) { return PanelError(p, text); });
-            report(job).State =
-                text == kBotCheckMessage ? TEngineReport::TState::Blocked : TEngineReport::TState::Error;
+            report(job).State = text == kBotCheckMessage       ? TEngineReport::TState::Blocked
+                                : text == kNeedsBrowserMessage ? TEngineReport::TState::NeedsBrowser
+                                                               : TEngineReport::TState::Error;
             report(job).Message = text;
             emit EngineError(i, text);
         });

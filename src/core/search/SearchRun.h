@@ -27,7 +27,8 @@ class TRunChannel;
 // How one engine of the queue fared.
 struct TEngineReport {
     // Stopped: the run was stopped before the engine finished (or before it was queried).
-    enum class TState { Pending, Running, Ok, Error, Blocked, Stopped };
+    // Blocked, NeedsBrowser and NoResults: the engine's page gave nothing, and why.
+    enum class TState { Pending, Running, Ok, Error, Blocked, Stopped, NeedsBrowser, NoResults };
     std::string Path;
     std::string MainURL;
     TState State = TState::Pending;

@@ -141,6 +141,14 @@ void TMyThread::status(const std::string& text) {
         OnStatus(text);
 }
 
+void TMyThread::emptyPage(TEmptyPage kind) {
+    // An engine that found nothing answered well: its word is a status, the others are failures.
+    if (kind == TEmptyPage::NoResults)
+        status(kNoResultsMessage);
+    else
+        error(EmptyPageMessage(kind));
+}
+
 void TMyThread::error(const std::string& text) {
     if (OnError)
         OnError(text);
@@ -213,23 +221,23 @@ TMyThread::TStep TMyThread::QueryEngine() {
     }
     if (TerminationRequested())
         return TStep::Leave;
-    Analyze(answer.Body);
+    Analyze(answer.Body, answer.ContentType);
     if (TerminationRequested())
         return TStep::Leave;
     return next();
 }
 
-void TMyThread::Analyze(const std::string& bytes) {
+void TMyThread::Analyze(const std::string& bytes, const std::string& contentType) {
     status(kMsgAnalyzerStarted);
     try {
-        const std::string page = PageToUtf8(bytes);
+        const std::string page = PageToUtf8(bytes, ContentTypeCharset(contentType));
         TResultParser parser;
         SetupParserForEngine(parser, m_engine, Keywords);
         parser.PageData = page.data();
         parser.PageSize = page.size();
         if (!parser.Prepare()) {
-            if (LooksLikeBotCheck(page))
-                error(kBotCheckMessage);
+            if (const TEmptyPage kind = ClassifyEmptyPage(page); kind != TEmptyPage::Unknown)
+                emptyPage(kind);
             return;
         }
         bool anyResult = false;
@@ -262,9 +270,11 @@ void TMyThread::Analyze(const std::string& bytes) {
                 break;
             ++ResultCount;
         }
-        if (!anyResult && LooksLikeBotCheck(page)) {
-            error(kBotCheckMessage);
-            return;
+        if (!anyResult) {
+            if (const TEmptyPage kind = ClassifyEmptyPage(page); kind != TEmptyPage::Unknown) {
+                emptyPage(kind);
+                return;
+            }
         }
         if (OnResults)
             OnResults(ResultCount);

@@ -14,6 +14,8 @@
 #include "core/session/Records.h"
 #include "core/shell/finderOptsUnit.h"
 
+enum class TEmptyPage;
+
 // The fixed messages of a search thread.
 inline constexpr const char* kMsgEngineNotFound = "Engine file not found or corrupted.";
 inline constexpr const char* kMsgUnableToConnect = "Unable to connect!";
@@ -113,12 +115,15 @@ protected:
 private:
     enum class TStep { NextEngine, Leave };
     TStep QueryEngine();
-    void Analyze(const std::string& page);
+    // `contentType`: the answer's Content-Type header, whose charset goes before the page's own.
+    void Analyze(const std::string& page, const std::string& contentType = {});
     bool FinishEngine(); // NextEngine; true when the thread ends
 
     void engineInfo(const std::string& url, const std::string& description);
     void status(const std::string& text);
     void error(const std::string& text);
+    // Ends an engine whose page gave no result, saying why.
+    void emptyPage(TEmptyPage kind);
 
     TSearchRunLink& m_run;
     TFinderOpts m_settings;

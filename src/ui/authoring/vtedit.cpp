@@ -23,8 +23,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWebEngineScript>
-#include <QWebEngineView>
 
 #include "core/engines/CategoryLibrary.h"
 #include "core/search/ThreadUnit.h"
@@ -34,8 +32,9 @@
 #include "ui/authoring/DetEngAdjFrame.h"
 #include "ui/authoring/EditorPrompts.h"
 #include "ui/authoring/PreviewResults.h"
-#include "ui/authoring/RecordingPage.h"
 #include "ui/browser/PageSource.h"
+#include "ui/browser/WebComponents.h"
+#include "ui/browser/WebPlugin.h"
 #include "ui/shell/LangUnit.h"
 
 namespace {
@@ -99,6 +98,8 @@ TfrmVTEdit::TfrmVTEdit(const std::string& appPath, const TFinderOpts& settings, 
     auto* layout = new QHBoxLayout(central);
     m_wizard = createWizard();
     m_browserPane = createBrowser();
+    // Recording watches the browser's requests: without the browser there is nothing to watch.
+    Action(QStringLiteral("actRecScript"))->setEnabled(m_view != nullptr);
     layout->addWidget(m_wizard);
     layout->addWidget(m_browserPane, 1);
     setCentralWidget(central);
@@ -112,6 +113,8 @@ TfrmVTEdit::TfrmVTEdit(const std::string& appPath, const TFinderOpts& settings, 
 }
 
 TfrmVTEdit::~TfrmVTEdit() {
+    if (m_view)
+        m_view->DropHooks(); // the view goes after this window's own members
     if (m_client)
         m_client->Abort();
     if (m_thread) {
@@ -325,36 +328,42 @@ QWidget* TfrmVTEdit::createBrowser() {
     pane->setObjectName(QStringLiteral("pnlBrowser"));
     m_address = new QLineEdit(pane);
     m_address->setObjectName(QStringLiteral("cbURL"));
-    m_view = new QWebEngineView(pane);
-    m_view->setObjectName(QStringLiteral("wbBrowser"));
-    m_page = new TRecordingPage(m_view);
-    m_view->setPage(m_page);
     auto* back = new QToolButton(pane);
     back->setObjectName(QStringLiteral("btnBrowserBack"));
     back->setText(QStringLiteral("<"));
-    connect(back, &QToolButton::clicked, m_view, &QWebEngineView::back);
     auto* source = new QToolButton(pane);
     source->setObjectName(QStringLiteral("btnViewSource"));
     source->setText(QStringLiteral("View HTML source"));
-    connect(source, &QToolButton::clicked, this, &TfrmVTEdit::showPageSource);
-    connect(m_view, &QWebEngineView::loadFinished, this, [this](bool ok) {
-        if (ok && m_page->ShowingCopy())
-            highlightResultAnchor(m_shownResult);
-    });
-    connect(m_address, &QLineEdit::returnPressed, this, [this] {
-        QUrl url = QUrl::fromUserInput(m_address->text());
-        m_page->OpenFromProgram(url);
-    });
-    // Outside recording the address box follows the page.
-    m_page->OnBeforeNavigate = [this](const QUrl& url, const QByteArray& body) {
-        if (m_captureArmed) {
-            m_captureArmed = false;
-            CaptureRequest(url, body);
-        }
-        return true;
-    };
-    connect(m_view, &QWebEngineView::urlChanged, this,
-            [this](const QUrl& url) { m_address->setText(url.toString()); });
+    QWidget* viewWidget = nullptr;
+    QString why;
+    if (IWebComponents* web = WebComponents(&why)) {
+        m_view = web->CreateView(pane, IWebComponents::TViewKind::Recording);
+        viewWidget = m_view->Widget();
+        viewWidget->setObjectName(QStringLiteral("wbBrowser"));
+        connect(back, &QToolButton::clicked, this, [this] { m_view->Back(); });
+        connect(m_address, &QLineEdit::returnPressed, this,
+                [this] { m_view->OpenFromProgram(QUrl::fromUserInput(m_address->text())); });
+        // Outside recording the address box follows the page.
+        m_view->OnBeforeNavigate = [this](const QUrl& url, const QByteArray& body) {
+            if (m_captureArmed) {
+                m_captureArmed = false;
+                CaptureRequest(url, body);
+            }
+            return true;
+        };
+        m_view->OnUrlChanged = [this](const QUrl& url) { m_address->setText(url.toString()); };
+        m_view->OnLoadFinished = [this](bool ok) {
+            if (ok && m_view->ShowingCopy())
+                highlightResultAnchor(m_shownResult);
+        };
+        connect(source, &QToolButton::clicked, this, &TfrmVTEdit::showPageSource);
+    } else {
+        // Engines can still be written and tried; only recording needs the browser.
+        viewWidget = CreateNoBrowserNotice(why, pane);
+        back->setEnabled(false);
+        m_address->setEnabled(false);
+        source->setEnabled(false);
+    }
     auto* top = new QHBoxLayout;
     top->addWidget(back);
     top->addWidget(m_address, 1);
@@ -362,7 +371,7 @@ QWidget* TfrmVTEdit::createBrowser() {
     auto* layout = new QVBoxLayout(pane);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(top);
-    layout->addWidget(m_view, 1);
+    layout->addWidget(viewWidget, 1);
     return pane;
 }
 
@@ -432,8 +441,8 @@ TEngine TfrmVTEdit::EditedEngine() const {
     engine.Params = QStringToBytes(edParams->text());
     engine.Post = cbxPost->isChecked();
     fmDetEngAdj->StoreSettings(engine);
-    engine.Reserved1.clear();
-    engine.Reserved2.clear();
+    // Reserved1 and Reserved2 hold the engine's IncludeLinks and ResultMarks rules: saving in
+    // the editor keeps them.
     engine.Reserved4 = 0;
     engine.Reserved5 = 0;
     engine.Reserved6 = 0;
@@ -807,24 +816,25 @@ void TfrmVTEdit::showResultPage(const std::vector<TTestResult>& results) {
         m_statusText->setText(LangText(2252));
     }
     m_shownResult = 0;
-    m_page->ShowCopy(QByteArray::fromStdString(copy), QUrl(BytesToQString(m_testUrl)));
+    if (m_view)
+        m_view->ShowCopy(QByteArray::fromStdString(copy), QUrl(BytesToQString(m_testUrl)));
 }
 
 void TfrmVTEdit::highlightResultAnchor(int result) {
-    if (!m_page->ShowingCopy())
+    if (!m_view || !m_view->ShowingCopy())
         return;
     m_shownResult = result;
     const QString script = QString::fromLatin1(kHighlightScript)
                                .arg(QLatin1String(kResultAnchorAttribute), QString::number(result));
-    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                          [this, guard = QPointer<TfrmVTEdit>(this), result](const QVariant& found) {
-                              if (guard)
-                                  emit resultAnchorShown(result, found.toBool());
-                          });
+    m_view->RunJavaScript(script, [this, guard = QPointer<TfrmVTEdit>(this), result](const QVariant& found) {
+        if (guard)
+            emit resultAnchorShown(result, found.toBool());
+    });
 }
 
 void TfrmVTEdit::showPageSource() {
-    ShowPageSource(m_page, this);
+    if (m_view)
+        ShowPageSource(m_view, this);
 }
 
 void TfrmVTEdit::previewClosed(int outcome) {

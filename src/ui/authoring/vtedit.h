@@ -23,10 +23,9 @@ class QPushButton;
 class QStackedWidget;
 class QThread;
 class QToolButton;
-class QWebEngineView;
+class IWebView;
 class TfrmDetEngAdj;
 class TfrmPreview;
-class TRecordingPage;
 
 class TfrmVTEdit : public QMainWindow {
     Q_OBJECT
@@ -65,7 +64,8 @@ public:
     // The folder new engines are saved into: the user's own package.
     QString UserEnginesFolder() const;
 
-    QWebEngineView* Browser() const { return m_view; }
+    // Null when the browser could not start.
+    IWebView* Browser() const { return m_view; }
     QLineEdit* AddressBox() const { return m_address; }
     TfrmDetEngAdj* Frame() const { return fmDetEngAdj; }
     TfrmPreview* Preview() const;
@@ -148,8 +148,7 @@ private:
     QWidget* m_wizard = nullptr;
     QWidget* m_browserPane = nullptr;
     QLineEdit* m_address = nullptr;
-    QWebEngineView* m_view = nullptr;
-    TRecordingPage* m_page = nullptr;
+    IWebView* m_view = nullptr;
     QPushButton* m_cancelPanel = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_statusText = nullptr;

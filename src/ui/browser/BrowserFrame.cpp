@@ -15,12 +15,10 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVBoxLayout>
-#include <QWebEngineHistory>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
-#include "ui/browser/GuardedPage.h"
 #include "ui/browser/PageSource.h"
+#include "ui/browser/WebComponents.h"
+#include "ui/browser/WebPlugin.h"
 #include "ui/shell/Icons.h"
 #include "ui/shell/LangUnit.h"
 #include "ui/shell/ProductInfo.h"
@@ -111,24 +109,32 @@ TfrmBrowser::TfrmBrowser(QWidget* parent, QMenu* browserMenu) : QWidget(parent) 
     top->addWidget(right);
     layout->addLayout(top);
 
-    m_view = new QWebEngineView(this);
-    m_view->setObjectName(QStringLiteral("WebBrowser"));
-    m_page = new TGuardedPage(m_view);
-    m_page->OnRefused = [this](const QUrl& url) {
-        if (OnStatusText)
-            OnStatusText(LangFormat(1901, {url.scheme()}));
+    QString why;
+    if (IWebComponents* web = WebComponents(&why)) {
+        m_view = web->CreateView(this, IWebComponents::TViewKind::Browsing);
+        m_view->Widget()->setObjectName(QStringLiteral("WebBrowser"));
+        layout->addWidget(m_view->Widget(), 1);
+        connectView();
+    } else {
+        layout->addWidget(CreateNoBrowserNotice(why, this), 1);
+        // Only closing and full screen have something to act on.
+        for (QToolButton* button : findChildren<QToolButton*>())
+            button->setEnabled(button == m_exit || button == m_zoom);
+        m_url->setEnabled(false);
+    }
+    const auto withView = [this](void (IWebView::*command)()) {
+        return [this, command] {
+            if (m_view)
+                (m_view->*command)();
+        };
     };
-    m_view->setPage(m_page);
-    layout->addWidget(m_view, 1);
-
-    connect(m_back, &QToolButton::clicked, m_view, &QWebEngineView::back);
-    connect(m_forward, &QToolButton::clicked, m_view, &QWebEngineView::forward);
-    connect(stop, &QToolButton::clicked, m_view, &QWebEngineView::stop);
-    connect(refresh, &QToolButton::clicked, m_view, &QWebEngineView::reload);
+    connect(m_back, &QToolButton::clicked, this, withView(&IWebView::Back));
+    connect(m_forward, &QToolButton::clicked, this, withView(&IWebView::Forward));
+    connect(stop, &QToolButton::clicked, this, withView(&IWebView::Stop));
+    connect(refresh, &QToolButton::clicked, this, withView(&IWebView::Reload));
     connect(printButton, &QToolButton::clicked, this, &TfrmBrowser::print);
     connect(mail, &QToolButton::clicked, this, &TfrmBrowser::sendLink);
-    connect(saveAs, &QToolButton::clicked, this,
-            [this] { m_view->page()->triggerAction(QWebEnginePage::SavePage); });
+    connect(saveAs, &QToolButton::clicked, this, withView(&IWebView::SavePage));
     connect(m_zoom, &QToolButton::clicked, this, [this] {
         if (OnZoomRequest)
             OnZoomRequest();
@@ -140,36 +146,13 @@ TfrmBrowser::TfrmBrowser(QWidget* parent, QMenu* browserMenu) : QWidget(parent) 
         if (OnCloseRequest)
             QMetaObject::invokeMethod(this, OnCloseRequest, Qt::QueuedConnection);
     });
-    connect(m_source, &QToolButton::clicked, this, [this] { ShowPageSource(m_page, this); });
+    connect(m_source, &QToolButton::clicked, this, [this] {
+        if (m_view)
+            ShowPageSource(m_view, this);
+    });
     connect(m_url->lineEdit(), &QLineEdit::returnPressed, this, &TfrmBrowser::addressEntered);
     m_back->setEnabled(false);
     m_forward->setEnabled(false);
-    connect(m_view, &QWebEngineView::urlChanged, this, [this](const QUrl& url) {
-        m_back->setEnabled(m_view->history()->canGoBack());
-        m_forward->setEnabled(m_view->history()->canGoForward());
-        // During a download the target shows in the address box.
-        if (!m_downloadFlag) {
-            addAddress(url.toString());
-            m_url->setEditText(url.toString());
-        }
-    });
-    connect(m_view, &QWebEngineView::loadStarted, this, [this] { m_downloadFlag = false; });
-    connect(m_view, &QWebEngineView::loadFinished, this, [this] {
-        m_downloadFlag = true;
-        m_back->setEnabled(m_view->history()->canGoBack());
-        m_forward->setEnabled(m_view->history()->canGoForward());
-    });
-    connect(m_view->page(), &QWebEnginePage::pdfPrintingFinished, this, [this](const QString&, bool ok) {
-        if (!ok) {
-            QApplication::beep();
-            QMessageBox::critical(this, ProgramName(),
-                                  LangText(503) + QStringLiteral(" ") + m_view->title() + QLatin1Char('.'));
-        }
-    });
-    connect(m_view->page(), &QWebEnginePage::linkHovered, this, [this](const QString& link) {
-        if (OnStatusText)
-            OnStatusText(link);
-    });
     TLangManager::instance().RegisterWindow(this);
 }
 
@@ -177,12 +160,51 @@ TfrmBrowser::~TfrmBrowser() {
     OnStatusText = nullptr;
     OnZoomRequest = nullptr;
     OnCloseRequest = nullptr;
+    if (m_view)
+        m_view->DropHooks();
+}
+
+void TfrmBrowser::connectView() {
+    m_view->OnRefused = [this](const QUrl& url) {
+        if (OnStatusText)
+            OnStatusText(LangFormat(1901, {url.scheme()}));
+    };
+    m_view->OnUrlChanged = [this](const QUrl& url) {
+        updateHistoryButtons();
+        // During a download the target shows in the address box.
+        if (!m_downloadFlag) {
+            addAddress(url.toString());
+            m_url->setEditText(url.toString());
+        }
+    };
+    m_view->OnLoadStarted = [this] { m_downloadFlag = false; };
+    m_view->OnLoadFinished = [this](bool) {
+        m_downloadFlag = true;
+        updateHistoryButtons();
+    };
+    m_view->OnPrintFinished = [this](bool ok) {
+        if (!ok) {
+            QApplication::beep();
+            QMessageBox::critical(this, ProgramName(),
+                                  LangText(503) + QStringLiteral(" ") + m_view->Title() + QLatin1Char('.'));
+        }
+    };
+    m_view->OnLinkHovered = [this](const QString& link) {
+        if (OnStatusText)
+            OnStatusText(link);
+    };
+}
+
+void TfrmBrowser::updateHistoryButtons() {
+    m_back->setEnabled(m_view->CanGoBack());
+    m_forward->setEnabled(m_view->CanGoForward());
 }
 
 void TfrmBrowser::Navigate(const QString& address) {
     addAddress(address);
     m_url->setEditText(address);
-    m_page->OpenFromProgram(QUrl::fromUserInput(address));
+    if (m_view)
+        m_view->OpenFromProgram(QUrl::fromUserInput(address));
     m_url->lineEdit()->selectAll();
 }
 
@@ -191,12 +213,14 @@ void TfrmBrowser::SetSourceButtonShown(bool shown) {
 }
 
 void TfrmBrowser::Stop() {
-    m_view->stop();
+    if (m_view)
+        m_view->Stop();
 }
 
 void TfrmBrowser::SetZoomLevel(int level) {
     m_zoomLevel = std::clamp(level, 0, HighestZoomLevel());
-    m_view->setZoomFactor(kZoomFactors[m_zoomLevel]);
+    if (m_view)
+        m_view->SetZoomFactor(kZoomFactors[m_zoomLevel]);
 }
 
 void TfrmBrowser::addAddress(const QString& address) {
@@ -215,23 +239,28 @@ void TfrmBrowser::addressEntered() {
         return;
     }
     addAddress(address);
-    m_page->OpenFromProgram(url);
+    if (m_view)
+        m_view->OpenFromProgram(url);
 }
 
 void TfrmBrowser::sendLink() {
+    if (!m_view)
+        return;
     QUrl mail(QStringLiteral("mailto:"));
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("body"), m_view->title() + QLatin1Char(' ') + m_view->url().toString());
+    query.addQueryItem(QStringLiteral("body"), m_view->Title() + QLatin1Char(' ') + m_view->Url().toString());
     mail.setQuery(query);
     QDesktopServices::openUrl(mail);
 }
 
 void TfrmBrowser::print() {
     // The web view prints to a PDF file; the desktop prints that as any document.
+    if (!m_view)
+        return;
     const QString path =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Print"), m_view->title() + QStringLiteral(".pdf"),
+        QFileDialog::getSaveFileName(this, QStringLiteral("Print"), m_view->Title() + QStringLiteral(".pdf"),
                                      QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return;
-    m_view->page()->printToPdf(path);
+    m_view->PrintToPdf(path);
 }

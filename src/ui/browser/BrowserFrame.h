@@ -1,5 +1,6 @@
 #pragma once
-// One browser tab: tool bar, address box and the embedded web view.
+// One browser tab: tool bar, address box and the embedded web view. The view comes from the
+// browser plugin; where the browser cannot start, a line saying why stands in its place.
 
 #include <QWidget>
 #include <functional>
@@ -9,8 +10,7 @@ class QComboBox;
 class QMenu;
 class QToolBar;
 class QToolButton;
-class QWebEngineView;
-class TGuardedPage;
+class IWebView;
 
 class TfrmBrowser : public QWidget {
     Q_OBJECT
@@ -25,7 +25,8 @@ public:
     static int HighestZoomLevel() { return 4; }
     void Stop();
 
-    QWebEngineView* Browser() const { return m_view; }
+    // Null when the browser could not start.
+    IWebView* Browser() const { return m_view; }
     QComboBox* cbURL() const { return m_url; }
     QToolButton* btnZoomView() const { return m_zoom; }
     QToolButton* btnBack() const { return m_back; }
@@ -43,13 +44,14 @@ public:
     bool Downloading() const { return !m_downloadFlag; }
 
 private:
+    void connectView();
+    void updateHistoryButtons();
     void addressEntered();
     void addAddress(const QString& address);
     void sendLink();
     void print();
 
-    QWebEngineView* m_view = nullptr;
-    TGuardedPage* m_page = nullptr;
+    IWebView* m_view = nullptr;
     QComboBox* m_url = nullptr;
     QToolButton* m_zoom = nullptr;
     QToolButton* m_back = nullptr;

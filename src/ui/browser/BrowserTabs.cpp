@@ -11,6 +11,8 @@
 #include <QTreeWidget>
 
 #include "ui/browser/BrowserFrame.h"
+#include "ui/browser/WebPlugin.h"
+#include "ui/shell/ExternalBrowser.h"
 #include "ui/shell/LangUnit.h"
 #include "ui/shell/MainForm.h"
 #include "ui/shell/MainStatusBar.h"
@@ -18,6 +20,7 @@
 
 TBrowserTabs::TBrowserTabs(TMainForm* form) : QObject(form), m_form(form) {
     setObjectName(QStringLiteral("BrowserTabs"));
+    OpenExternal = [](const QString& address) { return OpenURLExternal(address); };
 }
 
 int TBrowserTabs::TabCount() const {
@@ -32,6 +35,9 @@ TfrmBrowser* TBrowserTabs::ShownBrowser() const {
 }
 
 bool TBrowserTabs::OpenInNewTab(const QString& address) {
+    QString why;
+    if (!WebComponents(&why))
+        return openOutside(address, why);
     TfrmBrowser* frame = nullptr;
     int index = -1;
     try {
@@ -57,6 +63,17 @@ bool TBrowserTabs::OpenInNewTab(const QString& address) {
         m_form->pgcTabs()->setVisible(m_form->pgcViewer()->count() > 1);
         return false;
     }
+}
+
+bool TBrowserTabs::openOutside(const QString& address, const QString& why) {
+    m_form->WriteLog('E', why);
+    const bool opened = OpenExternal && OpenExternal(address);
+    const QString outcome = LangFormat(opened ? 2152 : 2153, {address});
+    m_form->WriteLog(opened ? 'I' : 'E', outcome);
+    m_form->StatusBar()->SetSimpleText(why + QLatin1Char(' ') + outcome);
+    if (!opened)
+        QMessageBox::critical(m_form, ProgramName(), why + QLatin1Char('\n') + outcome);
+    return opened;
 }
 
 void TBrowserTabs::CloseShownTab() {

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 class QWidget;
 class TMainForm;
@@ -14,7 +15,9 @@ class TBrowserTabs : public QObject {
 public:
     explicit TBrowserTabs(TMainForm* form);
 
-    // Opens `address` in a new tab; false (with interface text 303) when it failed.
+    // Opens `address` in a new tab; false (with interface text 303) when it failed. Where the
+    // browser cannot start (as root with its sandbox on, no plugin) the address goes to the
+    // external browser instead, with the reason in the log and the status line.
     bool OpenInNewTab(const QString& address);
     // Closes the tab shown (never the report page).
     void CloseShownTab();
@@ -24,7 +27,11 @@ public:
     TfrmBrowser* ShownBrowser() const;
     int TabCount() const;
 
+    // The external browser; window tests catch the addresses here.
+    std::function<bool(const QString& address)> OpenExternal;
+
 private:
+    bool openOutside(const QString& address, const QString& why);
     void enterZoom(TfrmBrowser* frame);
     void leaveZoom();
 

@@ -1,15 +1,5 @@
 #include "ui/browser/GuardedPage.h"
 
-bool MayNavigate(const QUrl& url, const QUrl& openedByProgram) {
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("javascript") || scheme == QLatin1String("vbscript") ||
-        scheme == QLatin1String("data"))
-        return false;
-    if (scheme == QLatin1String("file"))
-        return url == openedByProgram;
-    return true;
-}
-
 TGuardedPage::TGuardedPage(QObject* parent) : QWebEnginePage(parent) {}
 
 void TGuardedPage::OpenFromProgram(const QUrl& url) {

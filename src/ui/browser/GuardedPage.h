@@ -1,14 +1,12 @@
 #pragma once
-// The web page of a browser tab. Tabs show links of records and pages from strangers, so the
-// page refuses addresses that would run script or read the user's files: javascript:, vbscript:
-// and data: always, and file: unless the program itself opened that file (a local record).
+// The web page of a browser tab: refuses the addresses MayNavigate refuses, whether the program
+// or the page itself asks for them.
 
 #include <QUrl>
 #include <QWebEnginePage>
 #include <functional>
 
-// True when a tab may go to `url`; `openedByProgram` is the file the program itself asked for.
-bool MayNavigate(const QUrl& url, const QUrl& openedByProgram);
+#include "ui/browser/NavigationPolicy.h"
 
 class TGuardedPage : public QWebEnginePage {
     Q_OBJECT

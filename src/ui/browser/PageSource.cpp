@@ -5,8 +5,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QVBoxLayout>
-#include <QWebEnginePage>
 
+#include "ui/browser/WebComponents.h"
 #include "ui/shell/LangUnit.h"
 
 namespace {
@@ -33,9 +33,9 @@ QDialog* SourceWindow(QWidget* parent, const QString& address, const QString& ht
 }
 } // namespace
 
-void ShowPageSource(QWebEnginePage* page, QWidget* parent) {
-    const QString address = page->url().toString();
-    page->toHtml([parent = QPointer<QWidget>(parent), address](const QString& html) {
+void ShowPageSource(IWebView* view, QWidget* parent) {
+    const QString address = view->Url().toString();
+    view->ToHtml([parent = QPointer<QWidget>(parent), address](const QString& html) {
         if (parent)
             SourceWindow(parent, address, html)->show();
     });

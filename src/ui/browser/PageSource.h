@@ -2,8 +2,8 @@
 // The HTML source of the page a browser shows, as plain text in a window of its own: for
 // finding a search form's fields or a result's markup by eye.
 
-class QWebEnginePage;
+class IWebView;
 class QWidget;
 
-// Opens the source window of `page` (the document as it stands now) over `parent`.
-void ShowPageSource(QWebEnginePage* page, QWidget* parent);
+// Opens the source window of the page `view` shows (the document as it stands now) over `parent`.
+void ShowPageSource(IWebView* view, QWidget* parent);

@@ -336,6 +336,8 @@ void TSearchCommands::finishRun(TSessionNode* folder, int results, bool stopped)
             ValidateLinks(folder);
         }
         refreshFolderRow(folder);
+        if (SortRecordsByScore)
+            SortRecordsByScore();
         QApplication::beep();
     }
     m_busy.reset();
@@ -355,7 +357,7 @@ void TSearchCommands::setRowTexts(QTreeWidgetItem* item) {
 }
 
 QTreeWidgetItem* TSearchCommands::newRow(TSessionNode* node) {
-    auto* item = new QTreeWidgetItem;
+    auto* item = new TViewItem;
     item->setData(0, kNodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(node)));
     setRowTexts(item);
     return item;

@@ -50,6 +50,8 @@ public:
     // do it); when empty the rows carry plain texts.
     std::function<void(QTreeWidgetItem*)> UpdateRowTexts;
     std::function<void()> ShowFocusedFolderRecords;
+    // Puts the records view in score order, best first, once a run has ended.
+    std::function<void()> SortRecordsByScore;
     // A file of certificate authorities trusted besides the system's (tests use their own CA).
     std::string CaFile;
 

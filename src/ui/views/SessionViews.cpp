@@ -146,11 +146,15 @@ void TSessionViews::UpdateItemTexts(QTreeWidgetItem* item) {
     if (const TEntryRec* r = node->Record()) {
         item->setText(rcTitle, q(r->Title));
         item->setText(rcLink, q(r->Link));
-        item->setText(rcScore, QStringLiteral("-") + QString::number(std::min<int>(100, r->Score)));
+        // The text caps at 100 like the bar; sorting uses the stored score, merged runs go beyond.
+        item->setText(rcScore, QString::number(std::min<int>(100, r->Score)));
+        item->setData(rcScore, SortKeyRole, double(r->Score));
         item->setText(rcDate, shortDate(r->Date));
+        item->setData(rcDate, SortKeyRole, r->Date);
         item->setText(rcSource, q(r->Source));
         item->setText(rcStatus, QString::number(r->Status));
         item->setText(rcSize, QString::number(r->DocSize));
+        item->setData(rcSize, SortKeyRole, double(r->DocSize));
         return;
     }
     if (const TEntryPRec* f = node->Folder()) {
@@ -162,6 +166,9 @@ void TSessionViews::UpdateItemTexts(QTreeWidgetItem* item) {
         item->setText(fcAll, QString::number(node->ChildCount()));
         item->setText(fcNew, QString::number(unread));
         item->setText(fcDate, shortDate(f->Date));
+        item->setData(fcAll, SortKeyRole, node->ChildCount());
+        item->setData(fcNew, SortKeyRole, unread);
+        item->setData(fcDate, SortKeyRole, f->Date);
         item->setText(fcCategory, q(f->Category));
         item->setText(fcPackage, q(f->Package));
         item->setText(fcScheme, schemeName(f->SchemeIndex));
@@ -170,7 +177,7 @@ void TSessionViews::UpdateItemTexts(QTreeWidgetItem* item) {
 
 QTreeWidgetItem* TSessionViews::addRecordItem(QTreeWidget* view, QTreeWidgetItem* parent,
                                               TSessionNode* node) {
-    auto* item = new QTreeWidgetItem;
+    auto* item = new TViewItem;
     item->setData(0, NodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(node)));
     UpdateItemTexts(item);
     if (parent)
@@ -331,6 +338,23 @@ bool TSessionViews::fillSlice() {
     }
     finishFill();
     return true;
+}
+
+void TSessionViews::SortRecordsByScore() {
+    m_recordsSortColumn = rcScore;
+    m_records->header()->setSortIndicator(rcScore, Qt::DescendingOrder);
+    if (m_fill) {
+        m_fill->focusNode = nullptr;
+        return;
+    }
+    TBulkUpdate bulk(m_form, this);
+    m_records->sortItems(rcScore, Qt::DescendingOrder);
+    if (QTreeWidgetItem* best = m_records->topLevelItem(0)) {
+        m_records->clearSelection();
+        m_records->setCurrentItem(best);
+        best->setSelected(true);
+        m_records->scrollToItem(best);
+    }
 }
 
 void TSessionViews::finishFill() {

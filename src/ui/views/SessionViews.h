@@ -38,6 +38,9 @@ public:
     void ShowLoadedSession();
     // A large folder's records are being placed in slices (`recordsFilled` tells the end).
     bool Filling() const { return m_fill != nullptr; }
+    // Sorts the records view by score, best first, and focuses the best record
+    // (a fill under way sorts when it ends).
+    void SortRecordsByScore();
     // Applies the shown-items choice (hidden flags, filter) to the records view.
     void ApplyShownItems();
 

@@ -4,7 +4,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QTreeView>
-#include <QTreeWidgetItem>
+#include <QTreeWidget>
 
 #include "core/session/SessionTree.h"
 #include "core/shell/DateUtil.h"
@@ -18,6 +18,16 @@ TSessionNode* ItemNode(const QTreeWidgetItem* item) {
 
 TSessionNode* IndexNode(const QModelIndex& index) {
     return reinterpret_cast<TSessionNode*>(index.siblingAtColumn(0).data(NodeRole).value<quintptr>());
+}
+
+bool TViewItem::operator<(const QTreeWidgetItem& other) const {
+    const QTreeWidget* view = treeWidget();
+    const int column = view ? view->sortColumn() : 0;
+    const QVariant key = data(column, SortKeyRole);
+    const QVariant otherKey = other.data(column, SortKeyRole);
+    if (key.isValid() && otherKey.isValid())
+        return key.toDouble() < otherKey.toDouble();
+    return QTreeWidgetItem::operator<(other);
 }
 
 int StatePictureIndex(int status, bool localFile) {

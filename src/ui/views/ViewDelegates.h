@@ -3,16 +3,23 @@
 // bar, the state and parked pictures, and the description line of two-line rows.
 
 #include <QStyledItemDelegate>
+#include <QTreeWidgetItem>
 
 #include "core/shell/finderOptsUnit.h"
 
 class TSessionNode;
-class QTreeWidgetItem;
 
 // Item data roles shared by the views and their drawing.
 enum TViewRole {
     NodeRole = Qt::UserRole + 1, // quintptr of the TSessionNode the item refers to
     FocusedFolderRole,           // folders view: the item is the last folder item
+    SortKeyRole,                 // the value a column sorts by when its text would sort wrongly
+};
+
+// A row of the views: a column with a sort key sorts by the key, the others by their text.
+class TViewItem : public QTreeWidgetItem {
+public:
+    bool operator<(const QTreeWidgetItem& other) const override;
 };
 
 TSessionNode* ItemNode(const QTreeWidgetItem* item);
