@@ -46,8 +46,9 @@ struct TAppliedViewOptions {
 };
 } // namespace
 
-TQuestrelWindow::TQuestrelWindow(TLogFile* log, const std::string& appPath, const std::string& settingsPath)
-    : m_form(std::make_unique<TMainForm>(log, appPath, settingsPath)) {
+TQuestrelWindow::TQuestrelWindow(TLogFile* log, const std::string& userDataPath,
+                                 const std::string& settingsPath)
+    : m_form(std::make_unique<TMainForm>(log, userDataPath, settingsPath)) {
     TMainForm* form = m_form.get();
     m_search = new TSearchCommands(form);
     m_views = new TSessionViews(form);
@@ -171,6 +172,7 @@ void TQuestrelWindow::connectViewerCommands() {
     TBrowserTabs* tabs = m_tabs;
     TExportCommands* exporter = m_export;
     views->OpenInBrowserTab = [tabs](const QString& address) { tabs->OpenInNewTab(address); };
+    form->OpenInBrowserTab = [tabs](const QString& address) { return tabs->OpenInNewTab(address); };
 
     connectAction(form, "actExportHTML", exporter, [exporter] { exporter->ExportHTML(false); });
     connectAction(form, "actExportAllHTML", exporter, [exporter] { exporter->ExportHTML(true); });
@@ -268,7 +270,7 @@ void TQuestrelWindow::Start(const QString& argument, bool showSplash) {
     // The last session opens when no session was named (one that failed gave a new session).
     if (!sessionGiven && form->SessionTree.FolderCount() == 0 && opts.OpenLast) {
         if (opts.LastFile.empty())
-            opts.LastFile = form->AppPath() + "default.vns";
+            opts.LastFile = form->UserDataPath() + "default.vns";
         if (QFileInfo(QString::fromStdString(opts.LastFile)).suffix().isEmpty())
             opts.LastFile += ".vns";
         const QString last = QString::fromStdString(opts.LastFile);

@@ -25,7 +25,7 @@ class TQuestrelWindow : public QObject {
     Q_OBJECT
 public:
     // `settingsPath` empty means the user's settings file.
-    TQuestrelWindow(TLogFile* log, const std::string& appPath, const std::string& settingsPath = {});
+    TQuestrelWindow(TLogFile* log, const std::string& userDataPath, const std::string& settingsPath = {});
     ~TQuestrelWindow() override;
 
     // The start-up sequence: settings and layout, categories, the session or package named by

@@ -123,12 +123,12 @@ QString escapeValue(QString v) {
 }
 } // namespace
 
-bool WriteWindowTexts(const QString& path, const std::string& appPath) {
+bool WriteWindowTexts(const QString& path, const std::string& userDataPath) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     QTextStream out(&file);
-    TQuestrelWindow window(nullptr, appPath,
+    TQuestrelWindow window(nullptr, userDataPath,
                            (QDir::tempPath() + QStringLiteral("/questrel-window-texts.conf")).toStdString());
     TMainForm& form = *window.Form();
     TfmAbout about;
@@ -139,7 +139,7 @@ bool WriteWindowTexts(const QString& path, const std::string& appPath) {
     TFinderOpts opts;
     TRecentList history(QStringLiteral("Keywords"), 10);
     TSearchState searchState;
-    TfmSearch search(opts, appPath, history, searchState);
+    TfmSearch search(opts, userDataPath, history, searchState);
     TfmSpellCheck spellCheck;
     TfmProgress progress(opts, 1);
     TfmResultProps resultProps;
@@ -200,21 +200,23 @@ int RunQuestrel(int argc, char** argv) {
     QApplication::setWindowIcon(AppIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("questrel"));
 
-    const std::string appPath = ResolveAppPath(args.DataDir.toStdString());
+    const std::string userDataPath = ResolveUserDataPath(args.DataDir.toStdString());
     if (!args.WindowTextsFile.isEmpty())
-        return WriteWindowTexts(args.WindowTextsFile, appPath) ? 0 : 1;
-    TLangManager::instance().SetFolder(QString::fromStdString(appPath) + QStringLiteral("LNG"));
+        return WriteWindowTexts(args.WindowTextsFile, userDataPath) ? 0 : 1;
+    // The interface texts are the program's own; --data-dir moves only the user's files.
+    TLangManager::instance().SetFolder(QString::fromStdString(ProgramDataPath()) + QStringLiteral("LNG"));
     SelectStartupLanguage(QString::fromStdString(TFinderOpts::DefaultSettingsPath()));
 
-    TLogFile log(appPath + "questrel.log");
+    TLogFile log(LogFilePath());
     log.open();
     log.Write('T', "Loging started");
 
     int code = 0;
     {
-        TQuestrelWindow window(&log, appPath);
+        TQuestrelWindow window(&log, userDataPath);
         TMainForm* form = window.Form();
         routeTerminationSignals(form);
+        log.Write('T', "Program files: " + ProgramDataPath() + "; user files: " + userDataPath);
         window.Start(args.File);
         if (form->PlacementRestored()) {
             form->show();

@@ -22,7 +22,7 @@ void SelectStartupLanguage(const QString& settingsPath);
 
 // Writes every window text of the program's windows, by section and property, as a
 // language file holds them (the starting point of a translation).
-bool WriteWindowTexts(const QString& path, const std::string& appPath);
+bool WriteWindowTexts(const QString& path, const std::string& userDataPath);
 
 // Runs the program; returns the exit code.
 int RunQuestrel(int argc, char** argv);

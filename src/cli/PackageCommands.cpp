@@ -108,7 +108,7 @@ int runMake(const std::vector<std::string>& args) {
                           "--name must not be empty, \".\" or \"..\", nor hold any of < > \" [ ] | / \\ :");
 
     // A category is named by its key (PACKAGE\CATEGORY) in the library or by its file.
-    const std::string appPath = ResolveAppPath(a.value("--data-dir"));
+    const std::string appPath = ResolveUserDataPath(a.value("--data-dir"));
     std::vector<std::string> categories;
     for (const std::string& c : a.values("--category")) {
         if (QFileInfo(QString::fromStdString(c)).isFile()) {
@@ -122,7 +122,7 @@ int runMake(const std::vector<std::string>& args) {
     }
     const std::string out = WithExactExtension(a.value("--output"), ".vnp");
     TPackageMakeResult result;
-    if (!MakePackage(out, values, SortedCategoryPaths(categories), result))
+    if (!MakePackage(out, values, SortedCategoryPaths(categories), result, appPath))
         return Failure(result.Failure.Describe());
     std::cout << "Wrote " << out << " (" << result.Archived.size() << " entries)\n";
     return kExitOk;
@@ -143,7 +143,7 @@ int runInstall(const std::vector<std::string>& args) {
     if (!package.OpenFile(path))
         return packageFailure(path, package.Failure());
     TInstallResult result;
-    if (!InstallPackageFiles(package, ResolveAppPath(a.value("--data-dir")), result))
+    if (!InstallPackageFiles(package, ResolveUserDataPath(a.value("--data-dir")), result))
         return packageFailure(path, result.Failure);
     std::cout << "Installed package \"" << printable(package.Info().Name) << "\" into "
               << printable(result.PackageFolder) << " (" << result.Files.size() << " files)\n";

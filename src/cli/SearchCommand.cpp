@@ -178,7 +178,7 @@ int runSearch(const std::vector<std::string>& args) {
             return UsageError(kSearch, "--user-agent must not hold a line break");
     }
 
-    const std::string appPath = ResolveAppPath(a.value("--data-dir"));
+    const std::string appPath = ResolveUserDataPath(a.value("--data-dir"));
     settings.AppPath = appPath;
     for (const std::string& key : categories) {
         std::string package, category;
@@ -202,7 +202,7 @@ int runSearch(const std::vector<std::string>& args) {
     TSessionTree tree;
     TSessionNode* folder = TSearchRun::CreateFolder(tree, keywords, package, category, settings.SearchScheme);
     TSearchRun run(tree);
-    TLogFile log(appPath + "questrel.log");
+    TLogFile log(LogFilePath());
     log.MaxSizeKB = settings.LogFileSize;
     if (log.open())
         run.Log = &log;

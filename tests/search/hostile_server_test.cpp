@@ -15,6 +15,7 @@
 #include "SearchTestSupport.h"
 #include "core/search/HttpClient.h"
 #include "core/search/ThreadUnit.h"
+#include "core/shell/AppPaths.h"
 #include "core/shell/finder_utils.h"
 
 using namespace std::chrono_literals;
@@ -286,7 +287,7 @@ TEST(HostileServer, SearchReportsEachHostileEngineAndKeepsControlCharactersOut) 
     for (const char raw : {'\x1b', '\x07', '\0'})
         EXPECT_EQ(text.out.find(raw), std::string::npos) << static_cast<int>(raw);
     EXPECT_NE(text.out.find("Failed : 500 Bad\\x1B]0;pwned\\x07 day"), std::string::npos) << text.out;
-    const std::string log = ReadFileBytes(lib.appPath() + "questrel.log");
+    const std::string log = ReadFileBytes(LogFilePath());
     EXPECT_NE(log.find("pwned"), std::string::npos);
     EXPECT_EQ(log.find('\x1b'), std::string::npos);
     EXPECT_EQ(log.find('\x07'), std::string::npos);

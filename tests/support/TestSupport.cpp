@@ -46,11 +46,13 @@ CliResult RunCli(const std::vector<std::string>& args, const std::string& input)
     return r;
 }
 
-// Every test program runs with its own settings folder, so no test reads the user's settings.
+// Every test program runs with its own settings, data and state folders, so no test reads the
+// user's settings or writes into the user's log.
 int main(int argc, char** argv) {
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     qputenv("XDG_DATA_HOME", (config.path() + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_STATE_HOME", (config.path() + QStringLiteral("/state")).toUtf8());
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include "core/shell/AppPaths.h"
 #include "ui/browser/WebPlugin.h"
 #include "ui/options/OptionsCommands.h"
 #include "ui/shell/LangUnit.h"
@@ -37,6 +38,8 @@ void ResetLanguages(const TestDataFolder& data) {
 }
 
 TestWindow::TestWindow(const TestDataFolder& data, bool start, const QString& argument) {
+    // The window runs as if installed in the data folder: its help and languages are there.
+    SetProgramDataPath(data.appPath());
     log = std::make_unique<TLogFile>(data.appPath() + "questrel.log");
     log->open();
     window = std::make_unique<TQuestrelWindow>(log.get(), data.appPath(), data.settingsPath().toStdString());
@@ -58,6 +61,7 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_STATE_HOME", (home.path() + QStringLiteral("/state")).toUtf8());
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     AddWebPluginFolder(QStringLiteral(QUESTREL_STAGE_DIR));

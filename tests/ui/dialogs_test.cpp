@@ -1,18 +1,24 @@
 // The log window, the about box, the start-up window, the external browser and the
 // feedback mails.
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
 #include "app/Startup.h"
+#include "core/shell/AppPaths.h"
 #include "core/shell/finder_utils.h"
+#include "ui/browser/BrowserTabs.h"
 #include "ui/shell/About.h"
 #include "ui/shell/ExternalBrowser.h"
 #include "ui/shell/Feedback.h"
@@ -236,7 +242,12 @@ TEST_F(DialogsTest, HelpCommandsOpenThePagesOfTheLanguageInTheBrowser) {
               "[Desktop Entry]\nType=Application\nName=Fake\nExec=" + QFile::encodeName(script) + " %u\n");
     writeFile(desktop.path(QStringLiteral("config/mimeapps.list")),
               "[Default Applications]\nx-scheme-handler/http=fake.desktop\n");
-    TestWindow w(data);
+    // The user's data folder holds the help pages of an older version (as copies once made
+    // there); the pages shown are those of the program.
+    TestDataFolder olderCopy;
+    TestWindow w(olderCopy, false);
+    SetProgramDataPath(data.appPath());
+    w.Start();
     struct Case {
         const char* action;
         const char* page;
@@ -252,9 +263,38 @@ TEST_F(DialogsTest, HelpCommandsOpenThePagesOfTheLanguageInTheBrowser) {
         QFile f(out);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.action;
         const QString arg = QString::fromUtf8(f.readAll()).trimmed();
-        EXPECT_TRUE(arg.startsWith(QStringLiteral("file://"))) << arg.toStdString();
-        EXPECT_TRUE(arg.endsWith(QStringLiteral("Help/") + QLatin1String(c.page))) << arg.toStdString();
+        EXPECT_EQ(arg,
+                  QUrl::fromLocalFile(data.path(QStringLiteral("Help/") + QLatin1String(c.page))).toString());
     }
+}
+
+TEST_F(DialogsTest, HelpWithoutADesktopBrowserOpensInABrowserTabElseSaysSo) {
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    FakeDesktop desktop; // names no browser
+    TestWindow w(data);
+    TBrowserTabs* tabs = w.window->BrowserTabs();
+    const int before = tabs->TabCount();
+    w.form->Action(QStringLiteral("actFirstStep"))->trigger();
+    EXPECT_EQ(tabs->TabCount(), before + 1);
+    EXPECT_TRUE(tabs->ShownBrowser());
+    const QString page = QUrl::fromLocalFile(data.path(QStringLiteral("Help/English/qstart.htm"))).toString();
+    QFile log(data.path(QStringLiteral("questrel.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("Creating browser for ") + page));
+
+    // Neither a desktop browser nor a tab: a message naming the page, never nothing at all.
+    w.form->OpenInBrowserTab = [](const QString&) { return false; };
+    QString shown;
+    QTimer::singleShot(0, w.form, [&shown] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->accept();
+        }
+    });
+    EXPECT_FALSE(w.form->ShowHelpTopic(QStringLiteral("main.htm")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("main.htm"))) << shown.toStdString();
+    EXPECT_EQ(tabs->TabCount(), before + 1);
 }
 
 TEST(ExternalBrowserTest, NoDefaultBrowserMeansEmptyCommand) {

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,6 +17,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -25,6 +27,8 @@
 
 #include "UiTestSupport.h"
 #include "core/engines/CategoryLibrary.h"
+#include "core/shell/AppPaths.h"
+#include "core/shell/FileUtil.h"
 #include "core/shell/TextCodec.h"
 #include "ui/authoring/AuthoringCommands.h"
 #include "ui/authoring/DetEngAdjFrame.h"
@@ -382,6 +386,40 @@ TEST_F(EngineEditorTest, AnalysisTestRunExcludeSaveAndReopen) {
     ASSERT_TRUE(editor->OpenEngine(saved));
     EXPECT_TRUE(editor->Frame()->cboxExcludeLinks->isChecked());
     EXPECT_TRUE(memoLines(editor->Frame()).contains(QStringLiteral("http://r2.example.org/page2.html")));
+}
+
+TEST_F(EngineEditorTest, AnInstalledEngineIsSavedAsTheUsersCopy) {
+    TfrmVTEdit* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    // An installed program apart from the user's data folder, read-only to the editor.
+    QTemporaryDir program;
+    SetProgramDataPath(QStringToBytes(program.path()));
+    const QString installed = program.path() + QStringLiteral("/Data/Engines/Standard/Web.vse");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(installed).absolutePath()));
+    TEngine engine = NewEngine();
+    engine.MainURL = server.base() + "/";
+    engine.Script = server.base() + "/Find?q=<%SEARCHKEYWORDS%>";
+    engine.SearchInfo = "Installed";
+    ASSERT_TRUE(SaveEngineFile(QStringToBytes(installed), engine));
+    const auto bytesOf = [](const QString& path) {
+        std::string bytes;
+        ReadWholeFile(QStringToBytes(path), bytes);
+        return bytes;
+    };
+    const std::string before = bytesOf(installed);
+
+    ASSERT_TRUE(editor->OpenEngine(installed));
+    editor->edSearchInfo->setText(QStringLiteral("Edited"));
+    ASSERT_TRUE(editor->SaveEngineFile());
+    const QString copy = data.path(QStringLiteral("Data/Engines/Standard/Web.vse"));
+    EXPECT_EQ(editor->FileName(), copy);
+    EXPECT_EQ(bytesOf(installed), before) << "program files are never written";
+    TEngine saved;
+    ASSERT_TRUE(LoadEngineFile(QStringToBytes(copy), saved));
+    EXPECT_EQ(saved.SearchInfo, "Edited");
+    // The copy hides the installed engine wherever the library is read.
+    EXPECT_EQ(EngineFilePath(data.appPath(), "Standard", "Web"), QStringToBytes(copy));
+    SetProgramDataPath(data.appPath());
 }
 
 TEST_F(EngineEditorTest, AnalysesARecordedSearchPage) {

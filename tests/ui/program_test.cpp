@@ -2,6 +2,7 @@
 // log and its settings behind.
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTest>
@@ -20,10 +21,12 @@ QString readAll(const QString& path) {
 TEST(ProgramTest, StartsLogsItsStepsAndEndsCleanly) {
     TestDataFolder data;
     QTemporaryDir config;
+    QTemporaryDir state;
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    env.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
     program.setProcessEnvironment(env);
     {
         // Not the first start: the first-start wizard would wait for an answer.
@@ -33,7 +36,8 @@ TEST(ProgramTest, StartsLogsItsStepsAndEndsCleanly) {
     program.start(QStringLiteral(QUESTREL_APP), {QStringLiteral("--data-dir"), data.path(QString())});
     ASSERT_TRUE(program.waitForStarted());
 
-    const QString logPath = data.path(QStringLiteral("questrel.log"));
+    // The log is the user's state, never in the data folder.
+    const QString logPath = state.path() + QStringLiteral("/Questrel/questrel.log");
     for (int i = 0; i < 500 && !readAll(logPath).contains(QStringLiteral("Finalizing initialization..")); ++i)
         QTest::qWait(20);
     // The browser engine comes with the first browser view, not with the window.
@@ -53,6 +57,13 @@ TEST(ProgramTest, StartsLogsItsStepsAndEndsCleanly) {
     EXPECT_TRUE(lines.last().startsWith(QStringLiteral("T ")));
     EXPECT_TRUE(lines.last().endsWith(QStringLiteral(": Logging ended")));
     EXPECT_TRUE(lines.filter(QStringLiteral(": Loading settings...")).size() == 1);
+    EXPECT_EQ(lines
+                  .filter(QStringLiteral(": Program files: ") + QStringLiteral(QUESTREL_STAGE_DIR "/") +
+                          QStringLiteral("; user files: ") + data.path(QString()))
+                  .size(),
+              1)
+        << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(data.path(QStringLiteral("questrel.log"))));
 
     QSettings settings(config.path() + QStringLiteral("/Tarnwell/Questrel.conf"), QSettings::IniFormat);
     EXPECT_EQ(settings.value(QStringLiteral("Language")).toString(), QStringLiteral("0"));

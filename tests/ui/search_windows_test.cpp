@@ -28,6 +28,7 @@
 #include "UiTestSupport.h"
 #include "core/engines/CategoryLibrary.h"
 #include "core/search/SearchRun.h"
+#include "core/shell/AppPaths.h"
 #include "core/shell/FileUtil.h"
 #include "core/shell/TextCodec.h"
 #include "ui/engines/CategoriesBar.h"
@@ -522,7 +523,7 @@ TEST_F(SearchWindowsTest, SearchDialogCaptionsHistoryAndImmediateSettings) {
     TFinderOpts& opts = w->form->Opts;
     opts.AutoDeleteDup = false;
     {
-        TfmSearch d(opts, w->form->AppPath(), s->KeywordHistory(), state);
+        TfmSearch d(opts, w->form->UserDataPath(), s->KeywordHistory(), state);
         d.Prepare(false);
         d.show();
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Search in \"Web\" [Test]"));
@@ -568,7 +569,7 @@ TEST_F(SearchWindowsTest, SearchDialogCaptionsHistoryAndImmediateSettings) {
     EXPECT_FALSE(opts.DoLocalSearch);
 
     // The new-search form starts on the category page; Next shows the keywords.
-    TfmSearch n(opts, w->form->AppPath(), s->KeywordHistory(), state);
+    TfmSearch n(opts, w->form->UserDataPath(), s->KeywordHistory(), state);
     n.NewSearch = true;
     n.Prepare(false);
     n.show();
@@ -650,6 +651,38 @@ TEST_F(SearchWindowsTest, CategoryPropertiesSchemeRuleAndGlobalOption) {
     EXPECT_EQ(again.SchemeIndex, 0);
 }
 
+TEST_F(SearchWindowsTest, AnInstalledCategoryIsEditedAsTheUsersCopy) {
+    // The data folder plays the installed program; the user's files live in a folder apart.
+    addCategory("News", {"a", "b"});
+    SetProgramDataPath(data.appPath());
+    QTemporaryDir userData;
+    const std::string user = QStringToBytes(userData.path()) + "/";
+    const std::string installed = package() + "News.vnc";
+    const std::string before = ReadWholeFileOrEmpty(installed);
+    TFinderOpts opts;
+    opts.UseGlobalCategorySet = false;
+    {
+        TfmProperties d(user, "Test", "News", opts);
+        ASSERT_FALSE(d.NotLoaded());
+        d.cbSearchScheme()->setCurrentIndex(3);
+        d.seMaxResults()->setValue(33);
+        d.accept();
+        EXPECT_EQ(d.CategoryPath(), user + "Data/Engines/Test/News.vnc");
+    }
+    EXPECT_EQ(ReadWholeFileOrEmpty(installed), before) << "program files are never written";
+    const std::string copy = user + "Data/Engines/Test/News.vnc";
+    EXPECT_EQ(CategoryFilePath(user, "Test\\News"), copy);
+    TCatEntry cat;
+    TCatEngineList entries;
+    ASSERT_TRUE(LoadCategoryFile(copy, cat, entries));
+    EXPECT_EQ(cat.MaxResultsForSearch, 33);
+    // Its engines are still the installed ones.
+    std::vector<std::string> files;
+    ASSERT_TRUE(CategoryEngineFiles(user, "Test\\News", files));
+    EXPECT_EQ(files, (std::vector<std::string>{package() + "a.vse", package() + "b.vse"}));
+    SetProgramDataPath({});
+}
+
 TEST_F(SearchWindowsTest, SpellCheckerCorrectionsLandInTheKeywordsBox) {
     if (InstalledSpellLanguages().empty() || SpellLanguageId(QStringLiteral("en_US")) != 1033)
         GTEST_SKIP() << "no Hunspell dictionaries installed";
@@ -666,7 +699,7 @@ TEST_F(SearchWindowsTest, SpellCheckerCorrectionsLandInTheKeywordsBox) {
     opts.SpellShowMessage = false;
     const QString custom = data.path(QStringLiteral("custom.dic"));
     opts.SpellCustomDic = QStringToBytes(custom);
-    TfmSearch d(opts, w->form->AppPath(), s->KeywordHistory(), state);
+    TfmSearch d(opts, w->form->UserDataPath(), s->KeywordHistory(), state);
     d.Prepare(false);
     d.show();
     d.edSearchString()->setEditText(QStringLiteral("speling questrelword chekc"));

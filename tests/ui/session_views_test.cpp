@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -246,6 +247,41 @@ TEST_F(SessionViewsTest, SaveAsNamesAndCancelledOpen) {
     session->OpenCommand();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Questrel - other.dat"));
     EXPECT_FALSE(form->Operations().ViewsBusy());
+}
+
+TEST_F(SessionViewsTest, FileDialogsStartInTheFolderLastUsedElseTheDocumentsFolder) {
+    QString openedIn, savedIn, exportedAs;
+    session->ChooseOpenFile = [&](const QString& folder, const QString&) {
+        openedIn = folder;
+        return QString();
+    };
+    session->ChooseSaveFile = [&](const QString&, const QString& folder, const QString&, const QString&) {
+        savedIn = folder;
+        return tempPath(QStringLiteral("kept.vns"));
+    };
+    TExportCommands* exporter = w->window->Export();
+    exporter->ChooseFile = [&](const QString&, const QString& proposed, const QString&) {
+        exportedAs = proposed;
+        return QString();
+    };
+    const QString userData = QString::fromStdString(form->UserDataPath());
+    for (const QString& never : {QString(), tempPath(QStringLiteral("vanished"))}) {
+        form->Opts.LastDir = never.toStdString();
+        session->OpenCommand();
+        session->SaveAs();
+        EXPECT_FALSE(openedIn.isEmpty());
+        EXPECT_EQ(savedIn, openedIn);
+        EXPECT_TRUE(QFileInfo(openedIn).isDir()) << openedIn.toStdString();
+        EXPECT_NE(QDir(openedIn), QDir(userData)) << "the user's data folder is no place for documents";
+        EXPECT_NE(QDir(openedIn), QDir(never));
+    }
+    // Saved once: the folder is remembered for the next dialogs, export included.
+    session->OpenCommand();
+    EXPECT_EQ(QDir(openedIn), QDir(dir.path()));
+    addFolder(form->SessionTree, "a", {{"A", "http://a/"}});
+    views->RebuildFolderView();
+    exporter->ExportHTML(true);
+    EXPECT_EQ(QDir(QFileInfo(exportedAs).absolutePath()), QDir(dir.path())) << exportedAs.toStdString();
 }
 
 TEST_F(SessionViewsTest, RecentSessionAsksFirstWhenModified) {

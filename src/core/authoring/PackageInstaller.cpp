@@ -1,6 +1,5 @@
 #include "core/authoring/PackageInstaller.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,28 +27,6 @@ std::vector<std::string> defaultPackageNames() {
     return names;
 }
 
-// The program's own library: beside the executable (build tree, portable install) and
-// below the install prefix.
-struct TProgramLibrary {
-    QString Root;
-    bool Installed; // below share/: nothing in it is the user's
-};
-
-std::vector<TProgramLibrary> programLibraries() {
-    std::vector<TProgramLibrary> roots;
-    if (!QCoreApplication::instance())
-        return roots;
-    const QString exeDir = QCoreApplication::applicationDirPath();
-    const QString beside = QFileInfo(exeDir + QStringLiteral("/Data/Engines")).canonicalFilePath();
-    if (!beside.isEmpty())
-        roots.push_back({beside, false});
-    const QString installed =
-        QFileInfo(exeDir + QStringLiteral("/../share/questrel/Data/Engines")).canonicalFilePath();
-    if (!installed.isEmpty())
-        roots.push_back({installed, true});
-    return roots;
-}
-
 // Where a path leads once links are followed, also when its last parts do not exist yet.
 QString resolvedPath(const QString& path) {
     QFileInfo info(path);
@@ -73,19 +50,13 @@ bool IsDefaultLibraryPackage(const std::string& appPath, const std::string& pack
     const std::vector<std::string> defaults = defaultPackageNames();
     if (std::find(defaults.begin(), defaults.end(), ToLowerAscii(packageName)) != defaults.end())
         return true;
+    // A folder that leads into the program's library (by a link) would write program files.
+    const std::string programRoot = ProgramEnginesRoot(appPath);
+    if (programRoot.empty())
+        return false;
+    const QString root = resolvedPath(local(programRoot));
     const QString target = resolvedPath(local(PackageFolderPath(appPath, packageName)));
-    for (const TProgramLibrary& library : programLibraries()) {
-        if (library.Installed &&
-            (target == library.Root || target.startsWith(library.Root + QLatin1Char('/'))))
-            return true;
-        for (const std::string& name : defaults) {
-            const QString shipped =
-                resolvedPath(local(ResolvePathNoCase(library.Root.toStdString() + "/", name)));
-            if (target == shipped)
-                return true;
-        }
-    }
-    return false;
+    return target == root || target.startsWith(root + QLatin1Char('/'));
 }
 
 bool InstallPackageFiles(TPackageReader& package, const std::string& appPath, TInstallResult& result) {

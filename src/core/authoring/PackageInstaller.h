@@ -11,7 +11,7 @@
 #include "core/authoring/PackageReader.h"
 
 // The packages the program ships (its default library); a package by one of these names,
-// or one that lands in the installed library's folder, would overwrite program files.
+// or one whose folder leads into the program's library, would overwrite program files.
 bool IsDefaultLibraryPackage(const std::string& appPath, const std::string& packageName);
 
 // The folder package `name` installs into (an existing folder of another letter case is reused).

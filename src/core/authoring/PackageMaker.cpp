@@ -131,7 +131,8 @@ std::string TPackageMakeFailure::Describe() const {
 }
 
 bool MakePackage(const std::string& packagePath, const TPackageInfo& values,
-                 const std::vector<std::string>& categoryPaths, TPackageMakeResult& result) {
+                 const std::vector<std::string>& categoryPaths, TPackageMakeResult& result,
+                 const std::string& appPath) {
     result = {};
     auto failWith = [&](TPackageMakeFailure::Kind kind, const std::string& subject,
                         const std::string& detail = {}) {
@@ -151,7 +152,9 @@ bool MakePackage(const std::string& packagePath, const TPackageInfo& values,
         if (!LoadCategoryFile(category, cat, entries, &error))
             return failWith(TPackageMakeFailure::CategoryUnreadable, category, error);
         for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-            const std::string engine = folderOf(category) + (*it)->EngineName + ".vse";
+            const std::string engine = appPath.empty()
+                                           ? folderOf(category) + (*it)->EngineName + ".vse"
+                                           : CategoryEngineFile(appPath, category, (*it)->EngineName);
             if (containsNoCase(fileList, engine))
                 return failWith(TPackageMakeFailure::EngineTwice, engine);
             fileList.push_back(engine);

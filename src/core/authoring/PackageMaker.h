@@ -30,6 +30,9 @@ struct TPackageMakeResult {
 };
 
 // Name, Contacts, Comments and Version come from `values`; Categories and Files are filled
-// here. `categoryPaths` are taken in the maker's order (SortedCategoryPaths).
+// here. `categoryPaths` are taken in the maker's order (SortedCategoryPaths). With the user's
+// data folder `appPath`, the engines of a category of the engine library are taken through the
+// library's layers (the user's copy of a program engine wins), else from beside the category.
 bool MakePackage(const std::string& packagePath, const TPackageInfo& values,
-                 const std::vector<std::string>& categoryPaths, TPackageMakeResult& result);
+                 const std::vector<std::string>& categoryPaths, TPackageMakeResult& result,
+                 const std::string& appPath = {});

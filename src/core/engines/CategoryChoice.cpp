@@ -5,21 +5,14 @@
 #include "core/shell/finder_utils.h"
 
 std::string CategoryIndexPath(const std::string& appPath) {
-    return ResolvePathNoCase(EnginesRoot(appPath), "Categories.ini");
+    return LibraryFilePath(appPath, "Categories.ini");
 }
 
 std::vector<std::string> AvailableCategoryKeys(const std::string& appPath) {
-    const std::string root = EnginesRoot(appPath);
-    std::vector<std::string> packages, keys;
-    if (ListFolderNames(root, "*.", packages, true) < 0)
-        return keys;
-    for (const std::string& package : packages) {
-        std::vector<std::string> categories;
-        if (ListFolderNames(root + package, "*.vnc", categories, false) < 0)
-            continue;
-        for (const std::string& c : categories)
+    std::vector<std::string> keys;
+    for (const std::string& package : LibraryPackageNames(appPath))
+        for (const std::string& c : LibraryFileNames(appPath, package, "*.vnc"))
             keys.push_back(package + "\\" + c);
-    }
     return keys;
 }
 
@@ -40,5 +33,6 @@ bool WriteCategoryIndexKeys(const std::string& appPath, const std::vector<std::s
     std::string text;
     for (const std::string& key : keys)
         text += key + "\r\n";
-    return WriteFileAtomic(CategoryIndexPath(appPath), text, error);
+    // The user's order, written to the user's layer even when it was the program's until now.
+    return WriteFileAtomic(WritableLibraryPath(appPath, CategoryIndexPath(appPath)), text, error);
 }

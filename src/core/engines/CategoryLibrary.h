@@ -7,12 +7,35 @@
 
 #include "core/engines/DataFormats.h"
 
-// `appPath` + "Data/Engines/", found whatever the letter case of its folders.
+// The library has two layers: the program's (Data/Engines/ of ProgramDataPath(), read-only) under
+// the user's (Data/Engines/ of the user's data folder `appPath`). A file of the user's layer hides
+// the program's file of the same package and name; packages and category lists are the union.
+
+// The user's layer, `appPath` + "Data/Engines/" found whatever the letter case of its folders:
+// where the library is written.
 std::string EnginesRoot(const std::string& appPath);
-// The file of category key P\C (P/C.vnc below the library root), or of engine E of package P.
+// The program's layer; empty when there is none or it is the user's own folder.
+std::string ProgramEnginesRoot(const std::string& appPath);
+// `relative` (e.g. "Standard/Web.vnc") in the user's layer when there, else in the program's
+// when there, else where the user's layer would hold it.
+std::string LibraryFilePath(const std::string& appPath, const std::string& relative);
+// The package folders of both layers (a name in two letter cases counted once), by name.
+std::vector<std::string> LibraryPackageNames(const std::string& appPath);
+// The names (without extension) of the files matching `mask` in `package` of both layers, by name.
+std::vector<std::string> LibraryFileNames(const std::string& appPath, const std::string& package,
+                                          const std::string& mask);
+// The file to write for library file `path`: a file of the program's layer is written to the
+// same place in the user's layer (its folder made), where it hides the program's; any other
+// path is returned as it is.
+std::string WritableLibraryPath(const std::string& appPath, const std::string& path);
+// The file of category key P\C (P/C.vnc in the library), or of engine E of package P.
 std::string CategoryFilePath(const std::string& appPath, const std::string& key);
 std::string EngineFilePath(const std::string& appPath, const std::string& package,
                            const std::string& engineName);
+// Engine `engineName` of the category file `categoryPath`: found through the library's layers
+// when the category is one of the library's, else the file beside the category.
+std::string CategoryEngineFile(const std::string& appPath, const std::string& categoryPath,
+                               const std::string& engineName);
 
 // One category as the categories bar shows it.
 struct TCategoryItem {
@@ -32,8 +55,9 @@ struct TCategoryIndex {
     std::vector<std::string> FoundCategoryNames;
 };
 
-// Reads and cleans the index (dropping lines of categories that no longer exist and
-// writing it back when any was dropped), then loads each listed category in index order.
+// Reads and cleans the index (the user's, else the program's; dropping lines of categories that
+// no longer exist and writing the user's index back when any was dropped), then loads each
+// listed category in index order.
 TCategoryIndex LoadCategoryIndex(const std::string& appPath);
 
 // Loads one category file. False with `error` set when it is missing or unreadable.

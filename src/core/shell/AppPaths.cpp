@@ -2,48 +2,78 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
-static std::string withSlash(QString path) {
+namespace {
+std::string withSlash(QString path) {
     path = QDir::cleanPath(QDir(path).absolutePath());
     if (!path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
     return path.toStdString();
 }
 
-// Copies the installed data into the user's data folder, leaving files the user already has.
-static void seedFrom(const QString& from, const QString& to) {
-    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString src = it.next();
-        const QString dst = to + QLatin1Char('/') + QDir(from).relativeFilePath(src);
-        if (QFileInfo::exists(dst))
-            continue;
-        QDir().mkpath(QFileInfo(dst).absolutePath());
-        QFile::copy(src, dst);
-    }
+std::string& programDataOverride() {
+    static std::string folder;
+    return folder;
 }
 
-std::string ResolveAppPath(const std::string& dataDirArgument) {
+// An XDG base folder: the variable when it names an absolute path, else the default below home.
+QString xdgFolder(const char* variable, const QString& defaultBelowHome) {
+    const QString value = qEnvironmentVariable(variable);
+    if (!value.isEmpty() && QDir::isAbsolutePath(value))
+        return value;
+    return QDir::homePath() + QLatin1Char('/') + defaultBelowHome;
+}
+} // namespace
+
+std::string ProgramDataPath() {
+    if (!programDataOverride().empty())
+        return programDataOverride();
+    if (!QCoreApplication::instance())
+        return {};
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    if (QFileInfo(exeDir + QStringLiteral("/LNG")).isDir())
+        return withSlash(exeDir);
+    const QString installed = exeDir + QStringLiteral("/../share/questrel");
+    if (QFileInfo(installed).isDir())
+        return withSlash(installed);
+    return withSlash(exeDir);
+}
+
+void SetProgramDataPath(const std::string& folder) {
+    programDataOverride() = folder.empty() ? std::string() : withSlash(QString::fromStdString(folder));
+}
+
+std::string ResolveUserDataPath(const std::string& dataDirArgument) {
     if (!dataDirArgument.empty())
         return withSlash(QString::fromStdString(dataDirArgument));
     const QString env = qEnvironmentVariable("QUESTREL_DATA_DIR");
     if (!env.isEmpty())
         return withSlash(env);
-    if (QCoreApplication::instance()) {
-        const QString exeDir = QCoreApplication::applicationDirPath();
-        if (QFileInfo(exeDir + QStringLiteral("/Data")).isDir())
-            return withSlash(exeDir);
-        const QString userDir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                                QStringLiteral("/Questrel");
-        const QString installed = QDir(exeDir).absoluteFilePath(QStringLiteral("../share/questrel"));
-        if (!QFileInfo(userDir + QStringLiteral("/Data")).isDir() && QFileInfo(installed).isDir())
-            seedFrom(installed, userDir);
-        QDir().mkpath(userDir);
-        return withSlash(userDir);
-    }
-    return withSlash(QDir::currentPath());
+    const QString userDir =
+        xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share")) + QStringLiteral("/Questrel");
+    QDir().mkpath(userDir + QStringLiteral("/Data/Engines/UserMade"));
+    return withSlash(userDir);
+}
+
+std::string StatePath() {
+    const QString folder =
+        xdgFolder("XDG_STATE_HOME", QStringLiteral(".local/state")) + QStringLiteral("/Questrel");
+    QDir().mkpath(folder);
+    return withSlash(folder);
+}
+
+std::string LogFilePath() {
+    return StatePath() + "questrel.log";
+}
+
+std::string DialogStartFolder(const std::string& lastUsed) {
+    const QString last = QString::fromStdString(lastUsed);
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return QDir(last).absolutePath().toStdString();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents.toStdString();
+    return QDir::homePath().toStdString();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The program's log: "questrel.log" in the data folder, one line per event:
+// The program's log: "questrel.log" in the user's state folder, one line per event:
 // kind letter, blank, local date and time, ": ", message. Restarts empty past its size limit,
 // keeping the lines before as "questrel.log.1". Control characters of a message are written as
 // visible escapes, and a line is cut at kMaxLineBytes with a marker.

@@ -2,6 +2,8 @@
 
 #include <QAction>
 
+#include "core/shell/AppPaths.h"
+#include "core/shell/TextCodec.h"
 #include "ui/authoring/PackInstall.h"
 #include "ui/authoring/vtcated.h"
 #include "ui/shell/LangUnit.h"
@@ -28,7 +30,7 @@ TfmCatEditor* TAuthoringCommands::Editor() const {
 
 void TAuthoringCommands::RunCategoryEditor() {
     if (!m_editor) {
-        m_editor = new TfmCatEditor(m_form->AppPath(), Prompts);
+        m_editor = new TfmCatEditor(m_form->UserDataPath(), Prompts);
         m_editor->setAttribute(Qt::WA_DeleteOnClose);
         m_editor->setWindowIcon(m_form->windowIcon());
     }
@@ -38,8 +40,9 @@ void TAuthoringCommands::RunCategoryEditor() {
 }
 
 void TAuthoringCommands::InstallNewPackage() {
-    const QStringList files = Prompts.OpenFiles(
-        m_form, LangText(1772), QString::fromStdString(m_form->AppPath()), LangText(1767), false);
+    const QStringList files =
+        Prompts.OpenFiles(m_form, LangText(1772), BytesToQString(DialogStartFolder(m_form->Opts.LastDir)),
+                          LangText(1767), false);
     if (!files.isEmpty())
         InstallPackage(files.first());
 }
@@ -52,5 +55,5 @@ bool TAuthoringCommands::InstallPackage(const QString& path) {
         hooks.CustomizeBar = [customize] { customize->trigger(); };
     hooks.RefreshBar = RefreshCategoriesBar;
     const TOperationState::TScope busy = m_form->Operations().BeginViewsBusy();
-    return RunPackageInstaller(m_form, m_form->AppPath(), path, Prompts, hooks);
+    return RunPackageInstaller(m_form, m_form->UserDataPath(), path, Prompts, hooks);
 }

@@ -21,7 +21,7 @@ TfrmVTEdit* TEngineEditorCommands::Editor() const {
 
 void TEngineEditorCommands::RunEngineEditor() {
     if (!m_editor) {
-        m_editor = new TfrmVTEdit(m_form->AppPath(), m_form->Opts, Prompts);
+        m_editor = new TfrmVTEdit(m_form->UserDataPath(), m_form->Opts, Prompts);
         m_editor->setWindowIcon(m_form->windowIcon());
         m_editor->showMaximized();
     }

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "core/authoring/PackageMaker.h"
+#include "core/shell/AppPaths.h"
 #include "core/shell/TextCodec.h"
 #include "core/shell/finder_utils.h"
 #include "ui/shell/LangUnit.h"
@@ -159,7 +160,7 @@ void RunPackageMaker(QWidget* parent, const std::string& appPath, const QString&
     if (prompts.Exec(&dialog) != QDialog::Accepted)
         return;
     const QString chosen =
-        prompts.SaveFile(parent, LangText(1771), QString::fromStdString(appPath), LangText(1766));
+        prompts.SaveFile(parent, LangText(1771), BytesToQString(DialogStartFolder({})), LangText(1766));
     if (chosen.isEmpty() || dialog.CategoryPaths().empty())
         return;
     const std::string packagePath = WithExactExtension(QStringToBytes(chosen), ".vnp");
@@ -170,7 +171,7 @@ void RunPackageMaker(QWidget* parent, const std::string& appPath, const QString&
     values.Comments = dialog.Comments();
     values.Version = std::to_string(dialog.Version());
     TPackageMakeResult result;
-    if (!MakePackage(packagePath, values, dialog.CategoryPaths(), result)) {
+    if (!MakePackage(packagePath, values, dialog.CategoryPaths(), result, appPath)) {
         const TPackageMakeFailure& f = result.Failure;
         switch (f.Problem) {
         case TPackageMakeFailure::EngineTwice:

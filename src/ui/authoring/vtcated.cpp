@@ -509,6 +509,9 @@ void TfmCatEditor::copyEnginesInto(const QString& folder) {
         if (source.absolutePath() == target)
             continue;
         const std::string dest = QStringToBytes(target + QLatin1Char('/') + source.fileName());
+        // The program's engine of the same package is found through the library's layers.
+        if (WritableLibraryPath(m_appPath, QStringToBytes(source.absoluteFilePath())) == dest)
+            continue;
         std::string bytes;
         if (!ReadWholeFile(QStringToBytes(source.absoluteFilePath()), bytes) || !WriteFileAtomic(dest, bytes))
             continue;
@@ -532,7 +535,9 @@ void TfmCatEditor::writeIcon(const QString& categoryPath) {
         WriteFileAtomic(QStringToBytes(target), bytes);
 }
 
-bool TfmCatEditor::SaveTo(const QString& path) {
+bool TfmCatEditor::SaveTo(const QString& chosenPath) {
+    // A category of the program's library is saved as the user's own copy, which hides it.
+    const QString path = BytesToQString(WritableLibraryPath(m_appPath, QStringToBytes(chosenPath)));
     copyEnginesInto(QFileInfo(path).absolutePath());
     storeCategory();
     std::string error;

@@ -538,7 +538,9 @@ bool TfrmVTEdit::SaveEngineFileAs() {
     return saveTo(path);
 }
 
-bool TfrmVTEdit::saveTo(const QString& path) {
+bool TfrmVTEdit::saveTo(const QString& chosenPath) {
+    // An engine of the program's library is saved as the user's own copy, which hides it.
+    const QString path = BytesToQString(WritableLibraryPath(m_appPath, QStringToBytes(chosenPath)));
     StoreEngine();
     if (!ScriptHasMacro(m_engine)) {
         Prompts.Message(this, QMessageBox::Critical, LangText(1007), QMessageBox::Ok);

@@ -202,7 +202,7 @@ TCategoriesBar::TCategoriesBar(TMainForm* form) : QObject(form), m_form(form), m
 }
 
 void TCategoriesBar::Fill() {
-    const std::string& appPath = m_form->AppPath();
+    const std::string& appPath = m_form->UserDataPath();
     TCategoryIndex index = LoadCategoryIndex(appPath);
     if (!index.IndexFound) {
         // Not modal: the start-up goes on, and the bar stays as it is.

@@ -35,7 +35,7 @@ bool SchemePreset(int index, int& perEngine, int& perSearch) {
 
 TfmProperties::TfmProperties(const std::string& appPath, const std::string& package,
                              const std::string& category, TFinderOpts& opts, QWidget* parent)
-    : QDialog(parent), m_opts(opts) {
+    : QDialog(parent), m_opts(opts), m_appPath(appPath) {
     setObjectName(QStringLiteral("TfmProperties"));
     setWindowTitle(QStringLiteral("Category properties"));
     m_path = CategoryFilePath(appPath, package + "\\" + category);
@@ -43,7 +43,8 @@ TfmProperties::TfmProperties(const std::string& appPath, const std::string& pack
     // Header: icon, category and package.
     m_imgIco = new QLabel(this);
     m_imgIco->setObjectName(QStringLiteral("imgIco"));
-    const QString iconFile = QString::fromStdString(EnginesRoot(appPath) + package + "/" + category + ".ico");
+    const QString iconFile =
+        QString::fromStdString(LibraryFilePath(appPath, package + "/" + category + ".ico"));
     QIcon icon = DefaultCategoryIcon();
     if (QFileInfo::exists(iconFile)) {
         const QIcon own(iconFile);
@@ -237,6 +238,8 @@ void TfmProperties::accept() {
     m_category.MaxResultsForSearch = m_seMaxResults->value();
     m_category.MaxResultsPerEngine = m_seMaxResultsPerEngine->value();
     std::string error;
+    // A category of the program's library is saved as the user's own copy, which hides it.
+    m_path = WritableLibraryPath(m_appPath, m_path);
     m_written = SaveCategoryFile(m_path, m_category, m_entries, &error);
     if (!m_written) {
         // A failed write is never shown as success: say so and keep the dialog open.

@@ -54,6 +54,7 @@ private:
     void setAllChecks(bool checked);
 
     TFinderOpts& m_opts;
+    std::string m_appPath;
     std::string m_path;
     TCatEntry m_category;
     TCatEngineList m_entries;

@@ -27,7 +27,7 @@ TDualCompanion categoryCompanion(const std::string& appPath, const QString& key)
     SplitCategoryKey(key.toStdString(), package, category);
     TDualCompanion c;
     c.Text = QString::fromStdString(category.empty() ? key.toStdString() : category);
-    const std::string icon = ResolvePathNoCase(EnginesRoot(appPath), package + "/" + category + ".ico");
+    const std::string icon = LibraryFilePath(appPath, package + "/" + category + ".ico");
     if (!package.empty() && FileExists(icon)) {
         const QIcon loaded(QString::fromStdString(icon));
         if (!loaded.pixmap(32, 32).isNull())
@@ -103,7 +103,7 @@ void TOptionsCommands::RunChosenImports() {
 }
 
 void TOptionsCommands::CustomizeCategories() {
-    const std::string& appPath = m_form->AppPath();
+    const std::string& appPath = m_form->UserDataPath();
     TDualListDialog chooser = newChooser(289);
     chooser.ShowCats = true;
 

@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 
 #include "core/report/HtmlExport.h"
+#include "core/shell/AppPaths.h"
 #include "core/shell/TextCodec.h"
 #include "ui/shell/LangUnit.h"
 #include "ui/shell/MainForm.h"
@@ -58,11 +59,12 @@ bool TExportCommands::ExportHTML(bool all) {
     }
     const QString proposed =
         BytesToQString(ProposedExportName(QStringToBytes(QFileInfo(m_sessionFileName).fileName())));
-    const QString path =
-        ChooseFile(LangText(284), QDir(BytesToQString(m_form->Opts.AppPath)).filePath(proposed),
-                   QStringLiteral("HTML file (*.htm *.html);;All files (*)"));
+    const QString path = ChooseFile(
+        LangText(284), QDir(BytesToQString(DialogStartFolder(m_form->Opts.LastDir))).filePath(proposed),
+        QStringLiteral("HTML file (*.htm *.html);;All files (*)"));
     if (path.isEmpty())
         return false;
+    m_form->Opts.LastDir = QStringToBytes(QFileInfo(path).absolutePath());
 
     m_run.reset(new TRun{PlanExport(QStringToBytes(path), chosen), 0, TReportOptions::From(m_form->Opts),
                          m_form->Operations().BeginViewsBusy()});

@@ -93,14 +93,15 @@ void TSearchCommands::setTreesUpdates(bool on) {
 }
 
 std::unique_ptr<TfmSearch> TSearchCommands::makeDialog() {
-    auto dialog = std::make_unique<TfmSearch>(m_form->Opts, m_form->AppPath(), m_keywords, m_state, m_form);
+    auto dialog =
+        std::make_unique<TfmSearch>(m_form->Opts, m_form->UserDataPath(), m_keywords, m_state, m_form);
     dialog->SaveSettings = [this] {
         m_form->Opts.Save(QStringToBytes(m_form->SettingsPath()));
         SaveKeywordHistory();
     };
     dialog->CustomizeCategory = [this, d = dialog.get()](const std::string& package,
                                                          const std::string& category) {
-        TfmProperties::Execute(m_form->AppPath(), package, category, m_form->Opts, d);
+        TfmProperties::Execute(m_form->UserDataPath(), package, category, m_form->Opts, d);
     };
     return dialog;
 }
@@ -215,7 +216,8 @@ void TSearchCommands::CategoryProperties(QTreeWidgetItem* category) {
         return;
     m_state.Package = QStringToBytes(category->text(kCatFirstColumn));
     m_state.Category = QStringToBytes(category->text(kCatText));
-    if (TfmProperties::Execute(m_form->AppPath(), m_state.Package, m_state.Category, m_form->Opts, m_form))
+    if (TfmProperties::Execute(m_form->UserDataPath(), m_state.Package, m_state.Category, m_form->Opts,
+                               m_form))
         m_bar->Fill();
 }
 
@@ -226,7 +228,7 @@ void TSearchCommands::startRun(TSource source, TSessionNode* refineFolder) {
         m_busy.reset();
         return;
     }
-    const std::string& appPath = m_form->AppPath();
+    const std::string& appPath = m_form->UserDataPath();
     std::vector<std::string> queue;
     if (!local) {
         if (source == TSource::Bar) {

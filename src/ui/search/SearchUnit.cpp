@@ -38,8 +38,8 @@
 namespace {
 constexpr int kDriveRootRole = Qt::UserRole + 1;
 
-QIcon CategoryIcon(const std::string& packageDir, const std::string& category) {
-    const QString file = QString::fromStdString(packageDir + category + ".ico");
+QIcon CategoryIcon(const std::string& appPath, const std::string& package, const std::string& category) {
+    const QString file = QString::fromStdString(LibraryFilePath(appPath, package + "/" + category + ".ico"));
     if (!QFileInfo::exists(file))
         return DefaultCategoryIcon();
     const QIcon icon(file);
@@ -366,12 +366,11 @@ void TfmSearch::Prepare(bool local) {
 void TfmSearch::fillPackages() {
     const QSignalBlocker block(m_cbCountry);
     m_cbCountry->clear();
-    std::vector<std::string> packages;
-    if (ListFolderNames(EnginesRoot(m_appPath), "*.", packages, true) < 0) {
+    const std::vector<std::string> packages = LibraryPackageNames(m_appPath);
+    if (packages.empty()) {
         // Not a stop: without packages "Search!" says what is missing.
         QMessageBox::information(this, ProgramName(), LangText(359));
     }
-    std::sort(packages.begin(), packages.end());
     for (const std::string& p : packages)
         m_cbCountry->addItem(BytesToQString(p));
     int index = m_cbCountry->findText(BytesToQString(m_state.Package));
@@ -387,17 +386,13 @@ void TfmSearch::fillPackages() {
 void TfmSearch::packageChanged() {
     const QSignalBlocker block(m_cbCategory);
     const std::string package = QStringToBytes(m_cbCountry->currentText());
-    std::vector<std::string> categories;
-    const std::string folder = EnginesRoot(m_appPath) + package + "/";
-    if (package.empty() || ListFolderNames(folder, "*.vnc", categories, false) <= 0) {
-        m_cbCategory->clear();
-        return;
-    }
-    std::sort(categories.begin(), categories.end());
-    categories.erase(std::unique(categories.begin(), categories.end()), categories.end());
+    const std::vector<std::string> categories =
+        package.empty() ? std::vector<std::string>() : LibraryFileNames(m_appPath, package, "*.vnc");
     m_cbCategory->clear();
+    if (categories.empty())
+        return;
     for (const std::string& c : categories)
-        m_cbCategory->addItem(CategoryIcon(folder, c), BytesToQString(c));
+        m_cbCategory->addItem(CategoryIcon(m_appPath, package, c), BytesToQString(c));
     if (m_cbCategory->currentIndex() < 0)
         m_cbCategory->setCurrentIndex(0);
 }

@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 
 #include "core/session/SessionFile.h"
+#include "core/shell/AppPaths.h"
 #include "core/shell/TextCodec.h"
 #include "ui/session/SesInfo.h"
 #include "ui/shell/LangUnit.h"
@@ -103,10 +104,11 @@ void TSessionCommands::ImportCommand() {
 }
 
 bool TSessionCommands::OpenSession(bool asImport) {
-    const QString path =
-        ChooseOpenFile(QString::fromStdString(m_form->Opts.AppPath), QLatin1String(kSessionFilter));
+    const QString path = ChooseOpenFile(BytesToQString(DialogStartFolder(m_form->Opts.LastDir)),
+                                        QLatin1String(kSessionFilter));
     if (path.isEmpty())
         return false;
+    m_form->Opts.LastDir = QStringToBytes(QFileInfo(path).absolutePath());
     return LoadSession(path, asImport);
 }
 
@@ -167,11 +169,7 @@ bool TSessionCommands::Save() {
 }
 
 bool TSessionCommands::SaveAs() {
-    if (m_form->Opts.LastDir.empty())
-        m_form->Opts.LastDir = m_form->Opts.AppPath;
-    const QString folder = BytesToQString(m_form->Opts.LastDir);
-    if (!folder.isEmpty())
-        QDir().mkpath(folder);
+    const QString folder = BytesToQString(DialogStartFolder(m_form->Opts.LastDir));
     const QString chosen = ChooseSaveFile(LangText(274), folder, m_state.ProposedSaveName(),
                                           QStringLiteral("Sessions (*.vns);;All files (*)"));
     const bool saved = !chosen.isEmpty() && SaveSession(TSessionState::SaveNameFor(chosen));

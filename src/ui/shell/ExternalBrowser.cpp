@@ -174,13 +174,17 @@ bool IsSafeExternalUrl(const QString& url) {
            scheme == QLatin1String("mailto");
 }
 
-bool OpenURLExternal(const QString& url) {
+bool StartDefaultBrowser(const QString& url) {
     if (!IsSafeExternalUrl(url))
         return false;
     QString program;
     QStringList arguments;
-    if (FindBrowserLaunch(QStringLiteral("htm"), program, arguments) &&
-        QProcess::startDetached(program, arguments << url.trimmed()))
-        return true;
-    return QDesktopServices::openUrl(QUrl(url.trimmed()));
+    return FindBrowserLaunch(QStringLiteral("htm"), program, arguments) &&
+           QProcess::startDetached(program, arguments << url.trimmed());
+}
+
+bool OpenURLExternal(const QString& url) {
+    if (!IsSafeExternalUrl(url))
+        return false;
+    return StartDefaultBrowser(url) || QDesktopServices::openUrl(QUrl(url.trimmed()));
 }

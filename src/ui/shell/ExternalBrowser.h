@@ -17,6 +17,10 @@ bool FindBrowserLaunch(const QString& extension, QString& program, QStringList& 
 // address that cannot be taken for a command-line option.
 bool IsSafeExternalUrl(const QString& url);
 
+// Starts the desktop's default browser with the URL as its one extra argument. False when
+// the desktop names no browser, the URL is refused or the browser could not be started.
+bool StartDefaultBrowser(const QString& url);
+
 // Shows the URL in the external browser: the default browser started with the URL as
 // its one extra argument, else the desktop's own URL opener. False when the URL is
 // refused or nothing could be started.

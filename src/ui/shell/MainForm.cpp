@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "core/shell/AppPaths.h"
 #include "core/shell/LogUnit.h"
 #include "core/shell/TextCodec.h"
 #include "core/shell/finder_utils.h"
@@ -87,10 +88,11 @@ QColor fromTColor(TColor c) {
 }
 } // namespace
 
-TMainForm::TMainForm(TLogFile* log, const std::string& appPath, const std::string& settingsPath,
+TMainForm::TMainForm(TLogFile* log, const std::string& userDataPath, const std::string& settingsPath,
                      QWidget* parent)
-    : QMainWindow(parent), m_log(log), m_appPath(appPath), m_settingsPath(settingsPath) {
+    : QMainWindow(parent), m_log(log), m_userDataPath(userDataPath), m_settingsPath(settingsPath) {
     setObjectName(QStringLiteral("TMainForm"));
+    OpenHelpInDesktopBrowser = [](const QString& url) { return StartDefaultBrowser(url); };
     setWindowTitle(ProgramName());
     setProperty("lngSkipCaption", true);
     setWindowIcon(AppIcon());
@@ -517,7 +519,7 @@ void TMainForm::LoadSettings() {
     StartupStep(QStringLiteral("Loading settings..."));
     m_reallyClosing = false;
     Opts.Load(m_settingsPath);
-    Opts.AppPath = m_appPath;
+    Opts.AppPath = m_userDataPath;
     if (m_log)
         m_log->MaxSizeKB = Opts.LogFileSize;
     // The preview marks follow the stored settings, so a user's choice survives a restart.
@@ -577,7 +579,7 @@ void TMainForm::afterTranslation() {
     m_resultsTree->viewport()->update();
     m_treeCats->headerItem()->setText(0, Action(QStringLiteral("actCustomizeCats"))->text());
 
-    const QString help = QString::fromStdString(m_appPath) + QStringLiteral("Help/");
+    const QString help = QString::fromStdString(ProgramDataPath()) + QStringLiteral("Help/");
     const QString own = help + TLangManager::instance().CurrentLanguage();
     m_helpFolder = QFileInfo(own).isDir() ? own : help + TLangManager::NativeLanguage();
 
@@ -768,7 +770,16 @@ bool TMainForm::ShowHelpTopic(const QString& page) {
         QMessageBox::warning(this, ProgramName(), QDir::toNativeSeparators(path));
         return false;
     }
-    return OpenURLExternal(QUrl::fromLocalFile(path).toString());
+    const QString url = QUrl::fromLocalFile(path).toString();
+    if (OpenHelpInDesktopBrowser && OpenHelpInDesktopBrowser(url))
+        return true;
+    // The help is the program's own: without a desktop browser the program shows it itself.
+    WriteLog('T',
+             QStringLiteral("No external browser for help; opening ") + url + QStringLiteral(" in a tab"));
+    if (OpenInBrowserTab && OpenInBrowserTab(url))
+        return true;
+    QMessageBox::warning(this, ProgramName(), LangFormat(2100, {QDir::toNativeSeparators(path)}));
+    return false;
 }
 
 void TMainForm::EnterProgressMode(int maximum, const QString& text) {

@@ -39,9 +39,10 @@ public:
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
-    // `log` is the program's log (open); `appPath` the data folder, ending with "/".
+    // `log` is the program's log (open); `userDataPath` the user's data folder, ending with "/"
+    // (the program's own files come from ProgramDataPath()).
     // `settingsPath` empty means the user's settings file.
-    TMainForm(TLogFile* log, const std::string& appPath, const std::string& settingsPath = {},
+    TMainForm(TLogFile* log, const std::string& userDataPath, const std::string& settingsPath = {},
               QWidget* parent = nullptr);
     ~TMainForm() override;
 
@@ -79,7 +80,8 @@ public:
     QTreeWidget* treeCats() const { return m_treeCats; }
     TMainStatusBar* StatusBar() const { return m_statusBar; }
     TLogFile* Log() const { return m_log; }
-    const std::string& AppPath() const { return m_appPath; }
+    // The user's data folder: the user's engine library layer, the default session, recovery files.
+    const std::string& UserDataPath() const { return m_userDataPath; }
 
     // ---- status bar progress mode, the standard dress of a long operation ----
     // Clears the stop request flag, disables the client area and the main menu, and shows
@@ -100,8 +102,13 @@ public:
     void UpdateCommands();
     // Writes a log line (kind letter, text).
     void WriteLog(char kind, const QString& text);
-    // Opens a help page of the current language ("main.htm", ...) in the external browser.
+    // Opens a help page of the current language ("main.htm", ...) in the browser the desktop
+    // names, else in a browser tab of the program; says so when neither could show it.
     bool ShowHelpTopic(const QString& page);
+    // The two ways to show a help page, each false when it could not: the desktop's default
+    // browser, and a browser tab of the program (the application connects its tabs).
+    std::function<bool(const QString& url)> OpenHelpInDesktopBrowser;
+    std::function<bool(const QString& url)> OpenInBrowserTab;
     // The desktop session (or the system) ends: close without waiting for the user's
     // Cancel, saving what the closing rules save.
     void EndDesktopSession();
@@ -163,7 +170,7 @@ private:
     bool handleWindowKey(QKeyEvent* key);
 
     TLogFile* m_log;
-    std::string m_appPath;
+    std::string m_userDataPath;
     std::string m_settingsPath;
     QString m_helpFolder;
     TOperationState m_operations;
