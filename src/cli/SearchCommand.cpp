@@ -237,7 +237,7 @@ int runSearch(const std::vector<std::string>& args) {
         if (!SaveSessionFile(a.value("--session"), tree, &error))
             return Failure(a.value("--session") + ": " + error);
     }
-    const TRunOutcome outcome = run.Outcome();
+    const TSearchOutcome outcome = run.Outcome();
     if (outcome.NoneSucceeded())
         return Failure("no engine succeeded: " + std::to_string(outcome.Engines - outcome.Succeeded) +
                        " of " + std::to_string(outcome.Engines) + " engines failed or were cancelled");

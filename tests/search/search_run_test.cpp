@@ -310,7 +310,7 @@ TEST(SearchRun, EngineFailuresEndWithTheirMessagesAndTheRunGoesOn) {
           std::string("unreachable : error, 0 results, "), std::string("challenge : blocked, 0 results, ")})
         EXPECT_NE(text.find(line), std::string::npos) << line;
     EXPECT_NE(text.find(" ms, Failed : 404 Not Found\r\n"), std::string::npos);
-    const TRunOutcome outcome = r.run.Outcome();
+    const TSearchOutcome outcome = r.run.Outcome();
     EXPECT_EQ(outcome.Succeeded, 1);
     EXPECT_EQ(outcome.Failed, static_cast<int>(queue.size()) - 1);
     EXPECT_FALSE(outcome.NoneSucceeded());
@@ -461,7 +461,7 @@ TEST(SearchRun, StopKeepsWhatWasAddedAndEndsSlowRequests) {
     for (size_t i : {2u, 3u, 4u})
         EXPECT_EQ(r.report(i).State, TState::Cancelled);
     EXPECT_FALSE(r.run.IsRunning());
-    const TRunOutcome outcome = r.run.Outcome();
+    const TSearchOutcome outcome = r.run.Outcome();
     EXPECT_TRUE(outcome.Stopped);
     EXPECT_EQ(outcome.Failed, 0);
     EXPECT_EQ(outcome.Succeeded + outcome.Cancelled, 5);

@@ -54,8 +54,9 @@ std::string EngineEndLine(const TEngineReport& report) {
     return line;
 }
 
-TRunOutcome RunOutcome(const std::vector<TEngineReport>& reports, int results, int maxResults, bool stopped) {
-    TRunOutcome o;
+TSearchOutcome SearchOutcome(const std::vector<TEngineReport>& reports, int results, int maxResults,
+                             bool stopped) {
+    TSearchOutcome o;
     o.Engines = static_cast<int>(reports.size());
     o.Results = results;
     o.MaxResults = maxResults;
@@ -73,7 +74,7 @@ TRunOutcome RunOutcome(const std::vector<TEngineReport>& reports, int results, i
     return o;
 }
 
-std::string ResultLimitLine(const TRunOutcome& outcome) {
+std::string ResultLimitLine(const TSearchOutcome& outcome) {
     if (outcome.CutShort == 0)
         return {};
     return "Result limit " + std::to_string(outcome.MaxResults) +
@@ -479,8 +480,8 @@ void TSearchRun::finish() {
     emit RunFinished(results, stopped);
 }
 
-TRunOutcome TSearchRun::Outcome() const {
-    return RunOutcome(m_reports, ResultCounter(), m_settings.MaxResults, WasStopped());
+TSearchOutcome TSearchRun::Outcome() const {
+    return SearchOutcome(m_reports, ResultCounter(), m_settings.MaxResults, WasStopped());
 }
 
 void TSearchRun::writeEndOfRunLines() {

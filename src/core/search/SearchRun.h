@@ -50,7 +50,7 @@ std::string EngineShownName(const TEngineReport& report);
 std::string EngineEndLine(const TEngineReport& report);
 
 // How a whole run fared.
-struct TRunOutcome {
+struct TSearchOutcome {
     int Engines = 0;
     int Succeeded = 0;
     int Failed = 0; // error or blocked
@@ -62,9 +62,10 @@ struct TRunOutcome {
     // Engines were queried and none of them did its job (a stopped run counts too).
     bool NoneSucceeded() const { return Engines > 0 && Succeeded == 0; }
 };
-TRunOutcome RunOutcome(const std::vector<TEngineReport>& reports, int results, int maxResults, bool stopped);
+TSearchOutcome SearchOutcome(const std::vector<TEngineReport>& reports, int results, int maxResults,
+                             bool stopped);
 // "Result limit 50 reached: 3 engines cut short"; empty when the limit cut nobody short.
-std::string ResultLimitLine(const TRunOutcome& outcome);
+std::string ResultLimitLine(const TSearchOutcome& outcome);
 
 // The share of a run's result limit each engine is sure of, in queue order: the limit split
 // evenly (the first engines take the remainder), never above the per-engine limit.
@@ -114,7 +115,7 @@ public:
     int ResultCounter() const;
     int MaxThreads() const { return static_cast<int>(m_panels.size()); }
     const std::vector<TEngineReport>& EngineReports() const { return m_reports; }
-    TRunOutcome Outcome() const;
+    TSearchOutcome Outcome() const;
     const TProgressPanelState& Panel(int threadIndex) const {
         return m_panels.at(static_cast<size_t>(threadIndex));
     }

@@ -47,3 +47,7 @@ std::string ResolveAppPath(const std::string& dataDirArgument) {
     }
     return withSlash(QDir::currentPath());
 }
+
+std::string RecoveryFolder(const std::string& appPath) {
+    return withSlash(QString::fromStdString(appPath) + QStringLiteral("/Recovery"));
+}

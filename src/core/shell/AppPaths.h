@@ -7,3 +7,8 @@
 
 // Always ends with "/".
 std::string ResolveAppPath(const std::string& dataDirArgument = {});
+
+// The folder where a session that could not be saved by the user (the program was ended by the
+// end of the desktop session or a signal) is kept until the next start: "Recovery/" of the
+// user's data folder. Ends with "/".
+std::string RecoveryFolder(const std::string& appPath);
