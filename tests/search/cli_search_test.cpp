@@ -134,9 +134,8 @@ TEST(CliSearch, PrintsTheRunFolderAndOneEntryPerEngineAsJson) {
 TEST(CliSearch, TextOutputLimitsAndOrLogic) {
     TCliEngines e;
     const CliResult r =
-        // The failing engine first and one at a time: its share of the limit is free before e1 answers.
-        RunCli(e.args({"--keywords", "a+b code", "--engine", e.lib.packageDir() + "/broken.vse", "--engine",
-                       e.lib.packageDir() + "/e1.vse", "--max-results", "2", "--or", "--connects", "1"}));
+        RunCli(e.args({"--keywords", "a+b code", "--engine", e.lib.packageDir() + "/e1.vse", "--engine",
+                       e.lib.packageDir() + "/broken.vse", "--max-results", "2", "--or"}));
     ASSERT_EQ(r.exitCode, 0) << r.err; // an engine error does not fail the run
     EXPECT_NE(r.out.find("Folder \"a+b code\"  Multisearch\\Multisearch"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("2 records"), std::string::npos) << r.out;

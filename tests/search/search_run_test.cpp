@@ -515,6 +515,29 @@ TEST(SearchRun, ResultLimitGivesEveryEngineItsShare) {
             ReadFileBytes(logDir.file("questrel.log")).find("Result limit 12 reached: 4 engines cut short"),
             std::string::npos);
     }
+    // An engine that fails late costs no results: what the others found beyond their shares
+    // fills the room at the end, in turn.
+    TTestServer mixed;
+    mixed.http().Get(R"(/(a|b))", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(ResultsPage(5, req.path.substr(1) + "-"), "text/html");
+    });
+    mixed.http().Get("/late", [](const httplib::Request&, httplib::Response& res) {
+        std::this_thread::sleep_for(300ms);
+        res.status = 404;
+    });
+    mixed.start();
+    TFinderOpts opts = Settings();
+    opts.MaxResults = 6;
+    TRun late;
+    ASSERT_TRUE(late.go(opts, {lib.addEngine("a", TEngineLibrary::GetEngine(mixed.base(), "/a")),
+                               lib.addEngine("b", TEngineLibrary::GetEngine(mixed.base(), "/b")),
+                               lib.addEngine("late", TEngineLibrary::GetEngine(mixed.base(), "/late"))}));
+    EXPECT_EQ(late.folder->ChildCount(), 6);
+    EXPECT_EQ(late.report(0).Results, 3);
+    EXPECT_EQ(late.report(1).Results, 3);
+    EXPECT_EQ(late.report(2).State, TState::Error);
+    EXPECT_EQ(ResultLimitLine(late.run.Outcome()), "Result limit 6 reached: 2 engines cut short");
+
     // A limit nobody reaches cuts nobody short and writes no limit line.
     TRun free;
     ASSERT_TRUE(free.go(Settings(), queue));

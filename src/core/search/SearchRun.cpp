@@ -175,6 +175,7 @@ bool TSearchRun::Run(const TFinderOpts& settings, const std::string& keywords, s
         // Engine files are named after the category entry's engine name.
         m_reports[i].Name = QFileInfo(QString::fromStdString(m_queue[i])).completeBaseName().toStdString();
     }
+    m_deferred.assign(m_queue.size(), {});
     m_shares =
         ResultShares(static_cast<int>(m_queue.size()), m_settings.MaxResults, m_settings.ResultsPerEngine);
     {
@@ -388,30 +389,63 @@ TSearchRunLink::TAddResult TSearchRun::AddRecord(int, int job, TEntryRec record)
 }
 
 TSearchRunLink::TAddResult TSearchRun::addRecordHere(int job, TEntryRec record) {
-    TSessionNode* node = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         if (m_stopFlag)
             return TAddResult::Stopped;
         // Adding and counting are one step here: two threads just below the limit must not both add.
-        if (!withinLimit(job)) {
+        if (m_resultCounter + 1 > m_settings.MaxResults) {
             m_reports[static_cast<size_t>(job)].CutShort = true;
             return TAddResult::LimitReached;
         }
+        if (!withinLimit(job)) {
+            // Beyond its share while other engines may still need theirs: kept for the room
+            // that is left when the run ends.
+            m_deferred[static_cast<size_t>(job)].push_back(std::move(record));
+            return TAddResult::Added;
+        }
+    }
+    placeRecord(job, std::move(record));
+    return TAddResult::Added;
+}
+
+void TSearchRun::placeRecord(int job, TEntryRec record) {
+    TSessionNode* node = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
         node = m_tree.AddItem(m_folder, std::move(record));
         m_runRecords.push_back({node, job});
         ++m_resultCounter;
     }
     ++m_reports[static_cast<size_t>(job)].Results;
     emit RecordAdded(m_folder, node);
-    return TAddResult::Added;
+}
+
+void TSearchRun::placeDeferred(bool stopped) {
+    // The room the limit leaves goes round the engines in queue order, one result at a time,
+    // each engine's in page order; what does not fit was cut short by the limit.
+    bool placed = !stopped;
+    while (placed && ResultCounter() < m_settings.MaxResults) {
+        placed = false;
+        for (size_t job = 0; job < m_deferred.size() && ResultCounter() < m_settings.MaxResults; ++job) {
+            if (m_deferred[job].empty())
+                continue;
+            placeRecord(static_cast<int>(job), std::move(m_deferred[job].front()));
+            m_deferred[job].pop_front();
+            placed = true;
+        }
+    }
+    for (size_t job = 0; job < m_deferred.size(); ++job)
+        if (!m_deferred[job].empty() && !stopped)
+            m_reports[job].CutShort = true;
+    m_deferred.clear();
 }
 
 bool TSearchRun::withinLimit(int job) const {
     if (m_resultCounter + 1 > m_settings.MaxResults)
         return false;
-    // Every engine is sure of its share, whenever it answers; beyond it an engine takes only
-    // what no other engine may still need, so that a limit below engines x ResultsPerEngine
+    // Every engine is sure of its share, whenever it answers; beyond it an engine takes at once
+    // only what no other engine may still need, so that a limit below engines x ResultsPerEngine
     // does not go to whichever engines answer first.
     if (m_reports[static_cast<size_t>(job)].Results < m_shares[static_cast<size_t>(job)])
         return true;
@@ -466,6 +500,7 @@ void TSearchRun::finish() {
             report.State = TEngineReport::TState::Ok;
         }
     }
+    placeDeferred(stopped);
     writeEndOfRunLines();
     const int results = ResultCounter();
     MergeScores(m_runRecords);

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -172,6 +173,10 @@ private:
     // Whether engine `job` may add one more record without taking a share another engine may
     // still need.
     bool withinLimit(int job) const;
+    // Adds the record under the run's folder and counts it.
+    void placeRecord(int job, TEntryRec record);
+    // Places the results kept back for the room the limit left at the end of the run.
+    void placeDeferred(bool stopped);
 
     TSessionTree& m_tree;
     TFinderOpts m_settings;
@@ -180,7 +185,8 @@ private:
     std::vector<std::string> m_queue; // paths not handed out yet are m_queue[m_nextJob..]
     size_t m_nextJob = 0;
     std::vector<TEngineReport> m_reports;
-    std::vector<int> m_shares; // ResultShares of the queue
+    std::vector<int> m_shares;                     // ResultShares of the queue
+    std::vector<std::deque<TEntryRec>> m_deferred; // by job: results beyond the engine's share
     std::vector<TProgressPanelState> m_panels;
     std::vector<std::unique_ptr<TMyThread>> m_threads;
     std::vector<bool> m_toldEmpty;
