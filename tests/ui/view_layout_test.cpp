@@ -44,15 +44,12 @@ void ExpectUsableLayout(TestWindow& w) {
     QTest::qWait(50);
     QTreeWidget* records = w.form->ResultsTree();
     QHeaderView* header = records->header();
+    // The titles are what a user reads: at this size they have room for a few words.
+    EXPECT_GE(header->sectionSize(rcTitle), 150) << "records view " << records->width();
     for (int c = 0; c < rcCount; ++c) {
-        if (c == rcTitle || header->isSectionHidden(c))
+        if (c == rcTitle || header->isSectionHidden(c) || !records->headerItem()->icon(c).isNull())
             continue;
-        EXPECT_GT(header->sectionSize(rcTitle), header->sectionSize(c))
-            << "column " << c << " form " << w.form->width() << " panel " << w.form->TreePanel()->width()
-            << " records " << records->width();
-        if (records->headerItem()->icon(c).isNull()) {
-            EXPECT_GE(header->sectionSize(c), CaptionAdvance(records, c)) << "caption of column " << c;
-        }
+        EXPECT_GE(header->sectionSize(c), CaptionAdvance(records, c)) << "caption of column " << c;
     }
     EXPECT_GE(header->sectionSize(rcSource), Advance(records, QStringLiteral("https://duckduckgo.com/")));
     EXPECT_GE(header->sectionSize(rcDate),

@@ -1,9 +1,11 @@
 #include "ui/views/ColumnFit.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -26,8 +28,30 @@ int FitWidth(QTreeWidget* tree, const TColumnSample& sample) {
     const int caption = CaptionWidth(tree, sample.column);
     if (sample.text.isEmpty())
         return caption;
-    return std::max(caption, QFontMetrics(tree->font()).horizontalAdvance(sample.text) + kCellRoom);
+    QFont font = tree->font();
+    font.setBold(sample.bold);
+    return std::max(caption, QFontMetrics(font).horizontalAdvance(sample.text) + kCellRoom);
 }
+// Checks the first pane once the splitter has been laid out on its first showing.
+class TFirstShow : public QObject {
+public:
+    TFirstShow(QSplitter* splitter, int width) : QObject(splitter), m_width(width) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            auto* splitter = static_cast<QSplitter*>(watched);
+            const int width = m_width;
+            QTimer::singleShot(0, splitter, [splitter, width] {
+                if (splitter->isVisible())
+                    WidenFirstPane(splitter, width);
+            });
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    int m_width;
+};
 } // namespace
 
 void FitColumns(QTreeWidget* tree, int stretchColumn, const std::vector<TColumnSample>& samples,
@@ -68,12 +92,15 @@ void WidenFirstPane(QSplitter* splitter, int width) {
         return;
     if (!splitter->isVisible()) {
         // Not laid out yet: its sizes say nothing; the second pane takes the room that is left
-        // when the window shows (its stretch factor).
+        // when the window shows (its stretch factor), and the widths are checked again then.
         splitter->setSizes({width, std::max(sizes[1], 3 * width)});
+        auto* check = new TFirstShow(splitter, width);
+        splitter->installEventFilter(check);
         return;
     }
     const int total = sizes[0] + sizes[1];
-    const int first = std::min(width, total * 2 / 3);
+    // On a small screen (or at a large scale) the first pane keeps to under half.
+    const int first = std::min(width, total * 9 / 20);
     sizes[1] = total - first;
     sizes[0] = first;
     splitter->setSizes(sizes);

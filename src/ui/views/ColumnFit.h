@@ -12,7 +12,8 @@ class QTreeWidget;
 
 struct TColumnSample {
     int column;
-    QString text; // the column's usual content; empty: an icon column
+    QString text;      // the column's usual content; empty: as wide as its caption
+    bool bold = false; // drawn bold (the texts of new records)
 };
 
 enum class TColumnFit {
@@ -29,5 +30,5 @@ void FitColumns(QTreeWidget* tree, int stretchColumn, const std::vector<TColumnS
 int WidthWithoutScrolling(QTreeWidget* tree, int stretchColumn);
 
 // Widens the splitter's first pane to `width` when it is narrower, taking the room from the
-// second pane (which keeps at least a third of the splitter once it is laid out).
+// second pane (the first keeps under half of the splitter once it is laid out).
 void WidenFirstPane(QSplitter* splitter, int width);

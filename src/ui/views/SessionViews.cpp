@@ -762,10 +762,10 @@ void TSessionViews::fitColumns(TColumnFit mode) {
     FitColumns(m_records, rcTitle,
                {{rcLink, QStringLiteral("https://example.org/page")},
                 {rcScore, QStringLiteral("-100")},
-                {rcDate, date},
-                {rcSource, QStringLiteral("https://duckduckgo.com/")},
+                {rcDate, date, true},
+                {rcSource, QStringLiteral("https://duckduckgo.com/"), true},
                 {rcStatus, {}},
-                {rcSize, QStringLiteral("1023KB")},
+                {rcSize, QStringLiteral("1023KB"), true},
                 {rcParked, {}}},
                mode);
     FitColumns(m_folders, fcKeywords,
@@ -774,7 +774,7 @@ void TSessionViews::fitColumns(TColumnFit mode) {
                 {fcDate, date},
                 {fcCategory, QStringLiteral("Reference")},
                 {fcPackage, QStringLiteral("Standard")},
-                {fcScheme, QStringLiteral("0")}},
+                {fcScheme, {}}}, // scheme names are long: they are cut
                mode);
     WidenFirstPane(m_form->TreePanel(), WidthWithoutScrolling(m_folders, fcKeywords));
 }
