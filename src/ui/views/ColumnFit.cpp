@@ -32,25 +32,30 @@ int FitWidth(QTreeWidget* tree, const TColumnSample& sample) {
     font.setBold(sample.bold);
     return std::max(caption, QFontMetrics(font).horizontalAdvance(sample.text) + kCellRoom);
 }
-// Checks the first pane once the splitter has been laid out on its first showing.
+// The first pane's wanted width, checked once the splitter has been laid out on its first
+// showing (the latest wish counts).
+constexpr const char* kWantedWidth = "questrelFirstPaneWidth";
+
 class TFirstShow : public QObject {
 public:
-    TFirstShow(QSplitter* splitter, int width) : QObject(splitter), m_width(width) {}
+    explicit TFirstShow(QSplitter* splitter) : QObject(splitter) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show) {
             auto* splitter = static_cast<QSplitter*>(watched);
-            const int width = m_width;
-            QTimer::singleShot(0, splitter, [splitter, width] {
-                if (splitter->isVisible())
-                    WidenFirstPane(splitter, width);
+            QTimer::singleShot(0, splitter, [splitter] {
+                // The width was set before the splitter knew its own: keep it to half at most now.
+                const QList<int> sizes = splitter->sizes();
+                if (!splitter->isVisible() || sizes.size() < 2)
+                    return;
+                const int total = sizes[0] + sizes[1];
+                const int first = std::min(splitter->property(kWantedWidth).toInt(), total / 2);
+                splitter->setSizes({first, total - first});
             });
+            splitter->removeEventFilter(this);
             deleteLater();
         }
         return false;
     }
-
-private:
-    int m_width;
 };
 } // namespace
 
@@ -94,13 +99,14 @@ void WidenFirstPane(QSplitter* splitter, int width) {
         // Not laid out yet: its sizes say nothing; the second pane takes the room that is left
         // when the window shows (its stretch factor), and the widths are checked again then.
         splitter->setSizes({width, std::max(sizes[1], 3 * width)});
-        auto* check = new TFirstShow(splitter, width);
-        splitter->installEventFilter(check);
+        if (!splitter->property(kWantedWidth).isValid())
+            splitter->installEventFilter(new TFirstShow(splitter));
+        splitter->setProperty(kWantedWidth, width);
         return;
     }
     const int total = sizes[0] + sizes[1];
-    // On a small screen (or at a large scale) the first pane keeps to under half.
-    const int first = std::min(width, total * 9 / 20);
+    // On a small screen (or at a large scale) the first pane keeps to half at most.
+    const int first = std::min(width, total / 2);
     sizes[1] = total - first;
     sizes[0] = first;
     splitter->setSizes(sizes);

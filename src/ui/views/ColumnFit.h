@@ -30,5 +30,5 @@ void FitColumns(QTreeWidget* tree, int stretchColumn, const std::vector<TColumnS
 int WidthWithoutScrolling(QTreeWidget* tree, int stretchColumn);
 
 // Widens the splitter's first pane to `width` when it is narrower, taking the room from the
-// second pane (the first keeps under half of the splitter once it is laid out).
+// second pane (the first keeps to half of the splitter at most once it is laid out).
 void WidenFirstPane(QSplitter* splitter, int width);
