@@ -20,7 +20,7 @@ PACKAGES=(
   # fuzzing and sanitizer runs (clang's libFuzzer runtime)
   clang libclang-rt-14-dev clang-format clang-tidy clazy
   # looking at the program: virtual display and screenshots
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick x11-utils
 )
 
 missing=()

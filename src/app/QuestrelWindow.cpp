@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <functional>
@@ -248,6 +249,13 @@ void TQuestrelWindow::Start(const QString& argument, bool showSplash) {
     auto step = [form](const char* text) { form->StartupStep(QString::fromLatin1(text)); };
 
     form->LoadSettings();
+    {
+        // Column layouts that an older version stored are fitted to their content.
+        const QSettings stored(form->SettingsPath(), QSettings::IniFormat);
+        if (stored.contains(QStringLiteral("Placement/ResultsTree.Columns")) &&
+            !stored.contains(QStringLiteral("Placement/ColumnsFitted")))
+            m_views->fitColumns(TColumnFit::Restored);
+    }
     step("Loading categories...");
     m_search->Bar()->Fill();
 

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -29,6 +30,7 @@
 #include "ui/session/AskPassw.h"
 #include "ui/session/FindDialog.h"
 #include "ui/session/SesInfo.h"
+#include "ui/session/SessionCommands.h"
 #include "ui/shell/About.h"
 #include "ui/shell/Icons.h"
 #include "ui/shell/LangUnit.h"
@@ -86,20 +88,27 @@ void SelectStartupLanguage(const QString& settingsPath) {
 }
 
 namespace {
-// SIGTERM, SIGINT and SIGHUP end the program as the desktop's end of session does: the
-// window closes (saving what it saves) and the log is ended. The handler only writes a
-// byte; the window hears it through the event loop.
 int g_signalPipe[2] = {-1, -1};
+constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 void onTerminationSignal(int) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
 }
+QString escapeValue(QString v) {
+    v.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    v.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    v.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+    v.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
+    return v;
+}
+} // namespace
 
-void routeTerminationSignals(TMainForm* form) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+TTerminationSignals::TTerminationSignals(TMainForm* form) {
+    if (g_signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
         return;
-    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, form);
+    m_notifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+    QSocketNotifier* notifier = m_notifier.get();
     QObject::connect(notifier, &QSocketNotifier::activated, form, [form, notifier] {
         char byte;
         [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &byte, 1);
@@ -110,18 +119,22 @@ void routeTerminationSignals(TMainForm* form) {
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP})
-        ::sigaction(sig, &action, nullptr);
+    for (int i = 0; i < 3; ++i)
+        ::sigaction(kTerminationSignals[i], &action, &m_previous[i]);
+    m_installed = true;
 }
 
-QString escapeValue(QString v) {
-    v.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    v.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
-    v.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
-    v.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
-    return v;
+TTerminationSignals::~TTerminationSignals() {
+    if (!m_installed)
+        return;
+    for (int i = 0; i < 3; ++i)
+        ::sigaction(kTerminationSignals[i], &m_previous[i], nullptr);
+    m_notifier.reset();
+    for (int& fd : g_signalPipe) {
+        ::close(fd);
+        fd = -1;
+    }
 }
-} // namespace
 
 bool WriteWindowTexts(const QString& path, const std::string& userDataPath) {
     QFile file(path);
@@ -194,7 +207,7 @@ int RunQuestrel(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(ProgramName());
-    QApplication::setApplicationDisplayName(ProgramName());
+    // No display name: the window system would add it to every window title ("Questrel - a.vns — Questrel").
     QApplication::setOrganizationName(MakerName());
     QApplication::setApplicationVersion(ProgramFileVersion());
     QApplication::setWindowIcon(AppIcon());
@@ -215,7 +228,7 @@ int RunQuestrel(int argc, char** argv) {
     {
         TQuestrelWindow window(&log, userDataPath);
         TMainForm* form = window.Form();
-        routeTerminationSignals(form);
+        TTerminationSignals terminationSignals(form);
         log.Write('T', "Program files: " + ProgramDataPath() + "; user files: " + userDataPath);
         window.Start(args.File);
         if (form->PlacementRestored()) {
@@ -225,6 +238,9 @@ int RunQuestrel(int argc, char** argv) {
             form->setGeometry(screen->availableGeometry());
             form->showMaximized();
         }
+        // A session kept when the program was last ended without asking is offered once the
+        // window shows.
+        QTimer::singleShot(0, form, [&window] { window.Session()->OfferRecovery(); });
         code = app.exec();
     }
     log.Write('T', "Logging ended");

@@ -3,7 +3,12 @@
 // window exists, the log's life, the main window and the message loop.
 
 #include <QString>
+#include <csignal>
+#include <memory>
 #include <string>
+
+class QSocketNotifier;
+class TMainForm;
 
 struct TProgramArguments {
     QString DataDir; // --data-dir DIR
@@ -23,6 +28,23 @@ void SelectStartupLanguage(const QString& settingsPath);
 // Writes every window text of the program's windows, by section and property, as a
 // language file holds them (the starting point of a translation).
 bool WriteWindowTexts(const QString& path, const std::string& userDataPath);
+
+// While it lives, SIGTERM, SIGINT and SIGHUP end the program as the end of the desktop session
+// does (TMainForm::EndDesktopSession: nothing is asked, what would be lost is kept for recovery).
+// The handler only writes a byte to a socket pair; the window hears it through the event loop.
+// The signals' previous handling comes back when it goes.
+class TTerminationSignals {
+public:
+    explicit TTerminationSignals(TMainForm* form);
+    ~TTerminationSignals();
+    TTerminationSignals(const TTerminationSignals&) = delete;
+    TTerminationSignals& operator=(const TTerminationSignals&) = delete;
+
+private:
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    struct sigaction m_previous[3] = {};
+    bool m_installed = false;
+};
 
 // Runs the program; returns the exit code.
 int RunQuestrel(int argc, char** argv);

@@ -19,21 +19,6 @@
 namespace {
 extern const CliCommand kSearch;
 
-const char* StatusName(TEngineReport::TState state) {
-    switch (state) {
-    case TEngineReport::TState::Ok:
-        return "ok";
-    case TEngineReport::TState::Blocked:
-        return "blocked";
-    case TEngineReport::TState::NeedsBrowser:
-        return "needs-browser";
-    case TEngineReport::TState::NoResults:
-        return "no-results";
-    default:
-        return "error"; // failed, or not finished because the run was stopped
-    }
-}
-
 // Ctrl+C stops the run (the results so far are kept and printed); a second one ends the program.
 int g_interruptPipe[2] = {-1, -1};
 void OnInterrupt(int) {
@@ -80,8 +65,9 @@ void WriteEnginesJson(JsonWriter& json, const std::vector<TEngineReport>& report
     for (const TEngineReport& r : reports) {
         json.beginObject();
         json.field("path", r.Path);
+        json.field("name", r.Name);
         json.field("MainURL", r.MainURL);
-        json.field("status", std::string(StatusName(r.State)));
+        json.field("status", std::string(EngineStatusName(r.State)));
         json.field("message", r.Message);
         json.field("results", r.Results);
         json.field("ms", r.Ms);
@@ -93,13 +79,13 @@ void WriteEnginesJson(JsonWriter& json, const std::vector<TEngineReport>& report
 std::string EnginesText(const std::vector<TEngineReport>& reports) {
     std::string out = "Engines (" + std::to_string(reports.size()) + "):\n";
     for (const TEngineReport& r : reports) {
-        std::string status = StatusName(r.State);
-        status.resize(std::max<size_t>(status.size(), 8), ' ');
+        std::string status = EngineStatusName(r.State);
+        status.resize(std::max<size_t>(status.size(), 10), ' ');
         std::string results = std::to_string(r.Results);
         std::string ms = std::to_string(r.Ms) + " ms";
         out += "  " + status + std::string(results.size() < 4 ? 4 - results.size() : 0, ' ') + results +
                " results  " + std::string(ms.size() < 9 ? 9 - ms.size() : 0, ' ') + ms + "  " +
-               ShownText(r.MainURL.empty() ? r.Path : r.MainURL) + "  " + ShownText(r.Message) + "\n";
+               ShownText(EngineShownName(r)) + "  " + ShownText(r.Message) + "\n";
     }
     return out;
 }
@@ -240,6 +226,9 @@ int runSearch(const std::vector<std::string>& args) {
         std::cout << json.str() << "\n";
     } else {
         std::cout << FolderText(folder) << EnginesText(run.EngineReports());
+        const std::string limit = ResultLimitLine(run.Outcome());
+        if (!limit.empty())
+            std::cout << limit << "\n";
         if (run.WasStopped())
             std::cout << "The search was stopped.\n";
     }
@@ -249,6 +238,10 @@ int runSearch(const std::vector<std::string>& args) {
         if (!SaveSessionFile(a.value("--session"), tree, &error))
             return Failure(a.value("--session") + ": " + error);
     }
+    const TSearchOutcome outcome = run.Outcome();
+    if (outcome.NoneSucceeded())
+        return Failure("no engine succeeded: " + std::to_string(outcome.Engines - outcome.Succeeded) +
+                       " of " + std::to_string(outcome.Engines) + " engines failed or were cancelled");
     return kExitOk;
 }
 
@@ -259,7 +252,8 @@ const CliCommand kSearch{
     "                    [--timeout SECONDS] [--proxy HOST:PORT] [--proxy-user USER[:PASSWORD]]\n"
     "                    [--user-agent TEXT] [--session OUT.vns] [--json]",
     "Queries the engines of the categories and engine files and prints the run's folder with a line per "
-    "engine; --session also writes it as a session file. Ctrl+C stops the run and keeps what was found.\n\n"
+    "engine; --session also writes it as a session file. Ctrl+C stops the run and keeps what was found. "
+    "The exit code is 1 when no engine succeeded.\n\n"
     "Each engine has two deadlines: --timeout SECONDS (default: the setting TimeOutTime, 180) for the "
     "first bytes of the answer, then that time plus 360 seconds for the whole page. Once data flows, "
     "an engine whose transfer stays below MinTransferSpeed bytes a second (1024) for "

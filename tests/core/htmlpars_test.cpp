@@ -155,8 +155,14 @@ TEST(HTMLTokenizer, DecodesText) {
         {"&AMP;", "&AMP;"}, // names are case-sensitive
         {"&#65;&#x41;&#X41;", "AAA"},
         {"&#65 b", "Ab"}, // a space ends the reference and is consumed
-        {"&#0065; &#1000; &#256; &#+65; &#-1; &#; &#x;", "&#0065; &#1000; &#256; &#+65; &#-1; &#; &#x;"},
-        {"&amp;lt;", "&lt;"}, // decoded once
+        // Leading zeros and codes past Latin-1 decode too; what names no character stays.
+        {"&#0065; &#0183; &#1000; &#256; &#x2014; &#x0001F600;",
+         "A \xC2\xB7 \xCF\xA8 \xC4\x80 \xE2\x80\x94 \xF0\x9F\x98\x80"},
+        {"&#+65; &#-1; &#; &#x; &#xD800; &#1114112;", "&#+65; &#-1; &#; &#x; &#xD800; &#1114112;"},
+        {"&rsquo;&hellip;&mdash;&apos;&euro;&middot;",
+         "\xE2\x80\x99\xE2\x80\xA6\xE2\x80\x94'\xE2\x82\xAC\xC2\xB7"},
+        {"&Rsquo; &unknown;", "&Rsquo; &unknown;"}, // names keep their letter case
+        {"&amp;lt;", "&lt;"},                       // decoded once
         {"&foo &amp;", "&foo &"},
         {"& &#65;", "& A"},
         {"a&b&#66;", "a&bB"}, // a later "&" restarts the reference

@@ -238,3 +238,21 @@ TEST_F(SerpQuality, CliParseGivesTheParsersResults) {
 }
 
 } // namespace
+
+TEST_F(SerpQuality, CharacterReferencesInTitlesAndDescriptionsAreDecodedOnce) {
+    // Bing writes "Aug 12, 2022&nbsp;&#0183;&#32;The ..." before its descriptions.
+    const std::string page = "serp/bing/3.html";
+    const std::string bytes = ReadFileBytes(m_fixtures + page);
+    ASSERT_NE(bytes.find("&#0183;"), std::string::npos);
+    const std::vector<TParsedResult> results = ParseResultPage(Engine("Bing"), m_keywords[page], bytes);
+    ASSERT_FALSE(results.empty());
+    int dotted = 0;
+    for (const TParsedResult& r : results)
+        for (const std::string* text : {&r.Title, &r.Description}) {
+            EXPECT_EQ(text->find("&#"), std::string::npos) << *text;
+            for (const char* named : {"&amp;", "&quot;", "&nbsp;", "&middot;", "&rsquo;"})
+                EXPECT_EQ(text->find(named), std::string::npos) << *text;
+            dotted += text->find("2022 \xC2\xB7 ") != std::string::npos;
+        }
+    EXPECT_GT(dotted, 0) << "the middle dot of the news dates";
+}

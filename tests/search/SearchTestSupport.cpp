@@ -1,7 +1,9 @@
 #include "SearchTestSupport.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -138,6 +140,36 @@ TSilentServer::TSilentServer() {
 }
 
 TSilentServer::~TSilentServer() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+TUnreachableServer::TUnreachableServer() {
+    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(m_fd, 0) != 0 ||
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+        return;
+    m_port = ntohs(addr.sin_port);
+    // Connections nobody accepts fill the queue; a non-blocking connect that stays pending shows
+    // that it is full.
+    for (int i = 0; i < 8; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        m_fillers.push_back(fd);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 && errno == EINPROGRESS) {
+            pollfd p{fd, POLLOUT, 0};
+            if (::poll(&p, 1, 200) == 0)
+                return; // this one is not being completed: the queue is full
+        }
+    }
+}
+
+TUnreachableServer::~TUnreachableServer() {
+    for (int fd : m_fillers)
+        ::close(fd);
     if (m_fd >= 0)
         ::close(m_fd);
 }

@@ -89,6 +89,20 @@ private:
     int m_port = 0;
 };
 
+// Listens on 127.0.0.1 with its accept queue already full, so that the kernel drops further
+// connection attempts: a client's connection is never made.
+class TUnreachableServer {
+public:
+    TUnreachableServer();
+    ~TUnreachableServer();
+    int port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    std::vector<int> m_fillers;
+    int m_port = 0;
+};
+
 // An HTTP server on 127.0.0.1 that hands each connection, with the request head it read, to
 // the test's handler: for answers no HTTP library sends (broken chunks, control characters in
 // the status line, a drip, an endless body). Handlers stop when the client goes or the server

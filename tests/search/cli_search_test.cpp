@@ -93,7 +93,7 @@ TEST(CliSearch, PrintsTheRunFolderAndOneEntryPerEngineAsJson) {
     const QJsonArray engines = json.value(QStringLiteral("engines")).toArray();
     ASSERT_EQ(engines.size(), 5);
     EXPECT_EQ(Keys(engines[0].toObject()),
-              (std::vector<std::string>{"MainURL", "message", "ms", "path", "results", "status"}));
+              (std::vector<std::string>{"MainURL", "message", "ms", "name", "path", "results", "status"}));
     struct TExpect {
         const char* status;
         const char* message;
@@ -140,11 +140,38 @@ TEST(CliSearch, TextOutputLimitsAndOrLogic) {
     EXPECT_NE(r.out.find("Folder \"a+b code\"  Multisearch\\Multisearch"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("2 records"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Engines (2):"), std::string::npos);
-    EXPECT_NE(r.out.find("error      0 results"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("error        0 results"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Failed : 404 Not Found"), std::string::npos);
     EXPECT_EQ(r.out.find("\033["), std::string::npos); // no progress line when not on a terminal
     ASSERT_FALSE(e.targets.empty());
     EXPECT_EQ(e.targets[0], "/e1?q=a%2Bb%20code");
+}
+
+TEST(CliSearch, ARunWhereNoEngineSucceededExitsWithOne) {
+    TCliEngines e;
+    struct TCase {
+        std::vector<std::string> engines;
+        int exitCode;
+    } cases[] = {
+        {{"broken", "robot"}, 1},
+        {{"broken", "e1"}, 0},
+    };
+    for (const TCase& c : cases) {
+        std::vector<std::string> args = {"--keywords", "x", "--json"};
+        for (const std::string& name : c.engines) {
+            args.push_back("--engine");
+            args.push_back(e.lib.packageDir() + "/" + name + ".vse");
+        }
+        const CliResult r = RunCli(e.args(args));
+        SCOPED_TRACE(r.err);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        const QJsonArray engines = ParseJson(r.out).value(QStringLiteral("engines")).toArray();
+        ASSERT_EQ(engines.size(), 2) << r.out; // the run's folder and engines are printed all the same
+        EXPECT_EQ(engines[0].toObject().value(QStringLiteral("name")).toString().toStdString(), c.engines[0]);
+        if (c.exitCode == 1) {
+            EXPECT_NE(r.err.find("no engine succeeded"), std::string::npos);
+        }
+    }
 }
 
 TEST(CliSearch, BadInputFailsWithAMessage) {

@@ -300,7 +300,7 @@ TEST(HostileServer, SearchAgainstAnEndlessBodyStaysWithinOneHundredMegabytes) {
     const std::string engine = lib.addEngine("endless", TEngineLibrary::GetEngine(endless.base(), "/"));
     const CliResult r =
         RunCli({"search", "--data-dir", lib.appPath(), "--keywords", "x", "--engine", engine});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.exitCode, 1) << r.err; // its only engine failed
     EXPECT_NE(r.out.find("Page larger than 8 MB"), std::string::npos) << r.out;
     // The largest resident size of any child this test program waited for: the one CLI run.
     rusage usage{};

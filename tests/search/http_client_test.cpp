@@ -155,6 +155,26 @@ TEST(HttpClient, ConnectDeadlineEndsAServerThatNeverAnswers) {
     EXPECT_LT(took, 10s); // the deadline, not the 20-second transfer limit or libcurl's own
 }
 
+TEST(HttpClient, ConnectPhaseTellsASilentServerFromOneThatCannotBeReached) {
+    TSilentServer silent;
+    TUnreachableServer unreachable;
+    struct TCase {
+        const char* name;
+        int port;
+        bool connected;
+    } cases[] = {{"silent", silent.port(), true}, {"unreachable", unreachable.port(), false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        THttpClient client;
+        THttpRequest r = Request("http://127.0.0.1:" + std::to_string(c.port) + "/");
+        r.ConnectTimeout = 500ms;
+        const THttpResult result = client.Perform(r);
+        EXPECT_EQ(result.Outcome, THttpOutcome::ConnectPhaseEnded);
+        EXPECT_FALSE(result.DataArrived);
+        EXPECT_EQ(result.Connected, c.connected);
+    }
+}
+
 TEST(HttpClient, TransferDeadlineEndsAStalledBody) {
     TGate gate;
     TTestServer s;

@@ -238,6 +238,7 @@ TEST(SearchRun, EngineFailuresEndWithTheirMessagesAndTheRunGoesOn) {
     });
     s.start();
     TSilentServer silent;
+    TUnreachableServer unreachable;
 
     TEngineLibrary lib;
     std::vector<std::string> queue = {
@@ -246,6 +247,8 @@ TEST(SearchRun, EngineFailuresEndWithTheirMessagesAndTheRunGoesOn) {
         lib.packageDir() + "/no-such-engine.vse",
         lib.addEngine("silent",
                       TEngineLibrary::GetEngine("http://127.0.0.1:" + std::to_string(silent.port()), "/")),
+        lib.addEngine("unreachable", TEngineLibrary::GetEngine(
+                                         "http://127.0.0.1:" + std::to_string(unreachable.port()), "/")),
         lib.addEngine("challenge", TEngineLibrary::GetEngine(s.base(), "/challenge")),
         lib.addEngine("throttled", TEngineLibrary::GetEngine(s.base(), "/throttled")),
     };
@@ -258,7 +261,7 @@ TEST(SearchRun, EngineFailuresEndWithTheirMessagesAndTheRunGoesOn) {
     TLogFile log(logDir.file("questrel.log"));
     ASSERT_TRUE(log.open());
     TFinderOpts opts = Settings();
-    opts.TimeOutTime = 1; // the silent server: "Unable to connect!" after one second
+    opts.TimeOutTime = 1; // the silent server took the connection: "No answer within 1 s"
     TRun r;
     r.run.Log = &log;
     ASSERT_TRUE(r.go(opts, queue));
@@ -271,6 +274,7 @@ TEST(SearchRun, EngineFailuresEndWithTheirMessagesAndTheRunGoesOn) {
         {TState::Ok, "Completed. 2 results was found"},
         {TState::Error, "Failed : 404 Not Found"},
         {TState::Error, "Engine file not found or corrupted."},
+        {TState::Error, "No answer within 1 s"},
         {TState::Error, "Unable to connect!"},
         {TState::Blocked, kBotCheckMessage},
         {TState::Blocked, kBotCheckMessage},
@@ -295,11 +299,21 @@ TEST(SearchRun, EngineFailuresEndWithTheirMessagesAndTheRunGoesOn) {
         std::string::npos)
         << text;
     EXPECT_NE(text.find(std::string(" : ") + kBotCheckMessage + "\r\n"), std::string::npos);
-    for (const std::string& line : {std::string("Failed : 404"), std::string("Unable to connect!")}) {
+    for (const std::string& line : {std::string("Failed : 404"), std::string("No answer within 1 s")}) {
         const size_t at = text.find(line);
         ASSERT_NE(at, std::string::npos) << line;
         EXPECT_EQ(text[text.rfind('\n', at) + 1], 'E') << line;
     }
+    // The end of the run: one line per engine, named after its file, with status, count and reason.
+    for (const std::string& line :
+         {std::string("ok : ok, 2 results, "), std::string("missing : error, 0 results, "),
+          std::string("unreachable : error, 0 results, "), std::string("challenge : blocked, 0 results, ")})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    EXPECT_NE(text.find(" ms, Failed : 404 Not Found\r\n"), std::string::npos);
+    const TSearchOutcome outcome = r.run.Outcome();
+    EXPECT_EQ(outcome.Succeeded, 1);
+    EXPECT_EQ(outcome.Failed, static_cast<int>(queue.size()) - 1);
+    EXPECT_FALSE(outcome.NoneSucceeded());
 }
 
 TEST(SearchRun, AnEngineThatGaveNothingSaysWhy) {
@@ -447,6 +461,11 @@ TEST(SearchRun, NotificationsWriteTheirLogLinesInOrder) {
         at = end + 2;
         logged.push_back({line[0], line.substr(line.find(": ") + 2)});
     }
+    // The run ends with its line for the engine, named after the engine's file.
+    ASSERT_EQ(logged.size(), lines.size() + 1);
+    EXPECT_EQ(logged.back().first, 'I');
+    EXPECT_EQ(logged.back().second.rfind("chunked : ok, 3 results, ", 0), 0u) << logged.back().second;
+    logged.pop_back();
     EXPECT_EQ(logged, lines);
     EXPECT_EQ(order,
               (std::vector<std::string>{"start -1", "record", "record", "record", "results 3", "completed"}));
@@ -508,7 +527,11 @@ TEST(SearchRun, StopKeepsWhatWasAddedAndEndsSlowRequests) {
 
     TFinderOpts opts = Settings();
     opts.MaxConnects = 2;
+    TempDir logDir;
+    TLogFile log(logDir.file("questrel.log"));
+    ASSERT_TRUE(log.open());
     TRun r;
+    r.run.Log = &log;
     int added = 0;
     QObject::connect(&r.run, &TSearchRun::RecordAdded, &r.run, [&](TSessionNode*, TSessionNode*) {
         if (++added == 4)
@@ -518,14 +541,99 @@ TEST(SearchRun, StopKeepsWhatWasAddedAndEndsSlowRequests) {
     ASSERT_TRUE(r.go(opts, {slow, fast, slow, slow, fast}));
     const auto took = std::chrono::steady_clock::now() - start;
     gate.release();
+    log.close();
 
     EXPECT_TRUE(r.run.WasStopped());
     EXPECT_EQ(r.folder->ChildCount(), 4);
     EXPECT_LT(took, 15s); // the stop aborted the slow request instead of waiting for its timeout
     EXPECT_EQ(r.report(1).Results, 4);
+    // The engine whose request the stop ended and those never queried are cancelled, not failed.
+    EXPECT_EQ(r.report(0).State, TState::Cancelled);
+    EXPECT_EQ(r.report(0).Message, "Cancelled");
     for (size_t i : {2u, 3u, 4u})
-        EXPECT_EQ(r.report(i).State, TState::Stopped);
+        EXPECT_EQ(r.report(i).State, TState::Cancelled);
     EXPECT_FALSE(r.run.IsRunning());
+    const TSearchOutcome outcome = r.run.Outcome();
+    EXPECT_TRUE(outcome.Stopped);
+    EXPECT_EQ(outcome.Failed, 0);
+    EXPECT_EQ(outcome.Succeeded + outcome.Cancelled, 5);
+    const std::string text = ReadFileBytes(logDir.file("questrel.log"));
+    EXPECT_EQ(text.find("\r\nE"), std::string::npos) << "a cancel is no error:\n" << text;
+    EXPECT_NE(text.find(" : cancelled\r\n"), std::string::npos) << text;
+}
+
+TEST(SearchRun, ResultLimitGivesEveryEngineItsShare) {
+    // The limit split evenly, the first engines taking the remainder, never above the per-engine limit.
+    struct TCase {
+        int engines, maxResults, perEngine;
+        std::vector<int> shares;
+    } cases[] = {
+        {9, 50, 10, {6, 6, 6, 6, 6, 5, 5, 5, 5}},
+        {4, 100, 10, {10, 10, 10, 10}},
+        {3, 2, 10, {1, 1, 0}},
+        {1, 0, 10, {0}},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(ResultShares(c.engines, c.maxResults, c.perEngine), c.shares)
+            << c.engines << " " << c.maxResults;
+
+    // Four engines of 5 results under a limit of 12: whatever order they answer in, each gives 3
+    // and is named as cut short.
+    TEngineServer s;
+    s.results = 5;
+    s.delay = 20ms;
+    s.server.start();
+    TEngineLibrary lib;
+    std::vector<std::string> queue;
+    for (const std::string& name : EngineNames(4))
+        queue.push_back(lib.addEngine(name, TEngineLibrary::GetEngine(s.server.base(), "/" + name)));
+    for (int round = 0; round < 3; ++round) {
+        TFinderOpts opts = Settings();
+        opts.MaxResults = 12;
+        TempDir logDir;
+        TLogFile log(logDir.file("questrel.log"));
+        ASSERT_TRUE(log.open());
+        TRun r;
+        r.run.Log = &log;
+        ASSERT_TRUE(r.go(opts, queue));
+        log.close();
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(r.report(i).Results, 3) << i;
+            EXPECT_TRUE(r.report(i).CutShort) << i;
+            EXPECT_EQ(r.report(i).State, TState::Ok);
+        }
+        EXPECT_EQ(ResultLimitLine(r.run.Outcome()), "Result limit 12 reached: 4 engines cut short");
+        EXPECT_NE(
+            ReadFileBytes(logDir.file("questrel.log")).find("Result limit 12 reached: 4 engines cut short"),
+            std::string::npos);
+    }
+    // An engine that fails late costs no results: what the others found beyond their shares
+    // fills the room at the end, in turn.
+    TTestServer mixed;
+    mixed.http().Get(R"(/(a|b))", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(ResultsPage(5, req.path.substr(1) + "-"), "text/html");
+    });
+    mixed.http().Get("/late", [](const httplib::Request&, httplib::Response& res) {
+        std::this_thread::sleep_for(300ms);
+        res.status = 404;
+    });
+    mixed.start();
+    TFinderOpts opts = Settings();
+    opts.MaxResults = 6;
+    TRun late;
+    ASSERT_TRUE(late.go(opts, {lib.addEngine("a", TEngineLibrary::GetEngine(mixed.base(), "/a")),
+                               lib.addEngine("b", TEngineLibrary::GetEngine(mixed.base(), "/b")),
+                               lib.addEngine("late", TEngineLibrary::GetEngine(mixed.base(), "/late"))}));
+    EXPECT_EQ(late.folder->ChildCount(), 6);
+    EXPECT_EQ(late.report(0).Results, 3);
+    EXPECT_EQ(late.report(1).Results, 3);
+    EXPECT_EQ(late.report(2).State, TState::Error);
+    EXPECT_EQ(ResultLimitLine(late.run.Outcome()), "Result limit 6 reached: 2 engines cut short");
+
+    // A limit nobody reaches cuts nobody short and writes no limit line.
+    TRun free;
+    ASSERT_TRUE(free.go(Settings(), queue));
+    EXPECT_EQ(ResultLimitLine(free.run.Outcome()), "");
 }
 
 TEST(SearchRun, ProxyAndHttpsEngines) {

@@ -23,7 +23,10 @@
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 #include "UiTestSupport.h"
 #include "core/engines/CategoryLibrary.h"
@@ -33,12 +36,14 @@
 #include "core/shell/TextCodec.h"
 #include "ui/engines/CategoriesBar.h"
 #include "ui/engines/Properties.h"
+#include "ui/search/EngineTexts.h"
 #include "ui/search/ProgressFrm.h"
 #include "ui/search/SearchCommands.h"
 #include "ui/search/SpellCheckWindow.h"
 #include "ui/search/fmShowProgress.h"
 #include "ui/session/RecordCommands.h"
 #include "ui/shell/LangUnit.h"
+#include "ui/shell/MainStatusBar.h"
 #include "ui/views/SessionViews.h"
 
 namespace {
@@ -85,6 +90,10 @@ public:
                     "<html><body><p><a href=\"http://a3.example.org/page3.html\">Echo</a> Shown again</p>"
                     "</body></html>",
                     "text/html");
+                return;
+            }
+            if (tag == "gone") {
+                res.status = 404;
                 return;
             }
             const int count = tag == "none" ? 0 : 3;
@@ -135,6 +144,33 @@ protected:
         e.Script = server.Base() + "/" + tag + "?q=<%SEARCHKEYWORDS%>";
         e.ResultsPerPage = 10;
         ASSERT_TRUE(SaveEngineFile(package() + tag + ".vse", e));
+    }
+    // Points engine `tag` at a port where nothing listens.
+    void refuseEngine(const std::string& tag) {
+        // A port the kernel just handed out and that nobody listens on any more.
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+        ::close(fd);
+        const std::string base = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+        TEngine e = NewEngine();
+        e.MainURL = base + "/";
+        e.SearchInfo = "Engine " + tag;
+        e.Script = base + "/" + tag + "?q=<%SEARCHKEYWORDS%>";
+        e.ResultsPerPage = 10;
+        ASSERT_TRUE(SaveEngineFile(package() + tag + ".vse", e));
+    }
+    // Searches the first category of the bar for `keywords`.
+    static void SearchFirstCategory(TestWindow& w, const QString& keywords) {
+        TSearchCommands* s = w.window->Search();
+        AnswerDialog(s, keywords);
+        w.form->treeCats()->setCurrentItem(w.form->treeCats()->topLevelItem(0));
+        w.form->treeCats()->topLevelItem(0)->setSelected(true);
+        s->SearchFromBar();
     }
     // A category of package Test; registers it in Categories.ini in call order.
     void addCategory(const std::string& name, const std::vector<std::string>& engines,
@@ -418,6 +454,10 @@ TEST_F(SearchWindowsTest, CancellingMidRunKeepsTheRecordsAndRefineAddsToTheSameF
     ASSERT_NE(s->ProgressWindow(), nullptr);
     EXPECT_TRUE(s->ProgressWindow()->isVisible()) << "Esc without Auto close leaves the window showing Close";
     EXPECT_EQ(s->ProgressWindow()->btnCancel()->text(), QStringLiteral("Close"));
+    const std::string log = ReadWholeFileOrEmpty(data.appPath() + "questrel.log");
+    EXPECT_NE(log.find(": Search cancelled with 3 results"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Completed with"), std::string::npos) << log;
+    EXPECT_EQ(w->form->StatusBar()->SimpleText(), QStringLiteral("Search cancelled with 3 results"));
 
     // Refine: the same folder takes the new keywords and the new records join the old ones.
     QObject::disconnect(s, &TSearchCommands::RunStarted, nullptr, nullptr);
@@ -508,6 +548,131 @@ TEST_F(SearchWindowsTest, NoResultsBeepsAndAsksToRefine) {
         << question.toStdString();
     EXPECT_EQ(w->form->SessionTree.FolderCount(), 1);
     EXPECT_FALSE(w->form->Operations().Busy());
+}
+
+TEST_F(SearchWindowsTest, ARunWhereEveryEngineFailedSaysWhichAndWhy) {
+    addCategory("Broken", {"gone", "refused"});
+    refuseEngine("refused");
+    auto w = window();
+    TSearchCommands* s = w->window->Search();
+    bool askedToRefine = false;
+    QString failure;
+    s->AskRefine = [&](const QString&) { return askedToRefine = true, false; };
+    s->ShowAllFailed = [&](const QString& text) { failure = text; };
+    SearchFirstCategory(*w, QStringLiteral("oxygen"));
+
+    const QStringList lines = failure.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3) << failure.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("2 of 2 engines failed:"));
+    EXPECT_EQ(lines[1], QStringLiteral("gone — Failed : 404 Not Found"));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("refused — Failed : "))) << lines[2].toStdString();
+    EXPECT_FALSE(askedToRefine) << "engines that failed found nothing only because they failed";
+    EXPECT_EQ(w->form->StatusBar()->SimpleText(),
+              QStringLiteral("Completed with 0 results, 2 of 2 engines failed"));
+    const std::string log = ReadWholeFileOrEmpty(data.appPath() + "questrel.log");
+    EXPECT_NE(log.find(": Completed with 0 results, 2 of 2 engines failed"), std::string::npos) << log;
+    EXPECT_NE(log.find(": gone : error, 0 results, "), std::string::npos) << log;
+
+    // Engines that answered and found nothing still lead to the refine question.
+    addCategory("Nothing", {"none"});
+    failure.clear();
+    AnswerDialog(s, QStringLiteral("zzz"), [](TfmSearch* d) { d->cbCategory()->setCurrentIndex(1); });
+    w->form->Action(QStringLiteral("actNewSearch"))->trigger();
+    EXPECT_TRUE(askedToRefine);
+    EXPECT_TRUE(failure.isEmpty());
+}
+
+TEST_F(SearchWindowsTest, TheProgressWindowEndsWithALinePerEngineAndTheResultLimit) {
+    addCategory("Web", {"gone", "a", "b", "c"});
+    auto w = window();
+    // One each; the failed engine's share goes to the next one (one engine at a time, so that
+    // the failure is in before the others answer).
+    w->form->Opts.MaxResults = 4;
+    w->form->Opts.MaxConnects = 1;
+    TSearchCommands* s = w->window->Search();
+    s->ShowAllFailed = [](const QString& text) { ADD_FAILURE() << text.toStdString(); };
+    SearchFirstCategory(*w, QStringLiteral("limit"));
+
+    EXPECT_EQ(w->form->SessionTree.Root()->Child(0)->ChildCount(), 4);
+    TfmProgress* progress = s->ProgressWindow();
+    ASSERT_NE(progress, nullptr);
+    // The title is not cut: the window is as wide as the title needs.
+    const QString title = QStringLiteral("Searching for \"limit\" using 4 search engines");
+    EXPECT_EQ(progress->windowTitle(), title);
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    EXPECT_GE(progress->width(), QFontMetrics(bold).horizontalAdvance(title) + 100);
+
+    QTreeWidget* lines = progress->lvEngines();
+    ASSERT_TRUE(lines->isVisible());
+    ASSERT_EQ(lines->topLevelItemCount(), 4);
+    const char* names[] = {"gone", "a", "b", "c"};
+    for (int i = 0; i < 4; ++i) {
+        const QTreeWidgetItem* row = lines->topLevelItem(i);
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(row->text(0), QString::fromLatin1(names[i])) << "the engine's name, not its address";
+        EXPECT_EQ(row->text(1), QString::fromLatin1(i > 0 ? "ok" : "error"));
+        EXPECT_EQ(row->text(2), QString::number(i == 0 ? 0 : i == 1 ? 2 : 1));
+        EXPECT_TRUE(row->text(3).endsWith(QStringLiteral(" s")));
+        if (i > 0) {
+            EXPECT_TRUE(row->text(4).endsWith(QStringLiteral(", cut short by the result limit")))
+                << row->text(4).toStdString();
+        }
+    }
+    EXPECT_EQ(lines->topLevelItem(0)->text(4), QStringLiteral("Failed : 404 Not Found"));
+    EXPECT_TRUE(progress->lblLimit()->isVisible());
+    EXPECT_EQ(progress->lblLimit()->text(), QStringLiteral("Result limit 4 reached: 3 engines cut short"));
+    // The window grew for the lines and its controls stay inside it.
+    EXPECT_LE(progress->btnCancel()->geometry().bottom(), progress->height());
+    EXPECT_GE(lines->geometry().top(), progress->Panel(0)->parentWidget()->geometry().bottom());
+    const std::string log = ReadWholeFileOrEmpty(data.appPath() + "questrel.log");
+    EXPECT_NE(log.find(": Result limit 4 reached: 3 engines cut short"), std::string::npos) << log;
+    EXPECT_NE(log.find(": Completed with 4 results, 1 of 4 engines failed"), std::string::npos) << log;
+}
+
+TEST_F(SearchWindowsTest, TheProgressWindowSpeaksTheInterfaceLanguage) {
+    addCategory("Web", {"a", "gone"});
+    auto w = window();
+    TSearchCommands* s = w->window->Search();
+    ASSERT_TRUE(TLangManager::instance().SelectLanguage(QStringLiteral("Russian")));
+    SearchFirstCategory(*w, QStringLiteral("кислород"));
+    TfmProgress* progress = s->ProgressWindow();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->windowTitle(), QStringLiteral("Поиск «кислород» с помощью поисковых систем: 2"));
+    EXPECT_EQ(progress->btnCancel()->text(), QStringLiteral("Закрыть"));
+    EXPECT_EQ(progress->Panel(0)->stLog()->text(), QStringLiteral("Поток HTTP закрыт."));
+    EXPECT_EQ(progress->lvEngines()->headerItem()->text(1), QStringLiteral("Состояние"));
+    EXPECT_EQ(progress->lvEngines()->topLevelItem(0)->text(1), QStringLiteral("готово"));
+    EXPECT_EQ(progress->lvEngines()->topLevelItem(0)->text(4),
+              QStringLiteral("Готово. Найдено результатов: 3"));
+    EXPECT_EQ(progress->lvEngines()->topLevelItem(1)->text(4), QStringLiteral("Ошибка: 404 Not Found"));
+    EXPECT_EQ(w->form->StatusBar()->SimpleText(),
+              QStringLiteral("Завершено, результатов: 3; не справились поисковые системы: 1 из 2"));
+    ASSERT_TRUE(TLangManager::instance().SelectLanguage(TLangManager::NativeLanguage()));
+    EXPECT_EQ(progress->lvEngines()->headerItem()->text(1), QStringLiteral("Status"));
+}
+
+TEST(EngineTexts, EveryKnownTextIsTheRunsEnglishAndHasItsRussianForm) {
+    TestDataFolder data;
+    ResetLanguages(data);
+    for (const TKnownEngineText& known : KnownEngineTexts())
+        EXPECT_EQ(LangText(known.number).trimmed(), QString::fromLatin1(known.english).trimmed())
+            << known.number;
+    ASSERT_TRUE(TLangManager::instance().SelectLanguage(QStringLiteral("Russian")));
+    struct TCase {
+        const char* english;
+        const char* shown;
+    } cases[] = {
+        {"Start downloading results page (unknown size)",
+         "Загрузка страницы результатов (размер неизвестен)"},
+        {"Failed : 503 Service Unavailable", "Ошибка: 503 Service Unavailable"},
+        {"No answer within 15 s", "Нет ответа в течение 15 с"},
+        {"Completed. 7 results was found", "Готово. Найдено результатов: 7"},
+        {"A description of an engine", "A description of an engine"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(EngineText(c.english), QString::fromUtf8(c.shown)) << c.english;
+    ASSERT_TRUE(TLangManager::instance().SelectLanguage(TLangManager::NativeLanguage()));
 }
 
 TEST_F(SearchWindowsTest, SearchDialogCaptionsHistoryAndImmediateSettings) {

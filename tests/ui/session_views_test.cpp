@@ -697,7 +697,9 @@ TEST_F(SessionViewsTest, AsRootWithTheSandboxOnALinkOpensOutside) {
     ASSERT_TRUE(record);
     form->show();
     form->ResultsTree()->setCurrentItem(record);
-    const QRect place = form->ResultsTree()->visualItemRect(record);
+    // A point of the record's row that the viewport shows, however wide the columns are.
+    const QRect place =
+        form->ResultsTree()->visualItemRect(record).intersected(form->ResultsTree()->viewport()->rect());
     ASSERT_FALSE(place.isEmpty());
     // A double-click as the window system delivers it: press, release, then the second press.
     QTest::mousePress(form->ResultsTree()->viewport(), Qt::LeftButton, {}, place.center());

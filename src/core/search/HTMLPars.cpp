@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "core/shell/TextCodec.h"
+#include "core/search/CharacterReferences.h"
 
 namespace {
 
@@ -39,74 +39,6 @@ struct TagCharClasses {
 constexpr TagCharClasses kTagChars;
 unsigned char TagCharClass(char c) {
     return kTagChars.of[static_cast<unsigned char>(c)];
-}
-
-// The named references of the Latin-1 set, in code order from 160 (nbsp) to 255 (yuml).
-const char* const kLatin1Names[96] = {
-    "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",    "copy",
-    "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",   "deg",    "plusmn", "sup2",   "sup3",
-    "acute",  "micro",  "para",   "middot", "cedil",  "sup1",   "ordm",   "raquo",  "frac14", "frac12",
-    "frac34", "iquest", "Agrave", "Aacute", "Acirc",  "Atilde", "Auml",   "Aring",  "AElig",  "Ccedil",
-    "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave", "Iacute", "Icirc",  "Iuml",   "ETH",    "Ntilde",
-    "Ograve", "Oacute", "Ocirc",  "Otilde", "Ouml",   "times",  "Oslash", "Ugrave", "Uacute", "Ucirc",
-    "Uuml",   "Yacute", "THORN",  "szlig",  "agrave", "aacute", "acirc",  "atilde", "auml",   "aring",
-    "aelig",  "ccedil", "egrave", "eacute", "ecirc",  "euml",   "igrave", "iacute", "icirc",  "iuml",
-    "eth",    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide", "oslash", "ugrave",
-    "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
-
-// Code of a named reference written as "&name;" (exact letter case), or -1.
-int NamedReferenceCode(std::string_view ref) {
-    if (ref.size() < 3 || ref.front() != '&' || ref.back() != ';')
-        return -1;
-    const std::string_view name = ref.substr(1, ref.size() - 2);
-    if (name == "quot")
-        return 34;
-    if (name == "amp")
-        return 38;
-    if (name == "lt")
-        return 60;
-    if (name == "gt")
-        return 62;
-    for (int i = 0; i < 96; ++i)
-        if (name == kLatin1Names[i])
-            return 160 + i;
-    return -1;
-}
-
-// The digits of a numeric reference (after "&#", without the terminator): at most 3 decimal
-// digits, or "x" and at most 3 hexadecimal digits; the value must lie in 0..255.
-int NumericReferenceCode(std::string_view digits) {
-    int base = 10;
-    if (!digits.empty() && (digits.front() == 'x' || digits.front() == 'X')) {
-        base = 16;
-        digits.remove_prefix(1);
-    }
-    if (digits.empty() || digits.size() > 3)
-        return -1;
-    int value = 0;
-    for (char c : digits) {
-        int d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        else
-            return -1;
-        value = value * base + d;
-    }
-    return value <= 255 ? value : -1;
-}
-
-// The character a numeric reference inserts: control codes and no-break space as a space, the
-// rest as the Windows-1252 / Latin-1 character in UTF-8.
-std::string CharacterFor(int code) {
-    if (code < 32 || code == 160)
-        return " ";
-    if (code < 128)
-        return std::string(1, static_cast<char>(code));
-    return Cp1252CodeToUtf8(static_cast<unsigned>(code));
 }
 
 // Decodes the character references of `in` into `out`. A reference runs from "&" up to and

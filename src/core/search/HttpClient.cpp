@@ -342,6 +342,10 @@ THttpResult THttpClient::Perform(const THttpRequest& request) {
             break;
         curl_multi_poll(multi, nullptr, 0, t.pollWaitMs(), nullptr);
     }
+    curl_off_t connectTime = 0;
+    result.Connected =
+        result.DataArrived ||
+        (curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connectTime) == CURLE_OK && connectTime > 0);
     curl_multi_remove_handle(multi, easy);
     curl_slist_free_all(t.headers);
 

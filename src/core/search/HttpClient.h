@@ -55,6 +55,9 @@ enum class THttpFailure {
 struct THttpResult {
     THttpOutcome Outcome = THttpOutcome::Failed;
     bool DataArrived = false;
+    // The connection to the server (or the proxy) was made: a connect phase that ends without
+    // data then means a server that stays silent, not one that cannot be reached.
+    bool Connected = false;
     bool Aborted = false; // ended by Abort() rather than by a deadline
     // The last status line seen. Without any answer: 0 and libcurl's description of the error.
     int StatusCode = 0;

@@ -59,3 +59,9 @@ TProgressLogLine PanelError(TProgressPanelState& p, const std::string& text) {
     p.StatusText = text;
     return {'E', p.Name + " : " + text};
 }
+
+TProgressLogLine PanelCancelled(TProgressPanelState& p) {
+    p.StatusError = false;
+    p.StatusText = "Cancelled";
+    return {'I', p.Name + " : cancelled"};
+}

@@ -29,3 +29,5 @@ TProgressLogLine PanelResults(TProgressPanelState& p, int count);
 TProgressLogLine PanelCompleted(TProgressPanelState& p);
 TProgressLogLine PanelStatus(TProgressPanelState& p, const std::string& text);
 TProgressLogLine PanelError(TProgressPanelState& p, const std::string& text);
+// The run's stop ended the engine: "Cancelled", not shown as an error.
+TProgressLogLine PanelCancelled(TProgressPanelState& p);

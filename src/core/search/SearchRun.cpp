@@ -1,6 +1,7 @@
 #include "core/search/SearchRun.h"
 
 #include <QEventLoop>
+#include <QFileInfo>
 #include <algorithm>
 #include <cassert>
 #include <map>
@@ -19,6 +20,83 @@ int64_t MsSince(std::chrono::steady_clock::time_point start) {
         .count();
 }
 } // namespace
+
+const char* EngineStatusName(TEngineReport::TState state) {
+    switch (state) {
+    case TEngineReport::TState::Ok:
+        return "ok";
+    case TEngineReport::TState::Blocked:
+        return "blocked";
+    case TEngineReport::TState::Cancelled:
+        return "cancelled";
+    case TEngineReport::TState::NeedsBrowser:
+        return "needs-browser";
+    case TEngineReport::TState::NoResults:
+        return "no-results";
+    default:
+        return "error";
+    }
+}
+
+// An engine that answered that it found nothing did its work; one that needs a browser did not.
+bool EngineSucceeded(TEngineReport::TState state) {
+    return state == TEngineReport::TState::Ok || state == TEngineReport::TState::NoResults;
+}
+
+std::string EngineShownName(const TEngineReport& report) {
+    if (!report.Name.empty())
+        return report.Name;
+    return report.MainURL.empty() ? report.Path : report.MainURL;
+}
+
+std::string EngineEndLine(const TEngineReport& report) {
+    std::string line = EngineShownName(report) + " : " + EngineStatusName(report.State) + ", " +
+                       std::to_string(report.Results) + " results, " + std::to_string(report.Ms) + " ms";
+    if (!report.Message.empty())
+        line += ", " + report.Message;
+    if (report.CutShort)
+        line += ", cut short by the result limit";
+    return line;
+}
+
+TSearchOutcome SearchOutcome(const std::vector<TEngineReport>& reports, int results, int maxResults,
+                             bool stopped) {
+    TSearchOutcome o;
+    o.Engines = static_cast<int>(reports.size());
+    o.Results = results;
+    o.MaxResults = maxResults;
+    o.Stopped = stopped;
+    for (const TEngineReport& r : reports) {
+        if (EngineSucceeded(r.State))
+            ++o.Succeeded;
+        else if (r.State == TEngineReport::TState::Cancelled)
+            ++o.Cancelled;
+        else
+            ++o.Failed;
+        if (r.CutShort)
+            ++o.CutShort;
+    }
+    return o;
+}
+
+std::string ResultLimitLine(const TSearchOutcome& outcome) {
+    if (outcome.CutShort == 0)
+        return {};
+    return "Result limit " + std::to_string(outcome.MaxResults) +
+           " reached: " + std::to_string(outcome.CutShort) +
+           (outcome.CutShort == 1 ? " engine" : " engines") + " cut short";
+}
+
+std::vector<int> ResultShares(int engines, int maxResults, int resultsPerEngine) {
+    std::vector<int> shares(static_cast<size_t>(std::max(0, engines)));
+    if (shares.empty())
+        return shares;
+    const int limit = std::max(0, maxResults);
+    const int base = limit / engines, rest = limit % engines;
+    for (int i = 0; i < engines; ++i)
+        shares[static_cast<size_t>(i)] = std::min(std::max(0, resultsPerEngine), base + (i < rest ? 1 : 0));
+    return shares;
+}
 
 TSearchRun::TSearchRun(TSessionTree& tree, QObject* parent) : QObject(parent), m_tree(tree) {}
 
@@ -97,8 +175,14 @@ bool TSearchRun::Run(const TFinderOpts& settings, const std::string& keywords, s
     m_queue = std::move(queue);
     m_nextJob = 0;
     m_reports.assign(m_queue.size(), TEngineReport{});
-    for (size_t i = 0; i < m_queue.size(); ++i)
+    for (size_t i = 0; i < m_queue.size(); ++i) {
         m_reports[i].Path = m_queue[i];
+        // Engine files are named after the category entry's engine name.
+        m_reports[i].Name = QFileInfo(QString::fromStdString(m_queue[i])).completeBaseName().toStdString();
+    }
+    m_deferred.assign(m_queue.size(), {});
+    m_shares =
+        ResultShares(static_cast<int>(m_queue.size()), m_settings.MaxResults, m_settings.ResultsPerEngine);
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_stopFlag = false;
@@ -236,6 +320,15 @@ void TSearchRun::bindHooks(TMyThread* thread) {
             emit EngineCompleted(i);
         });
     };
+    thread->OnCancelled = [=, this] {
+        const int job = thread->CurrentJob();
+        channel->Post([=, this] {
+            notify(i, job, [&](TProgressPanelState& p) { return PanelCancelled(p); });
+            report(job).State = TEngineReport::TState::Cancelled;
+            report(job).Message = kMsgCancelled;
+            emit EngineStatus(i, kMsgCancelled);
+        });
+    };
     thread->OnLoopEnded = [=, this] { channel->Post([=, this] { threadEnded(i); }); };
 }
 
@@ -305,22 +398,72 @@ TSearchRunLink::TAddResult TSearchRun::AddRecord(int, int job, TEntryRec record)
 }
 
 TSearchRunLink::TAddResult TSearchRun::addRecordHere(int job, TEntryRec record) {
-    TSessionNode* node = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         if (m_stopFlag)
             return TAddResult::Stopped;
-        // Checked again here, where adding and counting are one step: two threads that both
-        // read the counter just below the limit must not both add.
-        if (m_resultCounter + 1 > m_settings.MaxResults)
+        // Adding and counting are one step here: two threads just below the limit must not both add.
+        if (m_resultCounter + 1 > m_settings.MaxResults) {
+            m_reports[static_cast<size_t>(job)].CutShort = true;
             return TAddResult::LimitReached;
+        }
+        if (!withinLimit(job)) {
+            // Beyond its share while other engines may still need theirs: kept for the room
+            // that is left when the run ends.
+            m_deferred[static_cast<size_t>(job)].push_back(std::move(record));
+            return TAddResult::Added;
+        }
+    }
+    placeRecord(job, std::move(record));
+    return TAddResult::Added;
+}
+
+void TSearchRun::placeRecord(int job, TEntryRec record) {
+    TSessionNode* node = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
         node = m_tree.AddItem(m_folder, std::move(record));
         m_runRecords.push_back({node, job});
         ++m_resultCounter;
     }
     ++m_reports[static_cast<size_t>(job)].Results;
     emit RecordAdded(m_folder, node);
-    return TAddResult::Added;
+}
+
+void TSearchRun::placeDeferred(bool stopped) {
+    // The room the limit leaves goes round the engines in queue order, one result at a time,
+    // each engine's in page order; what does not fit was cut short by the limit.
+    bool placed = !stopped;
+    while (placed && ResultCounter() < m_settings.MaxResults) {
+        placed = false;
+        for (size_t job = 0; job < m_deferred.size() && ResultCounter() < m_settings.MaxResults; ++job) {
+            if (m_deferred[job].empty())
+                continue;
+            placeRecord(static_cast<int>(job), std::move(m_deferred[job].front()));
+            m_deferred[job].pop_front();
+            placed = true;
+        }
+    }
+    for (size_t job = 0; job < m_deferred.size(); ++job)
+        if (!m_deferred[job].empty() && !stopped)
+            m_reports[job].CutShort = true;
+    m_deferred.clear();
+}
+
+bool TSearchRun::withinLimit(int job) const {
+    if (m_resultCounter + 1 > m_settings.MaxResults)
+        return false;
+    // Every engine is sure of its share, whenever it answers; beyond it an engine takes at once
+    // only what no other engine may still need, so that a limit below engines x ResultsPerEngine
+    // does not go to whichever engines answer first.
+    if (m_reports[static_cast<size_t>(job)].Results < m_shares[static_cast<size_t>(job)])
+        return true;
+    int64_t committed = 0;
+    for (size_t k = 0; k < m_reports.size(); ++k) {
+        const TEngineReport& r = m_reports[k];
+        committed += r.Finished ? r.Results : std::max(r.Results, m_shares[k]);
+    }
+    return committed + 1 <= m_settings.MaxResults;
 }
 
 int TSearchRun::RunResultCount() {
@@ -360,12 +503,14 @@ void TSearchRun::finish() {
         const bool unfinished = !report.Finished && (report.State == TEngineReport::TState::Running ||
                                                      report.State == TEngineReport::TState::Pending);
         if (unfinished) {
-            report.State = TEngineReport::TState::Stopped;
+            report.State = TEngineReport::TState::Cancelled;
             report.Message = "Stopped before the engine finished";
         } else if (report.State == TEngineReport::TState::Running) {
             report.State = TEngineReport::TState::Ok;
         }
     }
+    placeDeferred(stopped);
+    writeEndOfRunLines();
     const int results = ResultCounter();
     MergeScores(m_runRecords);
     m_runRecords.clear();
@@ -377,6 +522,23 @@ void TSearchRun::finish() {
     }
     m_running = false;
     emit RunFinished(results, stopped);
+}
+
+TSearchOutcome TSearchRun::Outcome() const {
+    return SearchOutcome(m_reports, ResultCounter(), m_settings.MaxResults, WasStopped());
+}
+
+void TSearchRun::writeEndOfRunLines() {
+    if (!Log)
+        return;
+    for (const TEngineReport& report : m_reports) {
+        const bool failed =
+            !EngineSucceeded(report.State) && report.State != TEngineReport::TState::Cancelled;
+        Log->Write(failed ? 'E' : 'I', EngineEndLine(report));
+    }
+    const std::string limit = ResultLimitLine(Outcome());
+    if (!limit.empty())
+        Log->Write('I', limit);
 }
 
 void MergeScores(const std::vector<TRunRecord>& records) {

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -26,18 +27,51 @@ class TRunChannel;
 
 // How one engine of the queue fared.
 struct TEngineReport {
-    // Stopped: the run was stopped before the engine finished (or before it was queried).
+    // Cancelled: the run was stopped before the engine finished (or before it was queried).
     // Blocked, NeedsBrowser and NoResults: the engine's page gave nothing, and why.
-    enum class TState { Pending, Running, Ok, Error, Blocked, Stopped, NeedsBrowser, NoResults };
+    enum class TState { Pending, Running, Ok, Error, Blocked, Cancelled, NeedsBrowser, NoResults };
     std::string Path;
+    std::string Name; // the category entry's engine name (the file's name); empty: none
     std::string MainURL;
     TState State = TState::Pending;
     std::string Message; // the panel's last text for this engine, or its error
     int Results = 0;     // records added for it
     int64_t Ms = 0;      // from being handed to a thread until it was reported finished
     bool Finished = false;
+    bool CutShort = false; // the run's result limit refused one of its results
     std::chrono::steady_clock::time_point Started;
 };
+
+// "ok", "error", "blocked", "cancelled": the status word of the end-of-run lines and the CLI.
+const char* EngineStatusName(TEngineReport::TState state);
+// Whether the engine did its job (answered with a page the parser read).
+bool EngineSucceeded(TEngineReport::TState state);
+// The name an engine goes by in the end-of-run lines: its name, else its address, else its file.
+std::string EngineShownName(const TEngineReport& report);
+// "DuckDuckGo Lite : error, 0 results, 412 ms, Failed : 404 Not Found"
+std::string EngineEndLine(const TEngineReport& report);
+
+// How a whole run fared.
+struct TSearchOutcome {
+    int Engines = 0;
+    int Succeeded = 0;
+    int Failed = 0; // error or blocked
+    int Cancelled = 0;
+    int CutShort = 0; // engines the result limit cut short
+    int Results = 0;
+    int MaxResults = 0;
+    bool Stopped = false;
+    // Engines were queried and none of them did its job (a stopped run counts too).
+    bool NoneSucceeded() const { return Engines > 0 && Succeeded == 0; }
+};
+TSearchOutcome SearchOutcome(const std::vector<TEngineReport>& reports, int results, int maxResults,
+                             bool stopped);
+// "Result limit 50 reached: 3 engines cut short"; empty when the limit cut nobody short.
+std::string ResultLimitLine(const TSearchOutcome& outcome);
+
+// The share of a run's result limit each engine is sure of, in queue order: the limit split
+// evenly (the first engines take the remainder), never above the per-engine limit.
+std::vector<int> ResultShares(int engines, int maxResults, int resultsPerEngine);
 
 // A record a run added, and the queue position of the engine that found it.
 struct TRunRecord {
@@ -83,6 +117,7 @@ public:
     int ResultCounter() const;
     int MaxThreads() const { return static_cast<int>(m_panels.size()); }
     const std::vector<TEngineReport>& EngineReports() const { return m_reports; }
+    TSearchOutcome Outcome() const;
     const TProgressPanelState& Panel(int threadIndex) const {
         return m_panels.at(static_cast<size_t>(threadIndex));
     }
@@ -135,6 +170,14 @@ private:
     void shutDown();
     void writeLog(const TProgressLogLine& line);
     void finish();
+    void writeEndOfRunLines();
+    // Whether engine `job` may add one more record without taking a share another engine may
+    // still need.
+    bool withinLimit(int job) const;
+    // Adds the record under the run's folder and counts it.
+    void placeRecord(int job, TEntryRec record);
+    // Places the results kept back for the room the limit left at the end of the run.
+    void placeDeferred(bool stopped);
 
     TSessionTree& m_tree;
     TFinderOpts m_settings;
@@ -143,6 +186,8 @@ private:
     std::vector<std::string> m_queue; // paths not handed out yet are m_queue[m_nextJob..]
     size_t m_nextJob = 0;
     std::vector<TEngineReport> m_reports;
+    std::vector<int> m_shares;                     // ResultShares of the queue
+    std::vector<std::deque<TEntryRec>> m_deferred; // by job: results beyond the engine's share
     std::vector<TProgressPanelState> m_panels;
     std::vector<std::unique_ptr<TMyThread>> m_threads;
     std::vector<bool> m_toldEmpty;

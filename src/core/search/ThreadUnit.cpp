@@ -81,6 +81,10 @@ std::string FailedMessage(int statusCode, const std::string& reasonPhrase) {
     return "Failed : " + std::to_string(statusCode) + " " + reasonPhrase;
 }
 
+std::string NoAnswerMessage(int seconds) {
+    return "No answer within " + std::to_string(seconds) + " s";
+}
+
 QThread::Priority ThreadPriorityFromSetting(int priority) {
     switch (priority) {
     case 0:
@@ -197,12 +201,18 @@ TMyThread::TStep TMyThread::QueryEngine() {
     if (answer.Outcome == THttpOutcome::ConnectPhaseEnded ||
         answer.Outcome == THttpOutcome::TransferPhaseEnded) {
         const TStep step = next();
-        if (answer.Aborted)
-            error(kMsgCancelled);
-        else if (answer.Outcome == THttpOutcome::ConnectPhaseEnded)
-            error(answer.DataArrived ? kMsgConnectionTimeout : kMsgUnableToConnect);
-        else
+        if (answer.Aborted) {
+            if (OnCancelled)
+                OnCancelled();
+        } else if (answer.Outcome == THttpOutcome::TransferPhaseEnded) {
             error(kMsgGeneralTimeout);
+        } else if (answer.DataArrived) {
+            error(kMsgConnectionTimeout);
+        } else if (answer.Connected) {
+            error(NoAnswerMessage(m_settings.TimeOutTime));
+        } else {
+            error(kMsgUnableToConnect);
+        }
         return step;
     }
     if (TerminationRequested())
@@ -243,8 +253,8 @@ void TMyThread::Analyze(const std::string& bytes, const std::string& contentType
         bool anyResult = false;
         while (!TerminationRequested() && parser.FindNext()) {
             anyResult = true;
-            if (m_run.RunResultCount() + 1 > m_settings.MaxResults)
-                break;
+            // The run's limit is checked where the record is added, which also tells the run
+            // that this engine was cut short by it.
             if (ResultCount + 1 > m_settings.ResultsPerEngine)
                 break;
             if (m_engine.ResultsPerPage == 0)

@@ -52,6 +52,9 @@ void ApplyRequestSettings(THttpRequest& request, const TFinderOpts& settings);
 // "Failed : 404 Not Found"
 std::string FailedMessage(int statusCode, const std::string& reasonPhrase);
 
+// "No answer within 15 s": the server took the connection and sent nothing before the deadline.
+std::string NoAnswerMessage(int seconds);
+
 // QThread priority of the setting Priority (0 idle .. 6 time-critical).
 QThread::Priority ThreadPriorityFromSetting(int priority);
 // The nice value a search thread takes for the `Priority` setting (never below the program's).
@@ -99,6 +102,8 @@ public:
     std::function<void(int64_t bytes)> OnProgress;
     std::function<void(int count)> OnResults;
     std::function<void()> OnCompleted;
+    // The run's stop ended the engine's request before its end: not a failure of the engine.
+    std::function<void()> OnCancelled;
     // Called last on this thread, after "HTTP thread closed.": the run may free the thread now.
     std::function<void()> OnLoopEnded;
 

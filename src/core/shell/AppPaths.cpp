@@ -77,3 +77,7 @@ std::string DialogStartFolder(const std::string& lastUsed) {
         return documents.toStdString();
     return QDir::homePath().toStdString();
 }
+
+std::string RecoveryFolder(const std::string& userDataPath) {
+    return withSlash(QString::fromStdString(userDataPath) + QStringLiteral("/Recovery"));
+}

@@ -27,3 +27,8 @@ std::string LogFilePath();
 // The folder a file dialog starts in: `lastUsed` when it is a folder, else the user's documents
 // folder (else the home folder). Never the program's nor the user's data folder.
 std::string DialogStartFolder(const std::string& lastUsed);
+
+// The folder where a session that could not be saved by the user (the program was ended by the
+// end of the desktop session or a signal) is kept until the next start: "Recovery/" of the
+// user's data folder. Ends with "/".
+std::string RecoveryFolder(const std::string& userDataPath);

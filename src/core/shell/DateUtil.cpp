@@ -31,5 +31,6 @@ double TodayDayNumber() {
 }
 
 std::string ShortDateText(double day) {
-    return QLocale::system().toString(DateTimeFromDayNumber(day).date(), QLocale::ShortFormat).toStdString();
+    // The default locale: the interface language's where the windows set it, else the system's.
+    return QLocale().toString(DateTimeFromDayNumber(day).date(), QLocale::ShortFormat).toStdString();
 }

@@ -170,7 +170,12 @@ void TOptionsCommands::CustomizeColumns(QTreeWidget* tree) {
             continue;
         header->moveSection(header->visualIndex(logical), i);
         header->setSectionHidden(logical, false);
-        header->resizeSection(logical, std::max(1, chooser.Widths2[i].Text.toInt()));
+        const int width = std::max(1, chooser.Widths2[i].Text.toInt());
+        // A width the user chose for the column that takes the free width holds from now on.
+        if (header->sectionResizeMode(logical) == QHeaderView::Stretch &&
+            width != header->sectionSize(logical))
+            header->setSectionResizeMode(logical, QHeaderView::Interactive);
+        header->resizeSection(logical, width);
     }
     for (int logical = 0; logical < header->count(); ++logical) {
         if (chooser.List2.contains(tree->headerItem()->text(logical)) || header->isSectionHidden(logical))

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "core/shell/TextCodec.h"
+#include "ui/search/EngineTexts.h"
 
 TfrmProgress::TfrmProgress(QWidget* parent) : QFrame(parent) {
     setFixedSize(kWidth, kHeight);
@@ -32,13 +32,13 @@ TfrmProgress::TfrmProgress(QWidget* parent) : QFrame(parent) {
 
 void TfrmProgress::ShowState(const TProgressPanelState& state) {
     const QFontMetrics fm(m_lblEngineName->font());
-    const QString label = BytesToQString(state.EngineLabel);
+    const QString label = EngineText(state.EngineLabel);
     m_lblEngineName->setText(fm.elidedText(label, Qt::ElideRight, kWidth - 6));
     m_lblEngineName->setToolTip(label);
     auto clampInt = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, 0, INT_MAX)); };
     m_progress->setMaximum(std::max(1, clampInt(state.BarMax)));
     m_progress->setValue(clampInt(std::min(state.BarPosition, state.BarMax)));
-    m_stLog->setText(BytesToQString(state.StatusText));
+    m_stLog->setText(EngineText(state.StatusText));
     m_error = state.StatusError;
     QPalette p = m_stLog->palette();
     p.setColor(QPalette::WindowText, m_error ? QColor(Qt::red) : palette().color(QPalette::WindowText));

@@ -13,10 +13,12 @@
 #include "core/shell/finder_utils.h"
 #include "ui/engines/CategoriesBar.h"
 #include "ui/engines/Properties.h"
+#include "ui/search/EngineTexts.h"
 #include "ui/search/ProgressFrm.h"
 #include "ui/search/fmShowProgress.h"
 #include "ui/shell/LangUnit.h"
 #include "ui/shell/MainForm.h"
+#include "ui/shell/MainStatusBar.h"
 #include "ui/shell/ProductInfo.h"
 #include "ui/views/ViewDelegates.h"
 
@@ -76,6 +78,7 @@ TSearchCommands::TSearchCommands(TMainForm* form) : QObject(form), m_form(form) 
         return QMessageBox::information(m_form, ProgramName(), text, QMessageBox::Yes | QMessageBox::No) ==
                QMessageBox::Yes;
     };
+    ShowAllFailed = [this](const QString& text) { QMessageBox::critical(m_form, ProgramName(), text); };
 }
 
 TSearchCommands::~TSearchCommands() {
@@ -259,6 +262,8 @@ void TSearchCommands::startRun(TSource source, TSessionNode* refineFolder) {
     showFolder(folder);
     m_form->Operations().ClearStop();
 
+    m_lastOutcome = TSearchOutcome{};
+    m_lastReports.clear();
     int results = 0;
     bool stopped = false;
     if (local) {
@@ -284,8 +289,7 @@ int TSearchCommands::webRun(const std::vector<std::string>& queue, TSessionNode*
     connect(&run, &TSearchRun::RunStarted, this, [this, &run, keywords](int threads, int engines) {
         delete m_progress;
         m_progress = new TfmProgress(m_form->Opts, threads);
-        m_progress->setWindowTitle(
-            FormatText(LangText(561) + QStringLiteral(" using %d search engines"), {keywords, engines}));
+        m_progress->SetCaption(FormatText(LangText(561) + LangText(2000), {keywords, engines}));
         m_progress->ResultCounter = [&run] { return run.ResultCounter(); };
         m_progress->StopRun = [&run] { run.Stop(); };
         m_progress->WriteLog = [this](char kind, const QString& text) { m_form->WriteLog(kind, text); };
@@ -301,10 +305,16 @@ int TSearchCommands::webRun(const std::vector<std::string>& queue, TSessionNode*
     connect(&run, &TSearchRun::RecordAdded, this,
             [this](TSessionNode* f, TSessionNode* record) { addRecordRow(f, record); });
 
+    m_lastReports.clear();
+    m_lastOutcome = TSearchOutcome{};
     run.Run(m_form->Opts, m_state.Keywords, queue, folder);
     m_run = nullptr;
     const int results = run.ResultCounter();
     const bool stopped = run.WasStopped();
+    m_lastReports = run.EngineReports();
+    m_lastOutcome = run.Outcome();
+    const QString finishLine = RunFinishLine(m_lastOutcome);
+    m_form->StatusBar()->SetSimpleText(finishLine);
 
     m_form->ResultsTree()->setUpdatesEnabled(false);
     showFolder(folder);
@@ -312,6 +322,11 @@ int TSearchCommands::webRun(const std::vector<std::string>& queue, TSessionNode*
     if (m_progress) {
         m_progress->ResultCounter = [results] { return results; };
         m_progress->StopRun = nullptr;
+        m_progress->FinishLine = finishLine;
+        const QString limitLine = m_lastOutcome.CutShort > 0
+                                      ? LangFormat(2007, {m_lastOutcome.MaxResults, m_lastOutcome.CutShort})
+                                      : QString();
+        m_progress->ShowEndOfRun(m_lastReports, limitLine);
         m_progress->RunEnded();
     }
     return stopped ? -(results + 1) : results;
@@ -319,8 +334,15 @@ int TSearchCommands::webRun(const std::vector<std::string>& queue, TSessionNode*
 
 void TSearchCommands::finishRun(TSessionNode* folder, int results, bool stopped) {
     bool askRefine = false;
+    // Engines that all failed are no empty answer: say which failed and why, not "nothing found".
+    const bool allFailed = !stopped && m_lastOutcome.NoneSucceeded();
+    if (allFailed) {
+        QApplication::beep();
+        if (ShowAllFailed)
+            ShowAllFailed(AllEnginesFailedText(m_lastReports));
+    }
     if (folder->ChildCount() == 0) {
-        if (!stopped) {
+        if (!stopped && !allFailed) {
             QApplication::beep();
             const QString text = FormatText(LangText(562) + QStringLiteral("\n") + LangText(563) +
                                                 QStringLiteral("\n") + LangText(1155),

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/search/SearchRun.h"
 #include "ui/search/SearchUnit.h"
 #include "ui/search/fmShowProgress.h"
 #include "ui/shell/OperationState.h"
@@ -46,6 +47,8 @@ public:
     std::function<void(TfmSearch*)> DialogShown;
     // Asks the no-results question; true for Yes. The default is a message box.
     std::function<bool(const QString& text)> AskRefine;
+    // Tells that no engine of a run succeeded, each engine with its reason. The default is an error box.
+    std::function<void(const QString& text)> ShowAllFailed;
     // Row texts and the refill of the records view for the focused folder (the session views
     // do it); when empty the rows carry plain texts.
     std::function<void(QTreeWidgetItem*)> UpdateRowTexts;
@@ -62,6 +65,8 @@ public:
     TSearchRun* Run() const { return m_run; }
     bool Running() const { return m_run != nullptr; }
     TSessionNode* LastFolder() const { return m_lastFolder; }
+    // How the last web run fared, engine by engine.
+    const std::vector<TEngineReport>& LastReports() const { return m_lastReports; }
 
     void SaveKeywordHistory();
     // The row of a record added under `folder` while a run goes on.
@@ -99,6 +104,8 @@ private:
     TSearchRun* m_run = nullptr;
     QPointer<TfmProgress> m_progress;
     TSessionNode* m_lastFolder = nullptr;
+    std::vector<TEngineReport> m_lastReports;
+    TSearchOutcome m_lastOutcome;
     bool m_multisearch = false;
     // Held from the dialog's opening to the end of the run.
     std::optional<TOperationState::TScope> m_busy;

@@ -99,6 +99,7 @@ TfmSearch::TfmSearch(TFinderOpts& opts, std::string appPath, TRecentList& keywor
     m_state.Queue.clear();
     m_cbxAutoKillDup->setChecked(m_opts.AutoDeleteDup);
     m_cbxAutoPing->setChecked(m_opts.AutoValidate);
+    showResultLimit();
     (m_opts.OrEnabled ? m_rbOr : m_rbAnd)->setChecked(true);
 
     QStringList history = m_history.Items();
@@ -248,6 +249,11 @@ void TfmSearch::buildWindow() {
     webForm->addRow(QString(), m_btnCustomize);
     webForm->addRow(QString(), m_cbxAutoKillDup);
     webForm->addRow(QString(), m_cbxAutoPing);
+    m_lblResultLimit = new QLabel(web);
+    m_lblResultLimit->setObjectName(QStringLiteral("lblResultLimit"));
+    m_lblResultLimit->setProperty("lngSkip", true); // a numbered text with the settings' values
+    m_lblResultLimit->setWordWrap(true);
+    webForm->addRow(m_lblResultLimit);
     NameFormLabels(webForm);
     connect(m_cbCountry, &QComboBox::currentIndexChanged, this, [this] {
         packageChanged();
@@ -259,6 +265,7 @@ void TfmSearch::buildWindow() {
         m_state.Category = QStringToBytes(m_cbCategory->currentText());
         if (CustomizeCategory && !m_state.Package.empty() && !m_state.Category.empty())
             CustomizeCategory(m_state.Package, m_state.Category);
+        showResultLimit(); // the category's properties may set the limits
     });
     connect(m_cbxAutoKillDup, &QCheckBox::toggled, this, [this](bool on) { m_opts.AutoDeleteDup = on; });
     connect(m_cbxAutoPing, &QCheckBox::toggled, this, [this](bool on) { m_opts.AutoValidate = on; });
@@ -554,4 +561,8 @@ bool TfmSearch::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TfmSearch::showResultLimit() {
+    m_lblResultLimit->setText(LangFormat(2063, {m_opts.MaxResults, m_opts.ResultsPerEngine}));
 }

@@ -14,6 +14,7 @@
 
 class QAction;
 class QCheckBox;
+class QLabel;
 class QGroupBox;
 class QListWidget;
 class QLineEdit;
@@ -86,6 +87,7 @@ public:
     QListWidget* chboxDrives() const { return m_chboxDrives; }
     QCheckBox* cbxAutoKillDup() const { return m_cbxAutoKillDup; }
     QCheckBox* cbxAutoPing() const { return m_cbxAutoPing; }
+    QLabel* lblResultLimit() const { return m_lblResultLimit; }
     QCheckBox* cbxCaseInsens() const { return m_cbxCaseInsens; }
     QRadioButton* rbOr() const { return m_rbOr; }
     QRadioButton* rbAnd() const { return m_rbAnd; }
@@ -96,6 +98,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Describes the run's result limits (MaxResults, ResultsPerEngine) on the web page.
+    void showResultLimit();
     void buildWindow();
     void fillPackages();
     void packageChanged();
@@ -129,6 +133,7 @@ private:
     QPushButton* m_btnCustomize = nullptr;
     QCheckBox* m_cbxAutoKillDup = nullptr;
     QCheckBox* m_cbxAutoPing = nullptr;
+    QLabel* m_lblResultLimit = nullptr; // the run's result limits, described
     QListWidget* m_chboxDrives = nullptr;
     QCheckBox* m_cbxArchive = nullptr;
     QCheckBox* m_cbxReadOnly = nullptr;

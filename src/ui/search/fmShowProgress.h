@@ -8,8 +8,11 @@
 #include <vector>
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
+class QTreeWidget;
 class TfrmProgress;
+struct TEngineReport;
 struct TFinderOpts;
 
 class TfmProgress : public QWidget {
@@ -26,12 +29,22 @@ public:
     std::function<void()> StopRun;
     // Writes a log line (kind letter, text).
     std::function<void(char, const QString&)> WriteLog;
+    // The line logged when the window is closed after the run (empty: "Completed with N results").
+    QString FinishLine;
 
     int PanelCount() const { return static_cast<int>(m_panels.size()); }
     TfrmProgress* Panel(int index) const { return m_panels.at(static_cast<size_t>(index)); }
     QCheckBox* cbxAutoclose() const { return m_cbxAutoclose; }
     QPushButton* btnCancel() const { return m_btnCancel; }
+    QTreeWidget* lvEngines() const { return m_lvEngines; }
+    QLabel* lblLimit() const { return m_lblLimit; }
     bool ClosedOnce() const { return m_closedOnce; }
+
+    // The window's title; the window is widened so that the title is not cut.
+    void SetCaption(const QString& caption);
+    // One line per engine of the run that ended (name, status, results, time, message), and the
+    // result limit line when the limit cut engines short.
+    void ShowEndOfRun(const std::vector<TEngineReport>& reports, const QString& limitLine);
 
     // Shows the window in the bottom-right corner of the work area, the button focused.
     void ShowAtCorner();
@@ -46,11 +59,17 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void relayout();
+    void retranslate();
+
     TFinderOpts& m_opts;
     std::vector<TfrmProgress*> m_panels;
     QWidget* m_column;
     QCheckBox* m_cbxAutoclose;
     QPushButton* m_btnCancel;
+    QTreeWidget* m_lvEngines;
+    QLabel* m_lblLimit;
+    int m_titleWidth = 0; // the width the title needs
     bool m_closedOnce = false;
     bool m_destroying = false;
 };

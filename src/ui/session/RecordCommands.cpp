@@ -562,7 +562,7 @@ void TRecordCommands::CreateRecord() {
         ProposedRecord(QStringToBytes(LangText(312)), QStringToBytes(LangText(1282)), TodayDayNumber());
     TfmResultProps dialog(m_form);
     dialog.ShowRecord(edited, folder->Folder()->SchemeIndex);
-    dialog.edSize->setText(QStringLiteral("N/A"));
+    dialog.edSize->setText(LangText(2064));
     if (ExecProperties(dialog)) {
         dialog.StoreRecord(edited);
         markModified();

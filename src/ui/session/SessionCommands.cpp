@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -67,9 +68,11 @@ QMessageBox::StandardButton TSessionCommands::AskSaveChanges() {
 
 bool TSessionCommands::ConfirmClose(bool mustClose) {
     if (mustClose) {
-        // Nobody can answer a question now: a named session is saved as it stands.
-        if (m_form->Opts.AutoSave && m_state.Modified && !m_state.Untitled)
-            SaveSession(m_state.FileName);
+        // Nobody can answer a question now: a named session is saved as it stands, and what
+        // would be lost otherwise is kept for the next start.
+        if (m_form->Opts.AutoSave && m_state.Modified && !m_state.Untitled && SaveSession(m_state.FileName))
+            return true;
+        KeepForRecovery();
         return true;
     }
     if (m_form->Opts.AutoSave && !(m_state.Untitled && m_form->SessionTree.FolderCount() > 0))
@@ -112,7 +115,7 @@ bool TSessionCommands::OpenSession(bool asImport) {
     return LoadSession(path, asImport);
 }
 
-bool TSessionCommands::LoadSession(const QString& path, bool asImport) {
+bool TSessionCommands::readSession(const QString& path, bool append) {
     TSessionTree& tree = m_form->SessionTree;
     const int before = tree.FolderCount();
     std::string error;
@@ -121,13 +124,19 @@ bool TSessionCommands::LoadSession(const QString& path, bool asImport) {
         Message(QMessageBox::Critical, LangText(279), QMessageBox::Ok);
         return false;
     }
-    if (!asImport) {
+    if (!append) {
         // Opening replaces the session: the folders that were there go.
         emit sessionClearing();
         for (int i = 0; i < before; ++i)
             tree.DeleteItem(tree.Root()->Child(0));
     }
     emit sessionLoaded();
+    return true;
+}
+
+bool TSessionCommands::LoadSession(const QString& path, bool asImport) {
+    if (!readSession(path, asImport))
+        return false;
     const QString full = QFileInfo(path).absoluteFilePath();
     m_form->RecentSessions.Add(full);
     // An import too leaves the session under the imported file's name, its mark clear.
@@ -197,7 +206,44 @@ void TSessionCommands::EditProperties() {
           << LangFormat(1285, {QDir::toNativeSeparators(m_state.FileName)})
           << LangFormat(1286, {TSessionState::SizeText(file.exists() ? file.size() : 0)})
           << LangFormat(1287, {file.exists() ? QLocale().toString(file.lastModified(), QLocale::ShortFormat)
-                                             : QStringLiteral("N/A")});
+                                             : LangText(2064)});
     dialog.SetStatistics(stats);
     dialog.exec();
+}
+
+QString TSessionCommands::KeepForRecovery() {
+    if (m_form->SessionTree.FolderCount() == 0 || !(m_state.Modified || m_state.Untitled))
+        return {};
+    const QString folder = QString::fromStdString(RecoveryFolder(m_form->UserDataPath()));
+    const QString path = folder + QStringLiteral("session-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) +
+                         QStringLiteral(".vns");
+    std::string error;
+    if (!QDir().mkpath(folder) || !SaveSessionFile(QStringToBytes(path), m_form->SessionTree, &error)) {
+        m_form->WriteLog('E', LangFormat(2061, {QDir::toNativeSeparators(path), BytesToQString(error)}));
+        return {};
+    }
+    m_form->WriteLog('T', LangFormat(2060, {QDir::toNativeSeparators(path)}));
+    return path;
+}
+
+void TSessionCommands::OfferRecovery() {
+    const QDir folder(QString::fromStdString(RecoveryFolder(m_form->UserDataPath())));
+    const QFileInfoList kept =
+        folder.entryInfoList({QStringLiteral("*.vns")}, QDir::Files, QDir::Time); // newest first
+    if (kept.isEmpty())
+        return;
+    const QString path = kept.first().absoluteFilePath();
+    const QMessageBox::StandardButton answer =
+        Message(QMessageBox::Question, LangFormat(2062, {QDir::toNativeSeparators(path)}),
+                QMessageBox::Yes | QMessageBox::No);
+    if (answer == QMessageBox::Yes) {
+        if (AskSaveChanges() == QMessageBox::Cancel || !readSession(path, false))
+            return;
+        // The kept session comes back as it was: never saved, with changes to save.
+        setFileName(TSessionState::UntitledName(), true);
+        SetModified(true);
+        emit commandsChanged();
+    }
+    QFile::remove(path);
 }

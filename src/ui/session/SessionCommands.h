@@ -46,6 +46,16 @@ public:
     void SetModified(bool modified);
     bool ConfirmClose(bool mustClose) override;
 
+    // The program ends without asking (end of the desktop session, a termination signal): a
+    // session with records that would be lost is written to a new file of the recovery folder.
+    // The file written, or empty when nothing needed keeping or it could not be written (the log
+    // says which).
+    QString KeepForRecovery();
+    // At start: offers the newest session kept for recovery. Yes opens it as an unsaved, untitled
+    // session; either answer removes the file (it stays when it cannot be read or the current
+    // session's changes are not settled).
+    void OfferRecovery();
+
     // Dialog hooks (tests answer them): an open-file name, a save-file name (title,
     // folder, proposed name, filter), and a message box.
     std::function<QString(const QString& folder, const QString& filter)> ChooseOpenFile;
@@ -69,6 +79,9 @@ signals:
 
 private:
     void setFileName(const QString& path, bool untitled);
+    // Reads `path` into the tree; replaces the session's folders unless `append`. False (nothing
+    // changed, interface text 279 shown) when it cannot be read.
+    bool readSession(const QString& path, bool append);
 
     TMainForm* m_form;
     TSessionState m_state;

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "ui/shell/LangUnit.h"
+
 QString TSessionState::Caption() const {
     if (FileName.isEmpty())
         return QStringLiteral("Questrel");
@@ -31,7 +33,7 @@ QString TSessionState::FolderOf(const QString& path) {
 
 QString TSessionState::SizeText(qint64 bytes) {
     if (bytes <= 0)
-        return QStringLiteral("N/A");
+        return LangText(2064);
     if (bytes <= 1023)
         return QString::number(bytes) + QStringLiteral("b");
     return QString::number(bytes / 1024) + QStringLiteral("KB");

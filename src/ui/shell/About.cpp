@@ -90,7 +90,7 @@ TfmAbout::TfmAbout(QWidget* parent) : QDialog(parent) {
     ok->setGeometry(355, 266, 84, 28);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
-    auto* ack = new QPushButton(QStringLiteral("Aknowlgements"), this);
+    auto* ack = new QPushButton(QStringLiteral("Acknowledgements"), this);
     ack->setObjectName(QStringLiteral("btnAknol"));
     ack->setGeometry(16, 266, 130, 28);
     ack->setAutoDefault(false);

@@ -18,6 +18,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/shell/finder_utils.h"
+#include "ui/shell/LangTexts.h"
+
 namespace {
 const char* const kOriginalPrefix = "_lngOriginal_";
 const QChar kListSeparator = QLatin1Char('|');
@@ -252,6 +255,7 @@ bool TLangManager::SelectLanguage(const QString& name) {
         f.Name = name;
         m_current = f;
     }
+    QLocale::setDefault(LocaleForLanguage(name));
     for (const Registered& r : m_windows) {
         if (!r.window)
             continue;
@@ -261,6 +265,19 @@ bool TLangManager::SelectLanguage(const QString& name) {
     }
     emit languageChanged();
     return true;
+}
+
+QLocale LocaleForLanguage(const QString& name) {
+    // The system's own locale while it speaks the language: its region's conventions stay.
+    const QLocale system = QLocale::system();
+    if (QLocale::languageToString(system.language()) == name)
+        return system;
+    for (int l = QLocale::C + 1; l <= QLocale::LastLanguage; ++l) {
+        const auto language = static_cast<QLocale::Language>(l);
+        if (QLocale::languageToString(language) == name)
+            return QLocale(language);
+    }
+    return system;
 }
 
 bool TLangManager::SelectLanguageIndex(int index) {
@@ -390,4 +407,12 @@ QString FormatText(const QString& format, const QVariantList& args) {
         }
     }
     return out;
+}
+
+QString LangSizeText(int32_t bytes) {
+    return bytes <= 0 ? LangText(2064) : QString::fromStdString(FormatSize(bytes));
+}
+
+QString NoRecordsHtml() {
+    return QStringLiteral("<BR><CENTER>") + LangText(2065).toHtmlEscaped() + QStringLiteral("</CENTER>");
 }

@@ -37,6 +37,7 @@
 #include "ui/shell/ExternalBrowser.h"
 #include "ui/shell/Feedback.h"
 #include "ui/shell/Icons.h"
+#include "ui/shell/LangTexts.h"
 #include "ui/shell/LangUnit.h"
 #include "ui/shell/LogForm.h"
 #include "ui/shell/MainStatusBar.h"
@@ -379,7 +380,7 @@ void TMainForm::createClientArea() {
     m_viewer = new QTextBrowser(m_pgcViewer);
     m_viewer->setObjectName(QStringLiteral("Viewer"));
     m_viewer->setOpenLinks(false);
-    m_viewer->setHtml(QStringLiteral("<BR><CENTER>No records selected</CENTER>"));
+    m_viewer->setHtml(NoRecordsHtml());
     m_viewer->setContextMenuPolicy(Qt::CustomContextMenu);
     m_viewer->installEventFilter(this);
     m_viewer->addAction(Action(QStringLiteral("actViewerCopy")));
@@ -499,9 +500,32 @@ void TMainForm::connectCommands() {
 
 // ---------------------------------------------------------------- start-up
 
+namespace {
+// The start-up steps in the interface language (the language is chosen before the window exists).
+QString StartupStepText(const QString& english) {
+    static const std::pair<const char*, int> kSteps[] = {
+        {"Creating objects...", 2070},
+        {"Loading settings...", 2071},
+        {"Loading views...", 2072},
+        {"Loading categories...", 2073},
+        {"Checking sessions..", 2074},
+        {"Loading session...", 2075},
+        {"Creating new session...", 2076},
+        {"Loading last session...", 2077},
+        {"Loading interface languages...", 2078},
+        {"Finalizing initialization..", 2079},
+    };
+    for (const auto& [text, number] : kSteps)
+        if (english == QLatin1String(text))
+            return LangText(number);
+    return english;
+}
+} // namespace
+
 void TMainForm::StartupStep(const QString& text) {
-    WriteLog('T', text);
-    emit startupStepShown(text);
+    const QString shown = StartupStepText(text);
+    WriteLog('T', shown);
+    emit startupStepShown(shown);
 }
 
 void TMainForm::LoadSettings() {
@@ -643,6 +667,8 @@ void TMainForm::SaveColumnLayouts() {
     s.beginGroup(QLatin1String(kPlacement));
     for (QTreeWidget* tree : {m_keywordsTree, m_resultsTree})
         s.setValue(tree->objectName() + QStringLiteral(".Columns"), tree->header()->saveState());
+    // Column layouts stored from here on were fitted to their content (older ones get fitted).
+    s.setValue(QStringLiteral("ColumnsFitted"), 1);
     s.endGroup();
     s.sync();
 }

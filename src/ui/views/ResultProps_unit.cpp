@@ -16,6 +16,7 @@
 #include "core/shell/TextCodec.h"
 #include "core/shell/finder_utils.h"
 #include "ui/shell/Icons.h"
+#include "ui/shell/LangTexts.h"
 #include "ui/shell/LangUnit.h"
 #include "ui/views/ViewDelegates.h"
 
@@ -137,7 +138,7 @@ void TfmResultProps::ShowRecord(const TEntryRec& r, int scheme) {
     edDate->setDate(DateTimeFromDayNumber(r.Date).date());
     m_score = std::min<int>(100, r.Score);
     edRel->setText(QStringLiteral("%1%").arg(m_score, 2, 10, QLatin1Char('0')));
-    edSize->setText(q(FormatSize(r.DocSize)));
+    edSize->setText(LangSizeText(r.DocSize));
     if (scheme >= 0 && scheme < 4)
         edRecSchemes->setCurrentIndex(scheme);
     edSDescription->setFocus();

@@ -3,12 +3,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <QUrl>
@@ -21,15 +24,15 @@
 #include "core/shell/finder_utils.h"
 #include "ui/shell/ExternalBrowser.h"
 #include "ui/shell/Icons.h"
+#include "ui/shell/LangTexts.h"
 #include "ui/shell/LangUnit.h"
 #include "ui/shell/MainForm.h"
 #include "ui/shell/MainStatusBar.h"
 #include "ui/views/BulkUpdate.h"
+#include "ui/views/ColumnFit.h"
 #include "ui/views/Legends.h"
 #include "ui/views/ResultProps_unit.h"
 #include "ui/views/ViewDelegates.h"
-
-const char* const TSessionViews::kNoRecordsHtml = "<BR><CENTER>No records selected</CENTER>";
 
 namespace {
 // Folders of more records than this show a progress bar while the records view fills.
@@ -90,10 +93,7 @@ void TSessionViews::setupViews() {
     m_records->setAllColumnsShowFocus(true);
     m_folders->setAllColumnsShowFocus(true);
 
-    // Initial widths and display order: Status, Parked, Title, Link, Score, Source, Date, Size.
-    const int widths[rcCount] = {148, 151, 102, 50, 77, 58, 35, 39};
-    for (int c = 0; c < rcCount && c < m_records->columnCount(); ++c)
-        m_records->header()->resizeSection(c, widths[c]);
+    // Initial display order: Status, Parked, Title, Link, Score, Source, Date, Size.
     const int recordOrder[] = {rcStatus, rcParked, rcTitle, rcLink, rcScore, rcSource, rcDate, rcSize};
     for (int visual = 0; visual < rcCount; ++visual)
         m_records->header()->moveSection(m_records->header()->visualIndex(recordOrder[visual]), visual);
@@ -105,9 +105,10 @@ void TSessionViews::setupViews() {
     m_records->headerItem()->setIcon(rcParked, QIcon(LegendPicture(11)));
     // Folders: Keywords, New, All, Date, Category, Package, Scheme.
     m_folders->header()->moveSection(m_folders->header()->visualIndex(fcNew), 1);
-    m_folders->header()->resizeSection(fcKeywords, 110);
-    for (int c = fcAll; c < fcCount && c < m_folders->columnCount(); ++c)
-        m_folders->header()->resizeSection(c, c == fcDate ? 70 : 40);
+    fitColumns(TColumnFit::First);
+    // Longer captions in another language are fitted again.
+    connect(&TLangManager::instance(), &TLangManager::languageChanged, this,
+            [this] { fitColumns(TColumnFit::Captions); });
 
     connect(m_folders, &QTreeWidget::itemSelectionChanged, this, &TSessionViews::onSelectionChanged);
     connect(m_records, &QTreeWidget::itemSelectionChanged, this, &TSessionViews::onSelectionChanged);
@@ -496,7 +497,7 @@ void TSessionViews::UpdateCommands() {
         if (QMenu* m = m_form->Menu(QLatin1String(menu)))
             m->setEnabled(anyRecord);
     if (!anyRecord)
-        m_form->Viewer()->setHtml(QLatin1String(kNoRecordsHtml));
+        m_form->Viewer()->setHtml(NoRecordsHtml());
 
     QWidget* focus = QApplication::focusWidget();
     const char* const recordOnly[] = {"actFind",           "actFindNext",   "actParkSelected",
@@ -777,4 +778,27 @@ void TSessionViews::ShowLoadedSession() {
     CopyCurrentResults(true);
     ShowRecordReport(true);
     UpdateCommands();
+}
+
+void TSessionViews::fitColumns(TColumnFit mode) {
+    // Usual contents: a long link and an engine's address, a date of two-digit day and month.
+    const QString date = QLocale().toString(QDate(2026, 12, 28), QLocale::ShortFormat);
+    FitColumns(m_records, rcTitle,
+               {{rcLink, QStringLiteral("https://example.org/page")},
+                {rcScore, QStringLiteral("-100")},
+                {rcDate, date, true},
+                {rcSource, QStringLiteral("https://duckduckgo.com/"), true},
+                {rcStatus, {}},
+                {rcSize, QStringLiteral("1023KB"), true},
+                {rcParked, {}}},
+               mode);
+    FitColumns(m_folders, fcKeywords,
+               {{fcAll, QStringLiteral("9999")},
+                {fcNew, QStringLiteral("9999")},
+                {fcDate, date},
+                {fcCategory, QStringLiteral("Reference")},
+                {fcPackage, QStringLiteral("Standard")},
+                {fcScheme, {}}}, // scheme names are long: they are cut
+               mode);
+    WidenFirstPane(m_form->TreePanel(), WidthWithoutScrolling(m_folders, fcKeywords));
 }

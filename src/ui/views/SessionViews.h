@@ -11,18 +11,22 @@
 #include <vector>
 
 #include "core/session/RecordGrouping.h"
+#include "ui/views/ColumnFit.h"
+#include "ui/views/Legends.h"
 
 class QTreeWidget;
 class QTreeWidgetItem;
 class QUrl;
 class TMainForm;
 class TSessionNode;
-#include "ui/views/Legends.h"
 
 class TSessionViews : public QObject {
     Q_OBJECT
 public:
     explicit TSessionViews(TMainForm* form);
+
+    // Column widths that fit captions and content (see TColumnFit).
+    void fitColumns(TColumnFit mode);
 
     // ---- the view operations ----
     void UpdateItemTexts(QTreeWidgetItem* item);
@@ -75,7 +79,6 @@ public:
 
     static constexpr int kFolderSelectionDelay = 400;
     static constexpr int kRecordSelectionDelay = 150;
-    static const char* const kNoRecordsHtml;
 
     static constexpr int kFillSlice = 1000;
 

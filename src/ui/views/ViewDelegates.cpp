@@ -11,6 +11,8 @@
 #include "core/shell/TextCodec.h"
 #include "core/shell/finder_utils.h"
 #include "ui/shell/Icons.h"
+#include "ui/shell/LangTexts.h"
+#include "ui/shell/LangUnit.h"
 
 TSessionNode* ItemNode(const QTreeWidgetItem* item) {
     return item ? reinterpret_cast<TSessionNode*>(item->data(0, NodeRole).value<quintptr>()) : nullptr;
@@ -139,7 +141,7 @@ void TRecordsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         drawLine(painter, cell, BytesToQString(ShortDateText(rec->Date)));
         break;
     case rcSize:
-        drawLine(painter, cell, BytesToQString(FormatSize(rec->DocSize)));
+        drawLine(painter, cell, LangSizeText(rec->DocSize));
         break;
     case rcSource:
         drawLine(painter, cell, BytesToQString(rec->Source));

@@ -1,0 +1,17 @@
+#pragma once
+// Character references of page text ("&eacute;", "&#233;", "&#x2014;"): what each one stands for.
+
+#include <string>
+#include <string_view>
+
+// The code of a named reference written as "&name;" (exact letter case): the names of HTML 4
+// and "apos". -1 for any other name.
+int NamedReferenceCode(std::string_view ref);
+
+// The code of a numeric reference's digits (after "&#", without the terminator): decimal, or
+// "x" and hexadecimal; leading zeros are allowed. -1 unless it names a Unicode scalar value.
+int NumericReferenceCode(std::string_view digits);
+
+// The character a reference inserts, in UTF-8: control codes and no-break space as a space,
+// 128 to 159 as Windows-1252 gives them, the rest as the Unicode character.
+std::string CharacterFor(int code);

@@ -1,0 +1,128 @@
+#include "ui/search/EngineTexts.h"
+
+#include <QRegularExpression>
+
+#include "core/search/BotCheck.h"
+#include "core/shell/TextCodec.h"
+#include "ui/shell/LangUnit.h"
+
+const std::vector<TKnownEngineText>& KnownEngineTexts() {
+    static const std::vector<TKnownEngineText> texts = {
+        {2020, "Loading engine information ..."},
+        {2021, "Loading, please wait  ..."},
+        {2022, "Engine initialization..."},
+        {2023, "Start downloading results page (%s)"},
+        {2024, "unknown size"},
+        {2025, "Downloading: %s of %s done "},
+        {2026, "%d results was found"},
+        {2027, "Completed. %d results was found"},
+        {2028, "Connecting.."},
+        {2029, "Analyzer started.."},
+        {2030, "HTTP thread closed."},
+        {2031, "Engine file not found or corrupted."},
+        {2032, "Unable to connect!"},
+        {2033, "Connection timeout!"},
+        {2034, "General timeout!"},
+        {2035, "No answer within %d s"},
+        {2036, "Cancelled"},
+        {2037, "Stopped before the engine finished"},
+        {2038, "Failed : %s"},
+        {2039, kBotCheckMessage},
+        {2040, "Transfer too slow"},
+        {2041, "Page larger than %s"},
+        {2200, kNeedsBrowserMessage},
+        {2201, kNoResultsMessage},
+    };
+    return texts;
+}
+
+namespace {
+// The pattern of a known text: its fixed parts literally, %s as any text, %d as a number.
+QRegularExpression PatternOf(const QString& format) {
+    QString pattern = QRegularExpression::escape(format);
+    pattern.replace(QStringLiteral("\\%s"), QStringLiteral("(.*)"));
+    pattern.replace(QStringLiteral("\\%d"), QStringLiteral("(-?[0-9]+)"));
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern),
+                              QRegularExpression::DotMatchesEverythingOption);
+}
+
+struct TPattern {
+    const TKnownEngineText* known;
+    QRegularExpression pattern; // invalid for texts without varying parts
+};
+
+const std::vector<TPattern>& Patterns() {
+    static const std::vector<TPattern> patterns = [] {
+        std::vector<TPattern> out;
+        for (const TKnownEngineText& known : KnownEngineTexts()) {
+            const QString format = QString::fromLatin1(known.english);
+            out.push_back(
+                {&known, format.contains(QLatin1Char('%')) ? PatternOf(format) : QRegularExpression()});
+        }
+        return out;
+    }();
+    return patterns;
+}
+
+// A reason phrase after "Failed : " is the server's and stays; an argument that is a known text
+// ("unknown size") is translated, one level deep.
+QString Translate(const QString& text, bool inner) {
+    for (const TPattern& p : Patterns()) {
+        if (p.pattern.pattern().isEmpty()) {
+            if (text == QLatin1String(p.known->english))
+                return LangText(p.known->number);
+            continue;
+        }
+        if (inner)
+            continue;
+        const QRegularExpressionMatch match = p.pattern.match(text);
+        if (!match.hasMatch())
+            continue;
+        QVariantList args;
+        for (int i = 1; i <= match.lastCapturedIndex(); ++i)
+            args << Translate(match.captured(i), true);
+        return FormatText(LangText(p.known->number), args);
+    }
+    return text;
+}
+} // namespace
+
+QString EngineText(const std::string& english) {
+    return Translate(BytesToQString(english), false);
+}
+
+QString EngineStatusText(TEngineReport::TState state) {
+    switch (state) {
+    case TEngineReport::TState::Ok:
+        return LangText(2010);
+    case TEngineReport::TState::Blocked:
+        return LangText(2012);
+    case TEngineReport::TState::Cancelled:
+        return LangText(2013);
+    case TEngineReport::TState::Error:
+        return LangText(2011);
+    case TEngineReport::TState::NeedsBrowser:
+        return LangText(2202);
+    case TEngineReport::TState::NoResults:
+        return LangText(2203);
+    default:
+        return QString::fromLatin1(EngineStatusName(state));
+    }
+}
+
+QString RunFinishLine(const TSearchOutcome& outcome) {
+    if (outcome.Stopped)
+        return LangFormat(2002, {outcome.Results});
+    if (outcome.Failed > 0)
+        return LangFormat(2003, {outcome.Results, outcome.Failed, outcome.Engines});
+    return LangFormat(2001, {outcome.Results});
+}
+
+QString AllEnginesFailedText(const std::vector<TEngineReport>& reports) {
+    const TSearchOutcome outcome = SearchOutcome(reports, 0, 0, false);
+    QStringList lines;
+    for (const TEngineReport& r : reports)
+        lines << LangFormat(2005, {BytesToQString(EngineShownName(r)), EngineText(r.Message)});
+    return LangFormat(2004, {outcome.Engines - outcome.Succeeded, outcome.Engines}) + QStringLiteral("\n") +
+           lines.join(QStringLiteral("\n"));
+}
