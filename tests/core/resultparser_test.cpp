@@ -28,6 +28,7 @@ struct Settings {
     bool excludeExtMode = false;
     std::string linksExt;
     std::vector<std::string> excluded;
+    std::vector<std::string> resultMarks; // lower case
 };
 
 std::vector<Result> Parse(const std::string& page, const Settings& s = {}) {
@@ -42,6 +43,7 @@ std::vector<Result> Parse(const std::string& page, const Settings& s = {}) {
     parser.LinksExt = s.linksExt;
     parser.ExcludeLinks = !s.excluded.empty();
     parser.ExcludedLinks = s.excluded;
+    parser.ResultMarks = s.resultMarks;
     parser.PageData = page.data();
     parser.PageSize = page.size();
     std::vector<Result> results;
@@ -439,6 +441,53 @@ TEST(ResultParser, DisplayAddressesInTheAnchorAreNoTitle) {
 }
 
 // A title or description of nothing but control characters would show as nothing.
+TEST(ResultParser, DescriptionsHoldOnlyTextThePageShows) {
+    Settings marked;
+    marked.excluded = {"cache.example/"};
+    marked.resultMarks = {"result"};
+    Settings unmarked;
+    unmarked.excluded = marked.excluded;
+    const struct {
+        const char* page;
+        const Settings& settings;
+        std::vector<Result> expected;
+    } cases[] = {
+        // A tooltip the page hides, nested, after the snippet.
+        {"<div class=result><a href=\"http://a.org/\">A</a><p>About a.<div style=\"display: none\">"
+         "<div>Provided by</div> someone</div></p></div>",
+         marked,
+         {{"http://a.org/", "A", "About a."}}},
+        // A hidden copy of the address, then an excluded "Cached" anchor, then the snippet.
+        {"<div class=result><h3><a href=\"http://a.org/\">A</a></h3><div style='visibility:hidden;'>"
+         "<span>a.org</span><span> \xE2\x80\xBA x</span></div><ul><li><a "
+         "href=\"http://cache.example/a\">Cached</a></li></ul><p>About a.</p></div>"
+         "<div class=result><h3><a href=\"http://b.org/\">B</a></h3><p>About b.</p></div>",
+         marked,
+         {{"http://a.org/", "A", "About a."}, {"http://b.org/", "B", "About b."}}},
+        // Without result marks an excluded anchor still ends a result that has no description.
+        {"<p><a href=\"http://a.org/\">A</a><a href=\"http://cache.example/a\">Cached</a> text</p>"
+         "<p><a href=\"http://b.org/\">B</a> About b.</p>",
+         unmarked,
+         {{"http://b.org/", "B", "About b."}}},
+        // The icon, the address and the snippet are anchors to the result itself; an anchor to
+        // it that names itself a title still gives the title.
+        {"<h2><a href=\"http://a.org/x\">A</a></h2>\n<div><a href=\"http://a.org/x\"><img src=i></a>"
+         "<a href=\"http://a.org/x\">a.org/x</a></div><a href=\"http://a.org/x\"><b>About</b> a.</a>"
+         "<div><a href=\"http://b.org/\">b.org \xE2\x80\xBA y</a><a class=result-title "
+         "href=\"http://b.org/\">B</a>\n<a href=\"http://b.org/\">About b.</a></div>",
+         unmarked,
+         {{"http://a.org/x", "A", "About a."}, {"http://b.org/", "B", "About b."}}},
+        // Hidden elements that hold no text hide nothing after them.
+        {"<p><a href=\"http://a.org/\">A</a><img style=\"display:none\" src=x><br "
+         "style=\"display:none\"/>About a.</p>",
+         unmarked,
+         {{"http://a.org/", "A", "About a."}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Parse(std::string("<html><body>") + c.page + "</body></html>", c.settings), c.expected)
+            << c.page;
+}
+
 TEST(ResultParser, TextOfControlCharactersAloneIsNoResult) {
     struct Case {
         std::string anchorText, after;

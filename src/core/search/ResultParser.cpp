@@ -59,6 +59,26 @@ bool IsTitleElement(const THTMLItem& tag) {
     return false;
 }
 
+// An element the page's own style hides (a tooltip, a copy of the address kept for layout): a
+// reader never sees its text. Void elements hold no text and never close, so they hide nothing.
+bool HidesItsText(const THTMLItem& tag) {
+    const std::string_view name = tag.Name();
+    if (name.empty() || name[0] == '/' || name[0] == '!' || tag.RawText().ends_with("/>"))
+        return false;
+    static const std::string_view kVoid[] = {"AREA",  "BASE", "BR",   "COL",    "EMBED", "HR", "IMG",
+                                             "INPUT", "LINK", "META", "SOURCE", "TRACK", "WBR"};
+    for (std::string_view voidName : kVoid)
+        if (EqualsUpperAscii(name, voidName))
+            return false;
+    std::string raw;
+    for (char c : tag.RawText())
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            raw.push_back(c);
+    raw = ToLowerAscii(raw);
+    return raw.find("display:none") != std::string::npos ||
+           raw.find("visibility:hidden") != std::string::npos;
+}
+
 constexpr std::string_view kAddressStep = "\xE2\x80\xBA"; // "›" between the steps of a shown path
 
 std::string_view TrimSpaces(std::string_view text) {
@@ -104,6 +124,16 @@ bool IsDisplayAddress(std::string_view text) {
     if (space == std::string_view::npos)
         return scheme;
     return text.substr(space + 1).starts_with(kAddressStep);
+}
+
+// An address as a result shows it beside its title: "en.wikipedia.org/wiki/Foo", "host › steps".
+bool IsShownAddress(std::string_view text) {
+    text = TrimSpaces(text);
+    if (IsDisplayAddress(text))
+        return true;
+    if (text.find(' ') != std::string_view::npos)
+        return false;
+    return IsHostName(ToLowerAscii(std::string(text.substr(0, text.find('/')))));
 }
 
 std::string CollapseSpaces(const std::string& s) {
@@ -369,7 +399,7 @@ TResultParser::LinkOutcome TResultParser::FilterLink() {
     if (ExcludeLinks)
         for (const std::string& fragment : ExcludedLinks)
             if (Contains(key, fragment))
-                return LinkOutcome::Dropped;
+                return LinkOutcome::Excluded;
     if (SeenLinks.count(key))
         return LinkOutcome::Dropped;
     if (!IncludedLinks.empty()) {
@@ -421,17 +451,61 @@ bool TResultParser::IsDescription(const std::string& text) {
     return CollapseSpaces(text).size() >= 2;
 }
 
+bool TResultParser::LinksToCurrentResult(const THTMLItem& anchor) {
+    // While the title is only the address an earlier anchor showed, the next anchor to the same
+    // link brings the real title, so it is no description.
+    if (IsDisplayAddress(Title))
+        return false;
+    for (const THTMLParam& param : anchor.Params()) {
+        if (!param.NameIs("HREF"))
+            continue;
+        const std::string link = std::exchange(Link, std::string(param.Value));
+        const std::string key = m_linkKey;
+        const bool same = FilterLink() == LinkOutcome::Accepted && m_linkKey == key;
+        Link = link;
+        m_linkKey = key;
+        return same;
+    }
+    return false;
+}
+
+void TResultParser::TrackHiddenElement(const THTMLItem& tag) {
+    if (m_hiddenDepth == 0) {
+        if (HidesItsText(tag)) {
+            m_hiddenElement = tag.UpperName();
+            m_hiddenDepth = 1;
+        }
+        return;
+    }
+    const std::string_view name = tag.Name();
+    if (tag.NameIs(m_hiddenElement))
+        ++m_hiddenDepth;
+    else if (!name.empty() && name[0] == '/' && EqualsUpperAscii(name.substr(1), m_hiddenElement))
+        --m_hiddenDepth;
+}
+
 void TResultParser::CollectDescription() {
+    m_inOwnAnchor = false;
     const auto& tokens = Tokenizer.Tokens;
     const size_t current = Cursor - 1;
     size_t i = current;
     while (i + 1 < tokens.size()) {
         const THTMLItem& item = tokens[i];
         if (item.IsTag()) {
-            if (item.NameIs("A") || item.NameIs("/A"))
+            // An anchor to the result being read (its icon, its address, its snippet) belongs to
+            // its description, unless it names itself a title; any other anchor ends it.
+            if (item.NameIs("A") ? IsTitleElement(item) || !LinksToCurrentResult(item)
+                                 : item.NameIs("/A") && !m_inOwnAnchor)
                 break;
+            if (item.NameIs("A") || item.NameIs("/A"))
+                m_inOwnAnchor = item.NameIs("A");
+            TrackHiddenElement(item);
             m_textBreak = m_textBreak || !IsInlineElement(item.Name());
             m_marked = m_marked || CarriesResultMark(item);
+        } else if (m_hiddenDepth > 0 || (m_inOwnAnchor && IsShownAddress(Tokenizer.DecodedText(item)))) {
+            // Hidden text, or the address shown again: nothing a reader takes for the snippet.
+            if (HasVisibleText(item.RawText()))
+                m_marked = false;
         } else {
             AppendShownText(Description, Tokenizer.DecodedText(item), m_textBreak);
             m_textBreak = false;
@@ -473,8 +547,9 @@ bool TResultParser::FindNext() {
     m_linkKey.clear();
     bool inAnchor = false;
     bool inSkip = false;
-    bool retitle = false;     // the next text inside the anchor replaces the title
-    std::string titleElement; // the open title element inside the anchor, if any
+    bool retitle = false;         // the next text inside the anchor replaces the title
+    bool inDroppedAnchor = false; // inside an anchor passed over while the result waits for its description
+    std::string titleElement;     // the open title element inside the anchor, if any
     int titleDepth = 0;
     bool titleDone = false;   // the anchor's title element has closed: the rest is no title
     std::string shownAddress; // a display address met in the anchor, kept from its title
@@ -506,7 +581,7 @@ bool TResultParser::FindNext() {
                     if (!param.NameIs("HREF"))
                         continue;
                     const std::string pendingKey = Link.empty() ? std::string() : m_linkKey;
-                    Link.assign(param.Value);
+                    const std::string pendingLink = std::exchange(Link, std::string(param.Value));
                     LinkOutcome outcome = FilterLink();
                     if (outcome == LinkOutcome::Accepted && !marked && !ResultMarks.empty()) {
                         Link.clear();
@@ -519,6 +594,15 @@ bool TResultParser::FindNext() {
                         Description.clear();
                         return false;
                     }
+                    if (outcome == LinkOutcome::Excluded && !ResultMarks.empty() && !inAnchor &&
+                        !pendingKey.empty() && !Title.empty() && !IsDescription(Description)) {
+                        // The engine marks its results, so the pending one is a result: an
+                        // anchor it excludes ("Cached") between the title and the description
+                        // keeps it waiting, and the anchor's own text is no description.
+                        Link = pendingLink;
+                        m_linkKey = pendingKey;
+                        inDroppedAnchor = true;
+                    }
                     if (outcome == LinkOutcome::Accepted) {
                         // A second anchor to the result being read (the site's icon or display
                         // address came first) gives the title, unless it holds no text.
@@ -526,6 +610,7 @@ bool TResultParser::FindNext() {
                         if (!retitle)
                             Title.clear();
                         Description.clear();
+                        m_hiddenDepth = 0;
                         inAnchor = true;
                         titleElement.clear();
                         titleDone = false;
@@ -534,6 +619,7 @@ bool TResultParser::FindNext() {
                     break;
                 }
             } else if (item.NameIs("/A")) {
+                inDroppedAnchor = false;
                 if (inAnchor && Title.empty())
                     Title = shownAddress;
                 inAnchor = false;
@@ -550,6 +636,8 @@ bool TResultParser::FindNext() {
                 titleDepth = 1;
                 retitle = false;
             }
+            if (!inSkip)
+                TrackHiddenElement(item);
             if (!inSkip && !item.NameIs("A") && !m_marked && CarriesResultMark(item))
                 m_marked = true;
         } else {
@@ -577,7 +665,7 @@ bool TResultParser::FindNext() {
                     // Appended in place: an anchor left open may run over much of the page.
                     AppendShownText(Title, text, m_textBreak);
                 }
-            } else if (!Link.empty() && !Title.empty() && !OnlyLink)
+            } else if (!Link.empty() && !Title.empty() && !OnlyLink && !inDroppedAnchor)
                 CollectDescription();
             m_textBreak = false;
         }

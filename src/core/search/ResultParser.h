@@ -52,10 +52,13 @@ public:
     const std::vector<std::string>& Extensions() const { return ExtList; }
 
 private:
-    enum class LinkOutcome { Accepted, Dropped, Malformed };
+    // Excluded: dropped by the engine's list of excluded links.
+    enum class LinkOutcome { Accepted, Dropped, Excluded, Malformed };
     // NormalizeLink with a malformed "%" escape told apart: that ends the page.
     LinkOutcome FilterLink();
     void CollectDescription();
+    bool LinksToCurrentResult(const THTMLItem& anchor);
+    void TrackHiddenElement(const THTMLItem& tag);
     bool PassesExtensionFilter() const;
     bool CarriesResultMark(const THTMLItem& tag) const;
 
@@ -66,8 +69,11 @@ private:
 
     THTMLParser Tokenizer;
     size_t Cursor = 0;
-    bool m_textBreak = false; // a block element since the last text run: the next run starts a line
-    bool m_marked = false;    // a tag since the last text run carried one of ResultMarks
+    bool m_textBreak = false;    // a block element since the last text run: the next run starts a line
+    bool m_marked = false;       // a tag since the last text run carried one of ResultMarks
+    bool m_inOwnAnchor = false;  // inside an anchor to the current result while reading its description
+    std::string m_hiddenElement; // the element the page hides, while inside it (upper case)
+    int m_hiddenDepth = 0;
     std::vector<std::string> SkipStack;
     std::vector<std::string> ExtList;
     std::unordered_set<std::string> SeenLinks; // links already returned (lower-cased, decoded)
