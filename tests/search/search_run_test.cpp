@@ -548,8 +548,12 @@ TEST(SearchRun, StopKeepsWhatWasAddedAndEndsSlowRequests) {
     EXPECT_LT(took, 15s); // the stop aborted the slow request instead of waiting for its timeout
     EXPECT_EQ(r.report(1).Results, 4);
     // The engine whose request the stop ended and those never queried are cancelled, not failed.
+    // Under load the stop can come before the slow engine's request went out: either way it was
+    // cancelled, only the message tells which.
     EXPECT_EQ(r.report(0).State, TState::Cancelled);
-    EXPECT_EQ(r.report(0).Message, "Cancelled");
+    EXPECT_TRUE(r.report(0).Message == "Cancelled" ||
+                r.report(0).Message == "Stopped before the engine finished")
+        << r.report(0).Message;
     for (size_t i : {2u, 3u, 4u})
         EXPECT_EQ(r.report(i).State, TState::Cancelled);
     EXPECT_FALSE(r.run.IsRunning());
