@@ -203,8 +203,6 @@ int RunQuestrel(int argc, char** argv) {
         return 0;
     }
 
-    // The browser engine, loaded later as a plugin, shares the application's GL contexts.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(ProgramName());
     // No display name: the window system would add it to every window title ("Questrel - a.vns — Questrel").

@@ -5,10 +5,16 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLibrary>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
 #include <unistd.h>
 
 #include "ui/browser/WebComponents.h"
 #include "ui/shell/LangUnit.h"
+
+// Qt's GUI library exports this (it is declared in Qt's private headers): the context every GL
+// context of the application shares with.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace {
 const QString kPluginFile = QStringLiteral("libquestrel_web.so");
@@ -44,7 +50,22 @@ struct TLoadedPlugin {
     QString Error; // the loader's own words, put into the interface text when asked
 };
 
+// The browser engine shares its GL textures with the windows through the application's global
+// share context. QGuiApplication makes one at start-up when asked, but that loads the whole GL
+// stack before any page is wanted; it is made here instead, before the engine's library loads.
+// Without GL the context stays invalid and the engine draws without it.
+void createGlobalShareContext() {
+    if (QOpenGLContext::globalShareContext())
+        return;
+    auto* context = new QOpenGLContext(qApp);
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    context->create();
+    QObject::connect(context, &QObject::destroyed, qApp, [] { qt_gl_set_global_share_context(nullptr); });
+    qt_gl_set_global_share_context(context);
+}
+
 TLoadedPlugin loadPlugin() {
+    createGlobalShareContext();
     QString errors;
     for (const QString& file : pluginCandidates()) {
         if (!QFileInfo::exists(file))
