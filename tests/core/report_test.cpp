@@ -38,6 +38,10 @@ TEST(Report, RecordFieldsFollowThePreviewOptions) {
     EXPECT_TRUE(Has(on, "T556 : https://engine.example/<BR>"));
     EXPECT_TRUE(Has(on, "T702 : 2KB<BR>"));
     EXPECT_TRUE(Has(on, "line one<BR>line two<BR>"));
+    TEntryRec unsized = Rec("Title", "http://a.example/y", "");
+    unsized.DocSize = 0;
+    full.AddRecord(4, true, unsized);
+    EXPECT_TRUE(Has(full.Text(), "T702 : T2064<BR>")); // "N/A" in the interface language
 
     TReportOptions none;
     none.ViewScore = none.ViewDate = none.ViewSearchEngine = none.ViewDocSize = none.ViewFullDescription =

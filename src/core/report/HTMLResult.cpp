@@ -174,6 +174,12 @@ std::string THTMLResult::text(int number) const {
     return m_texts ? m_texts(number) : std::string();
 }
 
+// An unknown size reads "N/A" in the interface language.
+std::string THTMLResult::sizeText(int32_t bytes) const {
+    const std::string unknown = bytes > 0 ? std::string() : text(2064);
+    return unknown.empty() ? FormatSize(bytes) : HtmlEscape(unknown);
+}
+
 std::string THTMLResult::Text(const std::string& separator) const {
     std::string out;
     for (const std::string& l : m_lines) {
@@ -264,9 +270,8 @@ void THTMLResult::AddRecord(int index, bool showIndex, const TEntryRec& record) 
         {"<*FOUNDBY*>", m_opts.ViewSearchEngine
                             ? HtmlEscape(text(556)) + " : " + HtmlEscape(record.Source) + "<BR>"
                             : std::string()},
-        {"<*DOCSIZE*>", m_opts.ViewDocSize
-                            ? HtmlEscape(text(702)) + " : " + FormatSize(record.DocSize) + "<BR>"
-                            : std::string()},
+        {"<*DOCSIZE*>", m_opts.ViewDocSize ? HtmlEscape(text(702)) + " : " + sizeText(record.DocSize) + "<BR>"
+                                           : std::string()},
         {"<*DESCRIPTION*>", description},
         {"<*OTHERLINKS*>", otherLinks},
     };

@@ -67,6 +67,7 @@ public:
 
 private:
     std::string text(int number) const;
+    std::string sizeText(int32_t bytes) const;
     // Marks keyword occurrences with the characters 17 and 18, on raw text.
     std::string markKeywords(const std::string& text) const;
     std::string escapeMarked(const std::string& marked) const;
