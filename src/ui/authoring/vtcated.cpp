@@ -26,6 +26,7 @@
 #include "core/engines/CategoryLibrary.h"
 #include "core/shell/FileUtil.h"
 #include "core/shell/TextCodec.h"
+#include "ui/authoring/EditorActions.h"
 #include "ui/authoring/IPackageMaker.h"
 #include "ui/engines/Properties.h"
 #include "ui/shell/Icons.h"
@@ -35,16 +36,9 @@ namespace {
 const char* const kUntitled = "Untitled.vnc";
 constexpr int kCustomScheme = 3;
 
-struct TEditorCommand {
-    const char* Name;
-    const char* Caption;
-    const char* Hint;
-    const char* Shortcut;
-    const char* Icon;
-    void (TfmCatEditor::*Handler)();
-};
+using TCategoryEditorCommand = TEditorCommand<TfmCatEditor, void (TfmCatEditor::*)()>;
 
-const TEditorCommand kCommands[] = {
+const TCategoryEditorCommand kCommands[] = {
     {"actNewCategory", "New category", "Create new category..", "Ctrl+N", "category",
      &TfmCatEditor::NewCategory},
     {"actLoadCategory", "Load category ..", "Load category file..", "Ctrl+O", "open",
@@ -92,18 +86,7 @@ QAction* TfmCatEditor::Action(const QString& name) const {
 }
 
 void TfmCatEditor::createActions() {
-    for (const TEditorCommand& c : kCommands) {
-        auto* a = new QAction(QString::fromLatin1(c.Caption), this);
-        a->setObjectName(QLatin1String(c.Name));
-        if (*c.Hint)
-            a->setStatusTip(QString::fromLatin1(c.Hint));
-        if (*c.Shortcut)
-            a->setShortcut(QKeySequence(QString::fromLatin1(c.Shortcut)));
-        if (c.Icon)
-            a->setIcon(ProjectIcon(QLatin1String(c.Icon)));
-        connect(a, &QAction::triggered, this, c.Handler);
-        addAction(a);
-    }
+    AddEditorActions(this, kCommands);
     auto* close = new QAction(QStringLiteral("Close category editor"), this);
     close->setObjectName(QStringLiteral("actClose"));
     close->setStatusTip(QStringLiteral("Close editor"));

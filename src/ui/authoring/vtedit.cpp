@@ -30,6 +30,7 @@
 #include "core/shell/TextCodec.h"
 #include "core/shell/finder_utils.h"
 #include "ui/authoring/DetEngAdjFrame.h"
+#include "ui/authoring/EditorActions.h"
 #include "ui/authoring/EditorPrompts.h"
 #include "ui/authoring/PreviewResults.h"
 #include "ui/browser/PageSource.h"
@@ -40,13 +41,7 @@
 namespace {
 const QString kUntitled = QStringLiteral("Untitled.vse");
 
-struct TEditorCommand {
-    const char* Name;
-    const char* Caption;
-    const char* Hint;
-    const char* Shortcut;
-    void (*Handler)(TfrmVTEdit*);
-};
+using TEngineEditorCommand = TEditorCommand<TfrmVTEdit, void (*)(TfrmVTEdit*)>;
 
 QLabel* Wrapped(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -132,31 +127,22 @@ QAction* TfrmVTEdit::Action(const QString& name) const {
 }
 
 void TfrmVTEdit::createActions() {
-    static const TEditorCommand commands[] = {
-        {"actNewEngine", "New engine", "", "Ctrl+N", [](TfrmVTEdit* e) { e->NewEngine(); }},
-        {"actOpenEngine", "Open engine file ..", "Open engine file", "Ctrl+O",
+    static const TEngineEditorCommand commands[] = {
+        {"actNewEngine", "New engine", "", "Ctrl+N", nullptr, [](TfrmVTEdit* e) { e->NewEngine(); }},
+        {"actOpenEngine", "Open engine file ..", "Open engine file", "Ctrl+O", nullptr,
          [](TfrmVTEdit* e) { e->OpenEngine(); }},
-        {"actSaveEngineFile", "Save engine file", "", "Ctrl+S", [](TfrmVTEdit* e) { e->SaveEngineFile(); }},
-        {"actSaveEngineFileAs", "Save engine file as ..", "", "Ctrl+Shift+S",
+        {"actSaveEngineFile", "Save engine file", "", "Ctrl+S", nullptr,
+         [](TfrmVTEdit* e) { e->SaveEngineFile(); }},
+        {"actSaveEngineFileAs", "Save engine file as ..", "", "Ctrl+Shift+S", nullptr,
          [](TfrmVTEdit* e) { e->SaveEngineFileAs(); }},
-        {"actCloseEditor", "Close editor", "", "Ctrl+F4", [](TfrmVTEdit* e) { e->close(); }},
-        {"actRecScript", "Record script", "Record search script", "Alt+R",
+        {"actCloseEditor", "Close editor", "", "Ctrl+F4", nullptr, [](TfrmVTEdit* e) { e->close(); }},
+        {"actRecScript", "Record script", "Record search script", "Alt+R", nullptr,
          [](TfrmVTEdit* e) { e->RecordScript(); }},
-        {"actInitAnalyse", "Initial analysis", "", "", [](TfrmVTEdit* e) { e->InitialAnalysis(); }},
-        {"actTryScript", "Try search script", "", "Ctrl+T", [](TfrmVTEdit* e) { e->TryScript(); }},
-        {"actChangeKeywords", "...", "", "", [](TfrmVTEdit* e) { e->ChangeKeywords(); }},
+        {"actInitAnalyse", "Initial analysis", "", "", nullptr, [](TfrmVTEdit* e) { e->InitialAnalysis(); }},
+        {"actTryScript", "Try search script", "", "Ctrl+T", nullptr, [](TfrmVTEdit* e) { e->TryScript(); }},
+        {"actChangeKeywords", "...", "", "", nullptr, [](TfrmVTEdit* e) { e->ChangeKeywords(); }},
     };
-    for (const TEditorCommand& c : commands) {
-        auto* a = new QAction(QString::fromLatin1(c.Caption), this);
-        a->setObjectName(QLatin1String(c.Name));
-        if (*c.Hint)
-            a->setStatusTip(QString::fromLatin1(c.Hint));
-        if (*c.Shortcut)
-            a->setShortcut(QKeySequence(QString::fromLatin1(c.Shortcut)));
-        const auto handler = c.Handler;
-        connect(a, &QAction::triggered, this, [this, handler] { handler(this); });
-        addAction(a);
-    }
+    AddEditorActions(this, commands);
     Action(QStringLiteral("actRecScript"))->setCheckable(true);
 }
 
