@@ -7,16 +7,10 @@
 #include "core/search/PageCharset.h"
 #include "core/search/ResultParser.h"
 #include "core/shell/FileUtil.h"
+#include "core/shell/HexDigit.h"
 #include "core/shell/finder_utils.h"
 
 namespace {
-
-int Hex(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = static_cast<char>(c | 0x20);
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
 
 // Letter case aside, any run of white space (no-break spaces too) as one space, trimmed.
 std::string Normalized(const std::string& text) {
@@ -128,8 +122,9 @@ std::vector<TParsedResult> ParseResultPage(const TEngine& engine, const std::str
 std::string ComparableLink(const std::string& link) {
     std::string s;
     for (size_t i = 0; i < link.size(); ++i) {
-        if (link[i] == '%' && i + 2 < link.size() && Hex(link[i + 1]) >= 0 && Hex(link[i + 2]) >= 0) {
-            s.push_back(static_cast<char>(Hex(link[i + 1]) * 16 + Hex(link[i + 2])));
+        if (link[i] == '%' && i + 2 < link.size() && HexDigit(link[i + 1]) >= 0 &&
+            HexDigit(link[i + 2]) >= 0) {
+            s.push_back(static_cast<char>(HexDigit(link[i + 1]) * 16 + HexDigit(link[i + 2])));
             i += 2;
         } else {
             s.push_back(link[i]);
