@@ -80,15 +80,6 @@ void DecodeReferences(std::string_view in, std::string& out) {
 
 } // namespace
 
-bool EqualsUpperAscii(std::string_view text, std::string_view upper) {
-    if (text.size() != upper.size())
-        return false;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (UpperAscii(text[i]) != upper[i])
-            return false;
-    return true;
-}
-
 THTMLParam SplitHTMLParam(std::string_view rawText) {
     THTMLParam param;
     param.RawText = rawText;
@@ -184,11 +175,16 @@ std::string DecodeHTMLText(std::string_view raw) {
 }
 
 std::string DecodeHTMLReferences(std::string_view text) {
-    if (text.find('&') == std::string_view::npos)
-        return std::string(text);
     std::string decoded;
-    DecodeReferences(text, decoded);
+    DecodeHTMLReferences(text, decoded);
     return decoded;
+}
+
+void DecodeHTMLReferences(std::string_view text, std::string& out) {
+    if (text.find('&') == std::string_view::npos)
+        out.assign(text);
+    else
+        DecodeReferences(text, out);
 }
 
 const std::string& THTMLParser::DecodedText(const THTMLItem& text) {

@@ -12,8 +12,18 @@
 #include <utility>
 #include <vector>
 
-// Does `text` equal `upper` (given in upper case) with ASCII letter case ignored?
-bool EqualsUpperAscii(std::string_view text, std::string_view upper);
+// Does `text` equal `upper` (given in upper case) with ASCII letter case ignored? Inline: every
+// tag name the parser looks at is compared this way.
+inline bool EqualsUpperAscii(std::string_view text, std::string_view upper) {
+    if (text.size() != upper.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != upper[i])
+            return false;
+    }
+    return true;
+}
 
 // One attribute of a tag: NAME=value as split from the tag's text. The views point into the page.
 struct THTMLParam {
@@ -121,3 +131,5 @@ private:
 std::string DecodeHTMLText(std::string_view raw);
 // Decodes only the character references (as in an attribute value such as a link).
 std::string DecodeHTMLReferences(std::string_view text);
+// The same into `out`, whose memory is reused (`out` must not view `text`).
+void DecodeHTMLReferences(std::string_view text, std::string& out);

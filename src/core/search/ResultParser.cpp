@@ -15,20 +15,52 @@ namespace {
 // space. Text tokens arrive with their character references decoded, so none are decoded again.
 // `breakBefore` is set when a block element stood between this run and the text before it;
 // inline markup (bold, emphasis, spans) joins its text without adding a space.
-void AppendShownText(std::string& out, const std::string& text, bool breakBefore) {
+void AppendShownText(std::string& out, std::string_view text, bool breakBefore) {
     if (breakBefore && !out.empty() && out.back() != ' ')
         out.push_back(' ');
-    for (size_t i = 0; i < text.size(); ++i) {
+    // The length of the white space (one character, or a no-break space's two bytes) at `i`, or 0.
+    auto spaceAt = [&text](size_t i) -> size_t {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        const bool nbsp = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xA0;
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || nbsp) {
-            i += nbsp ? 1 : 0;
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f')
+            return 1;
+        return c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xA0 ? 2 : 0;
+    };
+    size_t i = 0;
+    while (i < text.size()) {
+        if (const size_t space = spaceAt(i)) {
             if (!out.empty() && out.back() != ' ')
                 out.push_back(' ');
+            i += space;
             continue;
         }
-        out.push_back(static_cast<char>(c));
+        size_t end = i + 1;
+        while (end < text.size() && spaceAt(end) == 0)
+            ++end;
+        out.append(text, i, end - i);
+        i = end;
     }
+}
+
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Position of `part` in `text` at or after `from`, ASCII letter case ignored, or npos.
+size_t FindNoCase(std::string_view text, std::string_view part, size_t from) {
+    if (part.size() > text.size())
+        return std::string::npos;
+    const char first = part.empty() ? '\0' : part[0];
+    const char firstUpper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
+    for (size_t i = from; i + part.size() <= text.size(); ++i) {
+        if (!part.empty() && text[i] != first && text[i] != firstUpper)
+            continue;
+        size_t k = 0;
+        while (k < part.size() && LowerAscii(text[i + k]) == part[k])
+            ++k;
+        if (k == part.size())
+            return i;
+    }
+    return std::string::npos;
 }
 
 // Elements that sit inside a line of text; any other element breaks it.
@@ -53,8 +85,46 @@ bool IsTitleElement(const THTMLItem& tag) {
     if (name.size() == 2 && (name[0] == 'H' || name[0] == 'h') && name[1] >= '1' && name[1] <= '6')
         return true;
     for (const THTMLParam& param : tag.Params())
-        if (param.NameIs("CLASS") &&
-            ToLowerAscii(std::string(param.Value)).find("title") != std::string::npos)
+        if (param.NameIs("CLASS") && FindNoCase(param.Value, "title", 0) != std::string::npos)
+            return true;
+    return false;
+}
+
+bool IsStyleBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Does `text` up to `end` end with `word` (lower case), blanks passed over, letter case ignored?
+bool EndsWithIgnoringBlanks(std::string_view text, size_t end, std::string_view word) {
+    size_t k = word.size();
+    while (k > 0) {
+        while (end > 0 && IsStyleBlank(text[end - 1]))
+            --end;
+        if (end == 0 || LowerAscii(text[end - 1]) != word[k - 1])
+            return false;
+        --end;
+        --k;
+    }
+    return true;
+}
+
+// Does `text` from `from` start with `word` (lower case), blanks passed over, letter case ignored?
+bool StartsWithIgnoringBlanks(std::string_view text, size_t from, std::string_view word) {
+    for (char wanted : word) {
+        while (from < text.size() && IsStyleBlank(text[from]))
+            ++from;
+        if (from == text.size() || LowerAscii(text[from]) != wanted)
+            return false;
+        ++from;
+    }
+    return true;
+}
+
+// Does a tag's text hold "property:value" once its blanks are removed and its letters lower-cased?
+// Looked for around each colon, so that no lower-cased copy of the tag is made.
+bool SetsStyle(std::string_view raw, std::string_view property, std::string_view value) {
+    for (size_t colon = raw.find(':'); colon != std::string_view::npos; colon = raw.find(':', colon + 1))
+        if (EndsWithIgnoringBlanks(raw, colon, property) && StartsWithIgnoringBlanks(raw, colon + 1, value))
             return true;
     return false;
 }
@@ -70,13 +140,7 @@ bool HidesItsText(const THTMLItem& tag) {
     for (std::string_view voidName : kVoid)
         if (EqualsUpperAscii(name, voidName))
             return false;
-    std::string raw;
-    for (char c : tag.RawText())
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
-            raw.push_back(c);
-    raw = ToLowerAscii(raw);
-    return raw.find("display:none") != std::string::npos ||
-           raw.find("visibility:hidden") != std::string::npos;
+    return SetsStyle(tag.RawText(), "display", "none") || SetsStyle(tag.RawText(), "visibility", "hidden");
 }
 
 constexpr std::string_view kAddressStep = "\xE2\x80\xBA"; // "›" between the steps of a shown path
@@ -89,14 +153,18 @@ std::string_view TrimSpaces(std::string_view text) {
     return text;
 }
 
-// "en.wikipedia.org": lower-case letters, digits and hyphens around at least one inner dot.
-bool IsHostName(std::string_view text) {
+// "en.wikipedia.org": lower-case letters (or letters of either case when `anyCase`), digits and
+// hyphens around at least one inner dot.
+bool IsHostName(std::string_view text, bool anyCase = false) {
     const size_t dot = text.find('.');
     if (dot == std::string_view::npos || dot == 0 || dot + 1 == text.size())
         return false;
-    for (char c : text)
+    for (char c : text) {
+        if (anyCase)
+            c = LowerAscii(c);
         if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-'))
             return false;
+    }
     return true;
 }
 
@@ -133,7 +201,7 @@ bool IsShownAddress(std::string_view text) {
         return true;
     if (text.find(' ') != std::string_view::npos)
         return false;
-    return IsHostName(ToLowerAscii(std::string(text.substr(0, text.find('/')))));
+    return IsHostName(text.substr(0, text.find('/')), true);
 }
 
 std::string CollapseSpaces(const std::string& s) {
@@ -143,10 +211,6 @@ std::string CollapseSpaces(const std::string& s) {
         if (c != ' ' || out.empty() || out.back() != ' ')
             out.push_back(c);
     return out;
-}
-
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 void LowerInPlace(std::string& s) {
@@ -160,29 +224,14 @@ bool IsBareHttp(std::string_view s) {
         s.remove_prefix(1);
     while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
         s.remove_suffix(1);
-    if (s.size() != 7)
-        return false;
-    std::string lower(s);
-    LowerInPlace(lower);
-    return lower == "http://";
+    return EqualsUpperAscii(s, "HTTP://");
 }
 
-// Position of `part` in `text` at or after `from`, ASCII letter case ignored, or npos.
-size_t FindNoCase(std::string_view text, std::string_view part, size_t from) {
-    if (part.size() > text.size())
-        return std::string::npos;
-    const char first = part.empty() ? '\0' : part[0];
-    const char firstUpper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
-    for (size_t i = from; i + part.size() <= text.size(); ++i) {
-        if (!part.empty() && text[i] != first && text[i] != firstUpper)
-            continue;
-        size_t k = 0;
-        while (k < part.size() && LowerAscii(text[i + k]) == part[k])
-            ++k;
-        if (k == part.size())
-            return i;
-    }
-    return std::string::npos;
+// Control characters out of a link or its key, as StripControlChars does, in place.
+void StripControlCharsInPlace(std::string& s) {
+    if (std::any_of(s.begin(), s.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+        s = StripControlChars(s);
 }
 
 bool Contains(const std::string& text, const std::string& part) {
@@ -253,13 +302,14 @@ std::string Base64Target(std::string_view href) {
 // "+" as a space, "%%" as "%", "%XX" as its byte; any other "%" is an error.
 bool UrlDecode(std::string_view in, std::string& out) {
     out.clear();
-    out.reserve(in.size());
     for (size_t i = 0; i < in.size(); ++i) {
-        const char c = in[i];
-        if (c == '+') {
+        const size_t special = std::min(in.find_first_of("+%", i), in.size());
+        out.append(in, i, special - i);
+        i = special;
+        if (i == in.size())
+            break;
+        if (in[i] == '+') {
             out.push_back(' ');
-        } else if (c != '%') {
-            out.push_back(c);
         } else if (i + 1 < in.size() && in[i + 1] == '%') {
             out.push_back('%');
             ++i;
@@ -329,26 +379,43 @@ bool TResultParser::Prepare() {
     return true;
 }
 
+void TResultParser::RefreshDomain() {
+    if (m_domainOf == BaseURL)
+        return;
+    m_domainOf = BaseURL;
+    m_lowerBaseURL = ToLowerAscii(BaseURL);
+    // The engine's own pages: its domain, also without the top-level part ("bing" of bing.com).
+    m_domain = m_lowerBaseURL;
+    ReplaceAll(m_domain, "https://", "");
+    ReplaceAll(m_domain, "http://", "");
+    ReplaceAll(m_domain, "www.", "");
+    m_bareDomain = m_domain;
+    ReplaceAll(m_bareDomain, ExtensionOf(m_domain), "");
+}
+
 TResultParser::LinkOutcome TResultParser::FilterLink() {
     // Character references in the attribute ("&amp;") stand for their characters.
-    const std::string href = DecodeHTMLReferences(Link);
+    DecodeHTMLReferences(Link, m_href);
+    const std::string& href = m_href;
     Link.clear();
     m_linkKey.clear();
     if (href.size() < 4 || IsBareHttp(href))
         return LinkOutcome::Dropped;
+    RefreshDomain();
 
     // The link as returned keeps its letter case and escapes; `key` is its lower-cased,
-    // decoded form that every test below is made on.
-    std::string link;
-    std::string key;
-    std::string decoded;
+    // decoded form that every test below is made on. Both are buffers kept from anchor to anchor.
+    std::string& link = m_candidateLink;
+    std::string& key = m_candidateKey;
     bool embedded = false;
     if (std::string target = Base64Target(href); !target.empty()) {
         link = target;
-        key = ToLowerAscii(std::move(target));
+        key = target;
+        LowerInPlace(key);
         embedded = true;
     }
-    for (const char* scheme : {"http", "ftp", "https"}) {
+    // "https" is found as "http".
+    for (const char* scheme : {"http", "ftp"}) {
         if (embedded)
             break;
         const size_t at = FindNoCase(href, scheme, 1);
@@ -362,33 +429,31 @@ TResultParser::LinkOutcome TResultParser::FilterLink() {
         const size_t end = href.find_first_of(encodedWhole ? "&?=/" : "&?=", at);
         const std::string_view piece =
             std::string_view(href).substr(at, end == std::string::npos ? std::string::npos : end - at);
-        if (!UrlDecode(piece, decoded))
+        if (!UrlDecode(piece, key))
             return LinkOutcome::Malformed;
-        link = decoded;
-        key = std::move(decoded);
+        link = key;
         LowerInPlace(key);
-        if (key.compare(0, 4, "ftp.") == 0 && key.find("ftp://") == std::string::npos) {
-            link = "ftp://" + link;
-            key = "ftp://" + key;
+        if (key.starts_with("ftp.") && key.find("ftp://") == std::string::npos) {
+            link.insert(0, "ftp://");
+            key.insert(0, "ftp://");
         }
         embedded = true;
-        break;
     }
     if (!embedded) {
-        if (!UrlDecode(href, decoded))
+        if (!UrlDecode(href, key))
             return LinkOutcome::Malformed;
-        key = std::move(decoded);
         LowerInPlace(key);
         if (key.find("http") != std::string::npos || key.find("ftp") != std::string::npos) {
             link = href;
         } else {
-            link = BaseURL + href;
-            key = ToLowerAscii(BaseURL) + key;
+            link = BaseURL;
+            link += href;
+            key.insert(0, m_lowerBaseURL);
         }
     }
     // A link cannot keep a control character: a session file would cut it at a NUL.
-    link = StripControlChars(link);
-    key = StripControlChars(key);
+    StripControlCharsInPlace(link);
+    StripControlCharsInPlace(key);
     ReplaceAll(link, " ", "%20");
     ReplaceAll(key, " ", "%20");
     // Whatever the wrapping, only web and FTP addresses become results: a "javascript:" or
@@ -411,22 +476,11 @@ TResultParser::LinkOutcome TResultParser::FilterLink() {
     } else if (SearchOnServer) {
         if (Contains(key, ScriptBase))
             return LinkOutcome::Dropped;
-    } else {
-        // The engine's own pages: its domain, also without the top-level part ("bing" of bing.com).
-        if (m_domainOf != BaseURL) {
-            m_domainOf = BaseURL;
-            m_domain = ToLowerAscii(BaseURL);
-            ReplaceAll(m_domain, "https://", "");
-            ReplaceAll(m_domain, "http://", "");
-            ReplaceAll(m_domain, "www.", "");
-            m_bareDomain = m_domain;
-            ReplaceAll(m_bareDomain, ExtensionOf(m_domain), "");
-        }
-        if (Contains(key, m_domain) || Contains(key, m_bareDomain))
-            return LinkOutcome::Dropped;
+    } else if (Contains(key, m_domain) || Contains(key, m_bareDomain)) {
+        return LinkOutcome::Dropped;
     }
-    Link = std::move(link);
-    m_linkKey = std::move(key);
+    Link.swap(link);
+    m_linkKey.swap(key);
     return LinkOutcome::Accepted;
 }
 
@@ -459,11 +513,13 @@ bool TResultParser::LinksToCurrentResult(const THTMLItem& anchor) {
     for (const THTMLParam& param : anchor.Params()) {
         if (!param.NameIs("HREF"))
             continue;
-        const std::string link = std::exchange(Link, std::string(param.Value));
-        const std::string key = m_linkKey;
-        const bool same = FilterLink() == LinkOutcome::Accepted && m_linkKey == key;
-        Link = link;
-        m_linkKey = key;
+        // The result's link and key wait in buffers of the parser while the anchor's is filtered.
+        m_heldLink.swap(Link);
+        m_heldKey.swap(m_linkKey);
+        Link.assign(param.Value);
+        const bool same = FilterLink() == LinkOutcome::Accepted && m_linkKey == m_heldKey;
+        Link.swap(m_heldLink);
+        m_linkKey.swap(m_heldKey);
         return same;
     }
     return false;
@@ -535,9 +591,9 @@ bool TResultParser::PassesExtensionFilter() const {
 bool TResultParser::CarriesResultMark(const THTMLItem& tag) const {
     if (ResultMarks.empty())
         return false;
-    const std::string raw = ToLowerAscii(std::string(tag.RawText()));
-    return std::any_of(ResultMarks.begin(), ResultMarks.end(),
-                       [&](const std::string& mark) { return Contains(raw, mark); });
+    return std::any_of(ResultMarks.begin(), ResultMarks.end(), [&](const std::string& mark) {
+        return !mark.empty() && FindNoCase(tag.RawText(), mark, 0) != std::string::npos;
+    });
 }
 
 bool TResultParser::FindNext() {
@@ -580,8 +636,14 @@ bool TResultParser::FindNext() {
                 for (const THTMLParam& param : item.Params()) {
                     if (!param.NameIs("HREF"))
                         continue;
-                    const std::string pendingKey = Link.empty() ? std::string() : m_linkKey;
-                    const std::string pendingLink = std::exchange(Link, std::string(param.Value));
+                    // The pending result's link and key wait in buffers of the parser.
+                    m_heldLink.swap(Link);
+                    m_heldKey.swap(m_linkKey);
+                    if (m_heldLink.empty())
+                        m_heldKey.clear();
+                    const std::string& pendingLink = m_heldLink;
+                    const std::string& pendingKey = m_heldKey;
+                    Link.assign(param.Value);
                     LinkOutcome outcome = FilterLink();
                     if (outcome == LinkOutcome::Accepted && !marked && !ResultMarks.empty()) {
                         Link.clear();
