@@ -42,18 +42,29 @@ unsigned char TagCharClass(char c) {
 }
 
 // Decodes the character references of `in` into `out`. A reference runs from "&" up to and
-// including the first ";" or space; a later "&" restarts it.
+// including the first ";" or space; a later "&" restarts it. The text between is copied in runs.
 void DecodeReferences(std::string_view in, std::string& out) {
     out.clear();
     out.reserve(in.size());
     size_t refStart = std::string::npos; // position of the open reference's "&" in `out`
-    for (char c : in) {
+    size_t i = 0;
+    while (i < in.size()) {
+        // Outside a reference only "&" matters; inside one its terminators do too.
+        size_t end = i;
+        if (refStart == std::string::npos) {
+            const void* amp = std::memchr(in.data() + i, '&', in.size() - i);
+            end = amp ? static_cast<size_t>(static_cast<const char*>(amp) - in.data()) : in.size();
+        } else {
+            while (end < in.size() && in[end] != '&' && in[end] != ';' && in[end] != ' ')
+                ++end;
+        }
+        out.append(in, i, end - i);
+        if (end == in.size())
+            break;
+        const char c = in[end];
+        i = end + 1;
         if (c == '&') {
             refStart = out.size();
-            out.push_back(c);
-            continue;
-        }
-        if (refStart == std::string::npos || (c != ';' && c != ' ')) {
             out.push_back(c);
             continue;
         }

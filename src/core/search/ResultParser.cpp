@@ -4,6 +4,9 @@
 
 #include <string_view>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/shell/HexDigit.h"
 #include "core/shell/SafeText.h"
@@ -45,21 +48,45 @@ char LowerAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Position of `part` in `text` at or after `from`, ASCII letter case ignored, or npos.
+// Does `text` at `at` start with `part` (lower case), ASCII letter case ignored?
+bool HasNoCaseAt(std::string_view text, size_t at, std::string_view part) {
+    size_t k = 0;
+    while (k < part.size() && LowerAscii(text[at + k]) == part[k])
+        ++k;
+    return k == part.size();
+}
+
+// Position of `part` (lower case) in `text` at or after `from`, ASCII letter case ignored, or
+// npos. Every tag is searched for the engine's result marks, so candidates for the first
+// character are found sixteen bytes at a time.
 size_t FindNoCase(std::string_view text, std::string_view part, size_t from) {
+    if (part.empty())
+        return from <= text.size() ? from : std::string::npos;
     if (part.size() > text.size())
         return std::string::npos;
-    const char first = part.empty() ? '\0' : part[0];
-    const char firstUpper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
-    for (size_t i = from; i + part.size() <= text.size(); ++i) {
-        if (!part.empty() && text[i] != first && text[i] != firstUpper)
-            continue;
-        size_t k = 0;
-        while (k < part.size() && LowerAscii(text[i + k]) == part[k])
-            ++k;
-        if (k == part.size())
-            return i;
+    const size_t last = text.size() - part.size(); // the last position `part` fits at
+    const char first = part[0];
+    const bool letter = first >= 'a' && first <= 'z';
+    size_t i = from;
+#if defined(__SSE2__)
+    // With 0x20 set, an upper-case letter reads as its lower case; other bytes that then equal
+    // `first` are ruled out when the candidate is checked.
+    const __m128i wanted = _mm_set1_epi8(first);
+    const __m128i fold = _mm_set1_epi8(letter ? 0x20 : 0);
+    for (; i + 16 <= last + 1; i += 16) {
+        const __m128i bytes =
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i)), fold);
+        for (unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))); hits;
+             hits &= hits - 1) {
+            const size_t at = i + static_cast<size_t>(__builtin_ctz(hits));
+            if (HasNoCaseAt(text, at, part))
+                return at;
+        }
     }
+#endif
+    for (; i <= last; ++i)
+        if (LowerAscii(text[i]) == first && HasNoCaseAt(text, i, part))
+            return i;
     return std::string::npos;
 }
 
@@ -67,15 +94,28 @@ size_t FindNoCase(std::string_view text, std::string_view part, size_t from) {
 bool IsInlineElement(std::string_view name) {
     if (!name.empty() && name[0] == '/')
         name.remove_prefix(1);
-    if (name.size() > 6)
+    // Grouped by length: every tag of the page is looked up here.
+    switch (name.size()) {
+    case 1:
+        return EqualsUpperAscii(name, "A") || EqualsUpperAscii(name, "B") || EqualsUpperAscii(name, "I") ||
+               EqualsUpperAscii(name, "U");
+    case 2:
+        return EqualsUpperAscii(name, "EM");
+    case 3:
+        return EqualsUpperAscii(name, "BDI") || EqualsUpperAscii(name, "SUB") ||
+               EqualsUpperAscii(name, "SUP") || EqualsUpperAscii(name, "WBR") || name == "!--";
+    case 4:
+        return EqualsUpperAscii(name, "ABBR") || EqualsUpperAscii(name, "CITE") ||
+               EqualsUpperAscii(name, "CODE") || EqualsUpperAscii(name, "FONT") ||
+               EqualsUpperAscii(name, "MARK") || EqualsUpperAscii(name, "SPAN") ||
+               EqualsUpperAscii(name, "TIME");
+    case 5:
+        return EqualsUpperAscii(name, "SMALL");
+    case 6:
+        return EqualsUpperAscii(name, "STRONG");
+    default:
         return false;
-    static const std::string_view kInline[] = {"A",    "ABBR", "B",    "BDI",   "CITE", "CODE",   "EM",
-                                               "FONT", "I",    "MARK", "SMALL", "SPAN", "STRONG", "SUB",
-                                               "SUP",  "TIME", "U",    "WBR",   "!--"};
-    for (std::string_view inlineName : kInline)
-        if (EqualsUpperAscii(name, inlineName))
-            return true;
-    return false;
+    }
 }
 
 // A heading, or an element whose class names it a title: inside a result's anchor it holds the
@@ -120,11 +160,16 @@ bool StartsWithIgnoringBlanks(std::string_view text, size_t from, std::string_vi
     return true;
 }
 
-// Does a tag's text hold "property:value" once its blanks are removed and its letters lower-cased?
-// Looked for around each colon, so that no lower-cased copy of the tag is made.
-bool SetsStyle(std::string_view raw, std::string_view property, std::string_view value) {
+// Does a tag's text hold "display:none" or "visibility:hidden" once its blanks are removed and its
+// letters lower-cased? Looked for around each colon, so that no lower-cased copy of the tag is made.
+bool SetsHiddenStyle(std::string_view raw) {
+    if (raw.size() < std::string_view("display:none").size())
+        return false;
     for (size_t colon = raw.find(':'); colon != std::string_view::npos; colon = raw.find(':', colon + 1))
-        if (EndsWithIgnoringBlanks(raw, colon, property) && StartsWithIgnoringBlanks(raw, colon + 1, value))
+        if ((EndsWithIgnoringBlanks(raw, colon, "display") &&
+             StartsWithIgnoringBlanks(raw, colon + 1, "none")) ||
+            (EndsWithIgnoringBlanks(raw, colon, "visibility") &&
+             StartsWithIgnoringBlanks(raw, colon + 1, "hidden")))
             return true;
     return false;
 }
@@ -135,12 +180,12 @@ bool HidesItsText(const THTMLItem& tag) {
     const std::string_view name = tag.Name();
     if (name.empty() || name[0] == '/' || name[0] == '!' || tag.RawText().ends_with("/>"))
         return false;
+    if (!SetsHiddenStyle(tag.RawText()))
+        return false;
     static const std::string_view kVoid[] = {"AREA",  "BASE", "BR",   "COL",    "EMBED", "HR", "IMG",
                                              "INPUT", "LINK", "META", "SOURCE", "TRACK", "WBR"};
-    for (std::string_view voidName : kVoid)
-        if (EqualsUpperAscii(name, voidName))
-            return false;
-    return SetsStyle(tag.RawText(), "display", "none") || SetsStyle(tag.RawText(), "visibility", "hidden");
+    return std::none_of(std::begin(kVoid), std::end(kVoid),
+                        [name](std::string_view voidName) { return EqualsUpperAscii(name, voidName); });
 }
 
 constexpr std::string_view kAddressStep = "\xE2\x80\xBA"; // "›" between the steps of a shown path
@@ -175,7 +220,8 @@ bool IsAddressSteps(std::string_view text) {
 
 // Raw page text that shows something (not only white space).
 bool HasVisibleText(std::string_view raw) {
-    return raw.find_first_not_of(" \t\r\n\f") != std::string_view::npos;
+    return std::any_of(raw.begin(), raw.end(),
+                       [](char c) { return c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\f'; });
 }
 
 // A display address shown inside a result's anchor beside its title ("en.wikipedia.org › wiki",
@@ -238,19 +284,28 @@ bool Contains(const std::string& text, const std::string& part) {
     return !part.empty() && text.find(part) != std::string::npos;
 }
 
+// The value of each base64 or base64url character, -1 for the others: every link is scanned
+// for encoded runs.
+struct Base64Values {
+    signed char of[256] = {};
+    constexpr Base64Values() {
+        for (int c = 0; c < 256; ++c)
+            of[c] = -1;
+        for (int c = 'A'; c <= 'Z'; ++c)
+            of[c] = static_cast<signed char>(c - 'A');
+        for (int c = 'a'; c <= 'z'; ++c)
+            of[c] = static_cast<signed char>(c - 'a' + 26);
+        for (int c = '0'; c <= '9'; ++c)
+            of[c] = static_cast<signed char>(c - '0' + 52);
+        of['-'] = of['+'] = 62;
+        of['_'] = 63;
+    }
+};
+constexpr Base64Values kBase64Values;
+
 // A base64 or base64url character's value, or -1.
 int Base64Value(char c) {
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '-' || c == '+')
-        return 62;
-    if (c == '_')
-        return 63;
-    return -1;
+    return kBase64Values.of[static_cast<unsigned char>(c)];
 }
 
 std::string DecodeBase64(std::string_view text) {
@@ -269,7 +324,21 @@ std::string DecodeBase64(std::string_view text) {
 }
 
 bool StartsWithWebScheme(std::string_view text) {
-    return FindNoCase(text, "http://", 0) == 0 || FindNoCase(text, "https://", 0) == 0;
+    return (text.size() >= 7 && HasNoCaseAt(text, 0, "http://")) ||
+           (text.size() >= 8 && HasNoCaseAt(text, 0, "https://"));
+}
+
+// Do the first four base64 characters of `encoded` decode to "htt", letter case ignored? Most
+// runs of a link are ruled out by them before anything is decoded.
+bool MayEncodeWebScheme(std::string_view encoded) {
+    if (encoded.size() < 4)
+        return false;
+    unsigned bits = 0;
+    for (size_t k = 0; k < 4; ++k)
+        bits = (bits << 6) | static_cast<unsigned>(Base64Value(encoded[k]));
+    return LowerAscii(static_cast<char>(bits >> 16)) == 'h' &&
+           LowerAscii(static_cast<char>((bits >> 8) & 0xFF)) == 't' &&
+           LowerAscii(static_cast<char>(bits & 0xFF)) == 't';
 }
 
 // A click-through address that carries its target base64-encoded in a parameter or path segment,
@@ -285,7 +354,7 @@ std::string Base64Target(std::string_view href) {
             for (size_t marker = 0; marker <= 2; ++marker) {
                 const std::string_view encoded = href.substr(i + marker, j - i - marker);
                 // The first 12 characters decode to the scheme: most runs are ruled out by them.
-                if (!StartsWithWebScheme(DecodeBase64(encoded.substr(0, 12))))
+                if (!MayEncodeWebScheme(encoded) || !StartsWithWebScheme(DecodeBase64(encoded.substr(0, 12))))
                     continue;
                 std::string target = DecodeBase64(encoded);
                 bool printable = StartsWithWebScheme(target);
@@ -303,7 +372,9 @@ std::string Base64Target(std::string_view href) {
 bool UrlDecode(std::string_view in, std::string& out) {
     out.clear();
     for (size_t i = 0; i < in.size(); ++i) {
-        const size_t special = std::min(in.find_first_of("+%", i), in.size());
+        size_t special = i;
+        while (special < in.size() && in[special] != '+' && in[special] != '%')
+            ++special;
         out.append(in, i, special - i);
         i = special;
         if (i == in.size())
