@@ -130,16 +130,6 @@ void THTMLParams::Iterator::next() {
     m_pos = i;
 }
 
-THTMLItem::THTMLItem(std::string_view raw, bool isTag)
-    : m_data(raw.data()), m_size(static_cast<uint32_t>(raw.size())), m_nameSize(0), m_isTag(isTag) {
-    if (!isTag)
-        return;
-    size_t i = 0;
-    while (i < raw.size() && TagCharClass(raw[i]) != kSeparator)
-        ++i;
-    m_nameSize = static_cast<uint32_t>(i);
-}
-
 std::string THTMLItem::UpperName() const {
     return UpperCased(Name());
 }

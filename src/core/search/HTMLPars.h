@@ -79,7 +79,19 @@ private:
 // A token: either a tag or a run of text (told by IsTag()), a view into the page.
 class THTMLItem {
 public:
-    THTMLItem(std::string_view raw, bool isTag);
+    // Inline: the tokenizer makes one per token.
+    THTMLItem(std::string_view raw, bool isTag)
+        : m_data(raw.data()), m_size(static_cast<uint32_t>(raw.size())), m_nameSize(0), m_isTag(isTag) {
+        if (!isTag)
+            return;
+        // A tag's name ends where its attributes begin, at a space, tab, line feed, carriage
+        // return or form feed.
+        size_t i = 0;
+        while (i < raw.size() && raw[i] != ' ' && raw[i] != '\t' && raw[i] != '\n' && raw[i] != '\r' &&
+               raw[i] != '\f')
+            ++i;
+        m_nameSize = static_cast<uint32_t>(i);
+    }
 
     bool IsTag() const { return m_isTag; }
     // As in the page: for a tag everything between "<" and ">", for text the run itself.

@@ -57,27 +57,32 @@ bool HasNoCaseAt(std::string_view text, size_t at, std::string_view part) {
 }
 
 // Position of `part` (lower case) in `text` at or after `from`, ASCII letter case ignored, or
-// npos. Every tag is searched for the engine's result marks, so candidates for the first
-// character are found sixteen bytes at a time.
+// npos. Every tag is searched for the engine's result marks, so candidates are found sixteen
+// bytes at a time by one character of `part`: its first one that is no letter or digit (rarer
+// in markup: "_" of "result__title"), else its first.
 size_t FindNoCase(std::string_view text, std::string_view part, size_t from) {
     if (part.empty())
         return from <= text.size() ? from : std::string::npos;
-    if (part.size() > text.size())
+    if (part.size() > text.size() || from > text.size() - part.size())
         return std::string::npos;
     const size_t last = text.size() - part.size(); // the last position `part` fits at
-    const char first = part[0];
-    const bool letter = first >= 'a' && first <= 'z';
-    size_t i = from;
+    const auto isAlnum = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
+    const size_t pick =
+        static_cast<size_t>(std::find_if_not(part.begin(), part.end(), isAlnum) - part.begin());
+    const size_t offset = pick < part.size() ? pick : 0; // of the searched character in `part`
+    const char wanted = part[offset];
+    const bool letter = wanted >= 'a' && wanted <= 'z';
+    size_t i = from; // a candidate position of `part`
 #if defined(__SSE2__)
     // With 0x20 set, an upper-case letter reads as its lower case; other bytes that then equal
-    // `first` are ruled out when the candidate is checked.
-    const __m128i wanted = _mm_set1_epi8(first);
+    // `wanted` are ruled out when the candidate is checked.
+    const __m128i wantedBytes = _mm_set1_epi8(wanted);
     const __m128i fold = _mm_set1_epi8(letter ? 0x20 : 0);
     for (; i + 16 <= last + 1; i += 16) {
         const __m128i bytes =
-            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i)), fold);
-        for (unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))); hits;
-             hits &= hits - 1) {
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i + offset)), fold);
+        for (unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wantedBytes)));
+             hits; hits &= hits - 1) {
             const size_t at = i + static_cast<size_t>(__builtin_ctz(hits));
             if (HasNoCaseAt(text, at, part))
                 return at;
@@ -85,8 +90,17 @@ size_t FindNoCase(std::string_view text, std::string_view part, size_t from) {
     }
 #endif
     for (; i <= last; ++i)
-        if (LowerAscii(text[i]) == first && HasNoCaseAt(text, i, part))
+        if (LowerAscii(text[i + offset]) == wanted && HasNoCaseAt(text, i, part))
             return i;
+    return std::string::npos;
+}
+
+// The first of `set` in `text` at or after `from`, or npos (sets are a few characters).
+size_t FindFirstOf(std::string_view text, std::string_view set, size_t from) {
+    for (size_t i = from; i < text.size(); ++i)
+        for (char c : set)
+            if (text[i] == c)
+                return i;
     return std::string::npos;
 }
 
@@ -259,9 +273,44 @@ std::string CollapseSpaces(const std::string& s) {
     return out;
 }
 
+// Every link is lower-cased and checked for control characters whole: both go sixteen bytes at
+// a time.
 void LowerInPlace(std::string& s) {
-    for (char& c : s)
-        c = LowerAscii(c);
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i beforeA = _mm_set1_epi8('A' - 1);
+    const __m128i afterZ = _mm_set1_epi8('Z' + 1);
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    for (; i + 16 <= s.size(); i += 16) {
+        __m128i* at = reinterpret_cast<__m128i*>(s.data() + i);
+        const __m128i bytes = _mm_loadu_si128(at);
+        // Signed compares: bytes from 0x80 up read as negative and are no letters either way.
+        const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(bytes, beforeA), _mm_cmplt_epi8(bytes, afterZ));
+        _mm_storeu_si128(at, _mm_or_si128(bytes, _mm_and_si128(upper, caseBit)));
+    }
+#endif
+    for (; i < s.size(); ++i)
+        s[i] = LowerAscii(s[i]);
+}
+
+// A C0 control character or DEL.
+bool HasControlChar(std::string_view s) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i del = _mm_set1_epi8(0x7F);
+    for (; i + 16 <= s.size(); i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+        // max(byte, ' ') == byte exactly for the bytes from ' ' up, compared unsigned.
+        const __m128i printable = _mm_cmpeq_epi8(_mm_max_epu8(bytes, space), bytes);
+        if (_mm_movemask_epi8(printable) != 0xFFFF || _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, del)) != 0)
+            return true;
+    }
+#endif
+    for (; i < s.size(); ++i)
+        if (static_cast<unsigned char>(s[i]) < 0x20 || s[i] == 0x7F)
+            return true;
+    return false;
 }
 
 // "http://" alone, blanks around it ignored, letter case ignored.
@@ -275,8 +324,7 @@ bool IsBareHttp(std::string_view s) {
 
 // Control characters out of a link or its key, as StripControlChars does, in place.
 void StripControlCharsInPlace(std::string& s) {
-    if (std::any_of(s.begin(), s.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+    if (HasControlChar(s))
         s = StripControlChars(s);
 }
 
@@ -496,8 +544,8 @@ TResultParser::LinkOutcome TResultParser::FilterLink() {
         // decoding afterwards lets the target keep its query.
         // A target encoded whole ("https%3A%2F%2F...") has no slash of its own: a plain one ends it.
         const size_t colon = FindNoCase(href, "%3a", at);
-        const bool encodedWhole = colon != std::string::npos && colon == href.find_first_of(":%", at);
-        const size_t end = href.find_first_of(encodedWhole ? "&?=/" : "&?=", at);
+        const bool encodedWhole = colon != std::string::npos && colon == FindFirstOf(href, ":%", at);
+        const size_t end = FindFirstOf(href, encodedWhole ? "&?=/" : "&?=", at);
         const std::string_view piece =
             std::string_view(href).substr(at, end == std::string::npos ? std::string::npos : end - at);
         if (!UrlDecode(piece, key))
@@ -573,7 +621,11 @@ bool TResultParser::MatchesKeywords() {
 }
 
 bool TResultParser::IsDescription(const std::string& text) {
-    return CollapseSpaces(text).size() >= 2;
+    // At least two characters once runs of spaces are one: counted without the collapsed copy.
+    size_t shown = 0;
+    for (size_t i = 0; i < text.size() && shown < 2; ++i)
+        shown += text[i] != ' ' || i == 0 || text[i - 1] != ' ' ? 1 : 0;
+    return shown >= 2;
 }
 
 bool TResultParser::LinksToCurrentResult(const THTMLItem& anchor) {
