@@ -117,11 +117,14 @@ void THTMLParams::Iterator::next() {
         const unsigned char kind = TagCharClass(m_raw[i]);
         if (kind == kQuote) {
             // Inside quotes only the closing quote matters; without one the rest of the tag is quoted.
+            // Values run long (links): the closing quote is found by memchr.
             ++i;
-            while (i < n && m_raw[i] != '"')
-                ++i;
-            if (i == n)
+            const void* quote = i < n ? std::memchr(m_raw.data() + i, '"', n - i) : nullptr;
+            if (!quote) {
+                i = n;
                 break;
+            }
+            i = static_cast<size_t>(static_cast<const char*>(quote) - m_raw.data());
         } else if (kind == kSeparator) {
             break;
         }
@@ -151,15 +154,39 @@ void DecodeTextInto(std::string_view raw, std::string& out, std::string& scratch
     char* collapsed = out.data();
     size_t n = 0;
     bool references = false;
-    for (char c : raw) {
+    auto put = [&](char c) {
         if (c == '\n')
             c = ' ';
         else if (c == '&')
             references = true;
         if (c == ' ' && n > 0 && collapsed[n - 1] == ' ')
-            continue;
+            return;
         collapsed[n++] = c;
+    };
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes with no line feed, no "&" and no space next to a space (the one before them
+    // counted) are copied as they stand; any other run goes byte by byte.
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i ampersand = _mm_set1_epi8('&');
+    const __m128i space = _mm_set1_epi8(' ');
+    for (; i + 16 <= raw.size(); i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw.data() + i));
+        const unsigned special = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed), _mm_cmpeq_epi8(bytes, ampersand))));
+        const unsigned spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, space)));
+        const unsigned spaceBefore = n > 0 && collapsed[n - 1] == ' ' ? 1u : 0u;
+        if (special == 0 && (spaces & ((spaces << 1) | spaceBefore)) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(collapsed + n), bytes);
+            n += 16;
+            continue;
+        }
+        for (size_t k = i; k < i + 16; ++k)
+            put(raw[k]);
     }
+#endif
+    for (; i < raw.size(); ++i)
+        put(raw[i]);
     out.resize(n);
     if (!references)
         return;

@@ -56,20 +56,24 @@ bool HasNoCaseAt(std::string_view text, size_t at, std::string_view part) {
     return k == part.size();
 }
 
+// The character of `part` that FindNoCase looks for: its first one that is no letter or digit
+// (rarer in markup: "_" of "result__title"), else its first.
+size_t SearchedCharacter(std::string_view part) {
+    const auto isAlnum = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
+    const size_t pick =
+        static_cast<size_t>(std::find_if_not(part.begin(), part.end(), isAlnum) - part.begin());
+    return pick < part.size() ? pick : 0;
+}
+
 // Position of `part` (lower case) in `text` at or after `from`, ASCII letter case ignored, or
 // npos. Every tag is searched for the engine's result marks, so candidates are found sixteen
-// bytes at a time by one character of `part`: its first one that is no letter or digit (rarer
-// in markup: "_" of "result__title"), else its first.
-size_t FindNoCase(std::string_view text, std::string_view part, size_t from) {
+// bytes at a time by the character of `part` at `offset` (any one of its characters will do).
+size_t FindNoCase(std::string_view text, std::string_view part, size_t from, size_t offset) {
     if (part.empty())
         return from <= text.size() ? from : std::string::npos;
     if (part.size() > text.size() || from > text.size() - part.size())
         return std::string::npos;
     const size_t last = text.size() - part.size(); // the last position `part` fits at
-    const auto isAlnum = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
-    const size_t pick =
-        static_cast<size_t>(std::find_if_not(part.begin(), part.end(), isAlnum) - part.begin());
-    const size_t offset = pick < part.size() ? pick : 0; // of the searched character in `part`
     const char wanted = part[offset];
     const bool letter = wanted >= 'a' && wanted <= 'z';
     size_t i = from; // a candidate position of `part`
@@ -93,6 +97,10 @@ size_t FindNoCase(std::string_view text, std::string_view part, size_t from) {
         if (LowerAscii(text[i + offset]) == wanted && HasNoCaseAt(text, i, part))
             return i;
     return std::string::npos;
+}
+
+size_t FindNoCase(std::string_view text, std::string_view part, size_t from) {
+    return FindNoCase(text, part, from, SearchedCharacter(part));
 }
 
 // The first of `set` in `text` at or after `from`, or npos (sets are a few characters).
@@ -488,6 +496,9 @@ bool TResultParser::Prepare() {
     if (Tokenizer.Tokens.size() < 3)
         return false;
     SkipStack.clear();
+    m_markSearch.clear();
+    for (const std::string& mark : ResultMarks)
+        m_markSearch.push_back(SearchedCharacter(mark));
     ExtList.clear();
     if (FilterByExt)
         for (const std::string& word : Words(LinksExt, " ,"))
@@ -714,9 +725,14 @@ bool TResultParser::PassesExtensionFilter() const {
 bool TResultParser::CarriesResultMark(const THTMLItem& tag) const {
     if (ResultMarks.empty())
         return false;
-    return std::any_of(ResultMarks.begin(), ResultMarks.end(), [&](const std::string& mark) {
-        return !mark.empty() && FindNoCase(tag.RawText(), mark, 0) != std::string::npos;
-    });
+    for (size_t k = 0; k < ResultMarks.size(); ++k) {
+        const std::string& mark = ResultMarks[k];
+        // The character searched for was chosen in Prepare(); any character of the mark finds it.
+        const size_t offset = k < m_markSearch.size() && m_markSearch[k] < mark.size() ? m_markSearch[k] : 0;
+        if (!mark.empty() && FindNoCase(tag.RawText(), mark, 0, offset) != std::string::npos)
+            return true;
+    }
+    return false;
 }
 
 bool TResultParser::FindNext() {

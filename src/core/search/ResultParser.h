@@ -86,6 +86,7 @@ private:
     int m_hiddenDepth = 0;
     std::vector<std::string> SkipStack;
     std::vector<std::string> ExtList;
+    std::vector<size_t> m_markSearch;          // the character FindNoCase looks for in each of ResultMarks
     std::unordered_set<std::string> SeenLinks; // links already returned (lower-cased, decoded)
 };
 
