@@ -270,8 +270,9 @@ public:
     explicit TokenBytes(std::string& assembled) : m_assembled(assembled) {}
 
     bool empty() const { return m_size == 0; }
-    // `inPage` is false for bytes from elsewhere, which are always copied.
-    void append(const char* p, size_t n, bool inPage = true) {
+    // `inPage` is false for bytes from elsewhere, which are always copied. Inline for the common
+    // case, one run of the page.
+    [[gnu::always_inline]] void append(const char* p, size_t n, bool inPage = true) {
         if (n == 0)
             return;
         if (inPage && !m_copied && (m_size == 0 || m_data + m_size == p)) {
@@ -280,14 +281,7 @@ public:
             m_size += n;
             return;
         }
-        if (!m_copied || m_offset + m_size != m_assembled.size()) {
-            const std::string run(view());
-            m_offset = m_assembled.size();
-            m_assembled += run;
-            m_copied = true;
-        }
-        m_assembled.append(p, n);
-        m_size += n;
+        copy(p, n);
     }
     std::string_view view() const { return {m_copied ? m_assembled.data() + m_offset : m_data, m_size}; }
     bool copied() const { return m_copied; }
@@ -298,6 +292,18 @@ public:
     }
 
 private:
+    // Bytes that do not continue the token's run: the token goes on in the assembly buffer.
+    void copy(const char* p, size_t n) {
+        if (!m_copied || m_offset + m_size != m_assembled.size()) {
+            const std::string run(view());
+            m_offset = m_assembled.size();
+            m_assembled += run;
+            m_copied = true;
+        }
+        m_assembled.append(p, n);
+        m_size += n;
+    }
+
     std::string& m_assembled;
     const char* m_data = nullptr;
     size_t m_size = 0;
@@ -318,7 +324,7 @@ void THTMLParser::Execute() {
     Tokens.reserve(size / 24 + 1);
     TokenBytes text(m_assembled);
     TokenBytes tag(m_assembled);
-    auto pushToken = [&](TokenBytes& bytes, bool isTag) {
+    auto pushToken = [&](TokenBytes & bytes, bool isTag) __attribute__((always_inline)) {
         if (bytes.copied())
             m_assembledTokens.emplace_back(Tokens.size(), bytes.offset());
         Tokens.emplace_back(bytes.view(), isTag);
