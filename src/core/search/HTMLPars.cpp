@@ -324,7 +324,7 @@ void THTMLParser::Execute() {
     Tokens.reserve(size / 24 + 1);
     TokenBytes text(m_assembled);
     TokenBytes tag(m_assembled);
-    auto pushToken = [&](TokenBytes & bytes, bool isTag) __attribute__((always_inline)) {
+    auto pushToken = [&](TokenBytes& bytes, bool isTag) {
         if (bytes.copied())
             m_assembledTokens.emplace_back(Tokens.size(), bytes.offset());
         Tokens.emplace_back(bytes.view(), isTag);
