@@ -172,6 +172,12 @@ TEST(HTMLTokenizer, DecodesText) {
         {"&#129;", "\xC2\x81"},                       // unassigned in Windows-1252: the C1 code itself
         {"&yuml;&quot;", "\xC3\xBF\""},
         {"&copy", "&copy"}, // no terminator, no reference
+        // Long runs are read sixteen bytes at a time: what changes may sit on either side of a step.
+        {"0123456789abcde  f", "0123456789abcde f"},
+        {"0123456789abcdef  0123456789abcdef\n\nx", "0123456789abcdef 0123456789abcdef x"},
+        {"0123456789abcd&amp;0123456789abcdef&#65;", "0123456789abcd&0123456789abcdefA"},
+        {"a                                        b", "a b"},
+        {"0123456789abcdef0123456789abcdef", "0123456789abcdef0123456789abcdef"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DecodeHTMLText(c.raw), c.text) << c.raw;

@@ -117,6 +117,9 @@ TEST(ResultParser, CompletesAndUnwrapsLinks) {
         {"/url?q=https://www.youtube.com/watch%3Fv%3D3yr&amp;sa=U", "https://www.google.com/",
          "https://www.youtube.com/watch?v=3yr"},
         {"/go?to=ftp.example.org/pub&x", "http://www.engine.com/", "ftp://ftp.example.org/pub"},
+        // Schemes are found in any letter case, plain or base64-encoded behind a short marker.
+        {"/r?u=HTTP://Target.org/P&x=1", "http://www.engine.com/", "HTTP://Target.org/P"},
+        {"/ck?u=a1SFRUUFM6Ly9zaXRlLmV4YW1wbGUvVXA&x=1", "http://www.engine.com/", "HTTPS://site.example/Up"},
         // The link keeps its letter case and escapes; character references stand for their characters.
         {"https://Example.com/A%2Fb?Q=1&amp;R=Two+Words", "http://www.engine.com/",
          "https://Example.com/A%2Fb?Q=1&R=Two+Words"},
@@ -477,6 +480,13 @@ TEST(ResultParser, DescriptionsHoldOnlyTextThePageShows) {
          "href=\"http://b.org/\">B</a>\n<a href=\"http://b.org/\">About b.</a></div>",
          unmarked,
          {{"http://a.org/x", "A", "About a."}, {"http://b.org/", "B", "About b."}}},
+        // The hiding style is read with blanks and letter case aside, and only as one property.
+        {"<p><a href=\"http://a.org/\">A</a><span STYLE=\"Display :\n NONE\">a.org</span>About a.</p>",
+         unmarked,
+         {{"http://a.org/", "A", "About a."}}},
+        {"<p><a href=\"http://a.org/\">A</a><span title=\"display\" data-x=\":none\">About</span> a.</p>",
+         unmarked,
+         {{"http://a.org/", "A", "About a."}}},
         // Hidden elements that hold no text hide nothing after them.
         {"<p><a href=\"http://a.org/\">A</a><img style=\"display:none\" src=x><br "
          "style=\"display:none\"/>About a.</p>",
@@ -486,6 +496,30 @@ TEST(ResultParser, DescriptionsHoldOnlyTextThePageShows) {
     for (const auto& c : cases)
         EXPECT_EQ(Parse(std::string("<html><body>") + c.page + "</body></html>", c.settings), c.expected)
             << c.page;
+}
+
+// A mark is found anywhere in a tag, in any letter case, and only whole.
+TEST(ResultParser, ResultMarksAreFoundAnywhereInTheTag) {
+    Settings s;
+    s.resultMarks = {"result__title", "algo"};
+    const struct {
+        const char* tag;
+        bool marked;
+    } cases[] = {
+        {"div class=result__title", true},
+        {"div class=\"RESULT__Title\"", true},
+        {"div data-a=\"0123456789\" data-b=\"0123456789\" class=\"x result__title\"", true}, // at the end
+        {"div data-a=\"01234\" class=\"result__title 0123456789abcdef\"", true},             // across a step
+        {"div class=\"Algo x\"", true},
+        {"div class=\"result__ title result_title\"", false},
+        {"div class=\"alg o\"", false},
+        {"div", false},
+    };
+    for (const auto& c : cases) {
+        const std::string page = std::string("<html><body><") + c.tag +
+                                 "><a href=\"http://a.org/\">A</a></div><p>About a.</p></body></html>";
+        EXPECT_EQ(Parse(page, s).size(), c.marked ? 1u : 0u) << c.tag;
+    }
 }
 
 TEST(ResultParser, TextOfControlCharactersAloneIsNoResult) {

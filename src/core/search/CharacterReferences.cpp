@@ -91,6 +91,9 @@ int NamedReferenceCode(std::string_view ref) {
     if (ref.size() < 3 || ref.front() != '&' || ref.back() != ';')
         return -1;
     const std::string_view name = ref.substr(1, ref.size() - 2);
+    // Links are full of "&amp;": it is known without the search.
+    if (name == "amp")
+        return '&';
     const auto* end = std::end(kNamed);
     const auto* at =
         std::lower_bound(std::begin(kNamed), end, name,

@@ -42,18 +42,29 @@ unsigned char TagCharClass(char c) {
 }
 
 // Decodes the character references of `in` into `out`. A reference runs from "&" up to and
-// including the first ";" or space; a later "&" restarts it.
+// including the first ";" or space; a later "&" restarts it. The text between is copied in runs.
 void DecodeReferences(std::string_view in, std::string& out) {
     out.clear();
     out.reserve(in.size());
     size_t refStart = std::string::npos; // position of the open reference's "&" in `out`
-    for (char c : in) {
+    size_t i = 0;
+    while (i < in.size()) {
+        // Outside a reference only "&" matters; inside one its terminators do too.
+        size_t end = i;
+        if (refStart == std::string::npos) {
+            const void* amp = std::memchr(in.data() + i, '&', in.size() - i);
+            end = amp ? static_cast<size_t>(static_cast<const char*>(amp) - in.data()) : in.size();
+        } else {
+            while (end < in.size() && in[end] != '&' && in[end] != ';' && in[end] != ' ')
+                ++end;
+        }
+        out.append(in, i, end - i);
+        if (end == in.size())
+            break;
+        const char c = in[end];
+        i = end + 1;
         if (c == '&') {
             refStart = out.size();
-            out.push_back(c);
-            continue;
-        }
-        if (refStart == std::string::npos || (c != ';' && c != ' ')) {
             out.push_back(c);
             continue;
         }
@@ -79,15 +90,6 @@ void DecodeReferences(std::string_view in, std::string& out) {
 }
 
 } // namespace
-
-bool EqualsUpperAscii(std::string_view text, std::string_view upper) {
-    if (text.size() != upper.size())
-        return false;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (UpperAscii(text[i]) != upper[i])
-            return false;
-    return true;
-}
 
 THTMLParam SplitHTMLParam(std::string_view rawText) {
     THTMLParam param;
@@ -115,27 +117,20 @@ void THTMLParams::Iterator::next() {
         const unsigned char kind = TagCharClass(m_raw[i]);
         if (kind == kQuote) {
             // Inside quotes only the closing quote matters; without one the rest of the tag is quoted.
+            // Values run long (links): the closing quote is found by memchr.
             ++i;
-            while (i < n && m_raw[i] != '"')
-                ++i;
-            if (i == n)
+            const void* quote = i < n ? std::memchr(m_raw.data() + i, '"', n - i) : nullptr;
+            if (!quote) {
+                i = n;
                 break;
+            }
+            i = static_cast<size_t>(static_cast<const char*>(quote) - m_raw.data());
         } else if (kind == kSeparator) {
             break;
         }
     }
     m_param = SplitHTMLParam(m_raw.substr(m_start, i - m_start));
     m_pos = i;
-}
-
-THTMLItem::THTMLItem(std::string_view raw, bool isTag)
-    : m_data(raw.data()), m_size(static_cast<uint32_t>(raw.size())), m_nameSize(0), m_isTag(isTag) {
-    if (!isTag)
-        return;
-    size_t i = 0;
-    while (i < raw.size() && TagCharClass(raw[i]) != kSeparator)
-        ++i;
-    m_nameSize = static_cast<uint32_t>(i);
 }
 
 std::string THTMLItem::UpperName() const {
@@ -159,15 +154,39 @@ void DecodeTextInto(std::string_view raw, std::string& out, std::string& scratch
     char* collapsed = out.data();
     size_t n = 0;
     bool references = false;
-    for (char c : raw) {
+    auto put = [&](char c) {
         if (c == '\n')
             c = ' ';
         else if (c == '&')
             references = true;
         if (c == ' ' && n > 0 && collapsed[n - 1] == ' ')
-            continue;
+            return;
         collapsed[n++] = c;
+    };
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes with no line feed, no "&" and no space next to a space (the one before them
+    // counted) are copied as they stand; any other run goes byte by byte.
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i ampersand = _mm_set1_epi8('&');
+    const __m128i space = _mm_set1_epi8(' ');
+    for (; i + 16 <= raw.size(); i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw.data() + i));
+        const unsigned special = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed), _mm_cmpeq_epi8(bytes, ampersand))));
+        const unsigned spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, space)));
+        const unsigned spaceBefore = n > 0 && collapsed[n - 1] == ' ' ? 1u : 0u;
+        if (special == 0 && (spaces & ((spaces << 1) | spaceBefore)) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(collapsed + n), bytes);
+            n += 16;
+            continue;
+        }
+        for (size_t k = i; k < i + 16; ++k)
+            put(raw[k]);
     }
+#endif
+    for (; i < raw.size(); ++i)
+        put(raw[i]);
     out.resize(n);
     if (!references)
         return;
@@ -184,11 +203,16 @@ std::string DecodeHTMLText(std::string_view raw) {
 }
 
 std::string DecodeHTMLReferences(std::string_view text) {
-    if (text.find('&') == std::string_view::npos)
-        return std::string(text);
     std::string decoded;
-    DecodeReferences(text, decoded);
+    DecodeHTMLReferences(text, decoded);
     return decoded;
+}
+
+void DecodeHTMLReferences(std::string_view text, std::string& out) {
+    if (text.find('&') == std::string_view::npos)
+        out.assign(text);
+    else
+        DecodeReferences(text, out);
 }
 
 const std::string& THTMLParser::DecodedText(const THTMLItem& text) {
@@ -246,8 +270,9 @@ public:
     explicit TokenBytes(std::string& assembled) : m_assembled(assembled) {}
 
     bool empty() const { return m_size == 0; }
-    // `inPage` is false for bytes from elsewhere, which are always copied.
-    void append(const char* p, size_t n, bool inPage = true) {
+    // `inPage` is false for bytes from elsewhere, which are always copied. Inline for the common
+    // case, one run of the page.
+    [[gnu::always_inline]] void append(const char* p, size_t n, bool inPage = true) {
         if (n == 0)
             return;
         if (inPage && !m_copied && (m_size == 0 || m_data + m_size == p)) {
@@ -256,14 +281,7 @@ public:
             m_size += n;
             return;
         }
-        if (!m_copied || m_offset + m_size != m_assembled.size()) {
-            const std::string run(view());
-            m_offset = m_assembled.size();
-            m_assembled += run;
-            m_copied = true;
-        }
-        m_assembled.append(p, n);
-        m_size += n;
+        copy(p, n);
     }
     std::string_view view() const { return {m_copied ? m_assembled.data() + m_offset : m_data, m_size}; }
     bool copied() const { return m_copied; }
@@ -274,6 +292,18 @@ public:
     }
 
 private:
+    // Bytes that do not continue the token's run: the token goes on in the assembly buffer.
+    void copy(const char* p, size_t n) {
+        if (!m_copied || m_offset + m_size != m_assembled.size()) {
+            const std::string run(view());
+            m_offset = m_assembled.size();
+            m_assembled += run;
+            m_copied = true;
+        }
+        m_assembled.append(p, n);
+        m_size += n;
+    }
+
     std::string& m_assembled;
     const char* m_data = nullptr;
     size_t m_size = 0;

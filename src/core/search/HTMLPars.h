@@ -12,8 +12,18 @@
 #include <utility>
 #include <vector>
 
-// Does `text` equal `upper` (given in upper case) with ASCII letter case ignored?
-bool EqualsUpperAscii(std::string_view text, std::string_view upper);
+// Does `text` equal `upper` (given in upper case) with ASCII letter case ignored? Inline: every
+// tag name the parser looks at is compared this way.
+inline bool EqualsUpperAscii(std::string_view text, std::string_view upper) {
+    if (text.size() != upper.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != upper[i])
+            return false;
+    }
+    return true;
+}
 
 // One attribute of a tag: NAME=value as split from the tag's text. The views point into the page.
 struct THTMLParam {
@@ -69,7 +79,19 @@ private:
 // A token: either a tag or a run of text (told by IsTag()), a view into the page.
 class THTMLItem {
 public:
-    THTMLItem(std::string_view raw, bool isTag);
+    // Inline: the tokenizer makes one per token.
+    THTMLItem(std::string_view raw, bool isTag)
+        : m_data(raw.data()), m_size(static_cast<uint32_t>(raw.size())), m_nameSize(0), m_isTag(isTag) {
+        if (!isTag)
+            return;
+        // A tag's name ends where its attributes begin, at a space, tab, line feed, carriage
+        // return or form feed.
+        size_t i = 0;
+        while (i < raw.size() && raw[i] != ' ' && raw[i] != '\t' && raw[i] != '\n' && raw[i] != '\r' &&
+               raw[i] != '\f')
+            ++i;
+        m_nameSize = static_cast<uint32_t>(i);
+    }
 
     bool IsTag() const { return m_isTag; }
     // As in the page: for a tag everything between "<" and ">", for text the run itself.
@@ -121,3 +143,5 @@ private:
 std::string DecodeHTMLText(std::string_view raw);
 // Decodes only the character references (as in an attribute value such as a link).
 std::string DecodeHTMLReferences(std::string_view text);
+// The same into `out`, whose memory is reused (`out` must not view `text`).
+void DecodeHTMLReferences(std::string_view text, std::string& out);

@@ -4,6 +4,9 @@
 
 #include <string_view>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/shell/HexDigit.h"
 #include "core/shell/SafeText.h"
@@ -15,35 +18,126 @@ namespace {
 // space. Text tokens arrive with their character references decoded, so none are decoded again.
 // `breakBefore` is set when a block element stood between this run and the text before it;
 // inline markup (bold, emphasis, spans) joins its text without adding a space.
-void AppendShownText(std::string& out, const std::string& text, bool breakBefore) {
+void AppendShownText(std::string& out, std::string_view text, bool breakBefore) {
     if (breakBefore && !out.empty() && out.back() != ' ')
         out.push_back(' ');
-    for (size_t i = 0; i < text.size(); ++i) {
+    // The length of the white space (one character, or a no-break space's two bytes) at `i`, or 0.
+    auto spaceAt = [&text](size_t i) -> size_t {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        const bool nbsp = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xA0;
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || nbsp) {
-            i += nbsp ? 1 : 0;
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f')
+            return 1;
+        return c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xA0 ? 2 : 0;
+    };
+    size_t i = 0;
+    while (i < text.size()) {
+        if (const size_t space = spaceAt(i)) {
             if (!out.empty() && out.back() != ' ')
                 out.push_back(' ');
+            i += space;
             continue;
         }
-        out.push_back(static_cast<char>(c));
+        size_t end = i + 1;
+        while (end < text.size() && spaceAt(end) == 0)
+            ++end;
+        out.append(text, i, end - i);
+        i = end;
     }
+}
+
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Does `text` at `at` start with `part` (lower case), ASCII letter case ignored?
+bool HasNoCaseAt(std::string_view text, size_t at, std::string_view part) {
+    size_t k = 0;
+    while (k < part.size() && LowerAscii(text[at + k]) == part[k])
+        ++k;
+    return k == part.size();
+}
+
+// The character of `part` that FindNoCase looks for: its first one that is no letter or digit
+// (rarer in markup: "_" of "result__title"), else its first.
+size_t SearchedCharacter(std::string_view part) {
+    const auto isAlnum = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
+    const size_t pick =
+        static_cast<size_t>(std::find_if_not(part.begin(), part.end(), isAlnum) - part.begin());
+    return pick < part.size() ? pick : 0;
+}
+
+// Position of `part` (lower case) in `text` at or after `from`, ASCII letter case ignored, or
+// npos. Every tag is searched for the engine's result marks, so candidates are found sixteen
+// bytes at a time by the character of `part` at `offset` (any one of its characters will do).
+size_t FindNoCase(std::string_view text, std::string_view part, size_t from, size_t offset) {
+    if (part.empty())
+        return from <= text.size() ? from : std::string::npos;
+    if (part.size() > text.size() || from > text.size() - part.size())
+        return std::string::npos;
+    const size_t last = text.size() - part.size(); // the last position `part` fits at
+    const char wanted = part[offset];
+    const bool letter = wanted >= 'a' && wanted <= 'z';
+    size_t i = from; // a candidate position of `part`
+#if defined(__SSE2__)
+    // With 0x20 set, an upper-case letter reads as its lower case; other bytes that then equal
+    // `wanted` are ruled out when the candidate is checked.
+    const __m128i wantedBytes = _mm_set1_epi8(wanted);
+    const __m128i fold = _mm_set1_epi8(letter ? 0x20 : 0);
+    for (; i + 16 <= last + 1; i += 16) {
+        const __m128i bytes =
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i + offset)), fold);
+        for (unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wantedBytes)));
+             hits; hits &= hits - 1) {
+            const size_t at = i + static_cast<size_t>(__builtin_ctz(hits));
+            if (HasNoCaseAt(text, at, part))
+                return at;
+        }
+    }
+#endif
+    for (; i <= last; ++i)
+        if (LowerAscii(text[i + offset]) == wanted && HasNoCaseAt(text, i, part))
+            return i;
+    return std::string::npos;
+}
+
+size_t FindNoCase(std::string_view text, std::string_view part, size_t from) {
+    return FindNoCase(text, part, from, SearchedCharacter(part));
+}
+
+// The first of `set` in `text` at or after `from`, or npos (sets are a few characters).
+size_t FindFirstOf(std::string_view text, std::string_view set, size_t from) {
+    for (size_t i = from; i < text.size(); ++i)
+        for (char c : set)
+            if (text[i] == c)
+                return i;
+    return std::string::npos;
 }
 
 // Elements that sit inside a line of text; any other element breaks it.
 bool IsInlineElement(std::string_view name) {
     if (!name.empty() && name[0] == '/')
         name.remove_prefix(1);
-    if (name.size() > 6)
+    // Grouped by length: every tag of the page is looked up here.
+    switch (name.size()) {
+    case 1:
+        return EqualsUpperAscii(name, "A") || EqualsUpperAscii(name, "B") || EqualsUpperAscii(name, "I") ||
+               EqualsUpperAscii(name, "U");
+    case 2:
+        return EqualsUpperAscii(name, "EM");
+    case 3:
+        return EqualsUpperAscii(name, "BDI") || EqualsUpperAscii(name, "SUB") ||
+               EqualsUpperAscii(name, "SUP") || EqualsUpperAscii(name, "WBR") || name == "!--";
+    case 4:
+        return EqualsUpperAscii(name, "ABBR") || EqualsUpperAscii(name, "CITE") ||
+               EqualsUpperAscii(name, "CODE") || EqualsUpperAscii(name, "FONT") ||
+               EqualsUpperAscii(name, "MARK") || EqualsUpperAscii(name, "SPAN") ||
+               EqualsUpperAscii(name, "TIME");
+    case 5:
+        return EqualsUpperAscii(name, "SMALL");
+    case 6:
+        return EqualsUpperAscii(name, "STRONG");
+    default:
         return false;
-    static const std::string_view kInline[] = {"A",    "ABBR", "B",    "BDI",   "CITE", "CODE",   "EM",
-                                               "FONT", "I",    "MARK", "SMALL", "SPAN", "STRONG", "SUB",
-                                               "SUP",  "TIME", "U",    "WBR",   "!--"};
-    for (std::string_view inlineName : kInline)
-        if (EqualsUpperAscii(name, inlineName))
-            return true;
-    return false;
+    }
 }
 
 // A heading, or an element whose class names it a title: inside a result's anchor it holds the
@@ -53,8 +147,51 @@ bool IsTitleElement(const THTMLItem& tag) {
     if (name.size() == 2 && (name[0] == 'H' || name[0] == 'h') && name[1] >= '1' && name[1] <= '6')
         return true;
     for (const THTMLParam& param : tag.Params())
-        if (param.NameIs("CLASS") &&
-            ToLowerAscii(std::string(param.Value)).find("title") != std::string::npos)
+        if (param.NameIs("CLASS") && FindNoCase(param.Value, "title", 0) != std::string::npos)
+            return true;
+    return false;
+}
+
+bool IsStyleBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Does `text` up to `end` end with `word` (lower case), blanks passed over, letter case ignored?
+bool EndsWithIgnoringBlanks(std::string_view text, size_t end, std::string_view word) {
+    size_t k = word.size();
+    while (k > 0) {
+        while (end > 0 && IsStyleBlank(text[end - 1]))
+            --end;
+        if (end == 0 || LowerAscii(text[end - 1]) != word[k - 1])
+            return false;
+        --end;
+        --k;
+    }
+    return true;
+}
+
+// Does `text` from `from` start with `word` (lower case), blanks passed over, letter case ignored?
+bool StartsWithIgnoringBlanks(std::string_view text, size_t from, std::string_view word) {
+    for (char wanted : word) {
+        while (from < text.size() && IsStyleBlank(text[from]))
+            ++from;
+        if (from == text.size() || LowerAscii(text[from]) != wanted)
+            return false;
+        ++from;
+    }
+    return true;
+}
+
+// Does a tag's text hold "display:none" or "visibility:hidden" once its blanks are removed and its
+// letters lower-cased? Looked for around each colon, so that no lower-cased copy of the tag is made.
+bool SetsHiddenStyle(std::string_view raw) {
+    if (raw.size() < std::string_view("display:none").size())
+        return false;
+    for (size_t colon = raw.find(':'); colon != std::string_view::npos; colon = raw.find(':', colon + 1))
+        if ((EndsWithIgnoringBlanks(raw, colon, "display") &&
+             StartsWithIgnoringBlanks(raw, colon + 1, "none")) ||
+            (EndsWithIgnoringBlanks(raw, colon, "visibility") &&
+             StartsWithIgnoringBlanks(raw, colon + 1, "hidden")))
             return true;
     return false;
 }
@@ -65,18 +202,12 @@ bool HidesItsText(const THTMLItem& tag) {
     const std::string_view name = tag.Name();
     if (name.empty() || name[0] == '/' || name[0] == '!' || tag.RawText().ends_with("/>"))
         return false;
+    if (!SetsHiddenStyle(tag.RawText()))
+        return false;
     static const std::string_view kVoid[] = {"AREA",  "BASE", "BR",   "COL",    "EMBED", "HR", "IMG",
                                              "INPUT", "LINK", "META", "SOURCE", "TRACK", "WBR"};
-    for (std::string_view voidName : kVoid)
-        if (EqualsUpperAscii(name, voidName))
-            return false;
-    std::string raw;
-    for (char c : tag.RawText())
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
-            raw.push_back(c);
-    raw = ToLowerAscii(raw);
-    return raw.find("display:none") != std::string::npos ||
-           raw.find("visibility:hidden") != std::string::npos;
+    return std::none_of(std::begin(kVoid), std::end(kVoid),
+                        [name](std::string_view voidName) { return EqualsUpperAscii(name, voidName); });
 }
 
 constexpr std::string_view kAddressStep = "\xE2\x80\xBA"; // "›" between the steps of a shown path
@@ -89,14 +220,18 @@ std::string_view TrimSpaces(std::string_view text) {
     return text;
 }
 
-// "en.wikipedia.org": lower-case letters, digits and hyphens around at least one inner dot.
-bool IsHostName(std::string_view text) {
+// "en.wikipedia.org": lower-case letters (or letters of either case when `anyCase`), digits and
+// hyphens around at least one inner dot.
+bool IsHostName(std::string_view text, bool anyCase = false) {
     const size_t dot = text.find('.');
     if (dot == std::string_view::npos || dot == 0 || dot + 1 == text.size())
         return false;
-    for (char c : text)
+    for (char c : text) {
+        if (anyCase)
+            c = LowerAscii(c);
         if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-'))
             return false;
+    }
     return true;
 }
 
@@ -107,7 +242,8 @@ bool IsAddressSteps(std::string_view text) {
 
 // Raw page text that shows something (not only white space).
 bool HasVisibleText(std::string_view raw) {
-    return raw.find_first_not_of(" \t\r\n\f") != std::string_view::npos;
+    return std::any_of(raw.begin(), raw.end(),
+                       [](char c) { return c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\f'; });
 }
 
 // A display address shown inside a result's anchor beside its title ("en.wikipedia.org › wiki",
@@ -133,7 +269,7 @@ bool IsShownAddress(std::string_view text) {
         return true;
     if (text.find(' ') != std::string_view::npos)
         return false;
-    return IsHostName(ToLowerAscii(std::string(text.substr(0, text.find('/')))));
+    return IsHostName(text.substr(0, text.find('/')), true);
 }
 
 std::string CollapseSpaces(const std::string& s) {
@@ -145,13 +281,44 @@ std::string CollapseSpaces(const std::string& s) {
     return out;
 }
 
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+// Every link is lower-cased and checked for control characters whole: both go sixteen bytes at
+// a time.
+void LowerInPlace(std::string& s) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i beforeA = _mm_set1_epi8('A' - 1);
+    const __m128i afterZ = _mm_set1_epi8('Z' + 1);
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    for (; i + 16 <= s.size(); i += 16) {
+        __m128i* at = reinterpret_cast<__m128i*>(s.data() + i);
+        const __m128i bytes = _mm_loadu_si128(at);
+        // Signed compares: bytes from 0x80 up read as negative and are no letters either way.
+        const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(bytes, beforeA), _mm_cmplt_epi8(bytes, afterZ));
+        _mm_storeu_si128(at, _mm_or_si128(bytes, _mm_and_si128(upper, caseBit)));
+    }
+#endif
+    for (; i < s.size(); ++i)
+        s[i] = LowerAscii(s[i]);
 }
 
-void LowerInPlace(std::string& s) {
-    for (char& c : s)
-        c = LowerAscii(c);
+// A C0 control character or DEL.
+bool HasControlChar(std::string_view s) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i del = _mm_set1_epi8(0x7F);
+    for (; i + 16 <= s.size(); i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+        // max(byte, ' ') == byte exactly for the bytes from ' ' up, compared unsigned.
+        const __m128i printable = _mm_cmpeq_epi8(_mm_max_epu8(bytes, space), bytes);
+        if (_mm_movemask_epi8(printable) != 0xFFFF || _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, del)) != 0)
+            return true;
+    }
+#endif
+    for (; i < s.size(); ++i)
+        if (static_cast<unsigned char>(s[i]) < 0x20 || s[i] == 0x7F)
+            return true;
+    return false;
 }
 
 // "http://" alone, blanks around it ignored, letter case ignored.
@@ -160,48 +327,41 @@ bool IsBareHttp(std::string_view s) {
         s.remove_prefix(1);
     while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
         s.remove_suffix(1);
-    if (s.size() != 7)
-        return false;
-    std::string lower(s);
-    LowerInPlace(lower);
-    return lower == "http://";
+    return EqualsUpperAscii(s, "HTTP://");
 }
 
-// Position of `part` in `text` at or after `from`, ASCII letter case ignored, or npos.
-size_t FindNoCase(std::string_view text, std::string_view part, size_t from) {
-    if (part.size() > text.size())
-        return std::string::npos;
-    const char first = part.empty() ? '\0' : part[0];
-    const char firstUpper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
-    for (size_t i = from; i + part.size() <= text.size(); ++i) {
-        if (!part.empty() && text[i] != first && text[i] != firstUpper)
-            continue;
-        size_t k = 0;
-        while (k < part.size() && LowerAscii(text[i + k]) == part[k])
-            ++k;
-        if (k == part.size())
-            return i;
-    }
-    return std::string::npos;
+// Control characters out of a link or its key, as StripControlChars does, in place.
+void StripControlCharsInPlace(std::string& s) {
+    if (HasControlChar(s))
+        s = StripControlChars(s);
 }
 
 bool Contains(const std::string& text, const std::string& part) {
     return !part.empty() && text.find(part) != std::string::npos;
 }
 
+// The value of each base64 or base64url character, -1 for the others: every link is scanned
+// for encoded runs.
+struct Base64Values {
+    signed char of[256] = {};
+    constexpr Base64Values() {
+        for (int c = 0; c < 256; ++c)
+            of[c] = -1;
+        for (int c = 'A'; c <= 'Z'; ++c)
+            of[c] = static_cast<signed char>(c - 'A');
+        for (int c = 'a'; c <= 'z'; ++c)
+            of[c] = static_cast<signed char>(c - 'a' + 26);
+        for (int c = '0'; c <= '9'; ++c)
+            of[c] = static_cast<signed char>(c - '0' + 52);
+        of['-'] = of['+'] = 62;
+        of['_'] = 63;
+    }
+};
+constexpr Base64Values kBase64Values;
+
 // A base64 or base64url character's value, or -1.
 int Base64Value(char c) {
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '-' || c == '+')
-        return 62;
-    if (c == '_')
-        return 63;
-    return -1;
+    return kBase64Values.of[static_cast<unsigned char>(c)];
 }
 
 std::string DecodeBase64(std::string_view text) {
@@ -220,7 +380,21 @@ std::string DecodeBase64(std::string_view text) {
 }
 
 bool StartsWithWebScheme(std::string_view text) {
-    return FindNoCase(text, "http://", 0) == 0 || FindNoCase(text, "https://", 0) == 0;
+    return (text.size() >= 7 && HasNoCaseAt(text, 0, "http://")) ||
+           (text.size() >= 8 && HasNoCaseAt(text, 0, "https://"));
+}
+
+// Do the first four base64 characters of `encoded` decode to "htt", letter case ignored? Most
+// runs of a link are ruled out by them before anything is decoded.
+bool MayEncodeWebScheme(std::string_view encoded) {
+    if (encoded.size() < 4)
+        return false;
+    unsigned bits = 0;
+    for (size_t k = 0; k < 4; ++k)
+        bits = (bits << 6) | static_cast<unsigned>(Base64Value(encoded[k]));
+    return LowerAscii(static_cast<char>(bits >> 16)) == 'h' &&
+           LowerAscii(static_cast<char>((bits >> 8) & 0xFF)) == 't' &&
+           LowerAscii(static_cast<char>(bits & 0xFF)) == 't';
 }
 
 // A click-through address that carries its target base64-encoded in a parameter or path segment,
@@ -236,7 +410,7 @@ std::string Base64Target(std::string_view href) {
             for (size_t marker = 0; marker <= 2; ++marker) {
                 const std::string_view encoded = href.substr(i + marker, j - i - marker);
                 // The first 12 characters decode to the scheme: most runs are ruled out by them.
-                if (!StartsWithWebScheme(DecodeBase64(encoded.substr(0, 12))))
+                if (!MayEncodeWebScheme(encoded) || !StartsWithWebScheme(DecodeBase64(encoded.substr(0, 12))))
                     continue;
                 std::string target = DecodeBase64(encoded);
                 bool printable = StartsWithWebScheme(target);
@@ -253,13 +427,16 @@ std::string Base64Target(std::string_view href) {
 // "+" as a space, "%%" as "%", "%XX" as its byte; any other "%" is an error.
 bool UrlDecode(std::string_view in, std::string& out) {
     out.clear();
-    out.reserve(in.size());
     for (size_t i = 0; i < in.size(); ++i) {
-        const char c = in[i];
-        if (c == '+') {
+        size_t special = i;
+        while (special < in.size() && in[special] != '+' && in[special] != '%')
+            ++special;
+        out.append(in, i, special - i);
+        i = special;
+        if (i == in.size())
+            break;
+        if (in[i] == '+') {
             out.push_back(' ');
-        } else if (c != '%') {
-            out.push_back(c);
         } else if (i + 1 < in.size() && in[i + 1] == '%') {
             out.push_back('%');
             ++i;
@@ -319,6 +496,9 @@ bool TResultParser::Prepare() {
     if (Tokenizer.Tokens.size() < 3)
         return false;
     SkipStack.clear();
+    m_markSearch.clear();
+    for (const std::string& mark : ResultMarks)
+        m_markSearch.push_back(SearchedCharacter(mark));
     ExtList.clear();
     if (FilterByExt)
         for (const std::string& word : Words(LinksExt, " ,"))
@@ -329,26 +509,43 @@ bool TResultParser::Prepare() {
     return true;
 }
 
+void TResultParser::RefreshDomain() {
+    if (m_domainOf == BaseURL)
+        return;
+    m_domainOf = BaseURL;
+    m_lowerBaseURL = ToLowerAscii(BaseURL);
+    // The engine's own pages: its domain, also without the top-level part ("bing" of bing.com).
+    m_domain = m_lowerBaseURL;
+    ReplaceAll(m_domain, "https://", "");
+    ReplaceAll(m_domain, "http://", "");
+    ReplaceAll(m_domain, "www.", "");
+    m_bareDomain = m_domain;
+    ReplaceAll(m_bareDomain, ExtensionOf(m_domain), "");
+}
+
 TResultParser::LinkOutcome TResultParser::FilterLink() {
     // Character references in the attribute ("&amp;") stand for their characters.
-    const std::string href = DecodeHTMLReferences(Link);
+    DecodeHTMLReferences(Link, m_href);
+    const std::string& href = m_href;
     Link.clear();
     m_linkKey.clear();
     if (href.size() < 4 || IsBareHttp(href))
         return LinkOutcome::Dropped;
+    RefreshDomain();
 
     // The link as returned keeps its letter case and escapes; `key` is its lower-cased,
-    // decoded form that every test below is made on.
-    std::string link;
-    std::string key;
-    std::string decoded;
+    // decoded form that every test below is made on. Both are buffers kept from anchor to anchor.
+    std::string& link = m_candidateLink;
+    std::string& key = m_candidateKey;
     bool embedded = false;
     if (std::string target = Base64Target(href); !target.empty()) {
         link = target;
-        key = ToLowerAscii(std::move(target));
+        key = target;
+        LowerInPlace(key);
         embedded = true;
     }
-    for (const char* scheme : {"http", "ftp", "https"}) {
+    // "https" is found as "http".
+    for (const char* scheme : {"http", "ftp"}) {
         if (embedded)
             break;
         const size_t at = FindNoCase(href, scheme, 1);
@@ -358,37 +555,35 @@ TResultParser::LinkOutcome TResultParser::FilterLink() {
         // decoding afterwards lets the target keep its query.
         // A target encoded whole ("https%3A%2F%2F...") has no slash of its own: a plain one ends it.
         const size_t colon = FindNoCase(href, "%3a", at);
-        const bool encodedWhole = colon != std::string::npos && colon == href.find_first_of(":%", at);
-        const size_t end = href.find_first_of(encodedWhole ? "&?=/" : "&?=", at);
+        const bool encodedWhole = colon != std::string::npos && colon == FindFirstOf(href, ":%", at);
+        const size_t end = FindFirstOf(href, encodedWhole ? "&?=/" : "&?=", at);
         const std::string_view piece =
             std::string_view(href).substr(at, end == std::string::npos ? std::string::npos : end - at);
-        if (!UrlDecode(piece, decoded))
+        if (!UrlDecode(piece, key))
             return LinkOutcome::Malformed;
-        link = decoded;
-        key = std::move(decoded);
+        link = key;
         LowerInPlace(key);
-        if (key.compare(0, 4, "ftp.") == 0 && key.find("ftp://") == std::string::npos) {
-            link = "ftp://" + link;
-            key = "ftp://" + key;
+        if (key.starts_with("ftp.") && key.find("ftp://") == std::string::npos) {
+            link.insert(0, "ftp://");
+            key.insert(0, "ftp://");
         }
         embedded = true;
-        break;
     }
     if (!embedded) {
-        if (!UrlDecode(href, decoded))
+        if (!UrlDecode(href, key))
             return LinkOutcome::Malformed;
-        key = std::move(decoded);
         LowerInPlace(key);
         if (key.find("http") != std::string::npos || key.find("ftp") != std::string::npos) {
             link = href;
         } else {
-            link = BaseURL + href;
-            key = ToLowerAscii(BaseURL) + key;
+            link = BaseURL;
+            link += href;
+            key.insert(0, m_lowerBaseURL);
         }
     }
     // A link cannot keep a control character: a session file would cut it at a NUL.
-    link = StripControlChars(link);
-    key = StripControlChars(key);
+    StripControlCharsInPlace(link);
+    StripControlCharsInPlace(key);
     ReplaceAll(link, " ", "%20");
     ReplaceAll(key, " ", "%20");
     // Whatever the wrapping, only web and FTP addresses become results: a "javascript:" or
@@ -411,22 +606,11 @@ TResultParser::LinkOutcome TResultParser::FilterLink() {
     } else if (SearchOnServer) {
         if (Contains(key, ScriptBase))
             return LinkOutcome::Dropped;
-    } else {
-        // The engine's own pages: its domain, also without the top-level part ("bing" of bing.com).
-        if (m_domainOf != BaseURL) {
-            m_domainOf = BaseURL;
-            m_domain = ToLowerAscii(BaseURL);
-            ReplaceAll(m_domain, "https://", "");
-            ReplaceAll(m_domain, "http://", "");
-            ReplaceAll(m_domain, "www.", "");
-            m_bareDomain = m_domain;
-            ReplaceAll(m_bareDomain, ExtensionOf(m_domain), "");
-        }
-        if (Contains(key, m_domain) || Contains(key, m_bareDomain))
-            return LinkOutcome::Dropped;
+    } else if (Contains(key, m_domain) || Contains(key, m_bareDomain)) {
+        return LinkOutcome::Dropped;
     }
-    Link = std::move(link);
-    m_linkKey = std::move(key);
+    Link.swap(link);
+    m_linkKey.swap(key);
     return LinkOutcome::Accepted;
 }
 
@@ -448,7 +632,11 @@ bool TResultParser::MatchesKeywords() {
 }
 
 bool TResultParser::IsDescription(const std::string& text) {
-    return CollapseSpaces(text).size() >= 2;
+    // At least two characters once runs of spaces are one: counted without the collapsed copy.
+    size_t shown = 0;
+    for (size_t i = 0; i < text.size() && shown < 2; ++i)
+        shown += text[i] != ' ' || i == 0 || text[i - 1] != ' ' ? 1 : 0;
+    return shown >= 2;
 }
 
 bool TResultParser::LinksToCurrentResult(const THTMLItem& anchor) {
@@ -459,11 +647,13 @@ bool TResultParser::LinksToCurrentResult(const THTMLItem& anchor) {
     for (const THTMLParam& param : anchor.Params()) {
         if (!param.NameIs("HREF"))
             continue;
-        const std::string link = std::exchange(Link, std::string(param.Value));
-        const std::string key = m_linkKey;
-        const bool same = FilterLink() == LinkOutcome::Accepted && m_linkKey == key;
-        Link = link;
-        m_linkKey = key;
+        // The result's link and key wait in buffers of the parser while the anchor's is filtered.
+        m_heldLink.swap(Link);
+        m_heldKey.swap(m_linkKey);
+        Link.assign(param.Value);
+        const bool same = FilterLink() == LinkOutcome::Accepted && m_linkKey == m_heldKey;
+        Link.swap(m_heldLink);
+        m_linkKey.swap(m_heldKey);
         return same;
     }
     return false;
@@ -535,9 +725,14 @@ bool TResultParser::PassesExtensionFilter() const {
 bool TResultParser::CarriesResultMark(const THTMLItem& tag) const {
     if (ResultMarks.empty())
         return false;
-    const std::string raw = ToLowerAscii(std::string(tag.RawText()));
-    return std::any_of(ResultMarks.begin(), ResultMarks.end(),
-                       [&](const std::string& mark) { return Contains(raw, mark); });
+    for (size_t k = 0; k < ResultMarks.size(); ++k) {
+        const std::string& mark = ResultMarks[k];
+        // The character searched for was chosen in Prepare(); any character of the mark finds it.
+        const size_t offset = k < m_markSearch.size() && m_markSearch[k] < mark.size() ? m_markSearch[k] : 0;
+        if (!mark.empty() && FindNoCase(tag.RawText(), mark, 0, offset) != std::string::npos)
+            return true;
+    }
+    return false;
 }
 
 bool TResultParser::FindNext() {
@@ -580,8 +775,14 @@ bool TResultParser::FindNext() {
                 for (const THTMLParam& param : item.Params()) {
                     if (!param.NameIs("HREF"))
                         continue;
-                    const std::string pendingKey = Link.empty() ? std::string() : m_linkKey;
-                    const std::string pendingLink = std::exchange(Link, std::string(param.Value));
+                    // The pending result's link and key wait in buffers of the parser.
+                    m_heldLink.swap(Link);
+                    m_heldKey.swap(m_linkKey);
+                    if (m_heldLink.empty())
+                        m_heldKey.clear();
+                    const std::string& pendingLink = m_heldLink;
+                    const std::string& pendingKey = m_heldKey;
+                    Link.assign(param.Value);
                     LinkOutcome outcome = FilterLink();
                     if (outcome == LinkOutcome::Accepted && !marked && !ResultMarks.empty()) {
                         Link.clear();

@@ -61,11 +61,21 @@ private:
     void TrackHiddenElement(const THTMLItem& tag);
     bool PassesExtensionFilter() const;
     bool CarriesResultMark(const THTMLItem& tag) const;
+    void RefreshDomain(); // m_lowerBaseURL, m_domain and m_bareDomain made from BaseURL
 
     std::string m_linkKey;  // the current Link lower-cased and decoded, as the tests see it
     std::string m_domainOf; // the BaseURL that m_domain and m_bareDomain were made from
     std::string m_domain;
     std::string m_bareDomain;
+    std::string m_lowerBaseURL;
+    // Buffers kept from anchor to anchor, so that filtering a link allocates nothing once they
+    // have grown: the href decoded, the candidate link and key, and the pending result's link
+    // and key held aside while another anchor's link is filtered.
+    std::string m_href;
+    std::string m_candidateLink;
+    std::string m_candidateKey;
+    std::string m_heldLink;
+    std::string m_heldKey;
 
     THTMLParser Tokenizer;
     size_t Cursor = 0;
@@ -76,6 +86,7 @@ private:
     int m_hiddenDepth = 0;
     std::vector<std::string> SkipStack;
     std::vector<std::string> ExtList;
+    std::vector<size_t> m_markSearch;          // the character FindNoCase looks for in each of ResultMarks
     std::unordered_set<std::string> SeenLinks; // links already returned (lower-cased, decoded)
 };
 
