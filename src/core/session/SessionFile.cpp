@@ -35,14 +35,14 @@ void WriteFolder(const TEntryPRec& f, ByteWriter& w) {
     w.done();
 }
 
-void ReadFolder(TEntryPRec& f, ByteReader& r) {
-    f.Keywords = r.string();
-    f.Category = r.string();
-    f.Package = r.string();
-    f.Description = r.string();
-    f.FolderReserved1 = r.string();
-    f.FolderReserved2 = r.string();
-    f.FolderReserved3 = r.string();
+void ReadFolder(TEntryPRec& f, ByteReader& r, TRecordTextArena& texts) {
+    f.Keywords = texts.Text(r.stringView());
+    f.Category = texts.Text(r.stringView());
+    f.Package = texts.Text(r.stringView());
+    f.Description = texts.Text(r.stringView());
+    f.FolderReserved1 = texts.Text(r.stringView());
+    f.FolderReserved2 = texts.Text(r.stringView());
+    f.FolderReserved3 = texts.Text(r.stringView());
     f.Date = r.float64();
     f.SchemeIndex = r.int32();
     f.LastRecordIndex = r.int32();
@@ -72,14 +72,14 @@ void WriteRecord(const TEntryRec& e, ByteWriter& w) {
     w.done();
 }
 
-void ReadRecord(TEntryRec& e, ByteReader& r) {
-    e.Title = r.string();
-    e.Link = r.string();
-    e.Description = r.string();
-    e.Source = r.string();
-    e.RecReserved1 = r.string();
-    e.RecReserved2 = r.string();
-    e.RecReserved3 = r.string();
+void ReadRecord(TEntryRec& e, ByteReader& r, TRecordTextArena& texts) {
+    e.Title = texts.Text(r.stringView());
+    e.Link = texts.Text(r.stringView());
+    e.Description = texts.Text(r.stringView());
+    e.Source = texts.Text(r.stringView());
+    e.RecReserved1 = texts.Text(r.stringView());
+    e.RecReserved2 = texts.Text(r.stringView());
+    e.RecReserved3 = texts.Text(r.stringView());
     e.Read = r.flag();
     e.Parked = r.flag();
     e.RecReserved4 = r.int32();
@@ -106,11 +106,11 @@ void WriteSessionPayload(const TSessionNode* node, ByteWriter& w) {
         WriteRecord(TEntryRec{}, w);
 }
 
-bool ReadSessionPayload(TSessionNode* node, ByteReader& r) {
+bool ReadSessionPayload(TSessionNode* node, ByteReader& r, TRecordTextArena& texts) {
     if (node->Depth() == 1)
-        ReadFolder(node->Payload().emplace<TEntryPRec>(), r);
+        ReadFolder(node->Payload().emplace<TEntryPRec>(), r, texts);
     else
-        ReadRecord(node->Payload().emplace<TEntryRec>(), r);
+        ReadRecord(node->Payload().emplace<TEntryRec>(), r, texts);
     return r.ok();
 }
 
@@ -129,12 +129,17 @@ bool LoadSessionFile(const std::string& path, TSessionTree& tree, std::string* e
             *error = file.errorString().toStdString();
         return false;
     }
+    // One window per thread, kept from one load to the next: a fresh large buffer per load costs
+    // the allocator more than reading does.
+    thread_local std::string window;
     // A read error leaves the reader short of bytes, which fails the load as a truncation would.
-    ByteReader reader(static_cast<size_t>(std::max<qint64>(file.size(), 0)),
-                      [&](char* dst, size_t max) -> size_t {
-                          const qint64 got = file.read(dst, static_cast<qint64>(max));
-                          return got > 0 ? static_cast<size_t>(got) : 0;
-                      });
+    ByteReader reader(
+        static_cast<size_t>(std::max<qint64>(file.size(), 0)),
+        [&](char* dst, size_t max) -> size_t {
+            const qint64 got = file.read(dst, static_cast<qint64>(max));
+            return got > 0 ? static_cast<size_t>(got) : 0;
+        },
+        window);
     if (!tree.LoadFromStream(reader)) {
         if (error)
             *error = "the file is not a valid session file (it is truncated or corrupt)";
