@@ -105,6 +105,9 @@ TEST(RecordText, RecordsOutliveTheTreeTheyWereReadInto) {
     {
         auto tree = LoadedTree(40);
         TSessionNode* node = tree->Root()->Child(0);
+        // Read texts stay in the tree's arena: no block of their own per text.
+        EXPECT_FALSE(node->Folder()->Keywords.ownsBlock());
+        EXPECT_FALSE(node->Child(7)->Record()->Description.ownsBlock());
         folder = *node->Folder();
         for (const auto& child : node->Children())
             copies.push_back(*child->Record());

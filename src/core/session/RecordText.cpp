@@ -153,12 +153,22 @@ std::string operator+(const TRecordText& a, char b) {
     return std::string(a.view()) + b;
 }
 
-TRecordText TRecordTextArena::Text(std::string_view text) {
+const char* TRecordTextArena::blockFor(std::string_view text) {
     if (text.size() <= 1)
-        return TRecordText(text);
+        return TRecordText::NewBlock(text);
     char* block = take(TRecordText::BlockSize(text.size()));
     TRecordText::WriteBlock(block, text, false);
-    return TRecordText(block, 0);
+    return block;
+}
+
+TRecordText TRecordTextArena::Text(std::string_view text) {
+    return TRecordText(blockFor(text), 0);
+}
+
+void TRecordTextArena::Assign(TRecordText& target, std::string_view text) {
+    const char* block = blockFor(text);
+    target.release();
+    target.m_block = block;
 }
 
 char* TRecordTextArena::take(size_t bytes) {

@@ -141,11 +141,16 @@ template <> struct std::hash<TRecordText> {
 class TRecordTextArena {
 public:
     TRecordText Text(std::string_view text);
+    // Sets `target` to a copy of `text` in the arena. (Assigning the result of Text() would move
+    // it, and moving a text out of an arena copies it.)
+    void Assign(TRecordText& target, std::string_view text);
     void Clear() noexcept;
     // Bytes taken from the heap.
     size_t Capacity() const noexcept { return m_capacity; }
 
 private:
+    // The block of a text that the arena holds (none or a shared one for the shortest texts).
+    const char* blockFor(std::string_view text);
     char* take(size_t bytes);
 
     std::vector<std::unique_ptr<char[]>> m_chunks;

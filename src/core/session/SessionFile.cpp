@@ -36,13 +36,13 @@ void WriteFolder(const TEntryPRec& f, ByteWriter& w) {
 }
 
 void ReadFolder(TEntryPRec& f, ByteReader& r, TRecordTextArena& texts) {
-    f.Keywords = texts.Text(r.stringView());
-    f.Category = texts.Text(r.stringView());
-    f.Package = texts.Text(r.stringView());
-    f.Description = texts.Text(r.stringView());
-    f.FolderReserved1 = texts.Text(r.stringView());
-    f.FolderReserved2 = texts.Text(r.stringView());
-    f.FolderReserved3 = texts.Text(r.stringView());
+    texts.Assign(f.Keywords, r.stringView());
+    texts.Assign(f.Category, r.stringView());
+    texts.Assign(f.Package, r.stringView());
+    texts.Assign(f.Description, r.stringView());
+    texts.Assign(f.FolderReserved1, r.stringView());
+    texts.Assign(f.FolderReserved2, r.stringView());
+    texts.Assign(f.FolderReserved3, r.stringView());
     f.Date = r.float64();
     f.SchemeIndex = r.int32();
     f.LastRecordIndex = r.int32();
@@ -73,13 +73,13 @@ void WriteRecord(const TEntryRec& e, ByteWriter& w) {
 }
 
 void ReadRecord(TEntryRec& e, ByteReader& r, TRecordTextArena& texts) {
-    e.Title = texts.Text(r.stringView());
-    e.Link = texts.Text(r.stringView());
-    e.Description = texts.Text(r.stringView());
-    e.Source = texts.Text(r.stringView());
-    e.RecReserved1 = texts.Text(r.stringView());
-    e.RecReserved2 = texts.Text(r.stringView());
-    e.RecReserved3 = texts.Text(r.stringView());
+    texts.Assign(e.Title, r.stringView());
+    texts.Assign(e.Link, r.stringView());
+    texts.Assign(e.Description, r.stringView());
+    texts.Assign(e.Source, r.stringView());
+    texts.Assign(e.RecReserved1, r.stringView());
+    texts.Assign(e.RecReserved2, r.stringView());
+    texts.Assign(e.RecReserved3, r.stringView());
     e.Read = r.flag();
     e.Parked = r.flag();
     e.RecReserved4 = r.int32();
