@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <initializer_list>
 
 #include "core/shell/ByteStream.h"
 #include "core/shell/FileUtil.h"
@@ -20,6 +21,12 @@ template <size_t N> char* PutTexts(ByteWriter& w, const std::string_view (&texts
     return p;
 }
 
+// The texts of a payload in their order in the file, set in place in the tree's arena.
+void ReadTexts(ByteReader& r, TRecordTextArena& texts, std::initializer_list<TRecordText*> fields) {
+    for (TRecordText* field : fields)
+        texts.Assign(*field, r.stringView());
+}
+
 void WriteFolder(const TEntryPRec& f, ByteWriter& w) {
     const std::string_view texts[] = {f.Keywords, f.Category, f.Package, f.Description,
                                       kOneSpace,  kOneSpace,  kOneSpace};
@@ -36,13 +43,9 @@ void WriteFolder(const TEntryPRec& f, ByteWriter& w) {
 }
 
 void ReadFolder(TEntryPRec& f, ByteReader& r, TRecordTextArena& texts) {
-    texts.Assign(f.Keywords, r.stringView());
-    texts.Assign(f.Category, r.stringView());
-    texts.Assign(f.Package, r.stringView());
-    texts.Assign(f.Description, r.stringView());
-    texts.Assign(f.FolderReserved1, r.stringView());
-    texts.Assign(f.FolderReserved2, r.stringView());
-    texts.Assign(f.FolderReserved3, r.stringView());
+    ReadTexts(r, texts,
+              {&f.Keywords, &f.Category, &f.Package, &f.Description, &f.FolderReserved1, &f.FolderReserved2,
+               &f.FolderReserved3});
     f.Date = r.float64();
     f.SchemeIndex = r.int32();
     f.LastRecordIndex = r.int32();
@@ -73,13 +76,9 @@ void WriteRecord(const TEntryRec& e, ByteWriter& w) {
 }
 
 void ReadRecord(TEntryRec& e, ByteReader& r, TRecordTextArena& texts) {
-    texts.Assign(e.Title, r.stringView());
-    texts.Assign(e.Link, r.stringView());
-    texts.Assign(e.Description, r.stringView());
-    texts.Assign(e.Source, r.stringView());
-    texts.Assign(e.RecReserved1, r.stringView());
-    texts.Assign(e.RecReserved2, r.stringView());
-    texts.Assign(e.RecReserved3, r.stringView());
+    ReadTexts(
+        r, texts,
+        {&e.Title, &e.Link, &e.Description, &e.Source, &e.RecReserved1, &e.RecReserved2, &e.RecReserved3});
     e.Read = r.flag();
     e.Parked = r.flag();
     e.RecReserved4 = r.int32();
