@@ -9,6 +9,7 @@
 
 namespace {
 const char* const kOneSpace = " ";
+constexpr size_t kReadWindow = size_t(1) << 18;
 
 // The texts of a payload, then its fixed-size fields, written in one piece.
 template <size_t N> char* PutTexts(ByteWriter& w, const std::string_view (&texts)[N], size_t fixedSize) {
@@ -138,8 +139,12 @@ bool LoadSessionFile(const std::string& path, TSessionTree& tree, std::string* e
             const qint64 got = file.read(dst, static_cast<qint64>(max));
             return got > 0 ? static_cast<size_t>(got) : 0;
         },
-        window);
-    if (!tree.LoadFromStream(reader)) {
+        window, kReadWindow);
+    const bool loaded = tree.LoadFromStream(reader);
+    // A text longer than the window made it grow: that memory goes back.
+    if (window.size() > kReadWindow)
+        std::string().swap(window);
+    if (!loaded) {
         if (error)
             *error = "the file is not a valid session file (it is truncated or corrupt)";
         return false;
