@@ -34,11 +34,12 @@ TSessionNode* FillFolder(TSessionTree& tree, int records) {
     std::uniform_int_distribution<int> pick(0, distinct - 1), percent(0, 99);
     for (int i = 0; i < records; ++i) {
         TEntryRec r;
-        r.Link = Link(i < distinct ? i : pick(rng));
+        std::string link = Link(i < distinct ? i : pick(rng));
         if (i >= distinct) {
-            r.Link.replace(0, 11, "HTTP://WWW.");
-            r.Link.insert(r.Link.size() - 5, " ");
+            link.replace(0, 11, "HTTP://WWW.");
+            link.insert(link.size() - 5, " ");
         }
+        r.Link = link;
         r.Title = "Result " + std::to_string(i);
         r.Parked = percent(rng) < 2;
         tree.AddItem(folder, r);

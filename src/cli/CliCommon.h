@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/session/RecordText.h"
 #include "core/shell/SafeText.h"
 #include "core/shell/TextCodec.h"
 
@@ -86,7 +87,7 @@ public:
 
     template <class T> void field(const std::string& name, const T& v) {
         key(name);
-        if constexpr (std::is_same_v<T, std::string>)
+        if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, TRecordText>)
             string(v);
         else if constexpr (std::is_same_v<T, bool>)
             boolean(v);
@@ -106,7 +107,7 @@ private:
 
 // Sets a record field from a JSON value; false (with `error`) on a wrong type.
 template <class T> bool FieldFromJson(const QJsonValue& value, T& field, std::string& error) {
-    if constexpr (std::is_same_v<T, std::string>) {
+    if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, TRecordText>) {
         if (!value.isString()) {
             error = "a text is expected";
             return false;

@@ -140,7 +140,7 @@ TEST(ImportFixtures, NetscapeFilesOfManyProducers) {
         for (const auto& child : folder->Children()) {
             const TEntryRec& rec = *child->Record();
             EXPECT_EQ(rec.Description, rec.Title) << f.file;
-            EXPECT_TRUE(IsWebLink(rec.Link)) << rec.Link;
+            EXPECT_TRUE(IsWebLink(rec.Link)) << rec.Link.view();
             EXPECT_EQ(rec.Source, "User");
             EXPECT_EQ(rec.RecReserved1, " ");
             EXPECT_EQ(rec.Score, 100);

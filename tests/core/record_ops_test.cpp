@@ -235,7 +235,7 @@ TEST(RecordOps, PayloadsOfMadeAndCopiedRecords) {
     EXPECT_EQ(made.Status, lsNew);
     EXPECT_EQ(made.DocSize, 0);
     EXPECT_FALSE(made.Parked || made.Read);
-    EXPECT_EQ(made.RecReserved1 + made.RecReserved2 + made.RecReserved3, "   ");
+    EXPECT_EQ(made.RecReserved1.str() + made.RecReserved2 + made.RecReserved3, "   ");
 
     TEntryRec original = record("http://x.org", true, "T");
     original.DocSize = 2048;

@@ -49,8 +49,8 @@ TRecordMatcher::TRecordMatcher(const std::string& text, bool matchCase, bool who
 bool TRecordMatcher::Matches(const TEntryRec& record) const {
     if (m_needles.empty())
         return false;
-    const std::string title = m_matchCase ? record.Title : lowerText(record.Title);
-    const std::string description = m_matchCase ? record.Description : lowerText(record.Description);
+    const std::string title = m_matchCase ? record.Title.str() : lowerText(record.Title);
+    const std::string description = m_matchCase ? record.Description.str() : lowerText(record.Description);
     for (const std::string& needle : m_needles)
         if (title.find(needle) != std::string::npos || description.find(needle) != std::string::npos)
             return true;

@@ -4,15 +4,17 @@
 #include <cstdint>
 #include <string>
 
+#include "core/session/RecordText.h"
+
 // A folder: one search, local search, import or hand-made folder.
 struct TEntryPRec {
-    std::string Keywords;
-    std::string Package;
-    std::string Category;
-    std::string Description;
-    std::string FolderReserved1;
-    std::string FolderReserved2;
-    std::string FolderReserved3;
+    TRecordText Keywords;
+    TRecordText Package;
+    TRecordText Category;
+    TRecordText Description;
+    TRecordText FolderReserved1;
+    TRecordText FolderReserved2;
+    TRecordText FolderReserved3;
     double Date = 0;
     int32_t SchemeIndex = 0;
     int32_t LastRecordIndex = 0; // memory only: the file stores 0
@@ -30,13 +32,13 @@ enum TLinkStatus : int32_t { lsVisited = 0, lsReachable = 1, lsUnreachable = 2, 
 
 // One result, local file, bookmark or hand-made entry.
 struct TEntryRec {
-    std::string Title;
-    std::string Link;
-    std::string Source;
-    std::string Description;
-    std::string RecReserved1;
-    std::string RecReserved2;
-    std::string RecReserved3;
+    TRecordText Title;
+    TRecordText Link;
+    TRecordText Source;
+    TRecordText Description;
+    TRecordText RecReserved1;
+    TRecordText RecReserved2;
+    TRecordText RecReserved3;
     uint8_t RecFlag1 = 0;
     uint8_t RecFlag2 = 0;
     bool LocalFile = false;

@@ -2,12 +2,14 @@
 
 #include <QFile>
 #include <algorithm>
+#include <initializer_list>
 
 #include "core/shell/ByteStream.h"
 #include "core/shell/FileUtil.h"
 
 namespace {
 const char* const kOneSpace = " ";
+constexpr size_t kReadWindow = size_t(1) << 18;
 
 // The texts of a payload, then its fixed-size fields, written in one piece.
 template <size_t N> char* PutTexts(ByteWriter& w, const std::string_view (&texts)[N], size_t fixedSize) {
@@ -18,6 +20,12 @@ template <size_t N> char* PutTexts(ByteWriter& w, const std::string_view (&texts
     for (std::string_view text : texts)
         p = byte_put::String(p, text);
     return p;
+}
+
+// The texts of a payload in their order in the file, set in place in the tree's arena.
+void ReadTexts(ByteReader& r, TRecordTextArena& texts, std::initializer_list<TRecordText*> fields) {
+    for (TRecordText* field : fields)
+        texts.Assign(*field, r.stringView());
 }
 
 void WriteFolder(const TEntryPRec& f, ByteWriter& w) {
@@ -35,14 +43,10 @@ void WriteFolder(const TEntryPRec& f, ByteWriter& w) {
     w.done();
 }
 
-void ReadFolder(TEntryPRec& f, ByteReader& r) {
-    f.Keywords = r.string();
-    f.Category = r.string();
-    f.Package = r.string();
-    f.Description = r.string();
-    f.FolderReserved1 = r.string();
-    f.FolderReserved2 = r.string();
-    f.FolderReserved3 = r.string();
+void ReadFolder(TEntryPRec& f, ByteReader& r, TRecordTextArena& texts) {
+    ReadTexts(r, texts,
+              {&f.Keywords, &f.Category, &f.Package, &f.Description, &f.FolderReserved1, &f.FolderReserved2,
+               &f.FolderReserved3});
     f.Date = r.float64();
     f.SchemeIndex = r.int32();
     f.LastRecordIndex = r.int32();
@@ -72,14 +76,10 @@ void WriteRecord(const TEntryRec& e, ByteWriter& w) {
     w.done();
 }
 
-void ReadRecord(TEntryRec& e, ByteReader& r) {
-    e.Title = r.string();
-    e.Link = r.string();
-    e.Description = r.string();
-    e.Source = r.string();
-    e.RecReserved1 = r.string();
-    e.RecReserved2 = r.string();
-    e.RecReserved3 = r.string();
+void ReadRecord(TEntryRec& e, ByteReader& r, TRecordTextArena& texts) {
+    ReadTexts(
+        r, texts,
+        {&e.Title, &e.Link, &e.Description, &e.Source, &e.RecReserved1, &e.RecReserved2, &e.RecReserved3});
     e.Read = r.flag();
     e.Parked = r.flag();
     e.RecReserved4 = r.int32();
@@ -106,11 +106,11 @@ void WriteSessionPayload(const TSessionNode* node, ByteWriter& w) {
         WriteRecord(TEntryRec{}, w);
 }
 
-bool ReadSessionPayload(TSessionNode* node, ByteReader& r) {
+bool ReadSessionPayload(TSessionNode* node, ByteReader& r, TRecordTextArena& texts) {
     if (node->Depth() == 1)
-        ReadFolder(node->Payload().emplace<TEntryPRec>(), r);
+        ReadFolder(node->Payload().emplace<TEntryPRec>(), r, texts);
     else
-        ReadRecord(node->Payload().emplace<TEntryRec>(), r);
+        ReadRecord(node->Payload().emplace<TEntryRec>(), r, texts);
     return r.ok();
 }
 
@@ -129,13 +129,22 @@ bool LoadSessionFile(const std::string& path, TSessionTree& tree, std::string* e
             *error = file.errorString().toStdString();
         return false;
     }
+    // One window per thread, kept from one load to the next: a fresh large buffer per load costs
+    // the allocator more than reading does.
+    thread_local std::string window;
     // A read error leaves the reader short of bytes, which fails the load as a truncation would.
-    ByteReader reader(static_cast<size_t>(std::max<qint64>(file.size(), 0)),
-                      [&](char* dst, size_t max) -> size_t {
-                          const qint64 got = file.read(dst, static_cast<qint64>(max));
-                          return got > 0 ? static_cast<size_t>(got) : 0;
-                      });
-    if (!tree.LoadFromStream(reader)) {
+    ByteReader reader(
+        static_cast<size_t>(std::max<qint64>(file.size(), 0)),
+        [&](char* dst, size_t max) -> size_t {
+            const qint64 got = file.read(dst, static_cast<qint64>(max));
+            return got > 0 ? static_cast<size_t>(got) : 0;
+        },
+        window, kReadWindow);
+    const bool loaded = tree.LoadFromStream(reader);
+    // A text longer than the window made it grow: that memory goes back.
+    if (window.size() > kReadWindow)
+        std::string().swap(window);
+    if (!loaded) {
         if (error)
             *error = "the file is not a valid session file (it is truncated or corrupt)";
         return false;

@@ -135,6 +135,7 @@ void TSessionTree::MoveTo(TSessionNode* node, TSessionNode* newParent) {
 
 void TSessionTree::Clear() {
     deleteChildren(&m_root);
+    m_texts.Clear();
 }
 
 int TSessionTree::subtreeSize(const TSessionNode* node) {
@@ -192,7 +193,7 @@ bool TSessionTree::loadNode(TSessionNode* parent, ByteReader& r, int depth) {
     if (!r.ok())
         return false;
     TSessionNode* node = AddItem(parent, {});
-    if (!OnItemLoad || !OnItemLoad(node, r))
+    if (!OnItemLoad || !OnItemLoad(node, r, m_texts))
         return false;
     if (childCount > 0 && depth >= kMaxDepth)
         return false;

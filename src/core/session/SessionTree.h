@@ -58,6 +58,7 @@ public:
     // a node below another of the list goes with it. Returns how many of the list went.
     int DeleteItems(const std::vector<TSessionNode*>& nodes);
     void MoveTo(TSessionNode* node, TSessionNode* newParent);
+    // Deletes every node and frees the texts read from streams.
     void Clear();
     // Pre-order index over all nodes but the root; null outside 0..Count()-1.
     TSessionNode* GetItem(int index) const;
@@ -74,7 +75,8 @@ public:
 
     // Called once per non-root node; the defaults write and read the session payloads.
     std::function<void(const TSessionNode*, ByteWriter&)> OnItemSave;
-    std::function<bool(TSessionNode*, ByteReader&)> OnItemLoad;
+    // Texts read from the stream go into `texts`, the tree's arena.
+    std::function<bool(TSessionNode*, ByteReader&, TRecordTextArena& texts)> OnItemLoad;
     // Called for each node being deleted, before its payload is freed.
     std::function<void(TSessionNode*)> OnItemDelete;
 
@@ -89,8 +91,10 @@ private:
 
     TSessionNode m_root;
     int m_count = 0;
+    // The texts of the records read from streams; freed with the tree or by Clear().
+    TRecordTextArena m_texts;
 };
 
 // The session payload readers and writers (folder by depth 1, record deeper).
 void WriteSessionPayload(const TSessionNode* node, ByteWriter& w);
-bool ReadSessionPayload(TSessionNode* node, ByteReader& r);
+bool ReadSessionPayload(TSessionNode* node, ByteReader& r, TRecordTextArena& texts);

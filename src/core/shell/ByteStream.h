@@ -105,6 +105,13 @@ public:
     using Refill = std::function<size_t(char* dst, size_t max)>;
     ByteReader(size_t total, Refill refill, size_t window = 1 << 18)
         : m_refill(std::move(refill)), m_sourceLeft(total), m_window(window) {}
+    // The same, holding the window in `buffer`, which the caller keeps from one read to the next.
+    ByteReader(size_t total, Refill refill, std::string& buffer, size_t window = 1 << 18)
+        : ByteReader(total, std::move(refill), window) {
+        m_buffer = &buffer;
+    }
+    ByteReader(const ByteReader&) = delete;
+    ByteReader& operator=(const ByteReader&) = delete;
 
     bool ok() const { return m_ok; }
     bool atEnd() const { return remaining() == 0; }
@@ -138,7 +145,9 @@ public:
     }
     // A length-prefixed string; the text ends at the first zero byte within it.
     // A negative length or one running past the end fails the reader.
-    std::string string() {
+    std::string string() { return std::string(stringView()); }
+    // The same as a view of the reader's bytes, valid until the next read.
+    std::string_view stringView() {
         int32_t n = int32();
         if (!m_ok)
             return {};
@@ -152,7 +161,7 @@ public:
         m_pos += static_cast<size_t>(n);
         const void* zero = std::memchr(p, 0, static_cast<size_t>(n));
         size_t len = zero ? static_cast<size_t>(static_cast<const char*>(zero) - p) : static_cast<size_t>(n);
-        return std::string(p, len);
+        return std::string_view(p, len);
     }
 
 private:
@@ -181,23 +190,24 @@ private:
         // In windowed mode the unread bytes always lie in m_buffer; move them to its front
         // before any resize, which may move the buffer.
         const size_t have = m_size - m_pos;
+        std::string& buffer = *m_buffer;
         if (have && m_pos)
-            std::memmove(m_buffer.data(), m_buffer.data() + m_pos, have);
+            std::memmove(buffer.data(), buffer.data() + m_pos, have);
         const size_t want = std::max(n, m_window);
-        if (m_buffer.size() < want)
-            m_buffer.resize(want);
+        if (buffer.size() < want)
+            buffer.resize(want);
         size_t filled = have;
-        while (filled < n || (filled < m_buffer.size() && m_sourceLeft > 0)) {
-            const size_t ask = std::min(m_buffer.size() - filled, m_sourceLeft);
+        while (filled < n || (filled < buffer.size() && m_sourceLeft > 0)) {
+            const size_t ask = std::min(buffer.size() - filled, m_sourceLeft);
             if (ask == 0)
                 break;
-            const size_t got = m_refill(m_buffer.data() + filled, ask);
+            const size_t got = m_refill(buffer.data() + filled, ask);
             if (got == 0)
                 break;
             filled += got;
             m_sourceLeft -= got;
         }
-        m_data = m_buffer.data();
+        m_data = buffer.data();
         m_size = filled;
         m_pos = 0;
         return filled >= n;
@@ -210,5 +220,6 @@ private:
     Refill m_refill;
     size_t m_sourceLeft = 0;
     size_t m_window = 0;
-    std::string m_buffer;
+    std::string m_ownBuffer;
+    std::string* m_buffer = &m_ownBuffer;
 };
