@@ -109,10 +109,16 @@ TTerminationSignals::TTerminationSignals(TMainForm* form) {
         return;
     m_notifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
     QSocketNotifier* notifier = m_notifier.get();
-    QObject::connect(notifier, &QSocketNotifier::activated, form, [form, notifier] {
+    QObject::connect(notifier, &QSocketNotifier::activated, form, [this, form, notifier] {
         char byte;
         [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &byte, 1);
         notifier->setEnabled(false);
+        m_received = true;
+        // A modal dialog (the first-start wizard, a question) would hold the end back.
+        while (QWidget* modal = QApplication::activeModalWidget()) {
+            if (!modal->close())
+                break;
+        }
         form->EndDesktopSession();
     });
     struct sigaction action = {};
@@ -229,17 +235,20 @@ int RunQuestrel(int argc, char** argv) {
         TTerminationSignals terminationSignals(form);
         log.Write('T', "Program files: " + ProgramDataPath() + "; user files: " + userDataPath);
         window.Start(args.File);
-        if (form->PlacementRestored()) {
-            form->show();
-        } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            // Maximized, and as large as the work area where no window manager maximizes.
-            form->setGeometry(screen->availableGeometry());
-            form->showMaximized();
+        // Ended while a dialog of the start-up held the event loop: the window never shows.
+        if (!terminationSignals.Received()) {
+            if (form->PlacementRestored()) {
+                form->show();
+            } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+                // Maximized, and as large as the work area where no window manager maximizes.
+                form->setGeometry(screen->availableGeometry());
+                form->showMaximized();
+            }
+            // A session kept when the program was last ended without asking is offered once the
+            // window shows.
+            QTimer::singleShot(0, form, [&window] { window.Session()->OfferRecovery(); });
+            code = app.exec();
         }
-        // A session kept when the program was last ended without asking is offered once the
-        // window shows.
-        QTimer::singleShot(0, form, [&window] { window.Session()->OfferRecovery(); });
-        code = app.exec();
     }
     log.Write('T', "Logging ended");
     log.close();

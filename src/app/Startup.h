@@ -39,9 +39,12 @@ public:
     ~TTerminationSignals();
     TTerminationSignals(const TTerminationSignals&) = delete;
     TTerminationSignals& operator=(const TTerminationSignals&) = delete;
+    // A signal came (and was acted on) before the main event loop ran.
+    bool Received() const { return m_received; }
 
 private:
     std::unique_ptr<QSocketNotifier> m_notifier;
+    bool m_received = false;
     struct sigaction m_previous[3] = {};
     bool m_installed = false;
 };

@@ -91,3 +91,28 @@ TEST(ProgramTest, WrongUsageIsRefusedWithoutADisplay) {
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_TRUE(program.readAllStandardOutput().startsWith("questrel "));
 }
+
+// The desktop may end its session while the first-start wizard still waits for an answer.
+TEST(ProgramTest, EndsWhenTheDesktopSessionEndsDuringTheFirstStartWizard) {
+    TestDataFolder data;
+    QTemporaryDir config;
+    QTemporaryDir state;
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    env.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(QUESTREL_APP), {QStringLiteral("--data-dir"), data.path(QString())});
+    ASSERT_TRUE(program.waitForStarted());
+    // The signals are taken from the line naming the folders on; the wizard opens after it.
+    const QString logPath = state.path() + QStringLiteral("/Questrel/questrel.log");
+    for (int i = 0; i < 500 && !readAll(logPath).contains(QStringLiteral(": Program files: ")); ++i)
+        QTest::qWait(20);
+    QTest::qWait(300);
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(readAll(logPath).trimmed().endsWith(QStringLiteral(": Logging ended")));
+}
