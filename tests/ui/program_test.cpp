@@ -16,39 +16,50 @@ QString readAll(const QString& path) {
     f.open(QIODevice::ReadOnly);
     return QString::fromUtf8(f.readAll());
 }
-} // namespace
 
-TEST(ProgramTest, StartsLogsItsStepsAndEndsCleanly) {
+// The program started offscreen in folders of its own; `firstStart` leaves the settings out, so
+// that the first-start wizard opens.
+struct TProgramRun {
     TestDataFolder data;
     QTemporaryDir config;
     QTemporaryDir state;
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-    env.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
-    program.setProcessEnvironment(env);
-    {
-        // Not the first start: the first-start wizard would wait for an answer.
-        QSettings seen(config.path() + QStringLiteral("/Tarnwell/Questrel.conf"), QSettings::IniFormat);
-        seen.setValue(QStringLiteral("Proxy"), QString());
-    }
-    program.start(QStringLiteral(QUESTREL_APP), {QStringLiteral("--data-dir"), data.path(QString())});
-    ASSERT_TRUE(program.waitForStarted());
 
+    explicit TProgramRun(bool firstStart) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        env.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
+        program.setProcessEnvironment(env);
+        if (!firstStart) {
+            QSettings seen(config.path() + QStringLiteral("/Tarnwell/Questrel.conf"), QSettings::IniFormat);
+            seen.setValue(QStringLiteral("Proxy"), QString());
+        }
+        program.start(QStringLiteral(QUESTREL_APP), {QStringLiteral("--data-dir"), data.path(QString())});
+    }
     // The log is the user's state, never in the data folder.
-    const QString logPath = state.path() + QStringLiteral("/Questrel/questrel.log");
-    for (int i = 0; i < 500 && !readAll(logPath).contains(QStringLiteral("Finalizing initialization..")); ++i)
-        QTest::qWait(20);
+    QString LogPath() const { return state.path() + QStringLiteral("/Questrel/questrel.log"); }
+    void WaitForLogLine(const QString& part) const {
+        for (int i = 0; i < 500 && !readAll(LogPath()).contains(part); ++i)
+            QTest::qWait(20);
+    }
+};
+} // namespace
+
+TEST(ProgramTest, StartsLogsItsStepsAndEndsCleanly) {
+    TProgramRun run(false);
+    ASSERT_TRUE(run.program.waitForStarted());
+    const QString logPath = run.LogPath();
+    run.WaitForLogLine(QStringLiteral("Finalizing initialization.."));
     // The browser engine comes with the first browser view, not with the window.
-    const QString maps = readAll(QStringLiteral("/proc/%1/maps").arg(program.processId()));
+    const QString maps = readAll(QStringLiteral("/proc/%1/maps").arg(run.program.processId()));
     EXPECT_TRUE(maps.contains(QStringLiteral("libQt6Widgets")));
     EXPECT_FALSE(maps.contains(QStringLiteral("WebEngine")));
     EXPECT_FALSE(maps.contains(QStringLiteral("libquestrel_web")));
-    program.terminate(); // as the desktop does at the end of a session
-    ASSERT_TRUE(program.waitForFinished(10000));
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    run.program.terminate(); // as the desktop does at the end of a session
+    ASSERT_TRUE(run.program.waitForFinished(10000));
+    EXPECT_EQ(run.program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.program.exitCode(), 0);
 
     const QStringList lines = readAll(logPath).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 3);
@@ -59,13 +70,13 @@ TEST(ProgramTest, StartsLogsItsStepsAndEndsCleanly) {
     EXPECT_TRUE(lines.filter(QStringLiteral(": Loading settings...")).size() == 1);
     EXPECT_EQ(lines
                   .filter(QStringLiteral(": Program files: ") + QStringLiteral(QUESTREL_STAGE_DIR "/") +
-                          QStringLiteral("; user files: ") + data.path(QString()))
+                          QStringLiteral("; user files: ") + run.data.path(QString()))
                   .size(),
               1)
         << lines.join(QLatin1Char('\n')).toStdString();
-    EXPECT_FALSE(QFileInfo::exists(data.path(QStringLiteral("questrel.log"))));
+    EXPECT_FALSE(QFileInfo::exists(run.data.path(QStringLiteral("questrel.log"))));
 
-    QSettings settings(config.path() + QStringLiteral("/Tarnwell/Questrel.conf"), QSettings::IniFormat);
+    QSettings settings(run.config.path() + QStringLiteral("/Tarnwell/Questrel.conf"), QSettings::IniFormat);
     EXPECT_EQ(settings.value(QStringLiteral("Language")).toString(), QStringLiteral("0"));
     EXPECT_TRUE(settings.contains(QStringLiteral("Placement/MainBar.Visible")));
 }
@@ -94,25 +105,14 @@ TEST(ProgramTest, WrongUsageIsRefusedWithoutADisplay) {
 
 // The desktop may end its session while the first-start wizard still waits for an answer.
 TEST(ProgramTest, EndsWhenTheDesktopSessionEndsDuringTheFirstStartWizard) {
-    TestDataFolder data;
-    QTemporaryDir config;
-    QTemporaryDir state;
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-    env.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
-    program.setProcessEnvironment(env);
-    program.start(QStringLiteral(QUESTREL_APP), {QStringLiteral("--data-dir"), data.path(QString())});
-    ASSERT_TRUE(program.waitForStarted());
+    TProgramRun run(true);
+    ASSERT_TRUE(run.program.waitForStarted());
     // The signals are taken from the line naming the folders on; the wizard opens after it.
-    const QString logPath = state.path() + QStringLiteral("/Questrel/questrel.log");
-    for (int i = 0; i < 500 && !readAll(logPath).contains(QStringLiteral(": Program files: ")); ++i)
-        QTest::qWait(20);
+    run.WaitForLogLine(QStringLiteral(": Program files: "));
     QTest::qWait(300);
-    program.terminate();
-    ASSERT_TRUE(program.waitForFinished(10000));
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_TRUE(readAll(logPath).trimmed().endsWith(QStringLiteral(": Logging ended")));
+    run.program.terminate();
+    ASSERT_TRUE(run.program.waitForFinished(10000));
+    EXPECT_EQ(run.program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.program.exitCode(), 0);
+    EXPECT_TRUE(readAll(run.LogPath()).trimmed().endsWith(QStringLiteral(": Logging ended")));
 }
