@@ -353,8 +353,8 @@ struct Base64Values {
             of[c] = static_cast<signed char>(c - 'a' + 26);
         for (int c = '0'; c <= '9'; ++c)
             of[c] = static_cast<signed char>(c - '0' + 52);
-        of['-'] = of['+'] = 62;
-        of['_'] = 63;
+        of[int{'-'}] = of[int{'+'}] = 62;
+        of[int{'_'}] = 63;
     }
 };
 constexpr Base64Values kBase64Values;
