@@ -8,15 +8,9 @@
 #endif
 
 #include "core/search/CharacterReferences.h"
+#include "core/shell/AsciiCase.h"
 
 namespace {
-
-char UpperAscii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 std::string UpperCased(std::string_view s) {
     std::string out(s);

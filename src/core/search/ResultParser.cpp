@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/shell/AsciiCase.h"
 #include "core/shell/HexDigit.h"
 #include "core/shell/SafeText.h"
 #include "core/shell/finder_utils.h"
@@ -42,10 +43,6 @@ void AppendShownText(std::string& out, std::string_view text, bool breakBefore) 
         out.append(text, i, end - i);
         i = end;
     }
-}
-
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // Does `text` at `at` start with `part` (lower case), ASCII letter case ignored?
@@ -281,26 +278,7 @@ std::string CollapseSpaces(const std::string& s) {
     return out;
 }
 
-// Every link is lower-cased and checked for control characters whole: both go sixteen bytes at
-// a time.
-void LowerInPlace(std::string& s) {
-    size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i beforeA = _mm_set1_epi8('A' - 1);
-    const __m128i afterZ = _mm_set1_epi8('Z' + 1);
-    const __m128i caseBit = _mm_set1_epi8(0x20);
-    for (; i + 16 <= s.size(); i += 16) {
-        __m128i* at = reinterpret_cast<__m128i*>(s.data() + i);
-        const __m128i bytes = _mm_loadu_si128(at);
-        // Signed compares: bytes from 0x80 up read as negative and are no letters either way.
-        const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(bytes, beforeA), _mm_cmplt_epi8(bytes, afterZ));
-        _mm_storeu_si128(at, _mm_or_si128(bytes, _mm_and_si128(upper, caseBit)));
-    }
-#endif
-    for (; i < s.size(); ++i)
-        s[i] = LowerAscii(s[i]);
-}
-
+// Every link is checked for control characters whole, sixteen bytes at a time.
 // A C0 control character or DEL.
 bool HasControlChar(std::string_view s) {
     size_t i = 0;
@@ -541,7 +519,7 @@ TResultParser::LinkOutcome TResultParser::FilterLink() {
     if (std::string target = Base64Target(href); !target.empty()) {
         link = target;
         key = target;
-        LowerInPlace(key);
+        LowerAsciiInPlace(key);
         embedded = true;
     }
     // "https" is found as "http".
@@ -562,7 +540,7 @@ TResultParser::LinkOutcome TResultParser::FilterLink() {
         if (!UrlDecode(piece, key))
             return LinkOutcome::Malformed;
         link = key;
-        LowerInPlace(key);
+        LowerAsciiInPlace(key);
         if (key.starts_with("ftp.") && key.find("ftp://") == std::string::npos) {
             link.insert(0, "ftp://");
             key.insert(0, "ftp://");
@@ -572,7 +550,7 @@ TResultParser::LinkOutcome TResultParser::FilterLink() {
     if (!embedded) {
         if (!UrlDecode(href, key))
             return LinkOutcome::Malformed;
-        LowerInPlace(key);
+        LowerAsciiInPlace(key);
         if (key.find("http") != std::string::npos || key.find("ftp") != std::string::npos) {
             link = href;
         } else {

@@ -10,10 +10,10 @@
 #include <chrono>
 #include <thread>
 
+#include "core/shell/AsciiCase.h"
+
 std::string ToLowerAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+    LowerAsciiInPlace(s);
     return s;
 }
 
