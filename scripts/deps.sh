@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # build
-  cmake g++ make pkg-config ninja-build
+  cmake g++ make pkg-config ninja-build ccache
   # Qt 6: core, widgets, svg, embedded browser
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-webengine-dev qt6-tools-dev-tools
   # bookmark import from Firefox's places database

@@ -7,16 +7,28 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 BUILD_DIR="${BUILD_DIR:-build}"
 JOBS="$(nproc)"
+source scripts/ccache-env.sh
 
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUESTREL_ASSERTIONS=ON
+phase_started=$SECONDS
+phase() { # prints how long the phase before took, so that a slow run shows where
+  echo "== $1 (previous phase: $((SECONDS - phase_started)) s, load: $(cut -d' ' -f1-3 /proc/loadavg))"
+  phase_started=$SECONDS
+}
+
+phase "build"
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUESTREL_ASSERTIONS=ON $CCACHE_CMAKE_ARGS
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
+phase "static checks"
 scripts/lint.sh "$BUILD_DIR"
 
+phase "sanitizer build"
 SAN_DIR="$BUILD_DIR-asan"
 cmake -S . -B "$SAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUESTREL_ASSERTIONS=ON \
-  -DQUESTREL_SANITIZE=ON -DQUESTREL_BUILD_GUI=OFF -DQUESTREL_BUILD_BENCH=OFF
+  -DQUESTREL_SANITIZE=ON -DQUESTREL_BUILD_GUI=OFF -DQUESTREL_BUILD_BENCH=OFF $CCACHE_CMAKE_ARGS
 cmake --build "$SAN_DIR" -j "$JOBS"
+
+phase "sanitizer tests"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 if [ -f tests/lsan.supp ]; then
@@ -26,5 +38,6 @@ fi
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
 # The whole suite last, so that its summary closes the run.
+phase "whole suite"
 cd "$BUILD_DIR"
 ctest --output-on-failure -j "$JOBS" --timeout 600
