@@ -1,27 +1,37 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Questrel needs to build, run and test.
-# One list, one place: every other script calls this one.
+# Installs the Debian packages Questrel needs. One list, one place: every other script calls this one.
+#   scripts/deps.sh        what building, running, testing and checking need (the test command's)
+#   scripts/deps.sh --run  only what building and running the programs needs (a user's first start)
 set -euo pipefail
 
-PACKAGES=(
+RUN_PACKAGES=(
   # build
-  cmake g++ make pkg-config ninja-build ccache
+  cmake g++ make pkg-config ninja-build
   # Qt 6: core, widgets, svg, embedded browser
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-webengine-dev qt6-tools-dev-tools
   # bookmark import from Firefox's places database
   libqt6sql6-sqlite
   # network, packages, spelling
   libcurl4-openssl-dev libssl-dev libzip-dev zlib1g-dev libhunspell-dev hunspell-en-us hunspell-ru
+)
+TEST_PACKAGES=(
+  # a compiler cache, so that a second build from another clone reuses the first one's work
+  ccache
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev python3 python3-pyftpdlib
   tinyproxy libxml2-dev libgumbo-dev
   # the local search benchmark's yardstick
   ripgrep
-  # fuzzing and sanitizer runs (clang's libFuzzer runtime)
+  # fuzzing and sanitizer runs (clang's libFuzzer runtime), formatting and static checks
   clang libclang-rt-14-dev clang-format clang-tidy clazy
   # looking at the program: virtual display and screenshots
   xvfb xauth imagemagick x11-utils
 )
+
+PACKAGES=("${RUN_PACKAGES[@]}")
+if [ "${1:-}" != "--run" ]; then
+  PACKAGES+=("${TEST_PACKAGES[@]}")
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -7,7 +7,6 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 BUILD_DIR="${BUILD_DIR:-build}"
 JOBS="$(nproc)"
-source scripts/ccache-env.sh
 
 phase_started=$SECONDS
 phase() { # prints how long the phase before took, so that a slow run shows where
@@ -16,7 +15,7 @@ phase() { # prints how long the phase before took, so that a slow run shows wher
 }
 
 phase "build"
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUESTREL_ASSERTIONS=ON $CCACHE_CMAKE_ARGS
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUESTREL_ASSERTIONS=ON -DQUESTREL_CCACHE=ON
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
 phase "static checks"
@@ -25,7 +24,7 @@ scripts/lint.sh "$BUILD_DIR"
 phase "sanitizer build"
 SAN_DIR="$BUILD_DIR-asan"
 cmake -S . -B "$SAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUESTREL_ASSERTIONS=ON \
-  -DQUESTREL_SANITIZE=ON -DQUESTREL_BUILD_GUI=OFF -DQUESTREL_BUILD_BENCH=OFF $CCACHE_CMAKE_ARGS
+  -DQUESTREL_SANITIZE=ON -DQUESTREL_BUILD_GUI=OFF -DQUESTREL_BUILD_BENCH=OFF -DQUESTREL_CCACHE=ON
 cmake --build "$SAN_DIR" -j "$JOBS"
 
 phase "sanitizer tests"

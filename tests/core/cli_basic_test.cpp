@@ -181,7 +181,7 @@ TEST(CliSession, ShowJsonTextAndSummary) {
 // libraries; everything else, help included, goes to the program holding every command.
 TEST(CliStartUp, FileCommandsRunWithoutTheNetworkLibrariesTheRestIsHandedOver) {
     QProcess ldd;
-    ldd.start(QStringLiteral("ldd"), {QStringLiteral(QUESTREL_CLI)});
+    ldd.start(QStringLiteral("ldd"), {TestPaths::Cli()});
     if (!ldd.waitForFinished(10000) || ldd.exitCode() != 0)
         GTEST_SKIP() << "ldd did not run";
     const QByteArray libraries = ldd.readAllStandardOutput();

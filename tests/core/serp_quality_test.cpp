@@ -24,7 +24,7 @@ const double kBar = 0.9;
 const std::string kPackage = "Standard";
 
 std::string PackageDir() {
-    return std::string(QUESTREL_STAGE_DIR) + "/Data/Engines/" + kPackage + "/";
+    return TestPaths::StageDir().toStdString() + "/Data/Engines/" + kPackage + "/";
 }
 
 // Which library engine reads the pages of which fixture folder. `ownPages` is false for pages

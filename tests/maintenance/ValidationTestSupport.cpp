@@ -17,6 +17,7 @@ void TLinkSite::route() {
     s.set_logger([this](const httplib::Request&, const httplib::Response&) {
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_requests;
+        m_counted.notify_all();
     });
     s.Get("/ok", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("hello world", "text/plain");
@@ -91,6 +92,12 @@ std::string TLinkSite::lastVia() const {
 
 int TLinkSite::requests() const {
     std::lock_guard<std::mutex> lock(m_mutex);
+    return m_requests;
+}
+
+int TLinkSite::waitForRequests(int count) const {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_counted.wait_for(lock, std::chrono::seconds(30), [&] { return m_requests >= count; });
     return m_requests;
 }
 

@@ -3,6 +3,7 @@
 // and an FTP server (pyftpdlib) on 127.0.0.1 serving a folder.
 
 #include <QProcess>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
@@ -24,6 +25,10 @@ public:
     int maxAtOnce(const std::string& host) const;
     int maxAtOnceOverall() const;
     int requests() const;
+    // The server counts a request once its answer went out, which can be after the client has
+    // read it: waits until `count` requests are counted (or a long deadline passed) and returns
+    // the count.
+    int waitForRequests(int count) const;
     // The Via header of the last /private request (a proxy names itself there).
     std::string lastVia() const;
 
@@ -31,6 +36,7 @@ private:
     void route();
     TTestServer m_server;
     mutable std::mutex m_mutex;
+    mutable std::condition_variable m_counted;
     std::map<std::string, int> m_now, m_max;
     int m_nowAll = 0, m_maxAll = 0, m_requests = 0;
     std::string m_lastVia;

@@ -65,12 +65,8 @@ TEST(URLValidator, RedirectLoopEndsAfterTheLimit) {
     const TLinkCheck check = validator.Check(site.url("/loop"));
     EXPECT_EQ(check.Verdict, TLinkVerdict::Bad);
     EXPECT_NE(check.Error.find("redirections"), std::string::npos) << check.Error;
-    // The server counts a request after its answer went out: give the last counts a moment.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (site.requests() - before < TURLValidator::kMaxRedirects + 1 &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(site.requests() - before, TURLValidator::kMaxRedirects + 1);
+    EXPECT_EQ(site.waitForRequests(before + TURLValidator::kMaxRedirects + 1) - before,
+              TURLValidator::kMaxRedirects + 1);
 }
 
 TEST(URLValidator, OtherSchemesFailWithoutTraffic) {

@@ -225,7 +225,7 @@ TEST(CliSearch, InterruptStopsTheRunAndKeepsWhatWasFound) {
     const std::string slow = lib.addEngine("slow", TEngineLibrary::GetEngine(s.base(), "/slow"));
 
     QProcess cli;
-    cli.start(QStringLiteral(QUESTREL_CLI),
+    cli.start(TestPaths::Cli(),
               {QStringLiteral("search"), QStringLiteral("--data-dir"), QString::fromStdString(lib.appPath()),
                QStringLiteral("--keywords"), QStringLiteral("x"), QStringLiteral("--connects"),
                QStringLiteral("1"), QStringLiteral("--engine"), QString::fromStdString(fast),

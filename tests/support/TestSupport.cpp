@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "TestPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,7 +21,7 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
 }
 
 std::string FixturesDir() {
-    const QString dir = QStringLiteral(QUESTREL_FIXTURES_DIR);
+    const QString dir = TestPaths::FixturesDir();
     return QDir(dir).exists() ? QDir(dir).absolutePath().toStdString() : std::string();
 }
 
@@ -33,7 +34,7 @@ CliResult RunCli(const std::vector<std::string>& args, const std::string& input)
     QStringList list;
     for (const auto& a : args)
         list << QString::fromStdString(a);
-    p.start(QStringLiteral(QUESTREL_CLI), list);
+    p.start(TestPaths::Cli(), list);
     p.waitForStarted();
     if (!input.empty())
         p.write(input.data(), static_cast<qint64>(input.size()));

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
+
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 

@@ -24,8 +24,15 @@ void copyTree(const QString& from, const QString& to) {
 }
 } // namespace
 
+QString ReadText(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
 TestDataFolder::TestDataFolder() {
-    const QString source = QStringLiteral(QUESTREL_SOURCE_DIR "/data");
+    const QString source = TestPaths::SourceDir() + QStringLiteral("/data");
     copyTree(source + QStringLiteral("/lng"), path(QStringLiteral("LNG")));
     copyTree(source + QStringLiteral("/help"), path(QStringLiteral("Help")));
     QDir().mkpath(path(QStringLiteral("Data/Engines")));
@@ -63,7 +70,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
     qputenv("XDG_STATE_HOME", (home.path() + QStringLiteral("/state")).toUtf8());
     QApplication app(argc, argv);
-    AddWebPluginFolder(QStringLiteral(QUESTREL_STAGE_DIR));
+    AddWebPluginFolder(TestPaths::StageDir());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

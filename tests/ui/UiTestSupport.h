@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "TestPaths.h"
 #include "app/QuestrelWindow.h"
 #include "core/shell/LogUnit.h"
 #include "ui/shell/MainForm.h"
@@ -33,6 +34,9 @@ struct TestWindow {
     std::unique_ptr<TQuestrelWindow> window;
     TMainForm* form = nullptr;
 };
+
+// The whole text of a file, empty when it cannot be read (yet).
+QString ReadText(const QString& path);
 
 // Loads the project's language folder (from `data`) and selects English.
 void ResetLanguages(const TestDataFolder& data);

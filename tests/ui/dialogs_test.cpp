@@ -221,12 +221,10 @@ TEST(ExternalBrowserTest, TheDefaultBrowserGetsTheUrlAsOneArgument) {
 
     const QString url = QStringLiteral("http://127.0.0.1/find?q=a b;touch x&y=$(id)");
     ASSERT_TRUE(OpenURLExternal(url));
-    for (int i = 0; i < 100 && !QFileInfo::exists(out); ++i)
-        QTest::qWait(20);
-    QTest::qWait(50);
-    QFile f(out);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("--new-tab\n") + url + QLatin1Char('\n'));
+    const QString expected = QStringLiteral("--new-tab\n") + url + QLatin1Char('\n');
+    // The browser script starts in its own time: wait for all it writes, not for a while.
+    (void)QTest::qWaitFor([&] { return ReadText(out) == expected; }, 30000);
+    EXPECT_EQ(ReadText(out), expected);
     EXPECT_FALSE(QFileInfo::exists(desktop.path(QStringLiteral("x"))));
 
     EXPECT_FALSE(OpenURLExternal(QStringLiteral("--headless")));
@@ -257,14 +255,11 @@ TEST_F(DialogsTest, HelpCommandsOpenThePagesOfTheLanguageInTheBrowser) {
           Case{"actOurDevs", "English/ourdevs.htm"}, Case{"actTechSupport", "English/repproblem.htm"}}) {
         QFile::remove(out);
         w.form->Action(QLatin1String(c.action))->trigger();
-        for (int i = 0; i < 100 && !QFileInfo::exists(out); ++i)
-            QTest::qWait(20);
-        QTest::qWait(30);
-        QFile f(out);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.action;
-        const QString arg = QString::fromUtf8(f.readAll()).trimmed();
-        EXPECT_EQ(arg,
-                  QUrl::fromLocalFile(data.path(QStringLiteral("Help/") + QLatin1String(c.page))).toString());
+        const QString expected =
+            QUrl::fromLocalFile(data.path(QStringLiteral("Help/") + QLatin1String(c.page))).toString() +
+            QLatin1Char('\n');
+        (void)QTest::qWaitFor([&] { return ReadText(out) == expected; }, 30000);
+        EXPECT_EQ(ReadText(out), expected) << c.action;
     }
 }
 

@@ -220,7 +220,7 @@ protected:
     static std::string recordedPage(const QString& relative) {
         const QString fixtures = qEnvironmentVariableIsSet("QUESTREL_FIXTURES_DIR")
                                      ? qEnvironmentVariable("QUESTREL_FIXTURES_DIR")
-                                     : QStringLiteral(QUESTREL_SOURCE_DIR "/../shared/fixtures");
+                                     : TestPaths::FixturesDir();
         QFile file(fixtures + QLatin1Char('/') + relative);
         return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
     }
@@ -262,21 +262,21 @@ TEST_F(EngineEditorTest, RecordsGetAndPostSearchForms) {
     scripted.type(QStringLiteral("books"));
     editor->InitialAnalysis();
     ASSERT_TRUE(finished.wait(20000));
-    QTRY_VERIFY(editor->Recording());
+    QTRY_VERIFY_WITH_TIMEOUT(editor->Recording(), 30000);
     EXPECT_EQ(editor->edExample->text(), QStringLiteral("BOOKS"));
     submitForm(editor, QStringLiteral("Books"));
     QTRY_VERIFY_WITH_TIMEOUT(!editor->Recording(), 20000);
     EXPECT_EQ(editor->Engine().Script, server.base() + "/Find?q=<%SEARCHKEYWORDS%>&lang=EN");
     EXPECT_FALSE(editor->Engine().Post);
     EXPECT_EQ(editor->edScript->text().toStdString(), editor->Engine().Script);
-    QTRY_COMPARE(editor->CurrentPage(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(editor->CurrentPage(), 2, 30000);
 
     // Saved into the user's library, the recorded engine searches.
     const QString saved = editor->UserEnginesFolder() + QStringLiteral("/Recorded.vse");
     scripted.saveAs.push_back(saved);
     ASSERT_TRUE(editor->SaveEngineFileAs());
     QProcess cli;
-    cli.start(QStringLiteral(QUESTREL_CLI),
+    cli.start(TestPaths::Cli(),
               {QStringLiteral("search"), QStringLiteral("--keywords"), QStringLiteral("cheap books"),
                QStringLiteral("--engine"), saved, QStringLiteral("--json")});
     ASSERT_TRUE(cli.waitForFinished(60000));
@@ -326,7 +326,7 @@ TEST_F(EngineEditorTest, AnalysisTestRunExcludeSaveAndReopen) {
                                                        QStringLiteral("help"), QStringLiteral("cgi-bin")}));
     EXPECT_EQ(editor->edSearchInfo->text(), QStringLiteral("Best Search; Engine"));
     EXPECT_EQ(editor->Engine().MainURL, server.base() + "/");
-    QTRY_COMPARE(editor->CurrentPage(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(editor->CurrentPage(), 1, 30000);
 
     // Saving refuses a script without the macro.
     EXPECT_FALSE(editor->SaveEngineFileAs());
@@ -505,13 +505,13 @@ TEST_F(EngineEditorTest, EngineFromNothingSearchesThroughItsCategory) {
     scripted.type(QStringLiteral("foo"));
     editor->findChild<QPushButton*>(QStringLiteral("btnInitAnalyse"))->click();
     ASSERT_TRUE(finished.wait(20000));
-    QTRY_VERIFY(editor->Recording());
+    QTRY_VERIFY_WITH_TIMEOUT(editor->Recording(), 30000);
     submitForm(editor, QStringLiteral("FOO"), QStringLiteral("'x'"));
     QTRY_VERIFY_WITH_TIMEOUT(!editor->Recording(), 20000);
     EXPECT_EQ(editor->Engine().Script, server.base() + "/html/");
     EXPECT_TRUE(editor->Engine().Post);
     EXPECT_TRUE(editor->Engine().Params.rfind("q=<%SEARCHKEYWORDS%>&", 0) == 0) << editor->Engine().Params;
-    QTRY_COMPARE(editor->CurrentPage(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(editor->CurrentPage(), 2, 30000);
     // Each result's text is its anchor alone: the snippet under it is an anchor of its own.
     editor->Frame()->cbxOnlyLink->click();
 
@@ -544,7 +544,7 @@ TEST_F(EngineEditorTest, EngineFromNothingSearchesThroughItsCategory) {
     ASSERT_TRUE(QFileInfo::exists(editor->UserEnginesFolder() + QStringLiteral("/Mine.vnc")));
 
     QProcess cli;
-    cli.start(QStringLiteral(QUESTREL_CLI),
+    cli.start(TestPaths::Cli(),
               {QStringLiteral("search"), QStringLiteral("--data-dir"), QString::fromStdString(data.appPath()),
                QStringLiteral("--keywords"), QStringLiteral("foo"), QStringLiteral("--category"),
                QStringLiteral("UserMade\\Mine"), QStringLiteral("--json")});

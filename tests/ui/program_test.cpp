@@ -11,12 +11,6 @@
 #include "UiTestSupport.h"
 
 namespace {
-QString readAll(const QString& path) {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return QString::fromUtf8(f.readAll());
-}
-
 // The program started offscreen in folders of its own; `firstStart` leaves the settings out, so
 // that the first-start wizard opens.
 struct TProgramRun {
@@ -35,13 +29,12 @@ struct TProgramRun {
             QSettings seen(config.path() + QStringLiteral("/Tarnwell/Questrel.conf"), QSettings::IniFormat);
             seen.setValue(QStringLiteral("Proxy"), QString());
         }
-        program.start(QStringLiteral(QUESTREL_APP), {QStringLiteral("--data-dir"), data.path(QString())});
+        program.start(TestPaths::App(), {QStringLiteral("--data-dir"), data.path(QString())});
     }
     // The log is the user's state, never in the data folder.
     QString LogPath() const { return state.path() + QStringLiteral("/Questrel/questrel.log"); }
     void WaitForLogLine(const QString& part) const {
-        for (int i = 0; i < 500 && !readAll(LogPath()).contains(part); ++i)
-            QTest::qWait(20);
+        (void)QTest::qWaitFor([&] { return ReadText(LogPath()).contains(part); }, 60000);
     }
 };
 } // namespace
@@ -52,7 +45,7 @@ TEST(ProgramTest, StartsLogsItsStepsAndEndsCleanly) {
     const QString logPath = run.LogPath();
     run.WaitForLogLine(QStringLiteral("Finalizing initialization.."));
     // The browser engine comes with the first browser view, not with the window.
-    const QString maps = readAll(QStringLiteral("/proc/%1/maps").arg(run.program.processId()));
+    const QString maps = ReadText(QStringLiteral("/proc/%1/maps").arg(run.program.processId()));
     EXPECT_TRUE(maps.contains(QStringLiteral("libQt6Widgets")));
     EXPECT_FALSE(maps.contains(QStringLiteral("WebEngine")));
     EXPECT_FALSE(maps.contains(QStringLiteral("libquestrel_web")));
@@ -61,7 +54,7 @@ TEST(ProgramTest, StartsLogsItsStepsAndEndsCleanly) {
     EXPECT_EQ(run.program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(run.program.exitCode(), 0);
 
-    const QStringList lines = readAll(logPath).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList lines = ReadText(logPath).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 3);
     EXPECT_TRUE(lines.first().startsWith(QStringLiteral("T ")));
     EXPECT_TRUE(lines.first().endsWith(QStringLiteral(": Loging started")));
@@ -69,7 +62,7 @@ TEST(ProgramTest, StartsLogsItsStepsAndEndsCleanly) {
     EXPECT_TRUE(lines.last().endsWith(QStringLiteral(": Logging ended")));
     EXPECT_TRUE(lines.filter(QStringLiteral(": Loading settings...")).size() == 1);
     EXPECT_EQ(lines
-                  .filter(QStringLiteral(": Program files: ") + QStringLiteral(QUESTREL_STAGE_DIR "/") +
+                  .filter(QStringLiteral(": Program files: ") + TestPaths::StageDir() + QStringLiteral("/") +
                           QStringLiteral("; user files: ") + run.data.path(QString()))
                   .size(),
               1)
@@ -88,16 +81,15 @@ TEST(ProgramTest, WrongUsageIsRefusedWithoutADisplay) {
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     program.setProcessEnvironment(env);
-    program.start(QStringLiteral(QUESTREL_APP), {QStringLiteral("--no-such-option")});
+    program.start(TestPaths::App(), {QStringLiteral("--no-such-option")});
     ASSERT_TRUE(program.waitForFinished(10000));
     EXPECT_EQ(program.exitCode(), 2);
     EXPECT_TRUE(program.readAllStandardError().contains("unknown option"));
-    program.start(QStringLiteral(QUESTREL_APP),
-                  {QStringLiteral("--data-dir"), QStringLiteral("/no/such/folder")});
+    program.start(TestPaths::App(), {QStringLiteral("--data-dir"), QStringLiteral("/no/such/folder")});
     ASSERT_TRUE(program.waitForFinished(10000));
     EXPECT_EQ(program.exitCode(), 2);
     EXPECT_TRUE(program.readAllStandardError().contains("does not exist"));
-    program.start(QStringLiteral(QUESTREL_APP), {QStringLiteral("--version")});
+    program.start(TestPaths::App(), {QStringLiteral("--version")});
     ASSERT_TRUE(program.waitForFinished(10000));
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_TRUE(program.readAllStandardOutput().startsWith("questrel "));
@@ -114,5 +106,5 @@ TEST(ProgramTest, EndsWhenTheDesktopSessionEndsDuringTheFirstStartWizard) {
     ASSERT_TRUE(run.program.waitForFinished(10000));
     EXPECT_EQ(run.program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(run.program.exitCode(), 0);
-    EXPECT_TRUE(readAll(run.LogPath()).trimmed().endsWith(QStringLiteral(": Logging ended")));
+    EXPECT_TRUE(ReadText(run.LogPath()).trimmed().endsWith(QStringLiteral(": Logging ended")));
 }

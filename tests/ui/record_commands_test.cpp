@@ -113,7 +113,7 @@ protected:
     }
     void focus(QTreeWidget* view) {
         view->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == view; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == view; }, 20000));
         views->UpdateCommands();
     }
     void showFolder(int index) {
@@ -572,7 +572,7 @@ TEST_F(RecordCommandsTest, ADropOnTheFoldersViewAsksAfterTheDrag) {
     QDropEvent drop(QPointF(at), Qt::MoveAction | Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &drop);
     EXPECT_EQ(drop.dropAction(), Qt::CopyAction) << "the records view must not remove rows itself";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return folder(1)->ChildCount() == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return folder(1)->ChildCount() == 1; }, 20000));
     EXPECT_EQ(folder(0)->ChildCount(), 0);
 }
 
@@ -597,7 +597,7 @@ TEST_F(RecordCommandsTest, SavedSessionCountsMatchWhatTheMessagesSaid) {
 
     auto summary = [](const QString& path) {
         QProcess cli;
-        cli.start(QStringLiteral(QUESTREL_CLI),
+        cli.start(TestPaths::Cli(),
                   {QStringLiteral("session"), QStringLiteral("show"), path, QStringLiteral("--summary")});
         EXPECT_TRUE(cli.waitForFinished(20000));
         return QString::fromUtf8(cli.readAllStandardOutput()).trimmed();

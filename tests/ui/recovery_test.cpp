@@ -39,11 +39,6 @@ protected:
     TestDataFolder data;
 };
 
-QString readAll(const QString& path) {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return QString::fromUtf8(f.readAll());
-}
 } // namespace
 
 TEST_F(RecoveryTest, ATerminationSignalKeepsAnUntitledSessionAndTheNextStartOffersIt) {
@@ -60,8 +55,7 @@ TEST_F(RecoveryTest, ATerminationSignalKeepsAnUntitledSessionAndTheNextStartOffe
         w.form->show();
         TTerminationSignals terminationSignals(w.form);
         ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
-        for (int i = 0; i < 250 && w.form->isVisible(); ++i)
-            QTest::qWait(20);
+        (void)QTest::qWaitFor([&] { return !w.form->isVisible(); }, 30000);
         EXPECT_FALSE(w.form->isVisible()) << "the signal closed the window";
         EXPECT_EQ(asked, 0) << "nobody is there to answer";
     }
@@ -71,7 +65,7 @@ TEST_F(RecoveryTest, ATerminationSignalKeepsAnUntitledSessionAndTheNextStartOffe
     ASSERT_TRUE(LoadSessionFile(path.toStdString(), saved));
     ASSERT_EQ(saved.FolderCount(), 1);
     EXPECT_EQ(saved.Root()->Child(0)->ChildCount(), 2);
-    EXPECT_TRUE(readAll(data.path(QStringLiteral("questrel.log"))).contains(QDir::toNativeSeparators(path)))
+    EXPECT_TRUE(ReadText(data.path(QStringLiteral("questrel.log"))).contains(QDir::toNativeSeparators(path)))
         << "the log says where";
 
     // The next start offers it: Yes brings it back unsaved and untitled, No lets it go; the

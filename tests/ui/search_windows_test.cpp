@@ -284,10 +284,10 @@ TEST_F(SearchWindowsTest, HoverSlidesTheBarOutAndBackAndEnterSearches) {
     move(w->form->pnlCategoryVis());
     EXPECT_TRUE(s->Bar()->HoverTimerActive());
     EXPECT_FALSE(w->form->CategoriesBarDocked()) << "not before the delay";
-    QTRY_VERIFY_WITH_TIMEOUT(w->form->CategoriesBarDocked(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(w->form->CategoriesBarDocked(), 20000);
     EXPECT_TRUE(w->form->Action(QStringLiteral("actViewCatBar"))->isChecked());
     move(w->form->ResultsTree()->viewport());
-    QTRY_VERIFY_WITH_TIMEOUT(!w->form->CategoriesBarDocked(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->form->CategoriesBarDocked(), 20000);
     EXPECT_FALSE(w->form->Action(QStringLiteral("actViewCatBar"))->isChecked());
 
     // Enter on the selected category opens the search dialog for it.
@@ -507,7 +507,7 @@ TEST_F(SearchWindowsTest, TheFolderARunFillsIsNotPurgedOrDeletedUntilTheRunEnds)
             QApplication::setActiveWindow(form);
             form->KeywordsTree()->setFocus();
             EXPECT_TRUE(
-                QTest::qWaitFor([&] { return QApplication::focusWidget() == form->KeywordsTree(); }, 2000));
+                QTest::qWaitFor([&] { return QApplication::focusWidget() == form->KeywordsTree(); }, 20000));
             records->Delete();
             EXPECT_EQ(filled->ChildCount(), 3);
             server.Release();

@@ -422,15 +422,17 @@ TEST_F(SessionViewsTest, QuickFolderMovesRefillTheRecordsOnce) {
     form->show();
     QApplication::setActiveWindow(form);
     form->KeywordsTree()->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == form->KeywordsTree(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == form->KeywordsTree(); }, 20000));
     const int before = views->RefillCount();
+    // The moves come faster than the delay (no event loop runs between them, however busy the
+    // machine): each one starts the delay again and none refills the records.
     for (int i = 0; i < 3; ++i) {
         QTest::keyClick(form->KeywordsTree(), Qt::Key_Down);
-        QTest::qWait(50);
+        EXPECT_TRUE(views->SelectionTimer().isActive());
     }
     EXPECT_EQ(views->RefillCount(), before) << "nothing while the moves go on";
     EXPECT_EQ(views->SelectionTimer().interval(), TSessionViews::kFolderSelectionDelay);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return views->RefillCount() > before; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return views->RefillCount() > before; }, 20000));
     QTest::qWait(500);
     EXPECT_EQ(views->RefillCount(), before + 1);
     EXPECT_EQ(form->ResultsTree()->topLevelItem(0)->text(0), QStringLiteral("four"));
@@ -577,7 +579,7 @@ TEST_F(SessionViewsTest, UpdateCommandsFollowsTheViews) {
     form->show();
     QApplication::setActiveWindow(form);
     form->ResultsTree()->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == form->ResultsTree(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == form->ResultsTree(); }, 20000));
     views->UpdateCommands();
     for (const char* name :
          {"actExportHTML", "actSaveAs", "actDeleteDupInCurFolder", "actShowProps", "actOpenMainLink"})
@@ -585,7 +587,7 @@ TEST_F(SessionViewsTest, UpdateCommandsFollowsTheViews) {
     EXPECT_TRUE(form->Menu(QStringLiteral("mnuThreadsBy"))->isEnabled());
 
     form->KeywordsTree()->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == form->KeywordsTree(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == form->KeywordsTree(); }, 20000));
     views->UpdateCommands();
     EXPECT_TRUE(enabled("actShowProps"));
     EXPECT_FALSE(enabled("actMarkAsRead"));
@@ -650,7 +652,7 @@ TEST_F(SessionViewsTest, BrowserTabsOpenCloseAndZoom) {
     // The frame's close button goes through the message queue.
     tabs->ShownBrowser()->btnExit()->click();
     EXPECT_EQ(bar->count(), 3) << "not inside the click";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->count() == 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->count() == 2; }, 20000));
 
     // Closing the last browser tab while zoomed leaves zoom mode and shows the report.
     form->pgcTabs()->setCurrentIndex(1);

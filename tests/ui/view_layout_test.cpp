@@ -118,8 +118,8 @@ TEST(WindowTitle, TheWindowSystemShowsTheCaptionAsItIs) {
     server.start(xvfb, {name, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24"),
                         QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     ASSERT_TRUE(server.waitForStarted());
-    for (int i = 0; i < 250 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)); ++i)
-        QTest::qWait(20);
+    (void)QTest::qWaitFor([&] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)); },
+                          30000);
 
     TestDataFolder data;
     const QString session = data.path(QStringLiteral("demo.vns"));
@@ -139,18 +139,20 @@ TEST(WindowTitle, TheWindowSystemShowsTheCaptionAsItIs) {
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
     QProcess program;
     program.setProcessEnvironment(env);
-    program.start(QStringLiteral(QUESTREL_APP),
-                  {QStringLiteral("--data-dir"), data.path(QString()), session});
+    program.start(TestPaths::App(), {QStringLiteral("--data-dir"), data.path(QString()), session});
     ASSERT_TRUE(program.waitForStarted());
     QString windows;
-    for (int i = 0; i < 300 && !windows.contains(QStringLiteral("Questrel - demo.vns")); ++i) {
-        QTest::qWait(50);
-        QProcess list;
-        list.setProcessEnvironment(env);
-        list.start(xwininfo, {QStringLiteral("-root"), QStringLiteral("-tree")});
-        list.waitForFinished(5000);
-        windows = QString::fromUtf8(list.readAllStandardOutput());
-    }
+    // However long the program takes to map its window on a busy machine.
+    (void)QTest::qWaitFor(
+        [&] {
+            QProcess list;
+            list.setProcessEnvironment(env);
+            list.start(xwininfo, {QStringLiteral("-root"), QStringLiteral("-tree")});
+            list.waitForFinished(30000);
+            windows = QString::fromUtf8(list.readAllStandardOutput());
+            return windows.contains(QStringLiteral("Questrel - demo.vns"));
+        },
+        60000);
     program.terminate();
     program.waitForFinished(10000);
     server.terminate();

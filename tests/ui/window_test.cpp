@@ -31,12 +31,6 @@ protected:
     TestDataFolder data;
 };
 
-QString readAll(const QString& path) {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return QString::fromUtf8(f.readAll());
-}
-
 QToolBar* bar(const TestWindow& w, const char* name) {
     return w.form->findChild<QToolBar*>(QLatin1String(name));
 }
@@ -278,7 +272,7 @@ TEST_F(MainWindowTest, ViewMarksFollowAndFeedTheSettings) {
 
 TEST_F(MainWindowTest, StartUpStepsGoToTheLog) {
     { TestWindow w(data); }
-    const QString log = readAll(data.path(QStringLiteral("questrel.log")));
+    const QString log = ReadText(data.path(QStringLiteral("questrel.log")));
     for (const char* step :
          {"Loading settings...", "Creating objects...", "Loading views...", "Loading categories...",
           "Checking sessions..", "Loading interface languages...", "Finalizing initialization.."})
@@ -316,7 +310,7 @@ TEST_F(MainWindowTest, CommandLineSessionAndPackage) {
         w.Start(session);
         EXPECT_EQ(shown, QStringList{LangText(279)});
         EXPECT_TRUE(w.window->Session()->Untitled()) << "a session that fails to open gives a new one";
-        EXPECT_TRUE(readAll(data.path(QStringLiteral("questrel.log")))
+        EXPECT_TRUE(ReadText(data.path(QStringLiteral("questrel.log")))
                         .contains(QStringLiteral("Creating new session...")));
     }
     {

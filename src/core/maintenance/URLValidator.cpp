@@ -212,6 +212,10 @@ void TURLValidator::checkHttp(const std::string& link, TLinkCheck& result) {
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
         curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+        // An HTTP/1.0 request keeps no connection. Servers that close one without saying so
+        // would otherwise make libcurl resend requests on dead connections behind our back, and
+        // its few retries are shared by a whole redirect chain: a good link could fail.
+        curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
         curl_easy_setopt(easy, CURLOPT_USERAGENT, "Mozilla/3.0 (compatible)");
         t.headers =
             curl_slist_append(t.headers, "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*");

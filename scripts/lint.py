@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""Static checks over the sources with the compile commands of a built folder: clang-tidy over the
+core and the command-line tool, clazy's Qt checks over every layer. Any finding fails.
+
+A file found clean is remembered by a key made of the tool, its settings, the file's compile
+command and the contents of the file and of every header it includes (from the build's own
+dependency records), so that a second run, from any clone, checks only what changed."""
+
+import concurrent.futures
+import hashlib
+import json
+import os
+import re
+import subprocess
+import sys
+
+CLAZY_CHECKS = ",".join([
+    # Every lambda given to connect has a context object, connects name signals,
+    # no detaching or dangling Qt containers.
+    "connect-3arg-lambda", "lambda-in-connect", "connect-non-signal", "old-style-connect",
+    "incorrect-emit", "container-anti-pattern", "temporary-iterator", "mutable-container-key",
+    "returning-data-from-temporary", "strict-iterators",
+])
+FINDING = re.compile(r"(warning|error):")
+
+
+def tool_version(tool):
+    out = subprocess.run([tool, "--version"], capture_output=True, text=True)
+    return out.stdout + out.stderr
+
+
+def read_deps(build_dir):
+    """object path -> list of absolute paths it was compiled from (ninja's deps log)."""
+    out = subprocess.run(["ninja", "-C", build_dir, "-t", "deps"], capture_output=True, text=True).stdout
+    deps, current = {}, None
+    for line in out.splitlines():
+        if not line.strip():
+            current = None
+        elif not line.startswith(" "):
+            current = line.split(":", 1)[0]
+            deps[current] = []
+        elif current is not None:
+            deps[current].append(os.path.normpath(os.path.join(build_dir, line.strip())))
+    return deps
+
+
+class Hasher:
+    def __init__(self, root):
+        self.root = root
+        self.memo = {}
+
+    def path_text(self, path):
+        return os.path.relpath(path, self.root) if path.startswith(self.root + os.sep) else path
+
+    def content(self, path):
+        if path not in self.memo:
+            try:
+                with open(path, "rb") as f:
+                    self.memo[path] = hashlib.sha256(f.read()).hexdigest()
+            except OSError:
+                self.memo[path] = "missing"
+        return self.memo[path]
+
+
+def main():
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    build_dir = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+    jobs = os.cpu_count() or 2
+    cache_dir = os.path.join(os.environ.get("XDG_CACHE_HOME", os.path.expanduser("~/.cache")), "questrel-lint")
+    os.makedirs(cache_dir, exist_ok=True)
+
+    with open(os.path.join(build_dir, "compile_commands.json")) as f:
+        commands = {os.path.normpath(os.path.join(e["directory"], e["file"])): e for e in json.load(f)}
+    tracked = subprocess.run(["git", "ls-files", "src/*.cpp"], cwd=root, capture_output=True, text=True).stdout.split()
+    sources = [os.path.join(root, s) for s in tracked]
+    deps = read_deps(build_dir)
+    hasher = Hasher(root)
+
+    with open(os.path.join(root, ".clang-tidy"), "rb") as f:
+        tidy_config = f.read().decode()
+    tools = [
+        ("clang-tidy", tool_version("clang-tidy") + tidy_config,
+         lambda src: ["clang-tidy", "-p", build_dir, "--quiet", src],
+         re.compile(r"/src/(core|cli)/")),
+        ("clazy", tool_version("clazy-standalone") + CLAZY_CHECKS,
+         lambda src: ["clazy-standalone", "-checks=" + CLAZY_CHECKS, "-p", build_dir, src],
+         re.compile(r"/src/")),
+    ]
+
+    def key_of(tool, settings, src):
+        entry = commands[src]
+        h = hashlib.sha256()
+        h.update(tool.encode() + b"\0" + settings.encode() + b"\0")
+        command = entry.get("command") or " ".join(entry.get("arguments", []))
+        h.update(command.replace(build_dir, "<build>").replace(root, "<root>").encode() + b"\0")
+        obj = entry.get("output")
+        files = deps.get(obj) if obj else None
+        if not files:
+            return None  # not built: no record of what it includes, so always check it
+        for path in [src] + sorted(set(files)):
+            h.update(hasher.path_text(path).encode() + b"\0" + hasher.content(path).encode() + b"\0")
+        return h.hexdigest()
+
+    def check(tool, argv, src):
+        run = subprocess.run(argv(src), cwd=root, capture_output=True, text=True)
+        findings = [l for l in (run.stdout + run.stderr).splitlines()
+                    if FINDING.search(l) and not l.startswith("/usr/")]
+        return src, run.returncode, findings, run.stdout + run.stderr
+
+    failed = False
+    for tool, settings, argv, scope in tools:
+        todo, keys = [], {}
+        for src in sources:
+            if not scope.search(src) or src not in commands:
+                continue
+            key = key_of(tool, settings, src)
+            if key and os.path.exists(os.path.join(cache_dir, key)):
+                continue
+            todo.append(src)
+            keys[src] = key
+        print(f"{tool}: {len(todo)} files to check", flush=True)
+        log_path = os.path.join(build_dir, tool + ".log")
+        with open(log_path, "w") as log, concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+            for src, code, findings, output in pool.map(lambda s: check(tool, argv, s), todo):
+                log.write(output)
+                if findings or (tool == "clang-tidy" and code != 0):
+                    failed = True
+                    print("\n".join(sorted(set(findings))) or f"{src}: {tool} exited with {code}")
+                elif keys[src]:
+                    open(os.path.join(cache_dir, keys[src]), "w").close()
+        if failed:
+            print(f"{tool} found problems (full output: {log_path})")
+            return 1
+    print("static checks: clean")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
