@@ -750,7 +750,7 @@ TEST(SearchRun, RefineAddsTheNewResultsToTheSameFolder) {
     EXPECT_EQ(r.run.ResultCounter(), 3); // the counter is the run's own
 }
 
-// Engines that agree on a link lift it above any single position; letter case and spaces aside.
+// Engines that agree on a page lift it above any single position; the forms of its link aside.
 TEST(SearchRun, SharedLinksSumTheirEnginesScores) {
     TSessionTree tree;
     TSessionNode* folder = tree.AddItem(tree.Root(), TEntryPRec{});
@@ -759,18 +759,105 @@ TEST(SearchRun, SharedLinksSumTheirEnginesScores) {
         TEntryRec r;
         r.Link = link;
         r.Score = score;
-        records.push_back({tree.AddItem(folder, r), engine});
+        records.push_back({tree.AddItem(folder, r), engine, score});
     };
     add(0, "http://shared.example/A", 100);
     add(0, "http://only-first.example/", 90);
-    add(1, "HTTP://SHARED.example/a", 80);
+    add(1, "HTTPS://WWW.SHARED.example/A#top", 80);
     add(1, "http://other.example/x y", 100);
-    add(2, "http://shared.example/A", 60);
-    add(2, "http://other.example/xy", 40);
+    add(2, "http://shared.example/A/", 60);
+    add(2, "http://other.example/x%20y", 40);
     add(2, "http://shared.example/A", 20); // the same engine twice counts once, with its best
+    add(2, "http://shared.example/a", 70); // another page: the path keeps its letter case
     MergeScores(records);
     std::vector<int> scores;
     for (const TRunRecord& r : records)
         scores.push_back(r.node->Record()->Score);
-    EXPECT_EQ(scores, (std::vector<int>{240, 90, 240, 140, 240, 140, 240}));
+    EXPECT_EQ(scores, (std::vector<int>{240, 90, 240, 140, 240, 140, 240, 70}));
+}
+
+// Engines that give the same pages in different forms: one record per page, with the https
+// form, the better title and the longest clean description, and the engines' scores summed.
+TEST(SearchRun, TheSamePageFromSeveralEnginesIsOneRecord) {
+    TTestServer server;
+    const std::map<std::string, std::string> pages = {
+        {"/f1", "<p><a href=\"http://www.one.example/a\">One...</a> Short.</p>"
+                "<p><a href=\"http://two.example/b/\">Two</a> Two described.</p>"
+                "<p><a href=\"http://three.example/c\">Three</a> Three described.</p>"},
+        {"/f2", "<p><a href=\"https://one.example/a#results\">One full title</a> The longer description.</p>"
+                "<p><a href=\"HTTP://TWO.EXAMPLE:80/b\">Two</a> Two.</p>"
+                "<p><a href=\"http://four.example/d\">Four</a> Four described.</p>"},
+        {"/f3", "<p><a href=\"http://one.example:80/%61\">One</a> One.</p>"
+                "<p><a href=\"http://three.example/C\">Three again?</a> Another page: its path differs.</p>"},
+    };
+    server.http().Get(R"(/f\d)", [&](const httplib::Request& req, httplib::Response& res) {
+        res.set_content("<html><body>" + pages.at(req.path) + "</body></html>", "text/html");
+    });
+    server.start();
+    TEngineLibrary lib;
+    std::vector<std::string> queue;
+    for (const char* name : {"f1", "f2", "f3"})
+        queue.push_back(
+            lib.addEngine(name, TEngineLibrary::GetEngine(server.base(), std::string("/") + name)));
+
+    TRun r;
+    std::vector<TSessionNode*> changed;
+    QObject::connect(&r.run, &TSearchRun::RecordChanged, &r.run,
+                     [&](TSessionNode*, TSessionNode* record) { changed.push_back(record); });
+    ASSERT_TRUE(r.go(Settings(), queue));
+    std::map<std::string, const TEntryRec*> byLink;
+    for (const TEntryRec* rec : Records(r.folder))
+        byLink[rec->Link] = rec;
+    ASSERT_EQ(byLink.size(), 5u);
+    EXPECT_EQ(r.run.ResultCounter(), 5);
+    ASSERT_TRUE(byLink.count("https://one.example/a#results"));
+    const TEntryRec& one = *byLink["https://one.example/a#results"];
+    EXPECT_EQ(one.Title, "One full title");
+    EXPECT_EQ(one.Description, "The longer description.");
+    EXPECT_EQ(one.Score, 300);
+    ASSERT_TRUE(byLink.count("http://two.example/b/"));
+    EXPECT_EQ(byLink["http://two.example/b/"]->Score, 180);
+    EXPECT_EQ(byLink["http://two.example/b/"]->Description, "Two described.");
+    EXPECT_TRUE(byLink.count("http://three.example/c"));
+    EXPECT_TRUE(byLink.count("http://three.example/C"));
+    EXPECT_TRUE(byLink.count("http://four.example/d"));
+    EXPECT_EQ(changed.size(), 3u); // every merge shows its row again
+    // Each engine still counts the pages it found.
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(r.report(i).Results, i == 2 ? 2 : 3) << i;
+}
+
+// A default run keeps no tracking parameter in its records; the setting turns that off, and the
+// user's own names extend the list.
+TEST(SearchRun, ResultLinksLoseTheirTrackers) {
+    TTestServer server;
+    server.http().Get("/t", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(
+            "<html><body>"
+            "<p><a href=\"http://one.example/a?utm_source=feed&amp;id=7&amp;fbclid=X1\">One</a> 1.</p>"
+            "<p><a href=\"http://two.example/b?gclid=9&amp;ref=mail#top\">Two</a> 2.</p>"
+            "</body></html>",
+            "text/html");
+    });
+    server.start();
+    TEngineLibrary lib;
+    const std::string engine = lib.addEngine("t", TEngineLibrary::GetEngine(server.base(), "/t"));
+    auto links = [&](const TFinderOpts& opts) {
+        TRun r;
+        EXPECT_TRUE(r.go(opts, {engine}));
+        std::vector<std::string> out;
+        for (const TEntryRec* rec : Records(r.folder))
+            out.push_back(rec->Link);
+        return out;
+    };
+    TFinderOpts opts = Settings();
+    EXPECT_TRUE(TFinderOpts().RemoveTrackers);
+    EXPECT_EQ(links(opts),
+              (std::vector<std::string>{"http://one.example/a?id=7", "http://two.example/b?ref=mail#top"}));
+    opts.ExtraTrackers = "ref";
+    EXPECT_EQ(links(opts),
+              (std::vector<std::string>{"http://one.example/a?id=7", "http://two.example/b#top"}));
+    opts.RemoveTrackers = false;
+    EXPECT_EQ(links(opts), (std::vector<std::string>{"http://one.example/a?utm_source=feed&id=7&fbclid=X1",
+                                                     "http://two.example/b?gclid=9&ref=mail#top"}));
 }

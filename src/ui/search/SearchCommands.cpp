@@ -304,6 +304,10 @@ int TSearchCommands::webRun(const std::vector<std::string>& queue, TSessionNode*
     });
     connect(&run, &TSearchRun::RecordAdded, this,
             [this](TSessionNode* f, TSessionNode* record) { addRecordRow(f, record); });
+    connect(&run, &TSearchRun::RecordChanged, this, [this](TSessionNode*, TSessionNode* record) {
+        if (QTreeWidgetItem* item = NodeItem(m_form->ResultsTree(), record))
+            setRowTexts(item);
+    });
 
     m_lastReports.clear();
     m_lastOutcome = TSearchOutcome{};
