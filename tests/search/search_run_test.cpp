@@ -11,6 +11,7 @@
 
 #include "SearchTestSupport.h"
 #include "core/search/BotCheck.h"
+#include "core/search/EngineRest.h"
 #include "core/search/SearchRun.h"
 #include "core/shell/DateUtil.h"
 #include "core/shell/LogUnit.h"
@@ -860,4 +861,97 @@ TEST(SearchRun, ResultLinksLoseTheirTrackers) {
     opts.RemoveTrackers = false;
     EXPECT_EQ(links(opts), (std::vector<std::string>{"http://one.example/a?utm_source=feed&id=7&fbclid=X1",
                                                      "http://two.example/b?gclid=9&ref=mail#top"}));
+}
+
+// An engine that answers with a bot check rests: the runs that follow within its rest do not ask
+// it, say until when it rests, and a success after the rest ends the repeats.
+TEST(SearchRun, ABlockedEngineRestsAndIsNotAskedAgainWithinItsRest) {
+    TTestServer server;
+    std::mutex mutex;
+    std::map<std::string, int> hits;
+    std::atomic<bool> blocking{true};
+    server.http().Get(R"(/(bot|limit|fine))", [&](const httplib::Request& req, httplib::Response& res) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++hits[req.path];
+        }
+        if (req.path == "/bot" && blocking)
+            res.set_content("<html><body>Our systems have detected unusual traffic.</body></html>",
+                            "text/html");
+        else if (req.path == "/limit" && blocking)
+            res.status = 429;
+        else
+            res.set_content(ResultsPage(2, req.path.substr(1)), "text/html");
+    });
+    server.start();
+    TEngineLibrary lib;
+    const std::vector<std::string> queue = {
+        lib.addEngine("bot", TEngineLibrary::GetEngine(server.base(), "/bot")),
+        lib.addEngine("limit", TEngineLibrary::GetEngine(server.base(), "/limit")),
+        lib.addEngine("fine", TEngineLibrary::GetEngine(server.base(), "/fine"))};
+    TempDir state;
+    const std::string restFile = state.file("EngineRest.json");
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    auto run = [&] {
+        auto r = std::make_unique<TRun>();
+        r->run.RestFile = restFile;
+        r->run.Now = [&] { return now; };
+        EXPECT_TRUE(r->go(Settings(), queue));
+        return r;
+    };
+
+    const auto first = run();
+    EXPECT_EQ(first->report(0).State, TState::Blocked);
+    EXPECT_EQ(first->report(1).State, TState::Error);
+    TEngineRest rest(restFile);
+    ASSERT_TRUE(rest.Load());
+    ASSERT_NE(rest.Resting("bot", now), nullptr);
+    EXPECT_EQ(first->report(0).RestLine, RestingLine(*rest.Resting("bot", now), now));
+    EXPECT_NE(EngineEndLine(first->report(0)).find(", resting until "), std::string::npos);
+    EXPECT_NE(first->report(1).RestLine.find("(HTTP 429)"), std::string::npos) << first->report(1).RestLine;
+    EXPECT_TRUE(first->report(2).RestLine.empty());
+
+    for (int later = 0; later < 2; ++later) {
+        now = now.addSecs(20 * 60);
+        const auto r = run();
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(r->report(i).State, TState::Resting) << later;
+            EXPECT_EQ(std::string(EngineStatusName(r->report(i).State)), "resting");
+            EXPECT_EQ(r->report(i).Message.rfind("resting until ", 0), 0u) << r->report(i).Message;
+        }
+        EXPECT_NE(r->report(0).Message.find("(bot check)"), std::string::npos);
+        EXPECT_EQ(r->report(2).State, TState::Ok);
+        EXPECT_EQ(r->run.Outcome().Resting, 2);
+    }
+    EXPECT_EQ(hits["/bot"], 1);
+    EXPECT_EQ(hits["/limit"], 1);
+    EXPECT_EQ(hits["/fine"], 3);
+
+    // After its hour the engine is asked again; still blocked, it rests six hours.
+    now = now.addSecs(3600);
+    const auto again = run();
+    EXPECT_EQ(hits["/bot"], 2);
+    ASSERT_TRUE(rest.Load());
+    EXPECT_EQ(rest.Resting("bot", now)->Until, now.addSecs(6 * 3600));
+    // Woken by hand, it answers well this time: its rest and its repeats are over.
+    blocking = false;
+    ASSERT_TRUE(rest.Wake("bot", now) && rest.Save());
+    const auto woken = run();
+    EXPECT_EQ(woken->report(0).State, TState::Ok);
+    ASSERT_TRUE(rest.Load());
+    EXPECT_EQ(rest.Entries().count("bot"), 0u);
+    EXPECT_NE(rest.Resting("limit", now), nullptr);
+
+    // Every engine resting: nothing is asked and no engine succeeded.
+    TEngineRest all(restFile);
+    ASSERT_TRUE(all.Load());
+    all.Blocked("bot", "bot check", now);
+    all.Blocked("fine", "bot check", now);
+    ASSERT_TRUE(all.Save());
+    const int before = hits["/bot"] + hits["/limit"] + hits["/fine"];
+    const auto none = run();
+    EXPECT_EQ(hits["/bot"] + hits["/limit"] + hits["/fine"], before);
+    EXPECT_EQ(none->threads, 0);
+    EXPECT_TRUE(none->run.Outcome().NoneSucceeded());
+    EXPECT_EQ(none->folder->ChildCount(), 0);
 }

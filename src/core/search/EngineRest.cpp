@@ -57,7 +57,7 @@ bool TEngineRest::Save(std::string* error) const {
     QJsonObject engines;
     for (const auto& [name, entry] : m_entries) {
         QJsonObject e;
-        e.insert(QStringLiteral("until"), entry.Until.toUTC().toString(Qt::ISODate));
+        e.insert(QStringLiteral("until"), entry.Until.toUTC().toString(Qt::ISODateWithMs));
         e.insert(QStringLiteral("repeats"), entry.Repeats);
         e.insert(QStringLiteral("reason"), QString::fromStdString(entry.Reason));
         engines.insert(QString::fromStdString(name), e);
