@@ -11,6 +11,7 @@
 
 #include "SearchTestSupport.h"
 #include "core/search/BotCheck.h"
+#include "core/search/EngineHealth.h"
 #include "core/search/EngineRest.h"
 #include "core/search/SearchRun.h"
 #include "core/shell/DateUtil.h"
@@ -895,6 +896,7 @@ TEST(SearchRun, ABlockedEngineRestsAndIsNotAskedAgainWithinItsRest) {
     auto run = [&] {
         auto r = std::make_unique<TRun>();
         r->run.RestFile = restFile;
+        r->run.StatsFile = state.file("EngineStats.json");
         r->run.Now = [&] { return now; };
         EXPECT_TRUE(r->go(Settings(), queue));
         return r;
@@ -926,6 +928,17 @@ TEST(SearchRun, ABlockedEngineRestsAndIsNotAskedAgainWithinItsRest) {
     EXPECT_EQ(hits["/bot"], 1);
     EXPECT_EQ(hits["/limit"], 1);
     EXPECT_EQ(hits["/fine"], 3);
+    // The statistics count the runs the engines were asked in; resting is no run of theirs.
+    TEngineHealth health(state.file("EngineStats.json"));
+    ASSERT_TRUE(health.Load());
+    const TEngineFigures bot = health.FiguresOf("bot", now), limit = health.FiguresOf("limit", now);
+    EXPECT_EQ(bot.Runs, 1);
+    EXPECT_EQ(bot.Blocked, 1);
+    EXPECT_EQ(bot.LastFailure.Message, kBotCheckMessage);
+    EXPECT_EQ(limit.Blocked, 1);
+    EXPECT_EQ(health.FiguresOf("fine", now).Runs, 3);
+    EXPECT_EQ(health.FiguresOf("fine", now).Ok, 3);
+    EXPECT_EQ(health.FiguresOf("fine", now).MedianResults, 2);
 
     // After its hour the engine is asked again; still blocked, it rests six hours.
     now = now.addSecs(3600);

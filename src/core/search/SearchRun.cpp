@@ -8,6 +8,7 @@
 
 #include "core/engines/CategoryLibrary.h"
 #include "core/search/BotCheck.h"
+#include "core/search/EngineHealth.h"
 #include "core/search/EngineRest.h"
 #include "core/search/ResultMerge.h"
 #include "core/search/RunChannel.h"
@@ -309,6 +310,34 @@ void TSearchRun::updateRests() {
         Log->Write('E', rest.Path() + ": the engine rests could not be saved: " + error);
 }
 
+void TSearchRun::recordHealth() {
+    if (StatsFile.empty())
+        return;
+    TEngineHealth health(StatsFile);
+    std::string note;
+    if (!health.Load(&note) && Log)
+        Log->Write('I', note);
+    const QDateTime now = Now();
+    for (const TEngineReport& report : m_reports) {
+        // A stopped engine and a resting one say nothing of how the engine is.
+        if (report.State == TEngineReport::TState::Cancelled ||
+            report.State == TEngineReport::TState::Resting)
+            continue;
+        TEngineRunSample sample;
+        sample.When = now;
+        sample.Status = EngineStatusName(report.State);
+        if (report.State == TEngineReport::TState::Error)
+            sample.Kind = ErrorKind(report.Message, report.HttpStatus);
+        sample.Ms = report.Ms;
+        sample.Results = report.Results;
+        health.Add(report.Name, sample, report.Message);
+    }
+    health.Prune(now);
+    std::string error;
+    if (!health.Save(&error) && Log)
+        Log->Write('E', health.Path() + ": the engine statistics could not be saved: " + error);
+}
+
 void TSearchRun::startJob(int job) {
     TEngineReport& report = m_reports[static_cast<size_t>(job)];
     report.State = TEngineReport::TState::Running;
@@ -604,6 +633,7 @@ void TSearchRun::finish() {
     }
     placeDeferred(stopped);
     updateRests();
+    recordHealth();
     writeEndOfRunLines();
     const int results = ResultCounter();
     MergeScores(m_runRecords);

@@ -140,7 +140,9 @@ public:
     // The engine rest file (TEngineRest): resting engines are skipped, blocked ones put to rest.
     // Empty: no engine rests.
     std::string RestFile;
-    // The clock the rests are measured with (tests move it).
+    // The engine statistics file (TEngineHealth) every run adds to. Empty: none kept.
+    std::string StatsFile;
+    // The clock the rests and the statistics are measured with (tests move it).
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTimeUtc(); };
     // A file of certificate authorities to trust besides the system's (tests use their own CA).
     std::string CaFile;
@@ -186,6 +188,8 @@ private:
     int skipRestingEngines();
     // Puts the engines this run found blocked to rest and ends the rest of those that answered.
     void updateRests();
+    // Adds how each engine fared to the engine statistics.
+    void recordHealth();
     void threadEnded(int threadIndex);
     void checkWait();
     void shutDown();
