@@ -32,6 +32,7 @@ const std::vector<TKnownEngineText>& KnownEngineTexts() {
         {2041, "Page larger than %s"},
         {2200, kNeedsBrowserMessage},
         {2201, kNoResultsMessage},
+        {2300, "resting until %s (%s)"},
     };
     return texts;
 }
@@ -105,6 +106,8 @@ QString EngineStatusText(TEngineReport::TState state) {
         return LangText(2202);
     case TEngineReport::TState::NoResults:
         return LangText(2203);
+    case TEngineReport::TState::Resting:
+        return LangText(2302);
     default:
         return QString::fromLatin1(EngineStatusName(state));
     }

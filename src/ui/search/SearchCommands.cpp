@@ -13,6 +13,7 @@
 #include "core/shell/finder_utils.h"
 #include "ui/engines/CategoriesBar.h"
 #include "ui/engines/Properties.h"
+#include "ui/search/EngineHealthWindow.h"
 #include "ui/search/EngineTexts.h"
 #include "ui/search/ProgressFrm.h"
 #include "ui/search/fmShowProgress.h"
@@ -73,12 +74,27 @@ TSearchCommands::TSearchCommands(TMainForm* form) : QObject(form), m_form(form) 
     };
     bind("actNewSearch", &TSearchCommands::NewWebSearch);
     bind("actRefreshSearch", &TSearchCommands::RefineSearch);
+    bind("actEngineHealth", &TSearchCommands::ShowEngineHealth);
+    m_bar->RestFile = m_restFile;
+    m_bar->StatsFile = m_statsFile;
 
     AskRefine = [this](const QString& text) {
         return QMessageBox::information(m_form, ProgramName(), text, QMessageBox::Yes | QMessageBox::No) ==
                QMessageBox::Yes;
     };
     ShowAllFailed = [this](const QString& text) { QMessageBox::critical(m_form, ProgramName(), text); };
+}
+
+void TSearchCommands::SetEngineStateFiles(const std::string& restFile, const std::string& statsFile) {
+    m_restFile = m_bar->RestFile = restFile;
+    m_statsFile = m_bar->StatsFile = statsFile;
+    m_bar->MarkEngineStates();
+}
+
+void TSearchCommands::ShowEngineHealth() {
+    TfrmEngineHealth window(m_statsFile, m_restFile, m_form);
+    connect(&window, &TfrmEngineHealth::engineWoken, m_bar, [this] { m_bar->MarkEngineStates(); });
+    window.exec();
 }
 
 TSearchCommands::~TSearchCommands() {
@@ -282,6 +298,8 @@ void TSearchCommands::startRun(TSource source, TSessionNode* refineFolder) {
 int TSearchCommands::webRun(const std::vector<std::string>& queue, TSessionNode* folder) {
     TSearchRun run(m_form->SessionTree);
     run.Log = m_form->Log();
+    run.RestFile = m_restFile;
+    run.StatsFile = m_statsFile;
     run.CaFile = CaFile;
     m_run = &run;
     const QString keywords = BytesToQString(m_state.Keywords);
@@ -317,6 +335,7 @@ int TSearchCommands::webRun(const std::vector<std::string>& queue, TSessionNode*
     const bool stopped = run.WasStopped();
     m_lastReports = run.EngineReports();
     m_lastOutcome = run.Outcome();
+    m_bar->MarkEngineStates();
     const QString finishLine = RunFinishLine(m_lastOutcome);
     m_form->StatusBar()->SetSimpleText(finishLine);
 

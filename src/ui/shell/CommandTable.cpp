@@ -100,6 +100,8 @@ const std::vector<TCommandDef>& CommandTable() {
         {"actViewLog", "View log", "", "Ctrl+Alt+L", TCommandDef::Plain, false, nullptr, "log", true},
         {"actImportFromFirefox", "From Firefox bookmarks ..", "", "", TCommandDef::Plain, false, nullptr, nullptr, false},
         {"actImportFromChromium", "From Chromium or Chrome bookmarks ..", "", "", TCommandDef::Plain, false, nullptr, nullptr, false},
+        {"actEngineHealth", "Engine health ...", "How each engine fared in the last 30 days", "", TCommandDef::Plain, false, nullptr, nullptr, true},
+        {"actWakeEngine", "Wake engine", "Ask the resting engine again in the next search", "", TCommandDef::Plain, false, nullptr, nullptr, false},
     };
     return table;
 }
@@ -212,7 +214,7 @@ const std::vector<TMenuDef>& MainMenuLayout() {
          "&Tools",
          {"actRefreshSearch", "-", "@mnuValidate", "actValidateLinks", "actValidateAllLinks", "/",
           "@mnuPurge", "actDeleteDupInCurFolder", "actDelUnreach", "-", "actDeleteDup", "actDelEmptyFolders",
-          "/", "-", "actAddEngine", "actRunCatEditor", "-", "actInstallPackage"}},
+          "/", "-", "actAddEngine", "actRunCatEditor", "-", "actInstallPackage", "-", "actEngineHealth"}},
         {"mnuOptions",
          "&Options",
          {"actMarkKeywordsClick", "actAutoDelUnreach", "-", "actViewGenOptions", "-", "actViewColorOptions",
