@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QDir>
 #include <atomic>
 #include <condition_variable>
 #include <map>
@@ -15,6 +16,7 @@
 #include "core/search/EngineRest.h"
 #include "core/search/SearchRun.h"
 #include "core/shell/DateUtil.h"
+#include "core/shell/FileUtil.h"
 #include "core/shell/LogUnit.h"
 
 using namespace std::chrono_literals;
@@ -967,4 +969,34 @@ TEST(SearchRun, ABlockedEngineRestsAndIsNotAskedAgainWithinItsRest) {
     EXPECT_EQ(none->threads, 0);
     EXPECT_TRUE(none->run.Outcome().NoneSucceeded());
     EXPECT_EQ(none->folder->ChildCount(), 0);
+}
+
+// Damaged rest and statistics files do not stop a run: each is set aside with a log line and
+// starts afresh with this run.
+TEST(SearchRun, DamagedStateFilesAreSetAsideWithALogLine) {
+    TEngineServer s;
+    s.server.start();
+    TEngineLibrary lib;
+    const std::string engine = lib.addEngine("e1", TEngineLibrary::GetEngine(s.server.base(), "/e1"));
+    TempDir state;
+    ASSERT_TRUE(WriteFileAtomic(state.file("EngineRest.json"), "{\"engines\": "));
+    ASSERT_TRUE(WriteFileAtomic(state.file("EngineStats.json"), std::string("\0\1\2", 3)));
+    TLogFile log(state.file("questrel.log"));
+    ASSERT_TRUE(log.open());
+    TRun r;
+    r.run.Log = &log;
+    r.run.RestFile = state.file("EngineRest.json");
+    r.run.StatsFile = state.file("EngineStats.json");
+    ASSERT_TRUE(r.go(Settings(), {engine}));
+    log.close();
+    EXPECT_EQ(r.report(0).State, TState::Ok);
+    std::string lines;
+    ASSERT_TRUE(ReadWholeFile(state.file("questrel.log"), lines));
+    EXPECT_NE(lines.find("EngineRest.json is damaged"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("EngineStats.json is damaged"), std::string::npos) << lines;
+    TEngineHealth health(state.file("EngineStats.json"));
+    ASSERT_TRUE(health.Load());
+    EXPECT_EQ(health.FiguresOf("e1", QDateTime::currentDateTimeUtc()).Runs, 1);
+    EXPECT_EQ(QDir(QString::fromStdString(state.path())).entryList({QStringLiteral("*.damaged-*")}).size(),
+              2);
 }

@@ -387,28 +387,27 @@ TEST_F(SearchWindowsTest, AfterARunTheRecordsAreInMergedScoreOrderBestFirst) {
     w->form->treeCats()->topLevelItem(0)->setSelected(true);
     s->SearchFromBar();
 
-    // a1 scores 100, a2 90, a3 80; echo's only result is a3 again (100), so both a3 records
-    // carry 180: beyond the cap, and above a1 only when sorting by the stored number.
+    // a1 scores 100, a2 90, a3 80; echo's only result is a3 again (100), so the one a3 record
+    // carries 180: beyond the cap, and above a1 only when sorting by the stored number.
     QTreeWidget* records = w->form->ResultsTree();
-    ASSERT_EQ(records->topLevelItemCount(), 4);
+    ASSERT_EQ(records->topLevelItemCount(), 3);
     std::vector<std::pair<std::string, int>> shown;
     for (int i = 0; i < records->topLevelItemCount(); ++i) {
         const TEntryRec* r = ItemNode(records->topLevelItem(i))->Record();
         shown.emplace_back(r->Link, r->Score);
     }
     const std::vector<std::pair<std::string, int>> expected = {{"http://a3.example.org/page3.html", 180},
-                                                               {"http://a3.example.org/page3.html", 180},
                                                                {"http://a1.example.org/page1.html", 100},
                                                                {"http://a2.example.org/page2.html", 90}};
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(records->topLevelItem(0)->text(2), QStringLiteral("100")) << "the score text caps at 100";
-    EXPECT_EQ(records->topLevelItem(3)->text(2), QStringLiteral("90"));
+    EXPECT_EQ(records->topLevelItem(2)->text(2), QStringLiteral("90"));
     EXPECT_EQ(records->currentItem(), records->topLevelItem(0)) << "the best record is focused";
 
     // The order holds when the folder is shown again.
     w->window->Views()->CopyCurrentResults(false);
-    ASSERT_EQ(records->topLevelItemCount(), 4);
-    EXPECT_EQ(ItemNode(records->topLevelItem(3))->Record()->Score, 90);
+    ASSERT_EQ(records->topLevelItemCount(), 3);
+    EXPECT_EQ(ItemNode(records->topLevelItem(2))->Record()->Score, 90);
 }
 
 TEST_F(SearchWindowsTest, MultisearchQueuesBothCategoriesInTreeOrder) {
@@ -433,7 +432,7 @@ TEST_F(SearchWindowsTest, MultisearchQueuesBothCategoriesInTreeOrder) {
         << "an engine listed in both categories is queried twice";
     TSessionNode* folder = w->form->SessionTree.Root()->Child(0);
     EXPECT_EQ(folder->Folder()->Category, "Multisearch");
-    EXPECT_EQ(folder->ChildCount(), 12);
+    EXPECT_EQ(folder->ChildCount(), 9) << "the second query of a gives the same pages: one record each";
 }
 
 TEST_F(SearchWindowsTest, CancellingMidRunKeepsTheRecordsAndRefineAddsToTheSameFolder) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <map>
+#include <set>
 
 #include "core/engines/CategoryLibrary.h"
 #include "core/search/BotCheck.h"
@@ -291,6 +292,7 @@ void TSearchRun::updateRests() {
         Log->Write('I', note);
     const QDateTime now = Now();
     bool changed = false;
+    std::set<std::string> blocked; // an engine queued twice is one block
     for (TEngineReport& report : m_reports) {
         const std::string reason =
             RestReason(report.State == TEngineReport::TState::Blocked, report.HttpStatus);
@@ -298,7 +300,10 @@ void TSearchRun::updateRests() {
             report.State == TEngineReport::TState::Resting)
             continue;
         if (!reason.empty()) {
-            report.RestLine = RestingLine(rest.Blocked(report.Name, reason, now), now);
+            const TEngineRestEntry* entry = rest.Resting(report.Name, now);
+            if (blocked.insert(report.Name).second || !entry)
+                entry = &rest.Blocked(report.Name, reason, now);
+            report.RestLine = RestingLine(*entry, now);
             changed = true;
         } else if (EngineSucceeded(report.State) && rest.Entries().count(report.Name)) {
             rest.Succeeded(report.Name);
