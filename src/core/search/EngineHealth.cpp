@@ -10,7 +10,6 @@
 #include "core/shell/StateFile.h"
 
 namespace {
-constexpr int kFormat = 1;
 // "Most recent runs": the last few, of which more than half failed.
 constexpr size_t kRecentRuns = 5;
 constexpr size_t kFewestRecentRuns = 3;
@@ -69,10 +68,9 @@ std::string TEngineHealth::DefaultPath() {
 
 bool TEngineHealth::Load(std::string* note) {
     m_engines.clear();
-    QJsonObject root;
-    if (!ReadStateFile(m_path, root, note))
+    QJsonObject engines;
+    if (!ReadEngineObjects(m_path, engines, note))
         return false;
-    const QJsonObject engines = root.value(QStringLiteral("engines")).toObject();
     for (auto it = engines.begin(); it != engines.end(); ++it) {
         const QJsonObject e = it.value().toObject();
         TEngineRecord record;
@@ -124,10 +122,7 @@ bool TEngineHealth::Save(std::string* error) const {
         }
         engines.insert(QString::fromStdString(name), e);
     }
-    QJsonObject root;
-    root.insert(QStringLiteral("format"), kFormat);
-    root.insert(QStringLiteral("engines"), engines);
-    return WriteStateFile(m_path, root, error);
+    return WriteEngineObjects(m_path, engines, error);
 }
 
 void TEngineHealth::Add(const std::string& engine, const TEngineRunSample& sample,

@@ -6,10 +6,6 @@
 #include "core/shell/AppPaths.h"
 #include "core/shell/StateFile.h"
 
-namespace {
-constexpr int kFormat = 1;
-}
-
 int RestHours(int repeats) {
     static constexpr int kHours[] = {1, 6, 24};
     return kHours[std::clamp(repeats, 1, 3) - 1];
@@ -37,10 +33,9 @@ std::string TEngineRest::DefaultPath() {
 
 bool TEngineRest::Load(std::string* note) {
     m_entries.clear();
-    QJsonObject root;
-    if (!ReadStateFile(m_path, root, note))
+    QJsonObject engines;
+    if (!ReadEngineObjects(m_path, engines, note))
         return false;
-    const QJsonObject engines = root.value(QStringLiteral("engines")).toObject();
     for (auto it = engines.begin(); it != engines.end(); ++it) {
         const QJsonObject e = it.value().toObject();
         TEngineRestEntry entry;
@@ -62,10 +57,7 @@ bool TEngineRest::Save(std::string* error) const {
         e.insert(QStringLiteral("reason"), QString::fromStdString(entry.Reason));
         engines.insert(QString::fromStdString(name), e);
     }
-    QJsonObject root;
-    root.insert(QStringLiteral("format"), kFormat);
-    root.insert(QStringLiteral("engines"), engines);
-    return WriteStateFile(m_path, root, error);
+    return WriteEngineObjects(m_path, engines, error);
 }
 
 const TEngineRestEntry* TEngineRest::Resting(const std::string& engine, const QDateTime& now) const {

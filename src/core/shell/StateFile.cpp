@@ -45,6 +45,20 @@ bool ReadStateFile(const std::string& path, QJsonObject& object, std::string* no
     return true;
 }
 
+bool ReadEngineObjects(const std::string& path, QJsonObject& engines, std::string* note) {
+    QJsonObject root;
+    const bool read = ReadStateFile(path, root, note);
+    engines = root.value(QStringLiteral("engines")).toObject();
+    return read;
+}
+
+bool WriteEngineObjects(const std::string& path, const QJsonObject& engines, std::string* error) {
+    QJsonObject root;
+    root.insert(QStringLiteral("format"), 1);
+    root.insert(QStringLiteral("engines"), engines);
+    return WriteStateFile(path, root, error);
+}
+
 bool WriteStateFile(const std::string& path, const QJsonObject& object, std::string* error) {
     return WriteFileAtomic(path, QJsonDocument(object).toJson(QJsonDocument::Indented).toStdString(), error);
 }

@@ -13,3 +13,8 @@
 bool ReadStateFile(const std::string& path, QJsonObject& object, std::string* note = nullptr);
 
 bool WriteStateFile(const std::string& path, const QJsonObject& object, std::string* error = nullptr);
+
+// The per-engine state files hold {"format": 1, "engines": {NAME: {...}, ...}}; these read and
+// write the "engines" object (fields a later format adds are read past).
+bool ReadEngineObjects(const std::string& path, QJsonObject& engines, std::string* note = nullptr);
+bool WriteEngineObjects(const std::string& path, const QJsonObject& engines, std::string* error = nullptr);
