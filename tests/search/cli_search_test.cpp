@@ -20,8 +20,11 @@ struct TCliEngines {
     std::vector<std::string> targets;
     TEngineLibrary lib;
     std::string key;
+    // Its own state folder: an engine the last test's run put to rest is asked again here.
+    TempDir state;
 
     TCliEngines() {
+        qputenv("XDG_STATE_HOME", QByteArray::fromStdString(state.path()));
         server.http().Get(R"(/e\d)", [this](const httplib::Request& req, httplib::Response& res) {
             {
                 std::lock_guard<std::mutex> lock(mutex);

@@ -45,18 +45,18 @@ TfrmEngineHealth::TfrmEngineHealth(std::string statsFile, std::string restFile, 
     : QDialog(parent), m_statsFile(std::move(statsFile)), m_restFile(std::move(restFile)) {
     setObjectName(QStringLiteral("TfrmEngineHealth"));
     setWindowTitle(QStringLiteral("Engine health (last 30 days)"));
-    resize(900, 420);
+    resize(1000, 420);
 
     m_table = new QTreeWidget(this);
     m_table->setObjectName(QStringLiteral("tvEngines"));
     m_table->setRootIsDecorated(false);
     m_table->setUniformRowHeights(true);
     m_table->setAlternatingRowColors(true);
-    m_table->setHeaderLabels({QStringLiteral("Engine"), QStringLiteral("Runs"), QStringLiteral("OK"),
-                              QStringLiteral("Blocked"), QStringLiteral("Errors"),
+    m_table->setHeaderLabels({QStringLiteral("Engine"), QStringLiteral("State"), QStringLiteral("Runs"),
+                              QStringLiteral("OK"), QStringLiteral("Blocked"), QStringLiteral("Errors"),
                               QStringLiteral("Layout changed"), QStringLiteral("Median ms"),
                               QStringLiteral("90% ms"), QStringLiteral("Median results"),
-                              QStringLiteral("Last failure"), QStringLiteral("State")});
+                              QStringLiteral("Last failure")});
     m_table->setSortingEnabled(true);
     m_table->sortByColumn(colEngine, Qt::AscendingOrder);
 

@@ -13,6 +13,7 @@ class TfrmEngineHealth : public QDialog {
 public:
     enum TColumn {
         colEngine,
+        colState,
         colRuns,
         colOk,
         colBlocked,
@@ -22,7 +23,6 @@ public:
         colP90Ms,
         colMedianResults,
         colLastFailure,
-        colState,
         colCount
     };
 
