@@ -680,11 +680,27 @@ TEST_F(SearchWindowsTest, RestingAndFailingEnginesInTheBarAndTheEngineHealthWind
     QTreeWidgetItem* news = bar->topLevelItem(0);
     ASSERT_EQ(news->childCount(), 3);
     news->setExpanded(true);
-    EXPECT_EQ(BarEngineState(news->child(0)), TBarEngineState::Resting);
+    EXPECT_EQ(BarEngineState(news->child(0)), TEngineStanding::Resting);
     EXPECT_TRUE(news->child(0)->toolTip(kCatText).contains(QStringLiteral("resting until ")));
-    EXPECT_EQ(BarEngineState(news->child(1)), TBarEngineState::Failing);
+    EXPECT_EQ(BarEngineState(news->child(1)), TEngineStanding::Failing);
     EXPECT_TRUE(news->child(1)->toolTip(kCatText).contains(QStringLiteral("failing")));
-    EXPECT_EQ(BarEngineState(news->child(2)), TBarEngineState::Normal);
+    EXPECT_EQ(BarEngineState(news->child(2)), TEngineStanding::Normal);
+
+    // The search dialog names them under their category.
+    {
+        TRecentList history{QStringLiteral("Keywords"), 10};
+        TSearchState state;
+        state.Package = "Test";
+        state.Category = "News";
+        TfmSearch dialog(w->form->Opts, data.appPath(), history, state);
+        dialog.RestFile = restFile;
+        dialog.StatsFile = statsFile;
+        dialog.Prepare(false);
+        const QString named = dialog.lblEngineStates()->text();
+        EXPECT_TRUE(named.contains(QStringLiteral("a (resting until "))) << named.toStdString();
+        EXPECT_TRUE(named.contains(QStringLiteral("b (failing in most recent runs)"))) << named.toStdString();
+        EXPECT_FALSE(named.contains(QStringLiteral("c ("))) << named.toStdString();
+    }
 
     // The bar's menu over an awake engine cannot wake it; over the resting one it can.
     QAction* wake = w->form->Action(QStringLiteral("actWakeEngine"));
@@ -698,7 +714,7 @@ TEST_F(SearchWindowsTest, RestingAndFailingEnginesInTheBarAndTheEngineHealthWind
     menu->hide();
     ASSERT_TRUE(wake->isEnabled());
     wake->trigger();
-    EXPECT_EQ(BarEngineState(news->child(0)), TBarEngineState::Normal);
+    EXPECT_EQ(BarEngineState(news->child(0)), TEngineStanding::Normal);
     ASSERT_TRUE(rest.Load());
     EXPECT_EQ(rest.Resting("a", QDateTime::currentDateTimeUtc()), nullptr);
 

@@ -48,9 +48,9 @@ bool IsCategoryItemPressed(const QTreeWidgetItem* item) {
     return item && item->data(kCatText, kPressedRole).toBool();
 }
 
-TBarEngineState BarEngineState(const QTreeWidgetItem* item) {
-    return item ? static_cast<TBarEngineState>(item->data(kCatText, kEngineStateRole).toInt())
-                : TBarEngineState::Normal;
+TEngineStanding BarEngineState(const QTreeWidgetItem* item) {
+    return item ? static_cast<TEngineStanding>(item->data(kCatText, kEngineStateRole).toInt())
+                : TEngineStanding::Normal;
 }
 
 std::vector<QTreeWidgetItem*> SelectedBarItems(QTreeWidget* tree) {
@@ -92,11 +92,11 @@ void TCategoryBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
         opt.font.setUnderline(true);
-        const auto state = static_cast<TBarEngineState>(index.data(kEngineStateRole).toInt());
-        const QColor colour = state == TBarEngineState::Resting   ? QColor(Qt::gray)
-                              : state == TBarEngineState::Failing ? QColor(Qt::darkRed)
+        const auto state = static_cast<TEngineStanding>(index.data(kEngineStateRole).toInt());
+        const QColor colour = state == TEngineStanding::Resting   ? QColor(Qt::gray)
+                              : state == TEngineStanding::Failing ? QColor(Qt::darkRed)
                                                                   : kNavy;
-        opt.font.setItalic(state == TBarEngineState::Resting);
+        opt.font.setItalic(state == TEngineStanding::Resting);
         opt.palette.setColor(QPalette::Text, colour);
         opt.palette.setColor(QPalette::HighlightedText, colour);
         opt.rect.translate(0, 1);
@@ -283,20 +283,12 @@ void TCategoriesBar::MarkEngineStates() {
         QTreeWidgetItem* item = *it;
         if (IsCategoryItem(item))
             continue;
-        const std::string name = QStringToBytes(item->text(kCatFirstColumn));
-        QString tip = item->text(kCatFirstColumn);
-        TBarEngineState state = TBarEngineState::Normal;
-        if (const TEngineRestEntry* resting = rest.Resting(name, now)) {
-            state = TBarEngineState::Resting;
-            tip += QStringLiteral("\n") +
-                   LangFormat(2300, {QLocale().toString(resting->Until.toLocalTime(), QLocale::ShortFormat),
-                                     Text(resting->Reason)});
-        } else if (health.FiguresOf(name, now).Failing) {
-            state = TBarEngineState::Failing;
-            tip += QStringLiteral("\n") + LangText(2301);
-        }
+        QString note;
+        const TEngineStanding state =
+            EngineStanding(QStringToBytes(item->text(kCatFirstColumn)), rest, health, now, &note);
         item->setData(kCatText, kEngineStateRole, static_cast<int>(state));
-        item->setToolTip(kCatText, tip);
+        item->setToolTip(kCatText, item->text(kCatFirstColumn) +
+                                       (note.isEmpty() ? QString() : QStringLiteral("\n") + note));
     }
 }
 
@@ -317,7 +309,7 @@ void TCategoriesBar::showContextMenu(const QPoint& pos) {
         props->setEnabled(IsCategoryItem(item));
     m_menuEngine = IsCategoryItem(item) ? QString() : item->text(kCatFirstColumn);
     if (QAction* wake = m_form->Action(QStringLiteral("actWakeEngine")))
-        wake->setEnabled(BarEngineState(item) == TBarEngineState::Resting);
+        wake->setEnabled(BarEngineState(item) == TEngineStanding::Resting);
     menu->popup(m_tree->viewport()->mapToGlobal(pos));
 }
 

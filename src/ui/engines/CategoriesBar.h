@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/search/EngineTexts.h"
+
 class QTreeWidget;
 class QTreeWidgetItem;
 class TMainForm;
@@ -37,9 +39,8 @@ struct TBarSelection {
 };
 TBarSelection BarSelectionSources(QTreeWidget* tree, const std::string& appPath);
 
-// How an engine of the bar stands: resting after a block, or failing in most recent runs.
-enum class TBarEngineState { Normal, Resting, Failing };
-TBarEngineState BarEngineState(const QTreeWidgetItem* item);
+// How an engine item of the bar stands (resting, failing), as MarkEngineStates found it.
+TEngineStanding BarEngineState(const QTreeWidgetItem* item);
 
 // Draws category items as buttons and engine items underlined in navy (resting ones grey and in
 // italics, failing ones in dark red).

@@ -9,6 +9,7 @@
 #include "core/search/EngineHealth.h"
 #include "core/search/EngineRest.h"
 #include "core/shell/TextCodec.h"
+#include "ui/search/EngineTexts.h"
 #include "ui/shell/LangUnit.h"
 
 namespace {
@@ -111,14 +112,10 @@ void TfrmEngineHealth::Reload() {
                                              QStringLiteral("  ") + BytesToQString(f.LastFailure.Message));
             row->setData(colLastFailure, kSortRole, when);
         }
-        const TEngineRestEntry* resting = rest.Resting(f.Engine, now);
-        if (resting)
-            row->setText(colState, LangFormat(2300, {QLocale().toString(resting->Until.toLocalTime(),
-                                                                        QLocale::ShortFormat),
-                                                     BytesToQString(resting->Reason)}));
-        else if (f.Failing)
-            row->setText(colState, LangText(2301));
-        row->setData(colState, kSortRole, resting != nullptr);
+        QString state;
+        const bool resting = EngineStanding(f.Engine, rest, health, now, &state) == TEngineStanding::Resting;
+        row->setText(colState, state);
+        row->setData(colState, kSortRole, resting);
         if (BytesToQString(f.Engine) == current)
             m_table->setCurrentItem(row);
     }

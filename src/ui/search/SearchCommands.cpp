@@ -114,6 +114,8 @@ void TSearchCommands::setTreesUpdates(bool on) {
 std::unique_ptr<TfmSearch> TSearchCommands::makeDialog() {
     auto dialog =
         std::make_unique<TfmSearch>(m_form->Opts, m_form->UserDataPath(), m_keywords, m_state, m_form);
+    dialog->RestFile = m_restFile;
+    dialog->StatsFile = m_statsFile;
     dialog->SaveSettings = [this] {
         m_form->Opts.Save(QStringToBytes(m_form->SettingsPath()));
         SaveKeywordHistory();
