@@ -10,6 +10,8 @@
 #include "cli/CliCommon.h"
 #include "cli/CliSettings.h"
 #include "cli/SessionOutput.h"
+#include "core/search/EngineHealth.h"
+#include "core/search/EngineRest.h"
 #include "core/search/SearchRun.h"
 #include "core/session/SessionFile.h"
 #include "core/shell/AppPaths.h"
@@ -188,6 +190,8 @@ int runSearch(const std::vector<std::string>& args) {
     TSessionTree tree;
     TSessionNode* folder = TSearchRun::CreateFolder(tree, keywords, package, category, settings.SearchScheme);
     TSearchRun run(tree);
+    run.RestFile = TEngineRest::DefaultPath();
+    run.StatsFile = TEngineHealth::DefaultPath();
     TLogFile log(LogFilePath());
     log.MaxSizeKB = settings.LogFileSize;
     if (log.open())

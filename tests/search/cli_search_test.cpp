@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <atomic>
 #include <condition_variable>
 #include <csignal>
 #include <mutex>
@@ -19,8 +20,11 @@ struct TCliEngines {
     std::vector<std::string> targets;
     TEngineLibrary lib;
     std::string key;
+    // Its own state folder: an engine the last test's run put to rest is asked again here.
+    TempDir state;
 
     TCliEngines() {
+        qputenv("XDG_STATE_HOME", QByteArray::fromStdString(state.path()));
         server.http().Get(R"(/e\d)", [this](const httplib::Request& req, httplib::Response& res) {
             {
                 std::lock_guard<std::mutex> lock(mutex);
@@ -277,4 +281,57 @@ TEST(CliSearch, ProxyPasswordFromTheEnvironment) {
     EXPECT_EQ(folders[0].toObject().value(QStringLiteral("records")).toArray().size(), 4);
     EXPECT_NE(proxy.log().find("GET " + e.server.base() + "/e1"), std::string::npos);
     EXPECT_EQ(r.out.find("pa55-word"), std::string::npos);
+}
+
+// A blocked engine rests: the next search gives it the status "resting" without asking it,
+// `engine stats` counts the block, and `engine wake` lets the next search ask it again.
+TEST(CliSearch, ABlockedEngineRestsUntilWoken) {
+    TTestServer server;
+    std::atomic<int> asked{0};
+    server.http().Get("/guarded", [&](const httplib::Request&, httplib::Response& res) {
+        ++asked;
+        res.status = 429;
+        res.set_content("slow down", "text/plain");
+    });
+    server.start();
+    TEngineLibrary lib;
+    const std::string engine = lib.addEngine("guarded", TEngineLibrary::GetEngine(server.base(), "/guarded"));
+    auto search = [&] {
+        const CliResult r =
+            RunCli({"search", "--data-dir", lib.appPath(), "--keywords", "x", "--engine", engine, "--json"});
+        EXPECT_EQ(r.exitCode, 1) << r.err; // no engine succeeded
+        return ParseJson(r.out).value(QStringLiteral("engines")).toArray()[0].toObject();
+    };
+    QJsonObject first = search();
+    EXPECT_EQ(first.value(QStringLiteral("status")).toString(), QStringLiteral("error"));
+    EXPECT_EQ(asked.load(), 1);
+    const QJsonObject second = search();
+    EXPECT_EQ(second.value(QStringLiteral("status")).toString(), QStringLiteral("resting"));
+    EXPECT_TRUE(
+        second.value(QStringLiteral("message")).toString().startsWith(QStringLiteral("resting until ")));
+    EXPECT_TRUE(second.value(QStringLiteral("message")).toString().endsWith(QStringLiteral("(HTTP 429)")));
+    EXPECT_EQ(asked.load(), 1);
+
+    const CliResult stats = RunCli({"engine", "stats", "--json"});
+    ASSERT_EQ(stats.exitCode, 0) << stats.err;
+    QJsonObject figures;
+    for (const QJsonValue& v : ParseJson(stats.out).value(QStringLiteral("engines")).toArray())
+        if (v.toObject().value(QStringLiteral("Engine")).toString() == QStringLiteral("guarded"))
+            figures = v.toObject();
+    EXPECT_EQ(figures.value(QStringLiteral("Runs")).toInt(), 1) << stats.out;
+    EXPECT_EQ(figures.value(QStringLiteral("Blocked")).toInt(), 1);
+    EXPECT_TRUE(figures.value(QStringLiteral("Errors")).toObject().isEmpty()); // a 429 is a block
+    EXPECT_TRUE(figures.contains(QStringLiteral("RestingUntil")));
+    EXPECT_EQ(
+        figures.value(QStringLiteral("LastFailure")).toObject().value(QStringLiteral("Message")).toString(),
+        QStringLiteral("Failed : 429 Too Many Requests"));
+    const CliResult text = RunCli({"engine", "stats"});
+    EXPECT_NE(text.out.find("guarded"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("resting until "), std::string::npos) << text.out;
+
+    EXPECT_EQ(RunCli({"engine", "wake", "guarded"}).exitCode, 0);
+    EXPECT_EQ(RunCli({"engine", "wake", "guarded"}).exitCode, 1); // awake already
+    EXPECT_EQ(RunCli({"engine", "wake"}).exitCode, 2);
+    EXPECT_EQ(search().value(QStringLiteral("status")).toString(), QStringLiteral("error"));
+    EXPECT_EQ(asked.load(), 2);
 }

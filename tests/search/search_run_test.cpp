@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QDir>
 #include <atomic>
 #include <condition_variable>
 #include <map>
@@ -11,8 +12,11 @@
 
 #include "SearchTestSupport.h"
 #include "core/search/BotCheck.h"
+#include "core/search/EngineHealth.h"
+#include "core/search/EngineRest.h"
 #include "core/search/SearchRun.h"
 #include "core/shell/DateUtil.h"
+#include "core/shell/FileUtil.h"
 #include "core/shell/LogUnit.h"
 
 using namespace std::chrono_literals;
@@ -750,7 +754,7 @@ TEST(SearchRun, RefineAddsTheNewResultsToTheSameFolder) {
     EXPECT_EQ(r.run.ResultCounter(), 3); // the counter is the run's own
 }
 
-// Engines that agree on a link lift it above any single position; letter case and spaces aside.
+// Engines that agree on a page lift it above any single position; the forms of its link aside.
 TEST(SearchRun, SharedLinksSumTheirEnginesScores) {
     TSessionTree tree;
     TSessionNode* folder = tree.AddItem(tree.Root(), TEntryPRec{});
@@ -759,18 +763,240 @@ TEST(SearchRun, SharedLinksSumTheirEnginesScores) {
         TEntryRec r;
         r.Link = link;
         r.Score = score;
-        records.push_back({tree.AddItem(folder, r), engine});
+        records.push_back({tree.AddItem(folder, r), engine, score});
     };
     add(0, "http://shared.example/A", 100);
     add(0, "http://only-first.example/", 90);
-    add(1, "HTTP://SHARED.example/a", 80);
+    add(1, "HTTPS://WWW.SHARED.example/A#top", 80);
     add(1, "http://other.example/x y", 100);
-    add(2, "http://shared.example/A", 60);
-    add(2, "http://other.example/xy", 40);
+    add(2, "http://shared.example/A/", 60);
+    add(2, "http://other.example/x%20y", 40);
     add(2, "http://shared.example/A", 20); // the same engine twice counts once, with its best
+    add(2, "http://shared.example/a", 70); // another page: the path keeps its letter case
     MergeScores(records);
     std::vector<int> scores;
     for (const TRunRecord& r : records)
         scores.push_back(r.node->Record()->Score);
-    EXPECT_EQ(scores, (std::vector<int>{240, 90, 240, 140, 240, 140, 240}));
+    EXPECT_EQ(scores, (std::vector<int>{240, 90, 240, 140, 240, 140, 240, 70}));
+}
+
+// Engines that give the same pages in different forms: one record per page, with the https
+// form, the better title and the longest clean description, and the engines' scores summed.
+TEST(SearchRun, TheSamePageFromSeveralEnginesIsOneRecord) {
+    TTestServer server;
+    const std::map<std::string, std::string> pages = {
+        {"/f1", "<p><a href=\"http://www.one.example/a\">One...</a> Short.</p>"
+                "<p><a href=\"http://two.example/b/\">Two</a> Two described.</p>"
+                "<p><a href=\"http://three.example/c\">Three</a> Three described.</p>"},
+        {"/f2", "<p><a href=\"https://one.example/a#results\">One full title</a> The longer description.</p>"
+                "<p><a href=\"HTTP://TWO.EXAMPLE:80/b\">Two</a> Two.</p>"
+                "<p><a href=\"http://four.example/d\">Four</a> Four described.</p>"},
+        {"/f3", "<p><a href=\"http://one.example:80/%61\">One</a> One.</p>"
+                "<p><a href=\"http://three.example/C\">Three again?</a> Another page: its path differs.</p>"},
+    };
+    server.http().Get(R"(/f\d)", [&](const httplib::Request& req, httplib::Response& res) {
+        res.set_content("<html><body>" + pages.at(req.path) + "</body></html>", "text/html");
+    });
+    server.start();
+    TEngineLibrary lib;
+    std::vector<std::string> queue;
+    for (const char* name : {"f1", "f2", "f3"})
+        queue.push_back(
+            lib.addEngine(name, TEngineLibrary::GetEngine(server.base(), std::string("/") + name)));
+
+    TRun r;
+    std::vector<TSessionNode*> changed;
+    QObject::connect(&r.run, &TSearchRun::RecordChanged, &r.run,
+                     [&](TSessionNode*, TSessionNode* record) { changed.push_back(record); });
+    ASSERT_TRUE(r.go(Settings(), queue));
+    std::map<std::string, const TEntryRec*> byLink;
+    for (const TEntryRec* rec : Records(r.folder))
+        byLink[rec->Link] = rec;
+    ASSERT_EQ(byLink.size(), 5u);
+    EXPECT_EQ(r.run.ResultCounter(), 5);
+    ASSERT_TRUE(byLink.count("https://one.example/a#results"));
+    const TEntryRec& one = *byLink["https://one.example/a#results"];
+    EXPECT_EQ(one.Title, "One full title");
+    EXPECT_EQ(one.Description, "The longer description.");
+    EXPECT_EQ(one.Score, 300);
+    ASSERT_TRUE(byLink.count("http://two.example/b/"));
+    EXPECT_EQ(byLink["http://two.example/b/"]->Score, 180);
+    EXPECT_EQ(byLink["http://two.example/b/"]->Description, "Two described.");
+    EXPECT_TRUE(byLink.count("http://three.example/c"));
+    EXPECT_TRUE(byLink.count("http://three.example/C"));
+    EXPECT_TRUE(byLink.count("http://four.example/d"));
+    EXPECT_EQ(changed.size(), 3u); // every merge shows its row again
+    // Each engine still counts the pages it found.
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(r.report(i).Results, i == 2 ? 2 : 3) << i;
+}
+
+// A default run keeps no tracking parameter in its records; the setting turns that off, and the
+// user's own names extend the list.
+TEST(SearchRun, ResultLinksLoseTheirTrackers) {
+    TTestServer server;
+    server.http().Get("/t", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(
+            "<html><body>"
+            "<p><a href=\"http://one.example/a?utm_source=feed&amp;id=7&amp;fbclid=X1\">One</a> 1.</p>"
+            "<p><a href=\"http://two.example/b?gclid=9&amp;ref=mail#top\">Two</a> 2.</p>"
+            "</body></html>",
+            "text/html");
+    });
+    server.start();
+    TEngineLibrary lib;
+    const std::string engine = lib.addEngine("t", TEngineLibrary::GetEngine(server.base(), "/t"));
+    auto links = [&](const TFinderOpts& opts) {
+        TRun r;
+        EXPECT_TRUE(r.go(opts, {engine}));
+        std::vector<std::string> out;
+        for (const TEntryRec* rec : Records(r.folder))
+            out.push_back(rec->Link);
+        return out;
+    };
+    TFinderOpts opts = Settings();
+    EXPECT_TRUE(TFinderOpts().RemoveTrackers);
+    EXPECT_EQ(links(opts),
+              (std::vector<std::string>{"http://one.example/a?id=7", "http://two.example/b?ref=mail#top"}));
+    opts.ExtraTrackers = "ref";
+    EXPECT_EQ(links(opts),
+              (std::vector<std::string>{"http://one.example/a?id=7", "http://two.example/b#top"}));
+    opts.RemoveTrackers = false;
+    EXPECT_EQ(links(opts), (std::vector<std::string>{"http://one.example/a?utm_source=feed&id=7&fbclid=X1",
+                                                     "http://two.example/b?gclid=9&ref=mail#top"}));
+}
+
+// An engine that answers with a bot check rests: the runs that follow within its rest do not ask
+// it, say until when it rests, and a success after the rest ends the repeats.
+TEST(SearchRun, ABlockedEngineRestsAndIsNotAskedAgainWithinItsRest) {
+    TTestServer server;
+    std::mutex mutex;
+    std::map<std::string, int> hits;
+    std::atomic<bool> blocking{true};
+    server.http().Get(R"(/(bot|limit|fine))", [&](const httplib::Request& req, httplib::Response& res) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++hits[req.path];
+        }
+        if (req.path == "/bot" && blocking)
+            res.set_content("<html><body>Our systems have detected unusual traffic.</body></html>",
+                            "text/html");
+        else if (req.path == "/limit" && blocking)
+            res.status = 429;
+        else
+            res.set_content(ResultsPage(2, req.path.substr(1)), "text/html");
+    });
+    server.start();
+    TEngineLibrary lib;
+    const std::vector<std::string> queue = {
+        lib.addEngine("bot", TEngineLibrary::GetEngine(server.base(), "/bot")),
+        lib.addEngine("limit", TEngineLibrary::GetEngine(server.base(), "/limit")),
+        lib.addEngine("fine", TEngineLibrary::GetEngine(server.base(), "/fine"))};
+    TempDir state;
+    const std::string restFile = state.file("EngineRest.json");
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    auto run = [&] {
+        auto r = std::make_unique<TRun>();
+        r->run.RestFile = restFile;
+        r->run.StatsFile = state.file("EngineStats.json");
+        r->run.Now = [&] { return now; };
+        EXPECT_TRUE(r->go(Settings(), queue));
+        return r;
+    };
+
+    const auto first = run();
+    EXPECT_EQ(first->report(0).State, TState::Blocked);
+    EXPECT_EQ(first->report(1).State, TState::Error);
+    TEngineRest rest(restFile);
+    ASSERT_TRUE(rest.Load());
+    ASSERT_NE(rest.Resting("bot", now), nullptr);
+    EXPECT_EQ(first->report(0).RestLine, RestingLine(*rest.Resting("bot", now), now));
+    EXPECT_NE(EngineEndLine(first->report(0)).find(", resting until "), std::string::npos);
+    EXPECT_NE(first->report(1).RestLine.find("(HTTP 429)"), std::string::npos) << first->report(1).RestLine;
+    EXPECT_TRUE(first->report(2).RestLine.empty());
+
+    for (int later = 0; later < 2; ++later) {
+        now = now.addSecs(20 * 60);
+        const auto r = run();
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(r->report(i).State, TState::Resting) << later;
+            EXPECT_EQ(std::string(EngineStatusName(r->report(i).State)), "resting");
+            EXPECT_EQ(r->report(i).Message.rfind("resting until ", 0), 0u) << r->report(i).Message;
+        }
+        EXPECT_NE(r->report(0).Message.find("(bot check)"), std::string::npos);
+        EXPECT_EQ(r->report(2).State, TState::Ok);
+        EXPECT_EQ(r->run.Outcome().Resting, 2);
+    }
+    EXPECT_EQ(hits["/bot"], 1);
+    EXPECT_EQ(hits["/limit"], 1);
+    EXPECT_EQ(hits["/fine"], 3);
+    // The statistics count the runs the engines were asked in; resting is no run of theirs.
+    TEngineHealth health(state.file("EngineStats.json"));
+    ASSERT_TRUE(health.Load());
+    const TEngineFigures bot = health.FiguresOf("bot", now), limit = health.FiguresOf("limit", now);
+    EXPECT_EQ(bot.Runs, 1);
+    EXPECT_EQ(bot.Blocked, 1);
+    EXPECT_EQ(bot.LastFailure.Message, kBotCheckMessage);
+    EXPECT_EQ(limit.Blocked, 1);
+    EXPECT_EQ(health.FiguresOf("fine", now).Runs, 3);
+    EXPECT_EQ(health.FiguresOf("fine", now).Ok, 3);
+    EXPECT_EQ(health.FiguresOf("fine", now).MedianResults, 2);
+
+    // After its hour the engine is asked again; still blocked, it rests six hours.
+    now = now.addSecs(3600);
+    const auto again = run();
+    EXPECT_EQ(hits["/bot"], 2);
+    ASSERT_TRUE(rest.Load());
+    EXPECT_EQ(rest.Resting("bot", now)->Until, now.addSecs(6 * 3600));
+    // Woken by hand, it answers well this time: its rest and its repeats are over.
+    blocking = false;
+    ASSERT_TRUE(rest.Wake("bot", now) && rest.Save());
+    const auto woken = run();
+    EXPECT_EQ(woken->report(0).State, TState::Ok);
+    ASSERT_TRUE(rest.Load());
+    EXPECT_EQ(rest.Entries().count("bot"), 0u);
+    EXPECT_NE(rest.Resting("limit", now), nullptr);
+
+    // Every engine resting: nothing is asked and no engine succeeded.
+    TEngineRest all(restFile);
+    ASSERT_TRUE(all.Load());
+    all.Blocked("bot", "bot check", now);
+    all.Blocked("fine", "bot check", now);
+    ASSERT_TRUE(all.Save());
+    const int before = hits["/bot"] + hits["/limit"] + hits["/fine"];
+    const auto none = run();
+    EXPECT_EQ(hits["/bot"] + hits["/limit"] + hits["/fine"], before);
+    EXPECT_EQ(none->threads, 0);
+    EXPECT_TRUE(none->run.Outcome().NoneSucceeded());
+    EXPECT_EQ(none->folder->ChildCount(), 0);
+}
+
+// Damaged rest and statistics files do not stop a run: each is set aside with a log line and
+// starts afresh with this run.
+TEST(SearchRun, DamagedStateFilesAreSetAsideWithALogLine) {
+    TEngineServer s;
+    s.server.start();
+    TEngineLibrary lib;
+    const std::string engine = lib.addEngine("e1", TEngineLibrary::GetEngine(s.server.base(), "/e1"));
+    TempDir state;
+    ASSERT_TRUE(WriteFileAtomic(state.file("EngineRest.json"), "{\"engines\": "));
+    ASSERT_TRUE(WriteFileAtomic(state.file("EngineStats.json"), std::string("\0\1\2", 3)));
+    TLogFile log(state.file("questrel.log"));
+    ASSERT_TRUE(log.open());
+    TRun r;
+    r.run.Log = &log;
+    r.run.RestFile = state.file("EngineRest.json");
+    r.run.StatsFile = state.file("EngineStats.json");
+    ASSERT_TRUE(r.go(Settings(), {engine}));
+    log.close();
+    EXPECT_EQ(r.report(0).State, TState::Ok);
+    std::string lines;
+    ASSERT_TRUE(ReadWholeFile(state.file("questrel.log"), lines));
+    EXPECT_NE(lines.find("EngineRest.json is damaged"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("EngineStats.json is damaged"), std::string::npos) << lines;
+    TEngineHealth health(state.file("EngineStats.json"));
+    ASSERT_TRUE(health.Load());
+    EXPECT_EQ(health.FiguresOf("e1", QDateTime::currentDateTimeUtc()).Runs, 1);
+    EXPECT_EQ(QDir(QString::fromStdString(state.path())).entryList({QStringLiteral("*.damaged-*")}).size(),
+              2);
 }

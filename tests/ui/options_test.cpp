@@ -86,6 +86,8 @@ TFinderOpts unusualSettings() {
     o.HTMLFontSize = 17;
     o.HTMLTextColor = 0x112233;
     o.HTMLKeywordColor = 0x00FF00;
+    o.RemoveTrackers = false;
+    o.ExtraTrackers = "ref sid*";
     return o;
 }
 } // namespace
@@ -108,6 +110,9 @@ TEST_F(OptionsTest, PagesFillFromTheSettingsAndOkAtOnceKeepsThemAll) {
     EXPECT_TRUE(child<QLineEdit>(&dialog, "ProxyHostNameEdit")->isEnabled());
     EXPECT_EQ(child<QLineEdit>(&dialog, "ProxyPasswordEdit")->echoMode(), QLineEdit::Password);
     EXPECT_EQ(child<QLineEdit>(&dialog, "UserAgentEdit")->text(), QStringLiteral("TestAgent/1"));
+    EXPECT_FALSE(child<QCheckBox>(&dialog, "cbxRemoveTrackers")->isChecked());
+    EXPECT_EQ(child<QLineEdit>(&dialog, "edExtraTrackers")->text(), QStringLiteral("ref sid*"));
+    EXPECT_FALSE(child<QLineEdit>(&dialog, "edExtraTrackers")->isEnabled());
     EXPECT_TRUE(child<QWidget>(&dialog, "SpellMemo")->isEnabled());
     EXPECT_EQ(child<QSpinBox>(&dialog, "FontSizeEdit")->value(), 17);
     EXPECT_EQ(dialog.Colour("KeywordsColorCombo"), 0x00FF00u);

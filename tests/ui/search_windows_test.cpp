@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -30,12 +31,16 @@
 
 #include "UiTestSupport.h"
 #include "core/engines/CategoryLibrary.h"
+#include "core/search/BotCheck.h"
+#include "core/search/EngineHealth.h"
+#include "core/search/EngineRest.h"
 #include "core/search/SearchRun.h"
 #include "core/shell/AppPaths.h"
 #include "core/shell/FileUtil.h"
 #include "core/shell/TextCodec.h"
 #include "ui/engines/CategoriesBar.h"
 #include "ui/engines/Properties.h"
+#include "ui/search/EngineHealthWindow.h"
 #include "ui/search/EngineTexts.h"
 #include "ui/search/ProgressFrm.h"
 #include "ui/search/SearchCommands.h"
@@ -382,28 +387,27 @@ TEST_F(SearchWindowsTest, AfterARunTheRecordsAreInMergedScoreOrderBestFirst) {
     w->form->treeCats()->topLevelItem(0)->setSelected(true);
     s->SearchFromBar();
 
-    // a1 scores 100, a2 90, a3 80; echo's only result is a3 again (100), so both a3 records
-    // carry 180: beyond the cap, and above a1 only when sorting by the stored number.
+    // a1 scores 100, a2 90, a3 80; echo's only result is a3 again (100), so the one a3 record
+    // carries 180: beyond the cap, and above a1 only when sorting by the stored number.
     QTreeWidget* records = w->form->ResultsTree();
-    ASSERT_EQ(records->topLevelItemCount(), 4);
+    ASSERT_EQ(records->topLevelItemCount(), 3);
     std::vector<std::pair<std::string, int>> shown;
     for (int i = 0; i < records->topLevelItemCount(); ++i) {
         const TEntryRec* r = ItemNode(records->topLevelItem(i))->Record();
         shown.emplace_back(r->Link, r->Score);
     }
     const std::vector<std::pair<std::string, int>> expected = {{"http://a3.example.org/page3.html", 180},
-                                                               {"http://a3.example.org/page3.html", 180},
                                                                {"http://a1.example.org/page1.html", 100},
                                                                {"http://a2.example.org/page2.html", 90}};
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(records->topLevelItem(0)->text(2), QStringLiteral("100")) << "the score text caps at 100";
-    EXPECT_EQ(records->topLevelItem(3)->text(2), QStringLiteral("90"));
+    EXPECT_EQ(records->topLevelItem(2)->text(2), QStringLiteral("90"));
     EXPECT_EQ(records->currentItem(), records->topLevelItem(0)) << "the best record is focused";
 
     // The order holds when the folder is shown again.
     w->window->Views()->CopyCurrentResults(false);
-    ASSERT_EQ(records->topLevelItemCount(), 4);
-    EXPECT_EQ(ItemNode(records->topLevelItem(3))->Record()->Score, 90);
+    ASSERT_EQ(records->topLevelItemCount(), 3);
+    EXPECT_EQ(ItemNode(records->topLevelItem(2))->Record()->Score, 90);
 }
 
 TEST_F(SearchWindowsTest, MultisearchQueuesBothCategoriesInTreeOrder) {
@@ -428,7 +432,7 @@ TEST_F(SearchWindowsTest, MultisearchQueuesBothCategoriesInTreeOrder) {
         << "an engine listed in both categories is queried twice";
     TSessionNode* folder = w->form->SessionTree.Root()->Child(0);
     EXPECT_EQ(folder->Folder()->Category, "Multisearch");
-    EXPECT_EQ(folder->ChildCount(), 12);
+    EXPECT_EQ(folder->ChildCount(), 9) << "the second query of a gives the same pages: one record each";
 }
 
 TEST_F(SearchWindowsTest, CancellingMidRunKeepsTheRecordsAndRefineAddsToTheSameFolder) {
@@ -650,6 +654,105 @@ TEST_F(SearchWindowsTest, TheProgressWindowSpeaksTheInterfaceLanguage) {
               QStringLiteral("Завершено, результатов: 3; не справились поисковые системы: 1 из 2"));
     ASSERT_TRUE(TLangManager::instance().SelectLanguage(TLangManager::NativeLanguage()));
     EXPECT_EQ(progress->lvEngines()->headerItem()->text(1), QStringLiteral("Status"));
+}
+
+// The bar marks a resting engine and one failing in most recent runs; its menu wakes the resting
+// one, and so does the engine health window, whose table sorts numbers as numbers.
+TEST_F(SearchWindowsTest, RestingAndFailingEnginesInTheBarAndTheEngineHealthWindow) {
+    addCategory("News", {"a", "b", "c"});
+    auto w = window();
+    TSearchCommands* s = w->window->Search();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const std::string restFile = QStringToBytes(data.path(QStringLiteral("EngineRest.json")));
+    const std::string statsFile = QStringToBytes(data.path(QStringLiteral("EngineStats.json")));
+    TEngineRest rest(restFile);
+    rest.Blocked("a", "bot check", now);
+    ASSERT_TRUE(rest.Save());
+    TEngineHealth health(statsFile);
+    health.Add("a", {now, "blocked", "", 120, 0}, kBotCheckMessage);
+    for (int i = 0; i < 3; ++i)
+        health.Add("b", {now.addSecs(-i), "error", "timeout", 900 + i, 0}, "General timeout!");
+    health.Add("c", {now, "ok", "", 80, 10}, "Completed");
+    ASSERT_TRUE(health.Save());
+    s->SetEngineStateFiles(restFile, statsFile);
+
+    QTreeWidget* bar = w->form->treeCats();
+    QTreeWidgetItem* news = bar->topLevelItem(0);
+    ASSERT_EQ(news->childCount(), 3);
+    news->setExpanded(true);
+    EXPECT_EQ(BarEngineState(news->child(0)), TEngineStanding::Resting);
+    EXPECT_TRUE(news->child(0)->toolTip(kCatText).contains(QStringLiteral("resting until ")));
+    EXPECT_EQ(BarEngineState(news->child(1)), TEngineStanding::Failing);
+    EXPECT_TRUE(news->child(1)->toolTip(kCatText).contains(QStringLiteral("failing")));
+    EXPECT_EQ(BarEngineState(news->child(2)), TEngineStanding::Normal);
+
+    // The search dialog names them under their category.
+    {
+        TRecentList history{QStringLiteral("Keywords"), 10};
+        TSearchState state;
+        state.Package = "Test";
+        state.Category = "News";
+        TfmSearch dialog(w->form->Opts, data.appPath(), history, state);
+        dialog.RestFile = restFile;
+        dialog.StatsFile = statsFile;
+        dialog.Prepare(false);
+        const QString named = dialog.lblEngineStates()->text();
+        EXPECT_TRUE(named.contains(QStringLiteral("a (resting until "))) << named.toStdString();
+        EXPECT_TRUE(named.contains(QStringLiteral("b (failing in most recent runs)"))) << named.toStdString();
+        EXPECT_FALSE(named.contains(QStringLiteral("c ("))) << named.toStdString();
+    }
+
+    // The bar's menu over an awake engine cannot wake it; over the resting one it can.
+    QAction* wake = w->form->Action(QStringLiteral("actWakeEngine"));
+    QMenu* menu = w->form->Menu(QStringLiteral("popCategories"));
+    ASSERT_TRUE(wake && menu);
+    EXPECT_TRUE(menu->actions().contains(wake));
+    emit bar->customContextMenuRequested(bar->visualItemRect(news->child(2)).center());
+    menu->hide();
+    EXPECT_FALSE(wake->isEnabled());
+    emit bar->customContextMenuRequested(bar->visualItemRect(news->child(0)).center());
+    menu->hide();
+    ASSERT_TRUE(wake->isEnabled());
+    wake->trigger();
+    EXPECT_EQ(BarEngineState(news->child(0)), TEngineStanding::Normal);
+    ASSERT_TRUE(rest.Load());
+    EXPECT_EQ(rest.Resting("a", QDateTime::currentDateTimeUtc()), nullptr);
+
+    // The health window: a row per engine, sorted by a number column as numbers.
+    rest.Blocked("a", "HTTP 429", now);
+    ASSERT_TRUE(rest.Save());
+    EXPECT_TRUE(w->form->Action(QStringLiteral("actEngineHealth"))->isEnabled());
+    TfrmEngineHealth window(statsFile, restFile);
+    QTreeWidget* table = window.tvEngines();
+    ASSERT_EQ(table->topLevelItemCount(), 3);
+    table->sortByColumn(TfrmEngineHealth::colMedianMs, Qt::DescendingOrder);
+    EXPECT_EQ(table->topLevelItem(0)->text(TfrmEngineHealth::colEngine), QStringLiteral("b"));
+    EXPECT_EQ(table->topLevelItem(0)->text(TfrmEngineHealth::colMedianMs), QStringLiteral("901"));
+    EXPECT_EQ(table->topLevelItem(1)->text(TfrmEngineHealth::colEngine), QStringLiteral("a"));
+    EXPECT_EQ(table->topLevelItem(2)->text(TfrmEngineHealth::colEngine), QStringLiteral("c"));
+    EXPECT_EQ(table->topLevelItem(0)->text(TfrmEngineHealth::colErrors), QStringLiteral("3"));
+    EXPECT_EQ(table->topLevelItem(0)->text(TfrmEngineHealth::colState), LangText(2301));
+    QTreeWidgetItem* a = table->topLevelItem(1);
+    EXPECT_TRUE(a->text(TfrmEngineHealth::colState).endsWith(QStringLiteral("(HTTP 429)")));
+    EXPECT_TRUE(a->text(TfrmEngineHealth::colLastFailure).endsWith(QString::fromLatin1(kBotCheckMessage)));
+    auto* wakeButton = window.findChild<QPushButton*>(QStringLiteral("btnWake"));
+    table->setCurrentItem(table->topLevelItem(2));
+    EXPECT_FALSE(wakeButton->isEnabled());
+    table->setCurrentItem(a);
+    ASSERT_TRUE(wakeButton->isEnabled());
+    QString woken;
+    QObject::connect(&window, &TfrmEngineHealth::engineWoken, &window, [&](const QString& e) { woken = e; });
+    wakeButton->click();
+    EXPECT_EQ(woken, QStringLiteral("a"));
+    ASSERT_TRUE(rest.Load());
+    EXPECT_EQ(rest.Resting("a", QDateTime::currentDateTimeUtc()), nullptr);
+    EXPECT_FALSE(wakeButton->isEnabled());
+
+    // Russian headers come from the language file.
+    ASSERT_TRUE(TLangManager::instance().SelectLanguage(QStringLiteral("Russian")));
+    EXPECT_EQ(table->headerItem()->text(TfrmEngineHealth::colEngine), QStringLiteral("Поисковик"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Состояние поисковиков (последние 30 дней)"));
+    ASSERT_TRUE(TLangManager::instance().SelectLanguage(TLangManager::NativeLanguage()));
 }
 
 TEST(EngineTexts, EveryKnownTextIsTheRunsEnglishAndHasItsRussianForm) {

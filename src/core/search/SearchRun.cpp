@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cassert>
 #include <map>
+#include <set>
 
 #include "core/engines/CategoryLibrary.h"
 #include "core/search/BotCheck.h"
+#include "core/search/EngineHealth.h"
+#include "core/search/EngineRest.h"
+#include "core/search/ResultMerge.h"
 #include "core/search/RunChannel.h"
-#include "core/session/DuplicatePurge.h"
 #include "core/shell/DateUtil.h"
 #include "core/shell/LogUnit.h"
 #include "core/shell/finder_utils.h"
@@ -33,6 +36,8 @@ const char* EngineStatusName(TEngineReport::TState state) {
         return "needs-browser";
     case TEngineReport::TState::NoResults:
         return "no-results";
+    case TEngineReport::TState::Resting:
+        return "resting";
     default:
         return "error";
     }
@@ -56,6 +61,8 @@ std::string EngineEndLine(const TEngineReport& report) {
         line += ", " + report.Message;
     if (report.CutShort)
         line += ", cut short by the result limit";
+    if (!report.RestLine.empty())
+        line += ", " + report.RestLine;
     return line;
 }
 
@@ -71,6 +78,8 @@ TSearchOutcome SearchOutcome(const std::vector<TEngineReport>& reports, int resu
             ++o.Succeeded;
         else if (r.State == TEngineReport::TState::Cancelled)
             ++o.Cancelled;
+        else if (r.State == TEngineReport::TState::Resting)
+            ++o.Resting;
         else
             ++o.Failed;
         if (r.CutShort)
@@ -189,15 +198,15 @@ bool TSearchRun::Run(const TFinderOpts& settings, const std::string& keywords, s
         m_resultCounter = 0;
     }
 
-    const int threads =
-        static_cast<int>(std::min<size_t>(m_queue.size(), std::max(1, m_settings.MaxConnects)));
+    const int toQuery = skipRestingEngines();
+    const int threads = std::min(toQuery, std::max(1, m_settings.MaxConnects));
     m_settings.MaxThreads = threads;
     m_settings.MaxProgressCount = threads;
     TProgressPanelState panel;
     panel.BarMax = m_settings.ResultsPerEngine;
     m_panels.assign(static_cast<size_t>(threads), panel);
     m_toldEmpty.assign(static_cast<size_t>(threads), false);
-    m_completed = 0;
+    m_completed = static_cast<int>(m_queue.size()) - toQuery; // the resting engines are done
     m_ended = 0;
     m_channel = std::make_unique<TRunChannel>();
     emit RunStarted(threads, static_cast<int>(m_queue.size()));
@@ -208,7 +217,7 @@ bool TSearchRun::Run(const TFinderOpts& settings, const std::string& keywords, s
         thread->ThreadIndex = i;
         thread->Keywords = m_keywords;
         thread->CaFile = CaFile;
-        thread->Job = static_cast<int>(m_nextJob);
+        thread->Job = static_cast<int>(nextQueryJob());
         thread->EnginePath = m_queue[m_nextJob];
         startJob(static_cast<int>(m_nextJob++));
         bindHooks(thread.get());
@@ -246,6 +255,92 @@ void TSearchRun::Stop() {
         m_stopFlag = true;
     }
     checkWait();
+}
+
+size_t TSearchRun::nextQueryJob() {
+    while (m_nextJob < m_queue.size() && m_reports[m_nextJob].State == TEngineReport::TState::Resting)
+        ++m_nextJob;
+    return m_nextJob;
+}
+
+int TSearchRun::skipRestingEngines() {
+    int toQuery = static_cast<int>(m_reports.size());
+    if (RestFile.empty())
+        return toQuery;
+    TEngineRest rest(RestFile);
+    std::string note;
+    if (!rest.Load(&note) && Log)
+        Log->Write('I', note);
+    const QDateTime now = Now();
+    for (TEngineReport& report : m_reports)
+        if (const TEngineRestEntry* entry = rest.Resting(report.Name, now)) {
+            report.State = TEngineReport::TState::Resting;
+            report.Message = RestingLine(*entry, now);
+            report.Finished = true;
+            --toQuery;
+        }
+    return toQuery;
+}
+
+void TSearchRun::updateRests() {
+    if (RestFile.empty())
+        return;
+    // Read again: another run (the desktop's or questrel-cli's) may have changed it meanwhile.
+    TEngineRest rest(RestFile);
+    std::string note;
+    if (!rest.Load(&note) && Log)
+        Log->Write('I', note);
+    const QDateTime now = Now();
+    bool changed = false;
+    std::set<std::string> blocked; // an engine queued twice is one block
+    for (TEngineReport& report : m_reports) {
+        const std::string reason =
+            RestReason(report.State == TEngineReport::TState::Blocked, report.HttpStatus);
+        if (report.State == TEngineReport::TState::Cancelled ||
+            report.State == TEngineReport::TState::Resting)
+            continue;
+        if (!reason.empty()) {
+            const TEngineRestEntry* entry = rest.Resting(report.Name, now);
+            if (blocked.insert(report.Name).second || !entry)
+                entry = &rest.Blocked(report.Name, reason, now);
+            report.RestLine = RestingLine(*entry, now);
+            changed = true;
+        } else if (EngineSucceeded(report.State) && rest.Entries().count(report.Name)) {
+            rest.Succeeded(report.Name);
+            changed = true;
+        }
+    }
+    std::string error;
+    if (changed && !rest.Save(&error) && Log)
+        Log->Write('E', rest.Path() + ": the engine rests could not be saved: " + error);
+}
+
+void TSearchRun::recordHealth() {
+    if (StatsFile.empty())
+        return;
+    TEngineHealth health(StatsFile);
+    std::string note;
+    if (!health.Load(&note) && Log)
+        Log->Write('I', note);
+    const QDateTime now = Now();
+    for (const TEngineReport& report : m_reports) {
+        // A stopped engine and a resting one say nothing of how the engine is.
+        if (report.State == TEngineReport::TState::Cancelled ||
+            report.State == TEngineReport::TState::Resting)
+            continue;
+        TEngineRunSample sample;
+        sample.When = now;
+        sample.Status = EngineStatusName(report.State);
+        if (report.State == TEngineReport::TState::Error)
+            sample.Kind = ErrorKind(report.Message, report.HttpStatus);
+        sample.Ms = report.Ms;
+        sample.Results = report.Results;
+        health.Add(report.Name, sample, report.Message);
+    }
+    health.Prune(now);
+    std::string error;
+    if (!health.Save(&error) && Log)
+        Log->Write('E', health.Path() + ": the engine statistics could not be saved: " + error);
 }
 
 void TSearchRun::startJob(int job) {
@@ -329,6 +424,10 @@ void TSearchRun::bindHooks(TMyThread* thread) {
             emit EngineStatus(i, kMsgCancelled);
         });
     };
+    thread->OnAnswerStatus = [=, this](int code) {
+        const int job = thread->CurrentJob();
+        channel->Post([=, this] { report(job).HttpStatus = code; });
+    };
     thread->OnLoopEnded = [=, this] { channel->Post([=, this] { threadEnded(i); }); };
 }
 
@@ -381,7 +480,7 @@ bool TSearchRun::nextEngineHere(int threadIndex, std::string& path, int& job) {
         stopped = m_stopFlag;
     }
     // A stopped run hands out nothing more: the thread would not query it anyway.
-    if (!stopped && m_nextJob < m_queue.size()) {
+    if (!stopped && nextQueryJob() < m_queue.size()) {
         job = static_cast<int>(m_nextJob);
         path = m_queue[m_nextJob];
         startJob(static_cast<int>(m_nextJob++));
@@ -398,21 +497,29 @@ TSearchRunLink::TAddResult TSearchRun::AddRecord(int, int job, TEntryRec record)
 }
 
 TSearchRunLink::TAddResult TSearchRun::addRecordHere(int job, TEntryRec record) {
+    TSessionNode* merged = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         if (m_stopFlag)
             return TAddResult::Stopped;
+        // A page the run holds already takes no room: it only gains an engine.
+        const bool newPage = !mergeLocked(job, record, merged);
         // Adding and counting are one step here: two threads just below the limit must not both add.
-        if (m_resultCounter + 1 > m_settings.MaxResults) {
+        if (newPage && m_resultCounter + 1 > m_settings.MaxResults) {
             m_reports[static_cast<size_t>(job)].CutShort = true;
             return TAddResult::LimitReached;
         }
-        if (!withinLimit(job)) {
+        if (newPage && !withinLimit(job)) {
             // Beyond its share while other engines may still need theirs: kept for the room
             // that is left when the run ends.
             m_deferred[static_cast<size_t>(job)].push_back(std::move(record));
             return TAddResult::Added;
         }
+    }
+    if (merged) {
+        ++m_reports[static_cast<size_t>(job)].Results;
+        emit RecordChanged(m_folder, merged);
+        return TAddResult::Added;
     }
     placeRecord(job, std::move(record));
     return TAddResult::Added;
@@ -420,14 +527,34 @@ TSearchRunLink::TAddResult TSearchRun::addRecordHere(int job, TEntryRec record) 
 
 void TSearchRun::placeRecord(int job, TEntryRec record) {
     TSessionNode* node = nullptr;
+    bool merged = false;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        node = m_tree.AddItem(m_folder, std::move(record));
-        m_runRecords.push_back({node, job});
-        ++m_resultCounter;
+        merged = mergeLocked(job, record, node);
+        if (!merged) {
+            std::string key = PageKey(record.Link);
+            const int32_t score = record.Score;
+            node = m_tree.AddItem(m_folder, std::move(record));
+            m_pages.emplace(std::move(key), node);
+            m_runRecords.push_back({node, job, score});
+            ++m_resultCounter;
+        }
     }
     ++m_reports[static_cast<size_t>(job)].Results;
-    emit RecordAdded(m_folder, node);
+    if (merged)
+        emit RecordChanged(m_folder, node);
+    else
+        emit RecordAdded(m_folder, node);
+}
+
+bool TSearchRun::mergeLocked(int job, const TEntryRec& record, TSessionNode*& node) {
+    const auto page = m_pages.find(PageKey(record.Link));
+    if (page == m_pages.end() || !page->second->Record())
+        return false;
+    node = page->second;
+    MergeResultInto(*node->Record(), record);
+    m_runRecords.push_back({node, job, record.Score});
+    return true;
 }
 
 void TSearchRun::placeDeferred(bool stopped) {
@@ -510,10 +637,13 @@ void TSearchRun::finish() {
         }
     }
     placeDeferred(stopped);
+    updateRests();
+    recordHealth();
     writeEndOfRunLines();
     const int results = ResultCounter();
     MergeScores(m_runRecords);
     m_runRecords.clear();
+    m_pages.clear();
     if (results > 0 && m_folder && m_folder->ChildCount() > 0) {
         if (m_settings.AutoDeleteDup && PurgeDuplicates)
             PurgeDuplicates(m_folder);
@@ -542,19 +672,19 @@ void TSearchRun::writeEndOfRunLines() {
 }
 
 void MergeScores(const std::vector<TRunRecord>& records) {
-    // Engines that agree on a link rank it above any one engine's position: each engine counts
-    // once, with its best score for the link.
-    std::map<std::string, std::map<int, int32_t>> byLink; // key -> engine's queue position -> score
-    for (const auto& [node, engine] : records)
-        if (const TEntryRec* r = node->Record()) {
-            int32_t& best = byLink[DuplicateKey(r->Link)][engine];
-            best = std::max(best, r->Score);
+    // Engines that agree on a page rank it above any one engine's position: each engine counts
+    // once, with its best score for the page.
+    std::map<std::string, std::map<int, int32_t>> byPage; // page key -> engine's queue position -> score
+    for (const TRunRecord& r : records)
+        if (const TEntryRec* rec = r.node->Record()) {
+            int32_t& best = byPage[PageKey(rec->Link)][r.engine];
+            best = std::max(best, r.score);
         }
-    for (const auto& [node, engine] : records)
-        if (TEntryRec* r = node->Record()) {
+    for (const TRunRecord& r : records)
+        if (TEntryRec* rec = r.node->Record()) {
             int32_t sum = 0;
-            for (const auto& [engine, score] : byLink[DuplicateKey(r->Link)])
+            for (const auto& [engine, score] : byPage[PageKey(rec->Link)])
                 sum += score;
-            r->Score = sum;
+            rec->Score = sum;
         }
 }

@@ -5,6 +5,7 @@
 // loop that the run's own completion quits. Runs on the thread that owns it (the user-interface
 // thread of the desktop, the main thread of questrel-cli).
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/search/SearchProgress.h"
@@ -29,7 +31,8 @@ class TRunChannel;
 struct TEngineReport {
     // Cancelled: the run was stopped before the engine finished (or before it was queried).
     // Blocked, NeedsBrowser and NoResults: the engine's page gave nothing, and why.
-    enum class TState { Pending, Running, Ok, Error, Blocked, Cancelled, NeedsBrowser, NoResults };
+    // Resting: skipped, the engine rests after a block of an earlier run.
+    enum class TState { Pending, Running, Ok, Error, Blocked, Cancelled, NeedsBrowser, NoResults, Resting };
     std::string Path;
     std::string Name; // the category entry's engine name (the file's name); empty: none
     std::string MainURL;
@@ -39,6 +42,8 @@ struct TEngineReport {
     int64_t Ms = 0;      // from being handed to a thread until it was reported finished
     bool Finished = false;
     bool CutShort = false; // the run's result limit refused one of its results
+    int HttpStatus = 0;    // of the engine's answer; 0: none came
+    std::string RestLine;  // "resting until 14:05 (bot check)" when this run's answer made it rest
     std::chrono::steady_clock::time_point Started;
 };
 
@@ -57,6 +62,7 @@ struct TSearchOutcome {
     int Succeeded = 0;
     int Failed = 0; // error or blocked
     int Cancelled = 0;
+    int Resting = 0;  // engines skipped while they rest
     int CutShort = 0; // engines the result limit cut short
     int Results = 0;
     int MaxResults = 0;
@@ -73,10 +79,12 @@ std::string ResultLimitLine(const TSearchOutcome& outcome);
 // evenly (the first engines take the remainder), never above the per-engine limit.
 std::vector<int> ResultShares(int engines, int maxResults, int resultsPerEngine);
 
-// A record a run added, and the queue position of the engine that found it.
+// A result a run placed: the record that holds it (one per page, several engines may share it),
+// the queue position of the engine that found it, and the score that engine gave it.
 struct TRunRecord {
     TSessionNode* node;
     int engine;
+    int32_t score;
 };
 
 class TSearchRun : public QObject, private TSearchRunLink {
@@ -129,6 +137,13 @@ public:
 
     // The log the notifications write to (none: no log lines).
     TLogFile* Log = nullptr;
+    // The engine rest file (TEngineRest): resting engines are skipped, blocked ones put to rest.
+    // Empty: no engine rests.
+    std::string RestFile;
+    // The engine statistics file (TEngineHealth) every run adds to. Empty: none kept.
+    std::string StatsFile;
+    // The clock the rests and the statistics are measured with (tests move it).
+    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTimeUtc(); };
     // A file of certificate authorities to trust besides the system's (tests use their own CA).
     std::string CaFile;
     // Follow-ups, run after a run that added results when the settings ask for them
@@ -150,6 +165,8 @@ signals:
     void EngineFinished(int job); // the engine of queue position `job` is done
     // A record was added under the run's folder: add its row to the records view.
     void RecordAdded(TSessionNode* folder, TSessionNode* record);
+    // Another engine's result of the same page was merged into the record: show its row again.
+    void RecordChanged(TSessionNode* folder, TSessionNode* record);
     void RunFinished(int results, bool stopped);
 
 private:
@@ -165,6 +182,14 @@ private:
     void bindHooks(TMyThread* thread);
     void notify(int threadIndex, int job, const std::function<TProgressLogLine(TProgressPanelState&)>& apply);
     void startJob(int job);
+    // The queue position of the next engine to query (past resting ones); the queue's size when none.
+    size_t nextQueryJob();
+    // Marks the engines that rest as skipped; returns how many there are to query.
+    int skipRestingEngines();
+    // Puts the engines this run found blocked to rest and ends the rest of those that answered.
+    void updateRests();
+    // Adds how each engine fared to the engine statistics.
+    void recordHealth();
     void threadEnded(int threadIndex);
     void checkWait();
     void shutDown();
@@ -174,8 +199,11 @@ private:
     // Whether engine `job` may add one more record without taking a share another engine may
     // still need.
     bool withinLimit(int job) const;
-    // Adds the record under the run's folder and counts it.
+    // Adds the record under the run's folder and counts it, or merges it into the record of the
+    // same page another result of the run made.
     void placeRecord(int job, TEntryRec record);
+    // Merges into the run's record of the same page; false when the page has none yet. Under m_lock.
+    bool mergeLocked(int job, const TEntryRec& record, TSessionNode*& node);
     // Places the results kept back for the room the limit left at the end of the run.
     void placeDeferred(bool stopped);
 
@@ -191,9 +219,10 @@ private:
     std::vector<TProgressPanelState> m_panels;
     std::vector<std::unique_ptr<TMyThread>> m_threads;
     std::vector<bool> m_toldEmpty;
-    int m_completed = 0;                  // engine-finished reports
-    std::vector<TRunRecord> m_runRecords; // the records this run added
-    int m_ended = 0;                      // threads that left their loop
+    int m_completed = 0;                                    // engine-finished reports
+    std::vector<TRunRecord> m_runRecords;                   // the results this run placed
+    std::unordered_map<std::string, TSessionNode*> m_pages; // PageKey -> the run's record of it
+    int m_ended = 0;                                        // threads that left their loop
     bool m_running = false;
     bool m_shuttingDown = false;
 
@@ -205,5 +234,6 @@ private:
     QEventLoop* m_wait = nullptr;
 };
 
-// Gives every record the sum of the scores the run's engines gave its link.
+// Gives every record the sum of the scores the run's engines gave its page, each engine counted
+// once with its best score.
 void MergeScores(const std::vector<TRunRecord>& records);

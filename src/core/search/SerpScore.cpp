@@ -5,32 +5,13 @@
 
 #include "core/search/HTMLPars.h"
 #include "core/search/PageCharset.h"
+#include "core/search/ResultMerge.h"
 #include "core/search/ResultParser.h"
 #include "core/shell/FileUtil.h"
 #include "core/shell/HexDigit.h"
 #include "core/shell/finder_utils.h"
 
 namespace {
-
-// Letter case aside, any run of white space (no-break spaces too) as one space, trimmed.
-std::string Normalized(const std::string& text) {
-    std::string out;
-    bool space = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        const bool nbsp = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xA0;
-        if (c <= ' ' || nbsp) {
-            space = true;
-            i += nbsp ? 1 : 0;
-            continue;
-        }
-        if (space && !out.empty())
-            out.push_back(' ');
-        space = false;
-        out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c));
-    }
-    return out;
-}
 
 bool IsHeading(const std::string& name) {
     return name.size() == 2 && name[0] == 'H' && name[1] >= '1' && name[1] <= '4';
@@ -78,7 +59,7 @@ std::set<std::string> ShownTitles(const std::string& page) {
             const std::string name = tagName.substr(1);
             for (size_t k = open.size(); k-- > 0;)
                 if (open[k].name == name && --open[k].depth == 0) {
-                    titles.insert(Normalized(open[k].text));
+                    titles.insert(ComparableText(open[k].text));
                     open.erase(open.begin() + static_cast<std::ptrdiff_t>(k));
                 }
             continue;
@@ -90,17 +71,6 @@ std::set<std::string> ShownTitles(const std::string& page) {
             open.push_back({tagName, 1, {}});
     }
     return titles;
-}
-
-// A description worth reading: there, not the title again, not a display address, and not run
-// on into the blocks that follow the result (a shown snippet stays within a few lines).
-bool IsCleanDescription(const std::string& title, const std::string& description) {
-    const std::string d = Normalized(description);
-    const std::string t = Normalized(title);
-    const size_t kLongestSnippet = 500;
-    if (d.empty() || d.size() > kLongestSnippet || (!t.empty() && d.compare(0, t.size(), t) == 0))
-        return false;
-    return d.compare(0, 4, "http") != 0 && d.find("\xE2\x80\xBA") == std::string::npos;
 }
 
 } // namespace
@@ -206,7 +176,7 @@ void ScoreResultPage(const std::vector<TParsedResult>& results, const std::vecto
         if (!truth.count(key) || !matched.insert(key).second)
             continue;
         ++figures.returnedInTruth;
-        figures.titlesExact += titles.count(Normalized(r.Title)) ? 1 : 0;
+        figures.titlesExact += titles.count(ComparableText(r.Title)) ? 1 : 0;
         figures.descriptionsClean += IsCleanDescription(r.Title, r.Description) ? 1 : 0;
     }
     ++figures.pages;

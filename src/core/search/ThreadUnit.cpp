@@ -11,6 +11,7 @@
 #include "core/search/BotCheck.h"
 #include "core/search/PageCharset.h"
 #include "core/search/ResultParser.h"
+#include "core/search/TrackerParams.h"
 #include "core/shell/DateUtil.h"
 #include "core/shell/finder_utils.h"
 
@@ -114,7 +115,8 @@ int NiceFromSetting(int priority) {
 }
 
 TMyThread::TMyThread(TSearchRunLink& run, const TFinderOpts& settings, QObject* parent)
-    : QThread(parent), Today(TodayDayNumber()), m_run(run), m_settings(settings) {
+    : QThread(parent), Today(TodayDayNumber()), m_run(run), m_settings(settings),
+      m_extraTrackers(ParseTrackerList(settings.ExtraTrackers)) {
     m_http.OnStartDownload = [this](int64_t length) {
         if (OnStartDownload)
             OnStartDownload(length);
@@ -223,6 +225,8 @@ TMyThread::TStep TMyThread::QueryEngine() {
         error(answer.Failure == THttpFailure::Network ? "Failed : " + answer.Error : answer.Error);
         return next();
     }
+    if (OnAnswerStatus)
+        OnAnswerStatus(answer.StatusCode);
     if (answer.StatusCode != 200) {
         // Challenge pages often come with 403 or 429: say what they are.
         error(LooksLikeBotCheck(answer.Body) ? std::string(kBotCheckMessage)
@@ -262,7 +266,8 @@ void TMyThread::Analyze(const std::string& bytes, const std::string& contentType
 
             TEntryRec record;
             record.Title = parser.Title;
-            record.Link = parser.Link;
+            record.Link =
+                m_settings.RemoveTrackers ? RemoveTrackers(parser.Link, m_extraTrackers) : parser.Link;
             record.Source = m_engine.MainURL;
             record.Description = parser.Description;
             record.Date = Today;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/engines/DataFormats.h"
 #include "core/search/HttpClient.h"
@@ -102,6 +103,9 @@ public:
     std::function<void(int64_t bytes)> OnProgress;
     std::function<void(int count)> OnResults;
     std::function<void()> OnCompleted;
+    // The status code of the engine's answer, before its page is read (an engine that answers
+    // 429 or 403 rests).
+    std::function<void(int statusCode)> OnAnswerStatus;
     // The run's stop ended the engine's request before its end: not a failure of the engine.
     std::function<void()> OnCancelled;
     // Called last on this thread, after "HTTP thread closed.": the run may free the thread now.
@@ -132,6 +136,7 @@ private:
 
     TSearchRunLink& m_run;
     TFinderOpts m_settings;
+    std::vector<std::string> m_extraTrackers; // the settings' ExtraTrackers, read once
     TEngine m_engine;
     THttpClient m_http;
     std::atomic<bool> m_terminate{false};

@@ -95,6 +95,10 @@ struct TFinderOpts {
     int32_t MaxPageSizeMB = 8;
     int32_t MinTransferSpeed = 1024;
     int32_t MinTransferSpeedTime = 15;
+    // Tracking parameters (utm_* and the like) are taken out of result links; ExtraTrackers
+    // names more of them (blank, comma or semicolon separated; "name*" for a prefix).
+    bool RemoveTrackers = true;
+    std::string ExtraTrackers;
 
     TFinderOpts();
 
@@ -132,7 +136,8 @@ template <class Opts, class Visitor> void VisitProperties(Opts& o, Visitor&& v) 
     QP(LocSearch_Readonly); QP(LocSearch_System); QP(LocSearch_Hidden); QP(LocSearch_IncSubDirs);
     QP(LocSearch_SearchFilename); QP(DoLocalSearch); QP(DefSesAuthor); QP(DefAuthURL);
     QP(AutoCloseProgress); QP(LogFileSize); QP(DataFileKey); QP(UserAgent);
-    QP(MaxPageSizeMB); QP(MinTransferSpeed); QP(MinTransferSpeedTime);
+    QP(MaxPageSizeMB); QP(MinTransferSpeed); QP(MinTransferSpeedTime); QP(RemoveTrackers);
+    QP(ExtraTrackers);
 #undef QP
     // clang-format on
 }

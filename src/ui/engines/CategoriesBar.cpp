@@ -16,13 +16,17 @@
 #include <qdrawutil.h>
 
 #include "core/engines/CategoryLibrary.h"
+#include "core/search/EngineHealth.h"
+#include "core/search/EngineRest.h"
 #include "core/shell/TextCodec.h"
 #include "ui/shell/Icons.h"
+#include "ui/shell/LangUnit.h"
 #include "ui/shell/MainForm.h"
 #include "ui/shell/ProductInfo.h"
 
 namespace {
 constexpr int kPressedRole = Qt::UserRole + 40;
+constexpr int kEngineStateRole = Qt::UserRole + 41;
 constexpr int kCategoryHeight = 40;
 const QColor kNavy(0, 0, 128);
 
@@ -42,6 +46,11 @@ void SetCategoryItemPressed(QTreeWidgetItem* item, bool pressed) {
 
 bool IsCategoryItemPressed(const QTreeWidgetItem* item) {
     return item && item->data(kCatText, kPressedRole).toBool();
+}
+
+TEngineStanding BarEngineState(const QTreeWidgetItem* item) {
+    return item ? static_cast<TEngineStanding>(item->data(kCatText, kEngineStateRole).toInt())
+                : TEngineStanding::Normal;
 }
 
 std::vector<QTreeWidgetItem*> SelectedBarItems(QTreeWidget* tree) {
@@ -83,8 +92,13 @@ void TCategoryBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
         opt.font.setUnderline(true);
-        opt.palette.setColor(QPalette::Text, kNavy);
-        opt.palette.setColor(QPalette::HighlightedText, kNavy);
+        const auto state = static_cast<TEngineStanding>(index.data(kEngineStateRole).toInt());
+        const QColor colour = state == TEngineStanding::Resting   ? QColor(Qt::gray)
+                              : state == TEngineStanding::Failing ? QColor(Qt::darkRed)
+                                                                  : kNavy;
+        opt.font.setItalic(state == TEngineStanding::Resting);
+        opt.palette.setColor(QPalette::Text, colour);
+        opt.palette.setColor(QPalette::HighlightedText, colour);
         opt.rect.translate(0, 1);
         const QWidget* w = option.widget;
         QStyle* style = w ? w->style() : QApplication::style();
@@ -183,6 +197,8 @@ TCategoriesBar::TCategoriesBar(TMainForm* form) : QObject(form), m_form(form), m
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tree, &QWidget::customContextMenuRequested, this, &TCategoriesBar::showContextMenu);
 
+    if (QAction* wake = m_form->Action(QStringLiteral("actWakeEngine")))
+        connect(wake, &QAction::triggered, this, &TCategoriesBar::wakeEngine);
     if (QMenu* menu = m_form->Menu(QStringLiteral("popCategories"))) {
         if (auto* search = menu->findChild<QAction*>(QStringLiteral("miSearchCategory"))) {
             search->setEnabled(true);
@@ -248,6 +264,40 @@ void TCategoriesBar::Fill() {
         m_tree->setCurrentItem(m_tree->topLevelItem(0));
         m_tree->scrollToItem(m_tree->topLevelItem(0));
     }
+    MarkEngineStates();
+}
+
+void TCategoriesBar::MarkEngineStates() {
+    if (RestFile.empty() && StatsFile.empty())
+        return;
+    TEngineRest rest(RestFile);
+    TEngineHealth health(StatsFile);
+    std::string note;
+    if (!RestFile.empty())
+        rest.Load(&note);
+    if (!StatsFile.empty())
+        health.Load(&note);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QSignalBlocker block(m_tree);
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        QTreeWidgetItem* item = *it;
+        if (IsCategoryItem(item))
+            continue;
+        QString note;
+        const TEngineStanding state =
+            EngineStanding(QStringToBytes(item->text(kCatFirstColumn)), rest, health, now, &note);
+        item->setData(kCatText, kEngineStateRole, static_cast<int>(state));
+        item->setToolTip(kCatText, item->text(kCatFirstColumn) +
+                                       (note.isEmpty() ? QString() : QStringLiteral("\n") + note));
+    }
+}
+
+void TCategoriesBar::wakeEngine() {
+    TEngineRest rest(RestFile);
+    rest.Load();
+    if (!m_menuEngine.isEmpty() && rest.Wake(QStringToBytes(m_menuEngine), QDateTime::currentDateTimeUtc()))
+        rest.Save();
+    MarkEngineStates();
 }
 
 void TCategoriesBar::showContextMenu(const QPoint& pos) {
@@ -257,6 +307,9 @@ void TCategoriesBar::showContextMenu(const QPoint& pos) {
         return;
     if (auto* props = menu->findChild<QAction*>(QStringLiteral("miCategoryProperties")))
         props->setEnabled(IsCategoryItem(item));
+    m_menuEngine = IsCategoryItem(item) ? QString() : item->text(kCatFirstColumn);
+    if (QAction* wake = m_form->Action(QStringLiteral("actWakeEngine")))
+        wake->setEnabled(BarEngineState(item) == TEngineStanding::Resting);
     menu->popup(m_tree->viewport()->mapToGlobal(pos));
 }
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/search/EngineTexts.h"
+
 class QTreeWidget;
 class QTreeWidgetItem;
 class TMainForm;
@@ -37,7 +39,11 @@ struct TBarSelection {
 };
 TBarSelection BarSelectionSources(QTreeWidget* tree, const std::string& appPath);
 
-// Draws category items as buttons and engine items underlined in navy.
+// How an engine item of the bar stands (resting, failing), as MarkEngineStates found it.
+TEngineStanding BarEngineState(const QTreeWidgetItem* item);
+
+// Draws category items as buttons and engine items underlined in navy (resting ones grey and in
+// italics, failing ones in dark red).
 class TCategoryBarDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -53,6 +59,11 @@ public:
 
     // Fills the bar from "Data/Engines/Categories.ini" (start-up and after library changes).
     void Fill();
+    // Marks the engines that rest or fail, from the rest and statistics files (after a run).
+    void MarkEngineStates();
+    // The engine rests and statistics the marks come from; empty: no marks.
+    std::string RestFile;
+    std::string StatsFile;
 
     // A search from the bar's selection (click, Enter, "&Search this category ...").
     std::function<void()> OnSearch;
@@ -71,10 +82,13 @@ private:
     void armHover(bool show);
     void hoverFired();
     void showContextMenu(const QPoint& pos);
+    // "Wake engine" on the engine item under the context menu.
+    void wakeEngine();
 
     TMainForm* m_form;
     QTreeWidget* m_tree;
     QTimer m_hover;
     bool m_hoverShows = false;
     bool m_checkChanged = false; // a click toggled an engine's check box, not a search
+    QString m_menuEngine;        // the engine item's name under the last context menu
 };

@@ -212,6 +212,22 @@ QWidget* TfmOptions::buildGeneralPage() {
     return page;
 }
 
+QWidget* TfmOptions::buildTrackersBox(QWidget* page) {
+    auto* box = new QGroupBox(QStringLiteral("Tracking parameters"), page);
+    box->setObjectName(QStringLiteral("gbTrackers"));
+    auto* form = new QFormLayout(box);
+    cbxRemoveTrackers =
+        check(box, "cbxRemoveTrackers",
+              QStringLiteral("Remove tracking parameters (utm_*, fbclid, ...) from result links"));
+    form->addRow(cbxRemoveTrackers);
+    edExtraTrackers = edit(box, "edExtraTrackers");
+    edExtraTrackers->setPlaceholderText(QStringLiteral("ref sid*"));
+    form->addRow(QStringLiteral("More parameter names"), edExtraTrackers);
+    NameFormLabels(form);
+    connect(cbxRemoveTrackers, &QCheckBox::toggled, edExtraTrackers, &QWidget::setEnabled);
+    return box;
+}
+
 QWidget* TfmOptions::buildConnectionPage() {
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("tsConnection"));
@@ -255,6 +271,7 @@ QWidget* TfmOptions::buildConnectionPage() {
     layout->addWidget(proxy);
     connect(UseProxyCheck, &QCheckBox::toggled, this, &TfmOptions::updateEnabled);
     connect(UseAuthorizationCheck, &QCheckBox::toggled, this, &TfmOptions::updateEnabled);
+    layout->addWidget(buildTrackersBox(page));
 
     auto* presentDay = new QPushButton(QStringLiteral("Restore present-day defaults"), page);
     presentDay->setObjectName(QStringLiteral("btnPresentDayDefaults"));
@@ -425,6 +442,9 @@ void TfmOptions::fillFromSettings() {
     UseAuthorizationCheck->setChecked(o.UseAuthorization);
     ProxyUserNameEdit->setText(QString::fromStdString(o.ProxyUserName));
     ProxyPasswordEdit->setText(QString::fromStdString(o.ProxyPassword));
+    cbxRemoveTrackers->setChecked(o.RemoveTrackers);
+    edExtraTrackers->setText(QString::fromStdString(o.ExtraTrackers));
+    edExtraTrackers->setEnabled(o.RemoveTrackers);
 
     const int lang = LanguagesCombo->findData(o.SpellLanguage);
     LanguagesCombo->setCurrentIndex(lang);
@@ -471,6 +491,8 @@ void TfmOptions::storeIntoSettings() {
     o.UseAuthorization = UseAuthorizationCheck->isChecked();
     o.ProxyUserName = o.UseAuthorization ? ProxyUserNameEdit->text().toStdString() : std::string();
     o.ProxyPassword = o.UseAuthorization ? ProxyPasswordEdit->text().toStdString() : std::string();
+    o.RemoveTrackers = cbxRemoveTrackers->isChecked();
+    o.ExtraTrackers = withoutControls(edExtraTrackers->text()).simplified().toStdString();
 
     if (LanguagesCombo->currentIndex() >= 0)
         o.SpellLanguage = LanguagesCombo->currentData().toInt();

@@ -63,6 +63,7 @@ public:
 private:
     QWidget* buildGeneralPage();
     QWidget* buildConnectionPage();
+    QWidget* buildTrackersBox(QWidget* page);
     QWidget* buildSpellPage();
     QWidget* buildColorsPage();
     void fillFromSettings();
@@ -105,6 +106,8 @@ private:
     QLineEdit* ProxyUserNameEdit = nullptr;
     QLineEdit* ProxyPasswordEdit = nullptr;
     QLineEdit* UserAgentEdit = nullptr;
+    QCheckBox* cbxRemoveTrackers = nullptr;
+    QLineEdit* edExtraTrackers = nullptr;
     // Spellchecker
     QComboBox* LanguagesCombo = nullptr;
     QLineEdit* CustomDicFilename = nullptr;

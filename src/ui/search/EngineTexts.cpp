@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 
 #include "core/search/BotCheck.h"
+#include "core/search/EngineHealth.h"
+#include "core/search/EngineRest.h"
 #include "core/shell/TextCodec.h"
 #include "ui/shell/LangUnit.h"
 
@@ -32,6 +34,7 @@ const std::vector<TKnownEngineText>& KnownEngineTexts() {
         {2041, "Page larger than %s"},
         {2200, kNeedsBrowserMessage},
         {2201, kNoResultsMessage},
+        {2300, "resting until %s (%s)"},
     };
     return texts;
 }
@@ -105,6 +108,8 @@ QString EngineStatusText(TEngineReport::TState state) {
         return LangText(2202);
     case TEngineReport::TState::NoResults:
         return LangText(2203);
+    case TEngineReport::TState::Resting:
+        return LangText(2302);
     default:
         return QString::fromLatin1(EngineStatusName(state));
     }
@@ -125,4 +130,22 @@ QString AllEnginesFailedText(const std::vector<TEngineReport>& reports) {
         lines << LangFormat(2005, {BytesToQString(EngineShownName(r)), EngineText(r.Message)});
     return LangFormat(2004, {outcome.Engines - outcome.Succeeded, outcome.Engines}) + QStringLiteral("\n") +
            lines.join(QStringLiteral("\n"));
+}
+
+TEngineStanding EngineStanding(const std::string& engine, const TEngineRest& rest,
+                               const TEngineHealth& health, const QDateTime& now, QString* text) {
+    if (const TEngineRestEntry* resting = rest.Resting(engine, now)) {
+        if (text)
+            *text = LangFormat(2300, {QLocale().toString(resting->Until.toLocalTime(), QLocale::ShortFormat),
+                                      BytesToQString(resting->Reason)});
+        return TEngineStanding::Resting;
+    }
+    if (health.FiguresOf(engine, now).Failing) {
+        if (text)
+            *text = LangText(2301);
+        return TEngineStanding::Failing;
+    }
+    if (text)
+        text->clear();
+    return TEngineStanding::Normal;
 }

@@ -2,6 +2,7 @@
 // The texts a search run produces in English (panel statuses, engine messages, end-of-run lines)
 // in the interface language. The run and the log keep English; the windows show these.
 
+#include <QDateTime>
 #include <QString>
 #include <string>
 #include <vector>
@@ -27,3 +28,11 @@ QString EngineStatusText(TEngineReport::TState state);
 QString RunFinishLine(const TSearchOutcome& outcome);
 // The message of a run where no engine succeeded: each engine with its reason.
 QString AllEnginesFailedText(const std::vector<TEngineReport>& reports);
+
+class TEngineRest;
+class TEngineHealth;
+// How an engine stands after earlier runs: resting after a block, or failing in most recent runs.
+enum class TEngineStanding { Normal, Resting, Failing };
+// The engine's standing at `now`, and in `text` how the windows say it (empty when Normal).
+TEngineStanding EngineStanding(const std::string& engine, const TEngineRest& rest,
+                               const TEngineHealth& health, const QDateTime& now, QString* text = nullptr);

@@ -13,6 +13,7 @@
 #include "core/shell/finder_utils.h"
 #include "ui/engines/CategoriesBar.h"
 #include "ui/engines/Properties.h"
+#include "ui/search/EngineHealthWindow.h"
 #include "ui/search/EngineTexts.h"
 #include "ui/search/ProgressFrm.h"
 #include "ui/search/fmShowProgress.h"
@@ -73,12 +74,27 @@ TSearchCommands::TSearchCommands(TMainForm* form) : QObject(form), m_form(form) 
     };
     bind("actNewSearch", &TSearchCommands::NewWebSearch);
     bind("actRefreshSearch", &TSearchCommands::RefineSearch);
+    bind("actEngineHealth", &TSearchCommands::ShowEngineHealth);
+    m_bar->RestFile = m_restFile;
+    m_bar->StatsFile = m_statsFile;
 
     AskRefine = [this](const QString& text) {
         return QMessageBox::information(m_form, ProgramName(), text, QMessageBox::Yes | QMessageBox::No) ==
                QMessageBox::Yes;
     };
     ShowAllFailed = [this](const QString& text) { QMessageBox::critical(m_form, ProgramName(), text); };
+}
+
+void TSearchCommands::SetEngineStateFiles(const std::string& restFile, const std::string& statsFile) {
+    m_restFile = m_bar->RestFile = restFile;
+    m_statsFile = m_bar->StatsFile = statsFile;
+    m_bar->MarkEngineStates();
+}
+
+void TSearchCommands::ShowEngineHealth() {
+    TfrmEngineHealth window(m_statsFile, m_restFile, m_form);
+    connect(&window, &TfrmEngineHealth::engineWoken, m_bar, [this] { m_bar->MarkEngineStates(); });
+    window.exec();
 }
 
 TSearchCommands::~TSearchCommands() {
@@ -98,6 +114,8 @@ void TSearchCommands::setTreesUpdates(bool on) {
 std::unique_ptr<TfmSearch> TSearchCommands::makeDialog() {
     auto dialog =
         std::make_unique<TfmSearch>(m_form->Opts, m_form->UserDataPath(), m_keywords, m_state, m_form);
+    dialog->RestFile = m_restFile;
+    dialog->StatsFile = m_statsFile;
     dialog->SaveSettings = [this] {
         m_form->Opts.Save(QStringToBytes(m_form->SettingsPath()));
         SaveKeywordHistory();
@@ -282,6 +300,8 @@ void TSearchCommands::startRun(TSource source, TSessionNode* refineFolder) {
 int TSearchCommands::webRun(const std::vector<std::string>& queue, TSessionNode* folder) {
     TSearchRun run(m_form->SessionTree);
     run.Log = m_form->Log();
+    run.RestFile = m_restFile;
+    run.StatsFile = m_statsFile;
     run.CaFile = CaFile;
     m_run = &run;
     const QString keywords = BytesToQString(m_state.Keywords);
@@ -304,6 +324,10 @@ int TSearchCommands::webRun(const std::vector<std::string>& queue, TSessionNode*
     });
     connect(&run, &TSearchRun::RecordAdded, this,
             [this](TSessionNode* f, TSessionNode* record) { addRecordRow(f, record); });
+    connect(&run, &TSearchRun::RecordChanged, this, [this](TSessionNode*, TSessionNode* record) {
+        if (QTreeWidgetItem* item = NodeItem(m_form->ResultsTree(), record))
+            setRowTexts(item);
+    });
 
     m_lastReports.clear();
     m_lastOutcome = TSearchOutcome{};
@@ -313,6 +337,7 @@ int TSearchCommands::webRun(const std::vector<std::string>& queue, TSessionNode*
     const bool stopped = run.WasStopped();
     m_lastReports = run.EngineReports();
     m_lastOutcome = run.Outcome();
+    m_bar->MarkEngineStates();
     const QString finishLine = RunFinishLine(m_lastOutcome);
     m_form->StatusBar()->SetSimpleText(finishLine);
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/search/EngineHealth.h"
+#include "core/search/EngineRest.h"
 #include "core/search/SearchRun.h"
 #include "ui/search/SearchUnit.h"
 #include "ui/search/fmShowProgress.h"
@@ -35,6 +37,13 @@ public:
     void SearchFromBar();
     void RefineSearch();
     void CategoryProperties(QTreeWidgetItem* category);
+    // Tools > Engine health.
+    void ShowEngineHealth();
+
+    // The engine rests and statistics the runs keep and the bar shows (the state folder's).
+    void SetEngineStateFiles(const std::string& restFile, const std::string& statsFile);
+    const std::string& RestFile() const { return m_restFile; }
+    const std::string& StatsFile() const { return m_statsFile; }
 
     // Follow-ups after a run that added results (AutoDeleteDup, AutoValidate); empty until the
     // purge and validation commands fill them.
@@ -98,6 +107,8 @@ private:
     void addRecordRow(TSessionNode* folder, TSessionNode* record);
 
     TMainForm* m_form;
+    std::string m_restFile = TEngineRest::DefaultPath();
+    std::string m_statsFile = TEngineHealth::DefaultPath();
     TCategoriesBar* m_bar;
     TSearchState m_state;
     TRecentList m_keywords{QStringLiteral("Keywords"), 50};

@@ -26,9 +26,12 @@
 #include <algorithm>
 
 #include "core/engines/CategoryLibrary.h"
+#include "core/search/EngineHealth.h"
+#include "core/search/EngineRest.h"
 #include "core/shell/TextCodec.h"
 #include "core/shell/finderOptsUnit.h"
 #include "core/shell/finder_utils.h"
+#include "ui/search/EngineTexts.h"
 #include "ui/search/SpellCheckWindow.h"
 #include "ui/shell/Icons.h"
 #include "ui/shell/LangUnit.h"
@@ -254,12 +257,21 @@ void TfmSearch::buildWindow() {
     m_lblResultLimit->setProperty("lngSkip", true); // a numbered text with the settings' values
     m_lblResultLimit->setWordWrap(true);
     webForm->addRow(m_lblResultLimit);
+    m_lblEngineStates = new QLabel(web);
+    m_lblEngineStates->setObjectName(QStringLiteral("lblEngineStates"));
+    m_lblEngineStates->setProperty("lngSkip", true); // a numbered text with the engines' names
+    m_lblEngineStates->setWordWrap(true);
+    m_lblEngineStates->hide();
+    webForm->addRow(m_lblEngineStates);
     NameFormLabels(webForm);
     connect(m_cbCountry, &QComboBox::currentIndexChanged, this, [this] {
         packageChanged();
         SetMode(m_local);
     });
-    connect(m_cbCategory, &QComboBox::currentIndexChanged, this, [this] { SetMode(m_local); });
+    connect(m_cbCategory, &QComboBox::currentIndexChanged, this, [this] {
+        SetMode(m_local);
+        showEngineStates();
+    });
     connect(m_btnCustomize, &QPushButton::clicked, this, [this] {
         m_state.Package = QStringToBytes(m_cbCountry->currentText());
         m_state.Category = QStringToBytes(m_cbCategory->currentText());
@@ -368,6 +380,7 @@ void TfmSearch::Prepare(bool local) {
     m_cbCategory->Multisearch = Multisearch;
     updateAdvancedButton();
     SetMode(local);
+    showEngineStates();
 }
 
 void TfmSearch::fillPackages() {
@@ -561,6 +574,29 @@ bool TfmSearch::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TfmSearch::showEngineStates() {
+    QStringList named;
+    if (!Multisearch && !(RestFile.empty() && StatsFile.empty())) {
+        TEngineRest rest(RestFile);
+        TEngineHealth health(StatsFile);
+        rest.Load();
+        health.Load();
+        std::vector<std::string> files;
+        const QString key = m_cbCountry->currentText() + QLatin1Char('\\') + m_cbCategory->currentText();
+        CategoryEngineFiles(m_appPath, QStringToBytes(key), files);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (const std::string& file : files) {
+            const QString name = QFileInfo(QString::fromStdString(file)).completeBaseName();
+            QString note;
+            if (EngineStanding(QStringToBytes(name), rest, health, now, &note) != TEngineStanding::Normal)
+                named << QStringLiteral("%1 (%2)").arg(name, note);
+        }
+    }
+    m_lblEngineStates->setText(named.isEmpty() ? QString()
+                                               : LangFormat(2303, {named.join(QStringLiteral(", "))}));
+    m_lblEngineStates->setVisible(!named.isEmpty());
 }
 
 void TfmSearch::showResultLimit() {

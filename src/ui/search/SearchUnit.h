@@ -58,6 +58,10 @@ public:
     std::function<void()> SaveSettings;
     // Opens the category properties of package/category ("Customize category ..").
     std::function<void(const std::string& package, const std::string& category)> CustomizeCategory;
+    // The engine rests and statistics: the chosen category's engines that rest or fail are named
+    // under the category (empty: none named).
+    std::string RestFile;
+    std::string StatsFile;
 
     // Fills the lists and applies the form (new-search or main) and the mode setter with `local`.
     void Prepare(bool local);
@@ -88,6 +92,7 @@ public:
     QCheckBox* cbxAutoKillDup() const { return m_cbxAutoKillDup; }
     QCheckBox* cbxAutoPing() const { return m_cbxAutoPing; }
     QLabel* lblResultLimit() const { return m_lblResultLimit; }
+    QLabel* lblEngineStates() const { return m_lblEngineStates; }
     QCheckBox* cbxCaseInsens() const { return m_cbxCaseInsens; }
     QRadioButton* rbOr() const { return m_rbOr; }
     QRadioButton* rbAnd() const { return m_rbAnd; }
@@ -100,6 +105,8 @@ protected:
 private:
     // Describes the run's result limits (MaxResults, ResultsPerEngine) on the web page.
     void showResultLimit();
+    // Names the engines of the chosen category that rest or fail in most recent runs.
+    void showEngineStates();
     void buildWindow();
     void fillPackages();
     void packageChanged();
@@ -134,6 +141,7 @@ private:
     QCheckBox* m_cbxAutoKillDup = nullptr;
     QCheckBox* m_cbxAutoPing = nullptr;
     QLabel* m_lblResultLimit = nullptr; // the run's result limits, described
+    QLabel* m_lblEngineStates = nullptr;
     QListWidget* m_chboxDrives = nullptr;
     QCheckBox* m_cbxArchive = nullptr;
     QCheckBox* m_cbxReadOnly = nullptr;

@@ -132,9 +132,12 @@ void TfmProgress::ShowEndOfRun(const std::vector<TEngineReport>& reports, const 
         QString message = EngineText(r.Message);
         if (r.CutShort)
             message += LangText(2056);
+        if (!r.RestLine.empty())
+            message += QStringLiteral(", ") + EngineText(r.RestLine);
         row->setText(ecMessage, message);
         row->setToolTip(ecMessage, message);
-        if (!EngineSucceeded(r.State) && r.State != TEngineReport::TState::Cancelled)
+        if (!EngineSucceeded(r.State) && r.State != TEngineReport::TState::Cancelled &&
+            r.State != TEngineReport::TState::Resting)
             row->setForeground(ecStatus, QColor(Qt::red));
     }
     m_lvEngines->show();

@@ -217,6 +217,7 @@ void TMainForm::createMenus() {
     auto* props = cats->addAction(QStringLiteral("&Category properties"));
     props->setObjectName(QStringLiteral("miCategoryProperties"));
     props->setEnabled(false);
+    cats->addAction(Action(QStringLiteral("actWakeEngine")));
     cats->addSeparator();
     cats->addAction(Action(QStringLiteral("actCustomizeCats")));
     m_menus.insert(cats->objectName(), cats);
