@@ -4,7 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 std::string ReadFileBytes(const std::string& path) {
     QFile f(QString::fromStdString(path));
@@ -44,6 +49,64 @@ CliResult RunCli(const std::vector<std::string>& args, const std::string& input)
     r.out = p.readAllStandardOutput().toStdString();
     r.err = p.readAllStandardError().toStdString();
     return r;
+}
+
+CliChildResult RunCliInChild(const std::vector<std::string>& args, const std::function<void()>& inChild) {
+    CliChildResult r;
+    QTemporaryDir outputs;
+    const std::string outPath = outputs.filePath(QStringLiteral("out")).toStdString();
+    const std::string errPath = outputs.filePath(QStringLiteral("err")).toStdString();
+    std::vector<std::string> argv = {QUESTREL_CLI};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (std::string& a : argv)
+        pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        inChild();
+        ::execv(pointers[0], pointers.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid) {
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.peakKb = usage.ru_maxrss;
+    }
+    r.out = ReadFileBytes(outPath);
+    r.err = ReadFileBytes(errPath);
+    return r;
+}
+
+SmallFileSystem::SmallFileSystem(int kilobytes) {
+    if (::geteuid() != 0 || !m_dir.isValid())
+        return;
+    const std::string options = "size=" + std::to_string(kilobytes) + "k";
+    m_mounted =
+        ::mount("questrel-test", m_dir.path().toLocal8Bit().constData(), "tmpfs", 0, options.c_str()) == 0;
+}
+
+SmallFileSystem::~SmallFileSystem() {
+    if (m_mounted)
+        ::umount2(m_dir.path().toLocal8Bit().constData(), MNT_DETACH);
+}
+
+void SmallFileSystem::fill() {
+    const int fd = ::open(file("fill").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    const std::string block(4096, 'f');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    const char one = 'f';
+    while (::write(fd, &one, 1) > 0) {
+    }
+    ::close(fd);
 }
 
 // Every test program runs with its own settings, data and state folders, so no test reads the
