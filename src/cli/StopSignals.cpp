@@ -12,7 +12,7 @@ void onStopSignal(int) {
 }
 } // namespace
 
-TStopSignals::TStopSignals(std::initializer_list<int> signals, QObject* context, std::function<void()> stop) {
+TStopSignals::TStopSignals(std::initializer_list<int> stopSignals, QObject* context, std::function<void()> stop) {
     if (g_stopPipe[0] >= 0 || ::pipe(g_stopPipe) != 0)
         return;
     m_notifier = std::make_unique<QSocketNotifier>(g_stopPipe[0], QSocketNotifier::Read);
@@ -26,7 +26,7 @@ TStopSignals::TStopSignals(std::initializer_list<int> signals, QObject* context,
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND;
-    for (int signal : signals) {
+    for (int signal : stopSignals) {
         struct sigaction previous = {};
         if (::sigaction(signal, &action, &previous) == 0)
             m_previous.emplace_back(signal, previous);

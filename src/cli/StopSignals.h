@@ -15,7 +15,7 @@ class QSocketNotifier;
 
 class TStopSignals {
 public:
-    TStopSignals(std::initializer_list<int> signals, QObject* context, std::function<void()> stop);
+    TStopSignals(std::initializer_list<int> stopSignals, QObject* context, std::function<void()> stop);
     ~TStopSignals();
     TStopSignals(const TStopSignals&) = delete;
     TStopSignals& operator=(const TStopSignals&) = delete;

@@ -3,6 +3,7 @@
 // the file's size and a large bookmarks file is walked in place.
 
 #include <QDir>
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <map>
@@ -34,22 +35,6 @@ const char* const kNetscapePage = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\
                                   "<DT><A HREF=\"https://example.org/heron\">Heron</A>\n"
                                   "<DT><A HREF=\"https://example.org/crane\">Crane</A>\n"
                                   "</DL><p>\n</DL><p>\n";
-
-// A session of one folder holding one record of each link.
-void WriteSession(const std::string& path, const std::vector<std::pair<std::string, bool>>& links) {
-    TSessionTree tree;
-    TEntryPRec folder;
-    folder.Keywords = "kept";
-    TSessionNode* node = tree.AddItem(nullptr, folder);
-    for (const auto& [link, local] : links) {
-        TEntryRec r;
-        r.Title = "t";
-        r.Link = link;
-        r.LocalFile = local;
-        tree.AddItem(node, r);
-    }
-    ASSERT_TRUE(SaveSessionFile(path, tree));
-}
 
 // Only the files the test made: no temporary file is left behind.
 std::vector<std::string> FileNames(const std::string& folder) {
@@ -222,7 +207,8 @@ TEST(UserFiles, ImportsReadByTheFilesSize) {
     // A small file must not need the largest size an import takes (256 MB) up front.
     TempDir dir;
     WriteFileBytes(dir.file("hotlist.adr"),
-                   "Opera Hotlist version 2.0\n\n#URL\n\tNAME=Heron\n\tURL=https://example.org/heron\n\n");
+                   "Opera Hotlist version "
+                   "2.0\n\n#FOLDER\n\tNAME=Birds\n\n#URL\n\tNAME=Heron\n\tURL=https://example.org/heron\n");
     const CliChildResult r =
         RunCliInChild({"import", "opera", dir.file("hotlist.adr"), "--session", dir.file("s.vns")}, [] {
             const struct rlimit limit = {400L << 20, 400L << 20};

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -53,26 +54,47 @@ CliResult RunCli(const std::vector<std::string>& args, const std::string& input)
 
 CliChildResult RunCliInChild(const std::vector<std::string>& args, const std::function<void()>& inChild) {
     CliChildResult r;
-    QTemporaryDir outputs;
-    const std::string outPath = outputs.filePath(QStringLiteral("out")).toStdString();
-    const std::string errPath = outputs.filePath(QStringLiteral("err")).toStdString();
     std::vector<std::string> argv = {QUESTREL_CLI};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
     for (std::string& a : argv)
         pointers.push_back(a.data());
     pointers.push_back(nullptr);
+    // Pipes, not files: a limit on file sizes set in the child must not cut its messages.
+    int out[2], err[2];
+    if (::pipe(out) != 0 || ::pipe(err) != 0)
+        return r;
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int in = ::open("/dev/null", O_RDONLY);
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(in, 0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        for (int fd : {out[0], out[1], err[0], err[1]})
+            ::close(fd);
         inChild();
         ::execv(pointers[0], pointers.data());
         ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    struct pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* texts[2] = {&r.out, &r.err};
+    int open = 2;
+    while (open > 0 && ::poll(fds, 2, -1) > 0) {
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0)
+                continue;
+            char buffer[4096];
+            const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                texts[i]->append(buffer, static_cast<size_t>(n));
+            } else {
+                ::close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
     }
     int status = 0;
     struct rusage usage {};
@@ -80,8 +102,6 @@ CliChildResult RunCliInChild(const std::vector<std::string>& args, const std::fu
         r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         r.peakKb = usage.ru_maxrss;
     }
-    r.out = ReadFileBytes(outPath);
-    r.err = ReadFileBytes(errPath);
     return r;
 }
 

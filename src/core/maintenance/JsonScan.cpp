@@ -1,5 +1,7 @@
 #include "core/maintenance/JsonScan.h"
 
+#include <cstdint>
+
 namespace {
 int hexValue(char c) {
     if (c >= '0' && c <= '9')

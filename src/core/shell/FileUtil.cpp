@@ -58,6 +58,12 @@ int createTempBeside(const std::string& target, TFileAccess access, std::string&
     return -1;
 }
 
+// "N MB" or "N KB", for the messages about size limits.
+std::string limitText(int64_t bytes) {
+    return bytes >= 1024 * 1024 ? std::to_string(bytes / (1024 * 1024)) + " MB"
+                                : std::to_string(bytes / 1024) + " KB";
+}
+
 bool writeAll(int fd, const char* data, size_t size, std::string& error) {
     while (size > 0) {
         const ssize_t written = ::write(fd, data, size);
@@ -82,7 +88,7 @@ int OpenRegularFile(const std::string& path, std::string* error) {
             *error = systemError(errno);
         return -1;
     }
-    struct stat st;
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         if (error)
@@ -92,11 +98,6 @@ int OpenRegularFile(const std::string& path, std::string* error) {
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
-}
-
-std::string SizeLimitText(int64_t bytes) {
-    return bytes >= 1024 * 1024 ? std::to_string(bytes / (1024 * 1024)) + " MB"
-                                : std::to_string(bytes / 1024) + " KB";
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error, int64_t maxBytes) {
@@ -114,7 +115,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* err
     const int64_t size = st.st_size;
     if (maxBytes > 0 && size > maxBytes) {
         ::close(fd);
-        return fail("the file is larger than " + SizeLimitText(maxBytes));
+        return fail("the file is larger than " + limitText(maxBytes));
     }
     // Room for the size the file has now, one byte more to see it grow while it is read.
     bytes.resize(static_cast<size_t>(size) + 1);

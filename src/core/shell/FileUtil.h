@@ -24,9 +24,6 @@ int OpenRegularFile(const std::string& path, std::string* error = nullptr);
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error = nullptr,
                    int64_t maxBytes = 0);
 
-// "N MB" or "N KB", for the messages about size limits.
-std::string SizeLimitText(int64_t bytes);
-
 // Size limits of the library's files: far above any real one, far below a memory hazard.
 inline constexpr int64_t kMaxEngineFileBytes = 1024 * 1024;
 inline constexpr int64_t kMaxCategoryFileBytes = 8 * 1024 * 1024;
