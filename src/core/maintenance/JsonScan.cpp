@@ -101,16 +101,20 @@ bool TJsonScan::readString(std::string* target) {
     if (!Take('"'))
         return fail();
     while (m_pos < m_text.size()) {
+        // A run of plain characters is taken in one piece.
+        const size_t start = m_pos;
+        while (m_pos < m_text.size() && m_text[m_pos] != '"' && m_text[m_pos] != '\\' &&
+               static_cast<unsigned char>(m_text[m_pos]) >= 0x20)
+            ++m_pos;
+        if (target && m_pos > start)
+            out.append(m_text.data() + start, m_pos - start);
+        if (m_pos >= m_text.size())
+            break;
         const char c = m_text[m_pos++];
         if (c == '"')
             return true;
-        if (static_cast<unsigned char>(c) < 0x20)
-            return fail();
-        if (c != '\\') {
-            if (target)
-                out += c;
-            continue;
-        }
+        if (c != '\\')
+            return fail(); // a control character
         if (m_pos >= m_text.size())
             return fail();
         const char e = m_text[m_pos++];
