@@ -118,7 +118,8 @@ int runValidate(const std::vector<std::string>& args) {
         }
         if (terminal)
             std::cout << "\r\033[K";
-        std::cout << CheckLine(link, check) << "\n";
+        // Each line as it comes, also into a pipe: a run cut short has shown what it checked.
+        std::cout << CheckLine(link, check) << "\n" << std::flush;
         if (terminal)
             std::cout << "Validating: " << job + 1 << " of " << jobs.size() << " links" << std::flush;
     });

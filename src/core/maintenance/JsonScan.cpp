@@ -1,34 +1,14 @@
 #include "core/maintenance/JsonScan.h"
 
+#include <QString>
 #include <cstdint>
 
-namespace {
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+#include "core/shell/HexDigit.h"
 
+namespace {
 void appendUtf8(std::string& out, uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
+    const char32_t character = code;
+    out += QString::fromUcs4(&character, 1).toStdString();
 }
 } // namespace
 
@@ -149,7 +129,7 @@ bool TJsonScan::readString(std::string* target) {
                     return false;
                 value = 0;
                 for (int i = 0; i < 4; ++i) {
-                    const int h = hexValue(m_text[m_pos++]);
+                    const int h = HexDigit(m_text[m_pos++]);
                     if (h < 0)
                         return false;
                     value = value * 16 + static_cast<uint32_t>(h);

@@ -175,20 +175,17 @@ bool EditIniFile(const std::string& path, const std::function<void(QSettings&)>&
     if (!::mkdtemp(scratchFolder.data()))
         return fail(systemError(errno));
     const std::string scratch = scratchFolder + "/edit.ini";
+    // The scratch folder goes in every case, with whatever the INI writer left in it.
     struct ScratchGuard {
-        std::string file, folder;
-        ~ScratchGuard() {
-            ::unlink(file.c_str());
-            ::rmdir(folder.c_str());
-        }
-    } guard{scratch, scratchFolder};
+        QString folder;
+        ~ScratchGuard() { QDir(folder).removeRecursively(); }
+    } guard{QFile::decodeName(QByteArray::fromStdString(scratchFolder))};
 
     std::string why;
     std::string old;
     if (FileExists(path) && (!ReadWholeFile(path, old, &why) || !WriteFileAtomic(scratch, old, &why)))
         return fail(why);
     const QString scratchName = QFile::decodeName(QByteArray::fromStdString(scratch));
-    QStringList keys;
     {
         QSettings settings(scratchName, QSettings::IniFormat);
         edit(settings);
@@ -197,12 +194,15 @@ bool EditIniFile(const std::string& path, const std::function<void(QSettings&)>&
             return fail("the settings could not be written out");
         // The INI writer does not notice every failed write: read back what it wrote.
         const QSettings written(scratchName, QSettings::IniFormat);
-        keys = settings.allKeys();
+        const QStringList keys = settings.allKeys();
         if (written.allKeys().size() != keys.size())
             return fail("the settings could not be written out completely");
-        for (const QString& key : keys)
-            if (written.value(key) != settings.value(key))
+        // Read back, a number comes as text: the texts are compared.
+        for (const QString& key : keys) {
+            const QVariant wrote = written.value(key), meant = settings.value(key);
+            if (wrote != meant && wrote.toString() != meant.toString())
                 return fail("the settings could not be written out completely");
+        }
     }
     std::string image;
     if (!ReadWholeFile(scratch, image, &why) || !WriteFileAtomic(path, image, &why))
