@@ -12,7 +12,8 @@ void onStopSignal(int) {
 }
 } // namespace
 
-TStopSignals::TStopSignals(std::initializer_list<int> stopSignals, QObject* context, std::function<void()> stop) {
+TStopSignals::TStopSignals(std::initializer_list<int> stopSignals, QObject* context,
+                           std::function<void()> stop) {
     if (g_stopPipe[0] >= 0 || ::pipe(g_stopPipe) != 0)
         return;
     m_notifier = std::make_unique<QSocketNotifier>(g_stopPipe[0], QSocketNotifier::Read);
