@@ -205,7 +205,16 @@ void JsonWriter::string(const std::string& bytes) {
 void JsonWriter::appendEscaped(const std::string& bytes) {
     const std::string text = QStringToBytes(BytesToQString(bytes));
     m_out += '"';
-    for (unsigned char c : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        // C1 controls (U+0080-U+009F, two bytes in UTF-8) act like ESC on some terminals: escaped
+        // as the text output escapes them, with DEL among the C0 ones.
+        if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned char>(text[++i]));
+            m_out += buf;
+            continue;
+        }
         switch (c) {
         case '"':
             m_out += "\\\"";
@@ -223,7 +232,7 @@ void JsonWriter::appendEscaped(const std::string& bytes) {
             m_out += "\\t";
             break;
         default:
-            if (c < 0x20) {
+            if (c < 0x20 || c == 0x7F) {
                 char buf[8];
                 std::snprintf(buf, sizeof buf, "\\u%04x", c);
                 m_out += buf;

@@ -16,7 +16,8 @@
 #include "core/shell/SafeText.h"
 #include "core/shell/TextCodec.h"
 
-enum ExitCode { kExitOk = 0, kExitFailure = 1, kExitUsage = 2 };
+// 130: ended by SIGINT or SIGTERM after keeping what was done, as shells report a Ctrl+C.
+enum ExitCode { kExitOk = 0, kExitFailure = 1, kExitUsage = 2, kExitInterrupted = 130 };
 
 struct CliCommand {
     std::string group;   // "engine", "category", "session", "parse", "search"

@@ -43,7 +43,8 @@ int runImport(const std::vector<std::string>& args) {
         return UsageError(kImport, "--session OUT.vns is required");
     const std::string path = a.positional()[1];
     const QFileInfo info(QString::fromStdString(path));
-    if (kind == TImportKind::IEFavorites ? !info.isDir() : !info.isFile())
+    // Anything else at the path (a pipe, a device) is refused by the reader, which says why.
+    if (kind == TImportKind::IEFavorites ? !info.isDir() : !info.exists() || info.isDir())
         return Failure(path + (kind == TImportKind::IEFavorites ? ": no such folder" : ": no such file"));
 
     TSessionTree tree;

@@ -133,7 +133,7 @@ int runInstall(const std::vector<std::string>& args) {
         PrintUsage(kInstall);
         return kExitOk;
     }
-    ArgReader a(args, {"--data-dir"}, {});
+    ArgReader a(args, {"--data-dir"}, {"--replace"});
     if (!a.ok())
         return UsageError(kInstall, a.error());
     if (a.positional().size() != 1)
@@ -143,10 +143,12 @@ int runInstall(const std::vector<std::string>& args) {
     if (!package.OpenFile(path))
         return packageFailure(path, package.Failure());
     TInstallResult result;
-    if (!InstallPackageFiles(package, ResolveUserDataPath(a.value("--data-dir")), result))
+    if (!InstallPackageFiles(package, ResolveUserDataPath(a.value("--data-dir")), result, a.has("--replace")))
         return packageFailure(path, result.Failure);
     std::cout << "Installed package \"" << printable(package.Info().Name) << "\" into "
               << printable(result.PackageFolder) << " (" << result.Files.size() << " files)\n";
+    if (!result.ReplacedKeptIn.empty())
+        std::cout << "The replaced package folder is kept in " << printable(result.ReplacedKeptIn) << "\n";
     for (const std::string& c : package.Info().Categories)
         std::cout << "  category " << printable(package.Info().Name + "\\" + c) << "\n";
     return kExitOk;
@@ -159,8 +161,12 @@ const CliCommand kMake{
     "questrel-cli package make --category KEY|FILE.vnc... (-o | --output) FILE.vnp [--name NAME]\n"
     "                          [--version N] [--contacts TEXT] [--comments TEXT] [--data-dir DIR]",
     "Makes an engine package of categories with their icons and engine files.", runMake};
-const CliCommand kInstall{"package", "install", "questrel-cli package install FILE.vnp [--data-dir DIR]",
-                          "Installs an engine package into the user's engine library.", runInstall};
+const CliCommand kInstall{"package", "install",
+                          "questrel-cli package install FILE.vnp [--replace] [--data-dir DIR]",
+                          "Installs an engine package into the user's engine library; over an installed "
+                          "package of the same name only with --replace, which keeps the replaced folder "
+                          "aside in the library.",
+                          runInstall};
 const CliRegistrar r1(kShow);
 const CliRegistrar r2(kMake);
 const CliRegistrar r3(kInstall);

@@ -1,7 +1,6 @@
 // search: one web search run over categories or engine files, printed as the run's folder.
 
 #include <QFileInfo>
-#include <QSocketNotifier>
 #include <algorithm>
 #include <csignal>
 #include <iostream>
@@ -10,6 +9,7 @@
 #include "cli/CliCommon.h"
 #include "cli/CliSettings.h"
 #include "cli/SessionOutput.h"
+#include "cli/StopSignals.h"
 #include "core/search/EngineHealth.h"
 #include "core/search/EngineRest.h"
 #include "core/search/SearchRun.h"
@@ -20,47 +20,6 @@
 
 namespace {
 extern const CliCommand kSearch;
-
-// Ctrl+C stops the run (the results so far are kept and printed); a second one ends the program.
-int g_interruptPipe[2] = {-1, -1};
-void OnInterrupt(int) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(g_interruptPipe[1], &byte, 1);
-}
-
-class TInterruptStopsRun {
-public:
-    explicit TInterruptStopsRun(TSearchRun& run) {
-        if (::pipe(g_interruptPipe) != 0)
-            return;
-        m_notifier = std::make_unique<QSocketNotifier>(g_interruptPipe[0], QSocketNotifier::Read);
-        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, &run, [&run] {
-            char byte;
-            [[maybe_unused]] const ssize_t n = ::read(g_interruptPipe[0], &byte, 1);
-            run.Stop();
-        });
-        struct sigaction action = {};
-        action.sa_handler = OnInterrupt;
-        action.sa_flags = SA_RESETHAND;
-        sigaction(SIGINT, &action, &m_previous);
-        m_installed = true;
-    }
-    ~TInterruptStopsRun() {
-        if (m_installed)
-            sigaction(SIGINT, &m_previous, nullptr);
-        m_notifier.reset();
-        for (int& fd : g_interruptPipe)
-            if (fd >= 0) {
-                ::close(fd);
-                fd = -1;
-            }
-    }
-
-private:
-    std::unique_ptr<QSocketNotifier> m_notifier;
-    struct sigaction m_previous = {};
-    bool m_installed = false;
-};
 
 void WriteEnginesJson(JsonWriter& json, const std::vector<TEngineReport>& reports) {
     json.beginArray("engines");
@@ -214,7 +173,8 @@ int runSearch(const std::vector<std::string>& args) {
                          [&](TSessionNode*, TSessionNode*) { showProgress(); });
     }
     {
-        TInterruptStopsRun interrupt(run);
+        // Ctrl+C stops the run (the results so far are kept and printed); a second one ends the program.
+        const TStopSignals interrupt({SIGINT}, &run, [&run] { run.Stop(); });
         run.Run(settings, keywords, std::move(queue), folder);
     }
     if (terminal)

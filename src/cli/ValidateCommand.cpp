@@ -5,6 +5,7 @@
 
 #include "cli/CliCommon.h"
 #include "cli/CliSettings.h"
+#include "cli/StopSignals.h"
 #include "core/maintenance/ValidationRun.h"
 #include "core/session/SessionFile.h"
 
@@ -106,6 +107,7 @@ int runValidate(const std::vector<std::string>& args) {
     const bool json = a.has("--json");
     const bool terminal = ::isatty(STDOUT_FILENO) == 1;
     TValidationCounts counts;
+    bool interrupted = false;
     std::vector<std::pair<int, TLinkCheck>> checks;
     QObject::connect(&run, &TValidationRun::LinkChecked, &run, [&](int job, const TLinkCheck& check) {
         const std::string link = jobs[static_cast<size_t>(job)].Link;
@@ -116,11 +118,17 @@ int runValidate(const std::vector<std::string>& args) {
         }
         if (terminal)
             std::cout << "\r\033[K";
-        std::cout << CheckLine(link, check) << "\n";
+        // Each line as it comes, also into a pipe: a run cut short has shown what it checked.
+        std::cout << CheckLine(link, check) << "\n" << std::flush;
         if (terminal)
             std::cout << "Validating: " << job + 1 << " of " << jobs.size() << " links" << std::flush;
     });
-    run.Run(jobs);
+    {
+        // Ctrl+C or SIGTERM ends the run; what was checked is still written back.
+        const TStopSignals stop({SIGINT, SIGTERM}, &run, [&run] { run.Cancel(); });
+        run.Run(jobs);
+        interrupted = stop.Received();
+    }
     if (terminal && !json)
         std::cout << "\r\033[K" << std::flush;
 
@@ -152,6 +160,10 @@ int runValidate(const std::vector<std::string>& args) {
     } else {
         std::cout << counts.LogLine() << "\n";
     }
+    if (interrupted) {
+        std::cerr << "Validation interrupted; the session keeps the links checked so far\n";
+        return kExitInterrupted;
+    }
     return kExitOk;
 }
 
@@ -159,7 +171,8 @@ const CliCommand kValidate{
     "validate", "",
     "questrel-cli validate SESSION.vns [--folder N]... [--connects N] [--timeout SECONDS] [--json]",
     "Checks the links of the session's records (all folders, or the folders numbered from 1), marks them "
-    "reachable or unreachable, follows moved pages and writes the session back in place.",
+    "reachable or unreachable, follows moved pages and writes the session back in place. Ctrl+C or SIGTERM "
+    "ends the run: the links checked so far are written back and the exit code is 130.",
     runValidate};
 const CliRegistrar r1(kValidate);
 } // namespace

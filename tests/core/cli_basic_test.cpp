@@ -177,6 +177,35 @@ TEST(CliSession, ShowJsonTextAndSummary) {
     EXPECT_TRUE(cut.out.empty());
 }
 
+TEST(CliSession, JsonEscapesControlCharactersAsTheTextDoes) {
+    TempDir dir;
+    TSessionTree tree;
+    TSessionNode* folder = tree.AddItem(nullptr, TEntryPRec{});
+    TEntryRec r;
+    // C1 controls (CSI U+009B, NEL U+0085) act like ESC on some terminals; DEL and ESC too.
+    r.Title = "a\xc2\x9b"
+              "31mred\xc2\x85"
+              "b\x7f\x1b"
+              "c \xc3\xa9";
+    r.Link = "https://example.org/";
+    tree.AddItem(folder, r);
+    ASSERT_TRUE(SaveSessionFile(dir.file("s.vns"), tree));
+    const CliResult json = RunCli({"session", "show", dir.file("s.vns"), "--json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_NE(json.out.find("a\\u009b31mred\\u0085b\\u007f\\u001bc \xc3\xa9"), std::string::npos) << json.out;
+    for (unsigned char c : json.out)
+        EXPECT_TRUE(c >= 0x20 || c == '\n') << int(c);
+    EXPECT_EQ(json.out.find("\xc2\x9b"), std::string::npos);
+    EXPECT_EQ(json.out.find("\xc2\x85"), std::string::npos);
+    const QJsonArray records = ParseJson(json.out)
+                                   .value(QStringLiteral("folders"))
+                                   .toArray()[0]
+                                   .toObject()
+                                   .value(QStringLiteral("records"))
+                                   .toArray();
+    EXPECT_EQ(records[0].toObject().value(QStringLiteral("Title")).toString().toStdString(), r.Title);
+}
+
 // The quick program runs the commands that only read and write files without the HTTP client's
 // libraries; everything else, help included, goes to the program holding every command.
 TEST(CliStartUp, FileCommandsRunWithoutTheNetworkLibrariesTheRestIsHandedOver) {

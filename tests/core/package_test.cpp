@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include "TestSupport.h"
@@ -139,12 +140,12 @@ protected:
     }
 
     // Installs and returns the failure (None on success).
-    TPackageFailure Install(const std::string& path, TInstallResult* out = nullptr) {
+    TPackageFailure Install(const std::string& path, TInstallResult* out = nullptr, bool replace = false) {
         TPackageReader reader;
         if (!reader.OpenFile(path))
             return reader.Failure();
         TInstallResult result;
-        InstallPackageFiles(reader, appPath(), result);
+        InstallPackageFiles(reader, appPath(), result, replace);
         if (out)
             *out = result;
         return result.Failure;
@@ -293,35 +294,86 @@ TEST_F(PackageInstall, NotAZipArchive) {
     EXPECT_EQ(Install(package("absent.vnp")).Problem, TPackageProblem::NotFound);
 }
 
-TEST_F(PackageInstall, AFailureHalfwayPutsBackWhatWasReplaced) {
+TEST_F(PackageInstall, ReplacingNeedsConsentAndKeepsTheReplacedFolderAside) {
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(installed("Again/second.vse"))));
     WriteFileBytes(installed("Again/first.vse"), "old first");
     WriteFileBytes(installed("Again/keep.vse"), "not in the package");
     const std::string path = package("again.vnp");
     WriteZip(
         path,
-        {{"first.vse", "new first"}, {"second.vse", "new second"}, {"vtpackage.ini", Descriptor("Again")}});
+        {{"first.vse", "new first"}, {"second.vse", "new second"}, {"vtpackage.ini", Descriptor("again")}});
     const auto before = Snapshot(m_root.path());
-    EXPECT_EQ(Install(path).Problem, TPackageProblem::InstallFailed);
+    EXPECT_EQ(Install(path).Problem, TPackageProblem::AlreadyInstalled) << "the same name, another case";
     EXPECT_EQ(Snapshot(m_root.path()), before);
 
-    // Without the obstacle the package replaces its files and leaves the others.
-    ASSERT_TRUE(QDir().rmdir(QString::fromStdString(installed("Again/second.vse"))));
-    ASSERT_EQ(Install(path).Problem, TPackageProblem::None);
+    TInstallResult result;
+    ASSERT_EQ(Install(path, &result, true).Problem, TPackageProblem::None) << result.Failure.Describe();
     EXPECT_EQ(ReadFileBytes(installed("Again/first.vse")), "new first");
+    EXPECT_EQ(ReadFileBytes(installed("Again/second.vse")), "new second");
     EXPECT_EQ(ReadFileBytes(installed("Again/keep.vse")), "not in the package");
-    ASSERT_EQ(Install(path).Problem, TPackageProblem::None) << "installing twice replaces again";
+    // The replaced folder is kept whole, hidden in the library.
+    ASSERT_NE(result.ReplacedKeptIn, "");
+    EXPECT_EQ(result.ReplacedKeptIn.rfind(installed(".replaced-Again-"), 0), 0u) << result.ReplacedKeptIn;
+    EXPECT_EQ(ReadFileBytes(result.ReplacedKeptIn + "/first.vse"), "old first");
+    EXPECT_TRUE(DirExists(result.ReplacedKeptIn + "/second.vse"));
+    ASSERT_EQ(Install(path, nullptr, true).Problem, TPackageProblem::None)
+        << "installing twice replaces again";
     EXPECT_TRUE(Snapshot(tmp()).empty());
 }
 
-TEST_F(PackageInstall, UserMadeIsAnOrdinaryTarget) {
-    WriteFileBytes(installed("UserMade/A.vse"), "old");
-    const std::string path = package("user.vnp");
-    WriteZip(path, {{"A.vse", "new"}, {"vtpackage.ini", Descriptor("usermade")}});
+TEST_F(PackageInstall, NamesOfTheUsersOwnLibraryAreRefused) {
+    WriteFileBytes(installed("UserMade/A.vse"), "mine");
+    const auto before = Snapshot(m_root.path());
+    for (const char* name : {"UserMade", "usermade", "Categories.ini", "CATEGORIES.INI", ".hidden"}) {
+        const std::string path = package("own.vnp");
+        WriteZip(path, {{"A.vse", "stranger's"}, {"vtpackage.ini", Descriptor(name)}});
+        const auto withPackage = Snapshot(m_root.path());
+        EXPECT_EQ(Install(path, nullptr, true).Problem, TPackageProblem::UserLibraryName) << name;
+        EXPECT_EQ(Snapshot(m_root.path()), withPackage) << name;
+        std::remove(path.c_str());
+    }
+    EXPECT_EQ(Snapshot(m_root.path()), before);
+    EXPECT_EQ(ReadFileBytes(installed("UserMade/A.vse")), "mine");
+}
+
+TEST_F(PackageInstall, ACutShortInstallationIsClearedByTheNext) {
+    // One killed while unpacking, one killed between its two renames (the old folder waits in
+    // it and its place is empty), and one of a process still running, which stays.
+    const std::string unpacking = installed(".install-999999999-aaaaaa");
+    const std::string swapping = installed(".install-999999998-bbbbbb");
+    const std::string running = installed(".install-" + std::to_string(::getpid()) + "-cccccc");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(unpacking + "/package")));
+    WriteFileBytes(unpacking + "/package/half.vse", "half");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(swapping + "/previous-Old")));
+    WriteFileBytes(swapping + "/previous-Old/old.vse", "old package");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(running)));
+
+    const std::string path = package("next.vnp");
+    WriteZip(path, {{"A.vse", "a"}, {"vtpackage.ini", Descriptor("Next")}});
     ASSERT_EQ(Install(path).Problem, TPackageProblem::None);
-    EXPECT_EQ(ReadFileBytes(installed("UserMade/A.vse")), "new")
-        << "the folder of another letter case is reused";
-    EXPECT_FALSE(DirExists(installed("usermade")));
+    EXPECT_FALSE(DirExists(unpacking));
+    EXPECT_FALSE(DirExists(swapping));
+    EXPECT_EQ(ReadFileBytes(installed("Old/old.vse")), "old package") << "put back in its place";
+    EXPECT_TRUE(DirExists(running));
+    EXPECT_EQ(ReadFileBytes(installed("Next/A.vse")), "a");
+}
+
+TEST_F(PackageInstall, EntriesWithoutAFileTypeInTheirModeAreFiles) {
+    // Common tools (Python's zipfile.writestr) store bare permissions, no file type.
+    const std::string path = package("bare.vnp");
+    WriteZip(path, {{"A.vse", "a", 0600}, {"vtpackage.ini", Descriptor("Bare"), 0644}});
+    TInstallResult result;
+    ASSERT_EQ(Install(path, &result).Problem, TPackageProblem::None) << result.Failure.Describe();
+    EXPECT_EQ(ReadFileBytes(installed("Bare/A.vse")), "a");
+}
+
+TEST_F(PackageInstall, OnlyRegularFilesAreOpened) {
+    const std::string zero = package("zero.vnp");
+    ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+    TPackageReader reader;
+    EXPECT_FALSE(reader.OpenFile(zero));
+    EXPECT_NE(reader.Failure().Describe().find("not a regular file"), std::string::npos)
+        << reader.Failure().Describe();
 }
 
 TEST(PackageFormat, DescriptorReading) {

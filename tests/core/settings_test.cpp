@@ -184,6 +184,51 @@ TEST(Settings, ADamagedKeyRefusesToSaveAndALostKeyIsNoted) {
     EXPECT_TRUE(o.Save(path, &error)) << error;
 }
 
+std::string StoredPassword(const std::string& path) {
+    return QSettings(QString::fromStdString(path), QSettings::IniFormat)
+        .value(QStringLiteral("ProxyPassword"))
+        .toString()
+        .toStdString();
+}
+
+TEST(Settings, APasswordThatCannotBeDecryptedIsKeptUntilANewOneIsTyped) {
+    TempDir dir;
+    const std::string path = dir.file("q.conf");
+    TFinderOpts o;
+    o.ProxyPassword = "s3cret-Pa55";
+    ASSERT_TRUE(o.Save(path));
+    const std::string stored = StoredPassword(path);
+    ASSERT_NE(stored, "");
+    const std::string goodKey = ReadFileBytes(DefaultSecretKeyPath());
+
+    // The key lost: the next start and save keep the stored form, so that restoring the key
+    // brings the password back.
+    ASSERT_EQ(std::remove(DefaultSecretKeyPath().c_str()), 0);
+    TFinderOpts lost;
+    lost.Load(path);
+    EXPECT_EQ(lost.ProxyPassword, "");
+    lost.MaxResults = 33;
+    std::string error;
+    ASSERT_TRUE(lost.Save(path, &error)) << error;
+    EXPECT_EQ(StoredPassword(path), stored);
+    WriteFileBytes(DefaultSecretKeyPath(), goodKey);
+    TFinderOpts restored;
+    restored.Load(path);
+    EXPECT_EQ(restored.ProxyPassword, "s3cret-Pa55");
+    EXPECT_EQ(restored.MaxResults, 33);
+
+    // A new password typed by the user replaces it.
+    ASSERT_EQ(std::remove(DefaultSecretKeyPath().c_str()), 0);
+    TFinderOpts retyped;
+    retyped.Load(path);
+    retyped.ProxyPassword = "n3w-one";
+    ASSERT_TRUE(retyped.Save(path, &error)) << error;
+    EXPECT_NE(StoredPassword(path), stored);
+    TFinderOpts back;
+    back.Load(path);
+    EXPECT_EQ(back.ProxyPassword, "n3w-one");
+}
+
 TEST(Settings, HandEditedValuesAreClampedAndBadColoursFallBack) {
     struct Case {
         const char* name;

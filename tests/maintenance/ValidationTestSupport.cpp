@@ -56,6 +56,11 @@ void TLinkSite::route() {
         m_lastVia = req.get_header_value("Via");
     });
     s.Get("/nolocation", [](const httplib::Request&, httplib::Response& res) { res.status = 302; });
+    s.Get(R"(/toslow/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+        res.status = 302;
+        res.set_header("Location", "http://target.localhost:" + std::to_string(m_server.port()) + "/slow/" +
+                                       req.matches[1].str());
+    });
     s.Get(R"(/slow/\d+)", [this](const httplib::Request& req, httplib::Response& res) {
         const std::string host = req.get_header_value("Host");
         {

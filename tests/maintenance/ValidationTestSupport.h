@@ -14,7 +14,7 @@
 // /missing (404), /nohead and /nohead501 (405 or 501 to HEAD, 200 to GET), /loop (redirects to
 // itself), /private (200 with the basic authorization of user:pass, else 401), /busy (429), /unavailable
 // (503), /nolocation (302 without Location), /slow (200 after 100 ms, counting how many run at once per Host
-// header).
+// header), /toslow/N (302 to /slow/N of the host "target.localhost").
 class TLinkSite {
 public:
     TLinkSite();

@@ -3,6 +3,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include "ValidationTestSupport.h"
@@ -112,5 +115,65 @@ TEST_F(CliValidate, WrongInputIsRefusedAndTheFileKept) {
         EXPECT_FALSE(r.err.empty());
     }
     EXPECT_EQ(ReadFileBytes(path), before);
+}
+
+TEST(CliValidateStopped, ASignalWritesWhatWasCheckedAndExits130) {
+    TLinkSite site;
+    TSilentServer silent;
+    for (const int signal : {SIGTERM, SIGINT}) {
+        TempDir dir;
+        const std::string path = dir.file("s.vns");
+        TSessionTree tree;
+        TSessionNode* folder = AddFolder(tree, "web");
+        AddLink(tree, folder, site.url("/ok"));
+        AddLink(tree, folder, "http://127.0.0.1:" + std::to_string(silent.port()) + "/never");
+        ASSERT_TRUE(SaveSessionFile(path, tree));
+
+        QProcess cli;
+        cli.start(QStringLiteral(QUESTREL_CLI), {QStringLiteral("validate"), QString::fromStdString(path),
+                                                 QStringLiteral("--timeout"), QStringLiteral("120")});
+        ASSERT_TRUE(cli.waitForStarted());
+        // The first link's line comes out while the second check waits on a server that never answers.
+        std::string out;
+        while (out.find("good") == std::string::npos && cli.waitForReadyRead(60000))
+            out += cli.readAllStandardOutput().toStdString();
+        ASSERT_NE(out.find("good"), std::string::npos) << out;
+        ::kill(static_cast<pid_t>(cli.processId()), signal);
+        ASSERT_TRUE(cli.waitForFinished(60000));
+        EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit) << signal;
+        EXPECT_EQ(cli.exitCode(), 130) << signal;
+        EXPECT_NE(cli.readAllStandardError().toStdString().find("interrupted"), std::string::npos);
+
+        TSessionTree loaded;
+        ASSERT_TRUE(LoadSessionFile(path, loaded));
+        EXPECT_EQ(loaded.Root()->Child(0)->Child(0)->Record()->Status, lsReachable) << signal;
+        EXPECT_EQ(loaded.Root()->Child(0)->Child(1)->Record()->Status, lsNew) << signal;
+    }
+}
+
+TEST(CliValidateLocal, NamesThatAreNotUtf8FindTheirFiles) {
+    TempDir dir;
+    const std::string latin1 = dir.file("caf\xe9.txt"); // "café" in Latin-1: not UTF-8
+    std::FILE* f = std::fopen(latin1.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("12345", f);
+    std::fclose(f);
+    const std::string path = dir.file("s.vns");
+    TSessionTree tree;
+    AddLink(tree, AddFolder(tree, "local"), latin1, true);
+    ASSERT_TRUE(SaveSessionFile(path, tree));
+
+    const CliResult r = RunCli({"validate", path, "--json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const QJsonArray links = ParseJson(r.out).value(QStringLiteral("links")).toArray();
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(links[0].toObject().value(QStringLiteral("status")).toString(), QStringLiteral("good"))
+        << r.out;
+    TSessionTree loaded;
+    ASSERT_TRUE(LoadSessionFile(path, loaded));
+    const TEntryRec& record = *loaded.Root()->Child(0)->Child(0)->Record();
+    EXPECT_EQ(record.Link, latin1) << "the path's bytes are kept";
+    EXPECT_EQ(record.Status, lsReachable);
+    EXPECT_EQ(record.DocSize, 5);
 }
 } // namespace

@@ -223,6 +223,29 @@ TEST(ValidationRun, ChecksConcurrentlyAtMostTwoPerHostAndReportsInOrder) {
     EXPECT_FALSE(run.WasCancelled());
 }
 
+TEST(ValidationRun, RedirectionsCountAgainstTheHostTheyLeadTo) {
+    TLinkSite site;
+    const std::string port = std::to_string(site.port());
+    std::vector<std::string> links;
+    // Eight hosts, each sending two links on to the one target host.
+    for (int i = 0; i < 16; ++i)
+        links.push_back("http://h" + std::to_string(i % 8) + ".localhost:" + port + "/toslow/" +
+                        std::to_string(i));
+    TValidationRun run;
+    run.Options = Quick();
+    run.MaxConnects = 16;
+    int good = 0;
+    QObject::connect(&run, &TValidationRun::LinkChecked, &run, [&](int job, const TLinkCheck& check) {
+        EXPECT_EQ(check.Verdict, TLinkVerdict::Good)
+            << links[static_cast<size_t>(job)] << ": " << check.Error;
+        EXPECT_EQ(check.NewLocation, "http://target.localhost:" + port + "/slow/" + std::to_string(job));
+        good += check.Verdict == TLinkVerdict::Good;
+    });
+    ASSERT_TRUE(run.Run(Links(links)));
+    EXPECT_EQ(good, 16);
+    EXPECT_LE(site.maxAtOnce("target.localhost:" + port), TValidationRun::kPerHost);
+}
+
 TEST(ValidationRun, CancelEndsAtOnceAndKeepsWhatWasChecked) {
     TLinkSite site;
     TSilentServer silent;

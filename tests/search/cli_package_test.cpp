@@ -62,6 +62,16 @@ TEST(CliPackage, MadeShownInstalledAndSearched) {
     const CliResult installed = RunCli({"package", "install", package + ".vnp", "--data-dir", fresh.path()});
     ASSERT_EQ(installed.exitCode, 0) << installed.err;
     EXPECT_NE(installed.out.find("Shared pack\\Web"), std::string::npos) << installed.out;
+    // Once more only with --replace, which keeps the replaced folder aside.
+    const CliResult again = RunCli({"package", "install", package + ".vnp", "--data-dir", fresh.path()});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_NE(again.err.find("installed already (--replace installs over it)"), std::string::npos)
+        << again.err;
+    const CliResult replaced =
+        RunCli({"package", "install", package + ".vnp", "--replace", "--data-dir", fresh.path()});
+    ASSERT_EQ(replaced.exitCode, 0) << replaced.err;
+    EXPECT_NE(replaced.out.find("The replaced package folder is kept in "), std::string::npos)
+        << replaced.out;
 
     const CliResult searched = RunCli({"search", "--data-dir", fresh.path(), "--keywords", "k", "--category",
                                        "Shared pack\\Web", "--category", "Shared pack\\News", "--json"});

@@ -404,15 +404,26 @@ TEST_F(InstallerTest, PackageNamedOnTheCommandLineInstallsOnceTheWindowIsReady) 
     for (const std::string& engine : queue)
         EXPECT_TRUE(FileExists(engine)) << engine;
 
-    // Installing again replaces the files and says so again; Cancel installs nothing.
+    // Installing again asks first: No keeps the package as it is, Yes replaces it and says so
+    // again; Cancel in the dialog installs nothing.
+    script.dialogs = {install()};
+    script.answers = {QMessageBox::No};
+    EXPECT_FALSE(commands->InstallPackage(package));
+    ASSERT_EQ(script.messages.size(), 2);
+    EXPECT_EQ(script.messages[1], LangFormat(1775, {QStringLiteral("Shared")}));
     script.dialogs = {install()};
     EXPECT_TRUE(commands->InstallPackage(package));
-    EXPECT_EQ(script.messages.size(), 2);
+    EXPECT_EQ(script.messages.size(), 4);
+    EXPECT_EQ(QDir(data.path(QStringLiteral("Data/Engines")))
+                  .entryList({QStringLiteral(".replaced-Shared-*")}, QDir::Dirs | QDir::Hidden)
+                  .size(),
+              1)
+        << "the replaced files are kept aside";
     const QString other = makePackage("Other");
     EXPECT_FALSE(commands->InstallPackage(other));
     EXPECT_FALSE(QFileInfo::exists(data.path(QStringLiteral("Data/Engines/Other"))));
     EXPECT_FALSE(commands->InstallPackage(data.path(QStringLiteral("absent.vnp"))));
-    EXPECT_EQ(script.messages.size(), 2) << "no file, no message";
+    EXPECT_EQ(script.messages.size(), 4) << "no file, no message";
 }
 
 TEST_F(InstallerTest, RefusedPackagesAreSaidAndInstallNothing) {
@@ -441,14 +452,16 @@ TEST_F(InstallerTest, RefusedPackagesAreSaidAndInstallNothing) {
         zipOf(QStringLiteral("damaged.vnp"), {{"vtpackage.ini", "[Package]\r\nName=..\r\n", 0}});
     const QString shipped =
         zipOf(QStringLiteral("shipped.vnp"), {{"vtpackage.ini", "[Package]\r\nName=Standard\r\n", 0}});
+    const QString own = zipOf(QStringLiteral("own.vnp"),
+                              {{"a.vse", "x", 0}, {"vtpackage.ini", "[Package]\r\nName=usermade\r\n", 0}});
     WriteFileBytes(QStringToBytes(data.path(QStringLiteral("text.vnp"))), "not an archive");
 
     const QStringList before =
         QDir(data.path(QStringLiteral("Data/Engines"))).entryList(QDir::AllEntries | QDir::Hidden);
-    script.dialogs = {install(), install(), install(), install()};
-    for (const QString& p : {link, damaged, shipped, data.path(QStringLiteral("text.vnp"))})
+    script.dialogs = {install(), install(), install(), install(), install()};
+    for (const QString& p : {link, damaged, shipped, data.path(QStringLiteral("text.vnp")), own})
         EXPECT_FALSE(commands->InstallPackage(p)) << p.toStdString();
-    ASSERT_EQ(script.messages.size(), 4);
+    ASSERT_EQ(script.messages.size(), 5);
     EXPECT_EQ(script.messages[0],
               LangText(916) + QLatin1Char('\n') + LangFormat(1753, {QStringLiteral("a.vse")}));
     EXPECT_EQ(script.messages[1], QStringLiteral("Package damaged!"));
@@ -456,7 +469,9 @@ TEST_F(InstallerTest, RefusedPackagesAreSaidAndInstallNothing) {
               LangText(916) + QLatin1Char('\n') + LangFormat(1759, {QStringLiteral("Standard")}));
     EXPECT_TRUE(script.messages[3].startsWith(LangFormat(1751, {QString()})))
         << script.messages[3].toStdString();
-    EXPECT_EQ(script.dialogs.size(), 4u) << "no refused package reaches the dialog";
+    EXPECT_EQ(script.messages[4],
+              LangText(916) + QLatin1Char('\n') + LangFormat(1773, {QStringLiteral("usermade")}));
+    EXPECT_EQ(script.dialogs.size(), 5u) << "no refused package reaches the dialog";
     EXPECT_EQ(QDir(data.path(QStringLiteral("Data/Engines"))).entryList(QDir::AllEntries | QDir::Hidden),
               before);
 }

@@ -243,6 +243,30 @@ TEST_F(ValidationCommandsTest, EscStopsTheRunAndKeepsWhatWasChecked) {
     EXPECT_FALSE(form->StatusBar()->InProgressMode());
 }
 
+TEST_F(ValidationCommandsTest, TheEndOfTheDesktopSessionKeepsWhatWasChecked) {
+    load({{server.url("/ok"), server.url("/stall/5")}});
+    const std::string path = dir.path().toStdString() + "/links.vns";
+    form->Opts.AutoSave = true;
+    form->Opts.CloseAsMinimize = false;
+    form->show();
+    selectFolders({0});
+    // The session ends once the first link is checked, while the second one waits.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, form, [&] {
+        if (rec(0, 0).Status != lsReachable)
+            return;
+        watch.stop();
+        form->EndDesktopSession();
+    });
+    watch.start(20);
+    commands->ValidateLinks();
+    EXPECT_FALSE(form->isVisible());
+    TSessionTree onDisk;
+    ASSERT_TRUE(LoadSessionFile(path, onDisk));
+    EXPECT_EQ(onDisk.Root()->Child(0)->Child(0)->Record()->Status, lsReachable);
+    EXPECT_EQ(onDisk.Root()->Child(0)->Child(1)->Record()->Status, lsNew);
+}
+
 TEST_F(ValidationCommandsTest, CancelPanelStopsTheRun) {
     load({{server.url("/stall/3"), server.url("/stall/4")}});
     selectFolders({0});

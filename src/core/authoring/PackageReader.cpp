@@ -1,10 +1,12 @@
 #include "core/authoring/PackageReader.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <set>
 #include <sys/stat.h>
 #include <zip.h>
 
+#include "core/shell/FileUtil.h"
 #include "core/shell/finder_utils.h"
 
 namespace {
@@ -16,8 +18,9 @@ std::string zipErrorText(zip_error_t* error) {
     return text ? text : "unknown zip error";
 }
 
-// Plain files only: a Unix mode that says anything else, a DOS folder flag or a name
-// ending in a slash marks a link, folder or device.
+// Plain files only: a Unix mode whose file type says anything else, a DOS folder flag or a name
+// ending in a slash marks a link, folder or device. A mode with no file type at all (common
+// tools write bare permissions such as 0600) is a file.
 bool isPlainFile(zip_t* archive, const zip_stat_t& st, uint64_t index) {
     const std::string name = st.name ? st.name : "";
     if (!name.empty() && (name.back() == '/' || name.back() == '\\'))
@@ -28,7 +31,7 @@ bool isPlainFile(zip_t* archive, const zip_stat_t& st, uint64_t index) {
         return false;
     if (system == ZIP_OPSYS_UNIX) {
         const uint32_t mode = attributes >> 16;
-        if (mode != 0 && !S_ISREG(mode))
+        if ((mode & S_IFMT) != 0 && !S_ISREG(mode))
             return false;
     }
     if ((system == ZIP_OPSYS_DOS || system == ZIP_OPSYS_UNIX) && (attributes & kDosDirectory))
@@ -67,6 +70,10 @@ std::string TPackageFailure::Describe() const {
         return "the package \"" + Subject + "\" would replace a package of the installed default library";
     case TPackageProblem::InstallFailed:
         return "the files could not be put into " + Subject + ": " + Detail;
+    case TPackageProblem::UserLibraryName:
+        return "the package \"" + Subject + "\" is named like a part of the user's own engine library";
+    case TPackageProblem::AlreadyInstalled:
+        return "the package \"" + Subject + "\" is installed already (--replace installs over it)";
     }
     return {};
 }
@@ -84,17 +91,19 @@ bool TPackageReader::fail(TPackageProblem problem, const std::string& subject, c
 }
 
 bool TPackageReader::OpenFile(const std::string& path) {
-    QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
-    if (!file.exists())
+    const QFileInfo info(QFile::decodeName(QByteArray::fromStdString(path)));
+    if (!info.exists())
         return fail(TPackageProblem::NotFound);
     // The whole archive is read first: the central directory alone may claim any sizes,
-    // and a file that changes while it is read must not change what was checked.
-    if (file.size() > static_cast<qint64>(kMaxPackageTotalBytes) * 2)
+    // and a file that changes while it is read must not change what was checked. A device
+    // or a pipe is refused before it is read.
+    const int64_t cap = static_cast<int64_t>(kMaxPackageTotalBytes) * 2;
+    if (info.size() > cap)
         return fail(TPackageProblem::PackageTooLarge);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(TPackageProblem::NotZip, {}, file.errorString().toStdString());
-    const QByteArray bytes = file.readAll();
-    return OpenBytes(bytes.toStdString());
+    std::string bytes, why;
+    if (!ReadWholeFile(path, bytes, &why, cap))
+        return fail(TPackageProblem::NotZip, {}, why);
+    return OpenBytes(std::move(bytes));
 }
 
 bool TPackageReader::OpenBytes(std::string bytes) {
@@ -213,18 +222,17 @@ bool TPackageReader::ReadEntry(const TPackageEntry& entry, std::string& bytes) {
 bool TPackageReader::ExtractAll(const std::string& folder) {
     m_totalRead = 0;
     for (const TPackageEntry& entry : m_entries) {
-        QFile out(QFile::decodeName(QByteArray::fromStdString(folder + "/" + entry.Name)));
-        // NewOnly: never follow or replace something already there.
-        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return fail(TPackageProblem::ReadFailed, entry.Name, out.errorString().toStdString());
+        // Each file checked to the last byte and synced, as every file of the user's is.
+        AtomicFileWriter out(folder + "/" + entry.Name);
         const bool ok = readInto(entry, [&](const char* data, size_t n) {
-            if (out.write(data, static_cast<qint64>(n)) == static_cast<qint64>(n))
-                return true;
-            return fail(TPackageProblem::ReadFailed, entry.Name, out.errorString().toStdString());
+            out.append(std::string_view(data, n));
+            return true;
         });
-        if (!ok || !out.flush())
-            return ok ? fail(TPackageProblem::ReadFailed, entry.Name, out.errorString().toStdString())
-                      : false;
+        std::string why;
+        if (!ok)
+            return false;
+        if (!out.commit(&why))
+            return fail(TPackageProblem::ReadFailed, entry.Name, why);
     }
     return true;
 }

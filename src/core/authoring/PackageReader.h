@@ -15,18 +15,20 @@ struct zip;
 
 enum class TPackageProblem {
     None,
-    NotFound,        // no file at the path
-    NotZip,          // not a readable zip archive (Detail: the zip reader's message)
-    Damaged,         // no descriptor, or its package name is not a single folder name
-    TooManyEntries,  // more than kMaxPackageEntries entries
-    NotAFile,        // a link, folder, device or encrypted entry (Subject: its name)
-    BadEntryName,    // nothing usable is left of the name (Subject: the name)
-    RepeatedName,    // two entries with the same bare name (Subject: the bare name)
-    EntryTooLarge,   // more than kMaxPackageEntryBytes (Subject: the name)
-    PackageTooLarge, // more than kMaxPackageTotalBytes in all
-    ReadFailed,      // an entry could not be read or written out (Subject, Detail)
-    DefaultLibrary,  // the package would go into the installed default library (Subject: its name)
-    InstallFailed,   // the files could not be put into the package folder (Subject, Detail)
+    NotFound,         // no file at the path
+    NotZip,           // not a readable zip archive (Detail: the zip reader's message)
+    Damaged,          // no descriptor, or its package name is not a single folder name
+    TooManyEntries,   // more than kMaxPackageEntries entries
+    NotAFile,         // a link, folder, device or encrypted entry (Subject: its name)
+    BadEntryName,     // nothing usable is left of the name (Subject: the name)
+    RepeatedName,     // two entries with the same bare name (Subject: the bare name)
+    EntryTooLarge,    // more than kMaxPackageEntryBytes (Subject: the name)
+    PackageTooLarge,  // more than kMaxPackageTotalBytes in all
+    ReadFailed,       // an entry could not be read or written out (Subject, Detail)
+    DefaultLibrary,   // the package would go into the installed default library (Subject: its name)
+    InstallFailed,    // the files could not be put into the package folder (Subject, Detail)
+    UserLibraryName,  // the package is named like a part of the user's own library (Subject: its name)
+    AlreadyInstalled, // a package of this name is installed; replacing it was not asked for (Subject)
 };
 
 struct TPackageFailure {

@@ -4,9 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -19,6 +16,7 @@
 
 #include "core/maintenance/ImportCommon.h"
 #include "core/maintenance/ImportUnit.h"
+#include "core/maintenance/JsonScan.h"
 
 namespace {
 const char* const kPathSeparator = " / ";
@@ -122,18 +120,63 @@ private:
 
 // ---- Chromium ----
 
-void WalkChromiumNode(const QJsonObject& node, const std::string& path, TBookmarkSink& sink, int depth) {
-    if (depth > 64)
+// A bookmark or folder of the file, its children left where they are: the name that heads a
+// folder's path comes after them in the file, so they are walked once the node is read.
+struct TChromiumNode {
+    std::string Type, Name, Url;
+    size_t Children = std::string::npos;
+};
+
+bool ReadChromiumNode(TJsonScan& scan, TChromiumNode& node) {
+    return scan.Object([&](const std::string& key, TJsonScan& value) {
+        if (key == "children" && value.Peek() == '[') {
+            node.Children = value.Pos();
+            value.Skip();
+        } else if (key == "type" && value.Peek() == '"') {
+            value.String(node.Type);
+        } else if (key == "name" && value.Peek() == '"') {
+            value.String(node.Name);
+        } else if (key == "url" && value.Peek() == '"') {
+            value.String(node.Url);
+        } else {
+            value.Skip();
+        }
+    });
+}
+
+void WalkChromiumChildren(std::string_view text, size_t children, const std::string& path,
+                          TBookmarkSink& sink, int depth) {
+    if (depth > 64 || children == std::string::npos)
         return;
-    for (const QJsonValue& value : node.value(QStringLiteral("children")).toArray()) {
-        const QJsonObject child = value.toObject();
-        const QString type = child.value(QStringLiteral("type")).toString();
-        const std::string name = child.value(QStringLiteral("name")).toString().toStdString();
-        if (type == QLatin1String("url"))
-            sink.Add(path, name, child.value(QStringLiteral("url")).toString().toStdString());
-        else if (type == QLatin1String("folder"))
-            WalkChromiumNode(child, path + kPathSeparator + name, sink, depth + 1);
-    }
+    TJsonScan scan(text, children);
+    scan.Array([&](TJsonScan& element) {
+        TChromiumNode child;
+        if (element.Peek() != '{' || !ReadChromiumNode(element, child))
+            return (void)element.Skip();
+        if (child.Type == "url")
+            sink.Add(path, child.Name, child.Url);
+        else if (child.Type == "folder")
+            WalkChromiumChildren(text, child.Children, path + kPathSeparator + child.Name, sink, depth + 1);
+    });
+}
+
+// Where each of the roots' nodes starts, by name; empty when the text has no roots object.
+std::map<std::string, size_t> ChromiumRoots(std::string_view text) {
+    std::map<std::string, size_t> roots;
+    TJsonScan scan(text);
+    scan.Object([&](const std::string& key, TJsonScan& value) {
+        if (key != "roots" || value.Peek() != '{') {
+            value.Skip();
+            return;
+        }
+        roots.clear();
+        value.Object([&](const std::string& name, TJsonScan& root) {
+            if (root.Peek() == '{')
+                roots[name] = root.Pos();
+            root.Skip();
+        });
+    });
+    return roots;
 }
 } // namespace
 
@@ -171,19 +214,23 @@ TImportResult ImportChromiumBookmarks(TSessionTree& tree, const std::string& boo
         result.Ok = false;
         return result;
     }
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(bytes), &parseError);
-    const QJsonObject roots = doc.object().value(QStringLiteral("roots")).toObject();
-    if (parseError.error != QJsonParseError::NoError || roots.isEmpty()) {
+    // Walked in place, never made a tree: the memory stays near the file's own size.
+    const std::map<std::string, size_t> roots =
+        TJsonScan::IsValidDocument(bytes) ? ChromiumRoots(bytes) : std::map<std::string, size_t>{};
+    if (roots.empty()) {
         result.Ok = false;
         result.Error = bookmarksPath + ": not a Chromium bookmarks file";
         return result;
     }
     TBookmarkSink sink(tree, result, "Chromium");
     for (const char* key : {"bookmark_bar", "other", "synced"}) {
-        const QJsonObject root = roots.value(QLatin1String(key)).toObject();
-        if (!root.isEmpty())
-            WalkChromiumNode(root, root.value(QStringLiteral("name")).toString().toStdString(), sink, 0);
+        const auto root = roots.find(key);
+        if (root == roots.end())
+            continue;
+        TJsonScan scan(bytes, root->second);
+        TChromiumNode node;
+        if (ReadChromiumNode(scan, node))
+            WalkChromiumChildren(bytes, node.Children, node.Name, sink, 0);
     }
     result.LogLine =
         std::to_string(result.Links) + " links imported from Chromium bookmarks (" + bookmarksPath + ")";

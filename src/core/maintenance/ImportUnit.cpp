@@ -8,6 +8,7 @@
 #include "core/search/ResultParser.h"
 #include "core/session/DuplicatePurge.h"
 #include "core/shell/DateUtil.h"
+#include "core/shell/FileUtil.h"
 #include "core/shell/SafeText.h"
 #include "core/shell/finder_utils.h"
 
@@ -271,26 +272,11 @@ TEntryRec ImportRecord(const std::string& title, const std::string& link, const 
 }
 
 bool ReadImportFile(const std::string& path, int64_t cap, std::string& bytes, std::string& error) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = path + ": " + file.errorString().toStdString();
+    // Read by the file's size (never the cap reserved up front); pipes and devices are refused.
+    if (!ReadWholeFile(path, bytes, &error, cap)) {
+        error = path + ": " + error;
         return false;
     }
-    if (file.size() > cap) {
-        error = path + ": the file is larger than " +
-                (cap >= 1024 * 1024 ? std::to_string(cap / (1024 * 1024)) + " MB"
-                                    : std::to_string(cap / 1024) + " KB") +
-                " and was not read";
-        return false;
-    }
-    const QByteArray data = file.read(cap + 1);
-    if (data.size() > cap || file.error() != QFileDevice::NoError) {
-        error = path + ": " +
-                (data.size() > cap ? std::string("the file grew while it was read")
-                                   : file.errorString().toStdString());
-        return false;
-    }
-    bytes = data.toStdString();
     return true;
 }
 

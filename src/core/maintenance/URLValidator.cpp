@@ -97,7 +97,7 @@ struct TURLValidator::Transfer {
         auto* t = static_cast<Transfer*>(user);
         if (!t->stopAtBody)
             return size * count;
-        // Bodies of redirections never come here: libcurl skips them while following.
+        // The body of a redirection ends its request too: its headers are all that is needed.
         t->stoppedAtBody = true;
         return 0;
     }
@@ -122,6 +122,33 @@ void TURLValidator::Abort() {
     m_abort.store(true, std::memory_order_release);
     if (m_multi)
         curl_multi_wakeup(static_cast<CURLM*>(m_multi));
+    if (m_gate)
+        m_gate->WakeAll();
+}
+
+bool THostGate::Enter(const std::string& host, const std::atomic<bool>& stop, int64_t deadlineMs) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const auto deadline = std::chrono::steady_clock::time_point(std::chrono::milliseconds(deadlineMs));
+    const bool entered = m_free.wait_until(
+        lock, deadline, [&] { return stop.load(std::memory_order_acquire) || m_open[host] < m_perHost; });
+    if (!entered || stop.load(std::memory_order_acquire))
+        return false;
+    ++m_open[host];
+    return true;
+}
+
+void THostGate::Leave(const std::string& host) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (--m_open[host] <= 0)
+            m_open.erase(host);
+    }
+    m_free.notify_all();
+}
+
+void THostGate::WakeAll() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_free.notify_all();
 }
 
 TLinkCheck TURLValidator::Check(const std::string& link) {
@@ -158,7 +185,20 @@ void TURLValidator::setCommonOptions(Transfer& t, const std::string& url) {
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::min<int64_t>(left, LONG_MAX)));
 }
 
-int TURLValidator::perform(Transfer& t) {
+int TURLValidator::perform(Transfer& t, const std::string& url) {
+    // The connection ends with the request: an idle one kept for later would still count
+    // against its host while this validator works elsewhere.
+    curl_easy_setopt(t.easy, CURLOPT_FORBID_REUSE, 1L);
+    const std::string host = LinkHost(url);
+    if (m_gate && !m_gate->Enter(host, m_abort, m_deadlineMs))
+        return AbortRequested() ? CURLE_ABORTED_BY_CALLBACK : CURLE_OPERATION_TIMEDOUT;
+    const int code = performInGate(t);
+    if (m_gate)
+        m_gate->Leave(host);
+    return code;
+}
+
+int TURLValidator::performInGate(Transfer& t) {
     CURLM* multi = static_cast<CURLM*>(m_multi);
     curl_multi_add_handle(multi, t.easy);
     CURLcode code = CURLE_OK;
@@ -197,20 +237,21 @@ int TURLValidator::perform(Transfer& t) {
 void TURLValidator::checkHttp(const std::string& link, TLinkCheck& result) {
     const std::string url = RequestUrl(link);
     TMethod method = TMethod::Head;
+    // Redirections are followed here, one request each, so that each passes the host gate.
+    std::string current = url;
+    long redirects = 0;
     for (;;) {
         Transfer t;
         t.easy = static_cast<CURL*>(m_easy);
         t.stopAtBody = method == TMethod::GetHeadersOnly;
-        setCommonOptions(t, url);
+        setCommonOptions(t, current);
         CURL* easy = t.easy;
         if (method == TMethod::Head)
             curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
         else
             curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
         // An HTTP/1.0 request keeps no connection. Servers that close one without saying so
         // would otherwise make libcurl resend requests on dead connections behind our back, and
@@ -237,7 +278,7 @@ void TURLValidator::checkHttp(const std::string& link, TLinkCheck& result) {
             }
         }
 
-        const CURLcode code = static_cast<CURLcode>(perform(t));
+        const CURLcode code = static_cast<CURLcode>(perform(t, current));
         long status = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         result.Code = static_cast<int>(status);
@@ -246,16 +287,27 @@ void TURLValidator::checkHttp(const std::string& link, TLinkCheck& result) {
             if (code == CURLE_ABORTED_BY_CALLBACK && AbortRequested()) {
                 result.Verdict = TLinkVerdict::NotChecked;
                 result.Aborted = true;
-            } else if (code == CURLE_TOO_MANY_REDIRECTS) {
-                result.Error = "More than " + std::to_string(kMaxRedirects) + " redirections";
             } else {
                 result.Error = t.errorText[0] ? std::string(t.errorText) : curl_easy_strerror(code);
             }
             return;
         }
+        char* location = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
+        if (status >= 300 && status < 400 && location && *location) {
+            if (redirects == kMaxRedirects) {
+                result.Error = "More than " + std::to_string(kMaxRedirects) + " redirections";
+                return;
+            }
+            current = location;
+            ++redirects;
+            continue;
+        }
         // Servers that refuse HEAD get one GET that ends once the headers are in.
         if (method == TMethod::Head && (status == 405 || status == 501)) {
             method = TMethod::GetHeadersOnly;
+            current = url;
+            redirects = 0;
             continue;
         }
         if (IsRateLimit(result.Code)) {
@@ -272,13 +324,9 @@ void TURLValidator::checkHttp(const std::string& link, TLinkCheck& result) {
             length = -1;
         result.Verdict = TLinkVerdict::Good;
         result.DocSize = length < 0 ? -1 : static_cast<int64_t>(length);
-        long redirects = 0;
-        curl_easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &redirects);
-        char* effective = nullptr;
-        curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
-        if (redirects > 0 && effective && *effective && url != effective) {
+        if (redirects > 0 && current != url) {
             result.LocationChanged = true;
-            result.NewLocation = effective;
+            result.NewLocation = current;
         }
         return;
     }
@@ -300,7 +348,7 @@ void TURLValidator::checkFtp(const std::string& link, TLinkCheck& result) {
                      parts.password.empty() && parts.user.empty() ? kAnonymousPassword
                                                                   : parts.password.c_str());
 
-    const CURLcode code = static_cast<CURLcode>(perform(t));
+    const CURLcode code = static_cast<CURLcode>(perform(t, RequestUrl(link)));
     long reply = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &reply);
     result.Code = static_cast<int>(reply);

@@ -6,7 +6,10 @@
 // own poll and is bounded by `TimeOut` seconds as a whole.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <string>
 
 struct TFinderOpts;
@@ -45,6 +48,25 @@ struct TLinkCheck {
     bool Aborted = false;
 };
 
+// The connections the validators of one run have open, per host: a request (each redirection
+// is one) waits for its host to have a free place. A connection lives as long as its request.
+class THostGate {
+public:
+    explicit THostGate(int perHost) : m_perHost(perHost) {}
+    // Waits for a place at `host` until `stop` is set or the steady-clock deadline (ms) passes;
+    // false when it gave up.
+    bool Enter(const std::string& host, const std::atomic<bool>& stop, int64_t deadlineMs);
+    void Leave(const std::string& host);
+    // Wakes the waiters to look at their stop flag again.
+    void WakeAll();
+
+private:
+    const int m_perHost;
+    std::mutex m_mutex;
+    std::condition_variable m_free;
+    std::map<std::string, int> m_open;
+};
+
 class TURLValidator {
 public:
     explicit TURLValidator(TValidatorOptions options = {});
@@ -53,6 +75,9 @@ public:
     TURLValidator& operator=(const TURLValidator&) = delete;
 
     TLinkCheck Check(const std::string& link);
+    // The gate every request of this validator passes (it must outlive the validator); none:
+    // no limit.
+    void SetHostGate(THostGate* gate) { m_gate = gate; }
 
     // From any thread: ends the running check (its verdict is NotChecked, Aborted set) and
     // refuses later ones. Permanent.
@@ -69,8 +94,9 @@ private:
     enum class TMethod { Head, GetHeadersOnly };
     void checkHttp(const std::string& link, TLinkCheck& result);
     void checkFtp(const std::string& link, TLinkCheck& result);
-    // Runs the prepared easy handle until it ends; the libcurl result code.
-    int perform(Transfer& transfer);
+    // Runs the prepared easy handle until it ends, inside the host gate; the libcurl result code.
+    int perform(Transfer& transfer, const std::string& url);
+    int performInGate(Transfer& transfer);
     void setCommonOptions(Transfer& transfer, const std::string& url);
 
     TValidatorOptions m_options;
@@ -79,6 +105,7 @@ private:
     std::atomic<bool> m_abort{false};
     std::string m_envCaFile;
     int64_t m_deadlineMs = 0; // steady-clock milliseconds at which the running check ends
+    THostGate* m_gate = nullptr;
 };
 
 // The host a link's traffic goes to, lower-cased ("" for links that make none).

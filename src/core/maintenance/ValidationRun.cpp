@@ -1,10 +1,12 @@
 #include "core/maintenance/ValidationRun.h"
 
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QString>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
+#include <sys/stat.h>
 #include <thread>
 #include <unordered_map>
 
@@ -12,13 +14,14 @@
 
 namespace {
 TLinkCheck CheckLocalFile(const std::string& path) {
+    // The path's bytes as they are: a name that is not UTF-8 must find its file too.
     TLinkCheck check;
-    const QFileInfo file(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
-    if (file.exists()) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
         check.Verdict = TLinkVerdict::Good;
-        check.DocSize = file.isFile() ? file.size() : 0;
+        check.DocSize = S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : 0;
     } else {
-        check.Error = "No such file";
+        check.Error = errno == ENOENT || errno == ENOTDIR ? "No such file" : std::strerror(errno);
     }
     return check;
 }
@@ -58,6 +61,7 @@ bool TValidationRun::Run(std::vector<TLinkJob> jobs) {
         static_cast<int>(std::min<size_t>(m_jobs.size(), static_cast<size_t>(std::max(1, MaxConnects))));
     m_ended = 0;
     m_channel = std::make_unique<TRunChannel>();
+    m_gate = std::make_unique<THostGate>(kPerHost);
     std::vector<std::thread> threads;
     threads.reserve(static_cast<size_t>(m_workers));
     for (int i = 0; i < m_workers; ++i)
@@ -111,6 +115,7 @@ int TValidationRun::takeJob(THostQueue*& queue) {
 
 void TValidationRun::work() {
     TURLValidator validator(Options);
+    validator.SetHostGate(m_gate.get());
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_validators.push_back(&validator);

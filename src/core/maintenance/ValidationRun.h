@@ -78,6 +78,7 @@ private:
     int m_workers = 0;
     int m_ended = 0;
     std::unique_ptr<TRunChannel> m_channel;
+    std::unique_ptr<THostGate> m_gate; // connections per host, redirections included
     QEventLoop* m_wait = nullptr;
 };
 

@@ -1,8 +1,10 @@
 #include "core/session/SessionFile.h"
 
-#include <QFile>
 #include <algorithm>
+#include <cerrno>
 #include <initializer_list>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/shell/ByteStream.h"
 #include "core/shell/FileUtil.h"
@@ -123,20 +125,27 @@ bool SaveSessionFile(const std::string& path, const TSessionTree& tree, std::str
 
 bool LoadSessionFile(const std::string& path, TSessionTree& tree, std::string* error) {
     // Read through a window: a large session never needs its whole file image in memory.
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString().toStdString();
+    // A pipe or a device is refused before anything is read from it.
+    const int fd = OpenRegularFile(path, error);
+    if (fd < 0)
         return false;
-    }
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat st;
+    ::fstat(fd, &st);
     // One window per thread, kept from one load to the next: a fresh large buffer per load costs
     // the allocator more than reading does.
     thread_local std::string window;
     // A read error leaves the reader short of bytes, which fails the load as a truncation would.
     ByteReader reader(
-        static_cast<size_t>(std::max<qint64>(file.size(), 0)),
+        static_cast<size_t>(std::max<off_t>(st.st_size, 0)),
         [&](char* dst, size_t max) -> size_t {
-            const qint64 got = file.read(dst, static_cast<qint64>(max));
+            ssize_t got;
+            do
+                got = ::read(fd, dst, max);
+            while (got < 0 && errno == EINTR);
             return got > 0 ? static_cast<size_t>(got) : 0;
         },
         window, kReadWindow);

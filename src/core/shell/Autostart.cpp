@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
+
+#include "core/shell/FileUtil.h"
+#include "core/shell/TextCodec.h"
 
 std::string AutostartFilePath() {
     return (QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
@@ -53,10 +55,8 @@ bool SetAutostart(bool on, const std::string& executable, std::string* error) {
     const std::string text =
         "[Desktop Entry]\nType=Application\nName=Questrel\nExec=" + AutostartExecLine(executable) +
         "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) < 0 ||
-        !file.commit())
-        return fail("The file " + path.toStdString() +
-                    " could not be written: " + file.errorString().toStdString());
+    std::string why;
+    if (!WriteFileAtomic(QStringToBytes(path), text, &why))
+        return fail("The file " + path.toStdString() + " could not be written: " + why);
     return true;
 }

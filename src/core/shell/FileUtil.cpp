@@ -3,79 +3,221 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <QSettings>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
-
-#include "core/shell/TextCodec.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
-// A short write (a full disk) leaves Qt's error text at "Unknown error"; the system's own
-// message, read right after the failing call, says what happened.
-qint64 WriteSaying(QFileDevice& file, const char* data, qint64 size, std::string& error) {
-    errno = 0;
-    const qint64 written = file.write(data, size);
-    const int cause = errno;
-    if (written != size)
-        error = cause != 0 ? std::strerror(cause) : file.errorString().toStdString();
-    return written;
+std::string systemError(int cause) {
+    return std::strerror(cause);
 }
-} // namespace
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error, int64_t maxBytes) {
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = f.errorString().toStdString();
-        return false;
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A link is written through to what it points at, as the user edits that file.
+std::string writeTarget(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+// A fresh hidden file beside `target`; the mode comes from the old file, or from the umask.
+int createTempBeside(const std::string& target, TFileAccess access, std::string& temp, std::string& error) {
+    const std::string folder = folderOf(target);
+    const size_t slash = target.rfind('/');
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = folder + "/." + name + ".tmp-" + std::to_string(QRandomGenerator::global()->bounded(1u << 30));
+        const mode_t mode = access == TFileAccess::OwnerOnly ? 0600 : 0666;
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            struct stat old;
+            if (access == TFileAccess::Default && ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+                ::fchmod(fd, old.st_mode & 07777);
+            return fd;
+        }
+        if (errno != EEXIST) {
+            error = systemError(errno);
+            return -1;
+        }
     }
-    const qint64 size = f.size();
-    if (maxBytes > 0 && size > maxBytes) {
-        if (error)
-            *error = "the file is larger than " + std::to_string(maxBytes / 1024) + " KB";
-        return false;
-    }
-    bytes.resize(static_cast<size_t>(size > 0 ? size : 0));
-    qint64 got = size > 0 ? f.read(bytes.data(), size) : 0;
-    if (got != size) {
-        if (error)
-            *error = f.errorString().toStdString();
-        bytes.clear();
-        return false;
+    error = "no temporary file could be made beside it";
+    return -1;
+}
+
+// "N MB" or "N KB", for the messages about size limits.
+std::string limitText(int64_t bytes) {
+    return bytes >= 1024 * 1024 ? std::to_string(bytes / (1024 * 1024)) + " MB"
+                                : std::to_string(bytes / 1024) + " KB";
+}
+
+bool writeAll(int fd, const char* data, size_t size, std::string& error) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            error = systemError(errno);
+            return false;
+        }
+        data += written;
+        size -= static_cast<size_t>(written);
     }
     return true;
 }
+} // namespace
 
-bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string* error) {
-    QSaveFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::WriteOnly)) {
+int OpenRegularFile(const std::string& path, std::string* error) {
+    // Non-blocking, so that opening a pipe never waits for a writer; the kind is checked next.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
         if (error)
-            *error = f.errorString().toStdString();
-        return false;
+            *error = systemError(errno);
+        return -1;
     }
-    std::string why;
-    if (WriteSaying(f, bytes.data(), static_cast<qint64>(bytes.size()), why) !=
-        static_cast<qint64>(bytes.size())) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (error)
+            *error = S_ISDIR(st.st_mode) ? "it is a folder, not a file"
+                                         : "it is not a regular file (a device, a pipe or a socket)";
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error, int64_t maxBytes) {
+    auto fail = [&](const std::string& why) {
         if (error)
             *error = why;
-        f.cancelWriting();
+        bytes.clear();
         return false;
+    };
+    const int fd = OpenRegularFile(path, error);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    ::fstat(fd, &st);
+    const int64_t size = st.st_size;
+    if (maxBytes > 0 && size > maxBytes) {
+        ::close(fd);
+        return fail("the file is larger than " + limitText(maxBytes));
     }
-    if (!f.commit()) {
+    // Room for the size the file has now, one byte more to see it grow while it is read.
+    bytes.resize(static_cast<size_t>(size) + 1);
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int cause = errno;
+            ::close(fd);
+            return fail(systemError(cause));
+        }
+        if (n == 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (got > static_cast<size_t>(size))
+        return fail("the file grew while it was read");
+    bytes.resize(got);
+    return true;
+}
+
+bool SyncFolder(const std::string& folder, std::string* error) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
         if (error)
-            *error = f.errorString().toStdString();
+            *error = systemError(errno);
         return false;
     }
+    // Some file systems cannot sync a folder (EINVAL): the rename is then as safe as they allow.
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    if (!synced && error)
+        *error = systemError(errno);
+    ::close(fd);
+    return synced;
+}
+
+bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string* error,
+                     TFileAccess access) {
+    AtomicFileWriter file(path, access);
+    file.append(bytes);
+    return file.commit(error);
+}
+
+bool EditIniFile(const std::string& path, const std::function<void(QSettings&)>& edit, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const std::string folder = folderOf(path);
+    if (!QDir().mkpath(QFile::decodeName(QByteArray::fromStdString(folder))))
+        return fail("its folder cannot be made");
+    std::string scratchFolder = folder + "/.questrel-edit-XXXXXX";
+    if (!::mkdtemp(scratchFolder.data()))
+        return fail(systemError(errno));
+    const std::string scratch = scratchFolder + "/edit.ini";
+    // The scratch folder goes in every case, with whatever the INI writer left in it.
+    struct ScratchGuard {
+        QString folder;
+        ~ScratchGuard() { QDir(folder).removeRecursively(); }
+    } guard{QFile::decodeName(QByteArray::fromStdString(scratchFolder))};
+
+    std::string why;
+    std::string old;
+    if (FileExists(path) && (!ReadWholeFile(path, old, &why) || !WriteFileAtomic(scratch, old, &why)))
+        return fail(why);
+    const QString scratchName = QFile::decodeName(QByteArray::fromStdString(scratch));
+    {
+        QSettings settings(scratchName, QSettings::IniFormat);
+        edit(settings);
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
+            return fail("the settings could not be written out");
+        // The INI writer does not notice every failed write: read back what it wrote.
+        const QSettings written(scratchName, QSettings::IniFormat);
+        const QStringList keys = settings.allKeys();
+        if (written.allKeys().size() != keys.size())
+            return fail("the settings could not be written out completely");
+        // Read back, a number comes as text: the texts are compared.
+        for (const QString& key : keys) {
+            const QVariant wrote = written.value(key), meant = settings.value(key);
+            if (wrote != meant && wrote.toString() != meant.toString())
+                return fail("the settings could not be written out completely");
+        }
+    }
+    std::string image;
+    if (!ReadWholeFile(scratch, image, &why) || !WriteFileAtomic(path, image, &why))
+        return fail(why);
     return true;
 }
 
 bool FileExists(const std::string& path) {
-    QFileInfo fi(QString::fromStdString(path));
-    return fi.exists() && fi.isFile();
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool DirExists(const std::string& path) {
-    return QFileInfo(QString::fromStdString(path)).isDir();
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::string ResolvePathNoCase(const std::string& base, const std::string& relative) {
@@ -101,36 +243,67 @@ std::string ResolvePathNoCase(const std::string& base, const std::string& relati
     return current.toStdString();
 }
 
-AtomicFileWriter::AtomicFileWriter(const std::string& path)
-    : m_file(std::make_unique<QSaveFile>(QString::fromStdString(path))),
-      m_writer(m_buffer, 1 << 18, [this](std::string& chunk) {
-          if (m_ok && WriteSaying(*m_file, chunk.data(), static_cast<qint64>(chunk.size()), m_error) !=
-                          static_cast<qint64>(chunk.size()))
-              m_ok = false;
-      }) {
+AtomicFileWriter::AtomicFileWriter(const std::string& path, TFileAccess access)
+    : m_target(writeTarget(path)),
+      m_writer(m_buffer, 1 << 18, [this](std::string& chunk) { writeChunk(chunk); }) {
     m_buffer.reserve(1 << 18);
-    if (!m_file->open(QIODevice::WriteOnly)) {
-        m_ok = false;
-        m_error = m_file->errorString().toStdString();
-    }
+    std::string why;
+    m_fd = createTempBeside(m_target, access, m_temp, why);
+    if (m_fd < 0)
+        failWith(why);
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
-    if (m_file->isOpen())
-        m_file->cancelWriting();
+    discard();
+}
+
+void AtomicFileWriter::failWith(const std::string& why) {
+    if (m_ok)
+        m_error = why;
+    m_ok = false;
+}
+
+void AtomicFileWriter::discard() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_temp.empty())
+        ::unlink(m_temp.c_str());
+    m_temp.clear();
+}
+
+void AtomicFileWriter::writeChunk(std::string_view chunk) {
+    std::string why;
+    if (m_ok && !writeAll(m_fd, chunk.data(), chunk.size(), why))
+        failWith(why);
+}
+
+void AtomicFileWriter::append(std::string_view bytes) {
+    m_writer.finish();
+    writeChunk(bytes);
 }
 
 bool AtomicFileWriter::commit(std::string* error) {
     m_writer.finish();
-    if (m_ok && !m_file->commit()) {
-        m_ok = false;
-        m_error = m_file->errorString().toStdString();
+    // Each step must succeed before the next: the rename is the point of no return.
+    if (m_ok && ::fsync(m_fd) != 0)
+        failWith(systemError(errno));
+    if (m_ok) {
+        const int closed = ::close(m_fd);
+        m_fd = -1;
+        if (closed != 0)
+            failWith(systemError(errno));
     }
-    if (!m_ok) {
-        if (m_file->isOpen())
-            m_file->cancelWriting();
-        if (error)
-            *error = m_error;
+    if (m_ok && ::rename(m_temp.c_str(), m_target.c_str()) != 0)
+        failWith(systemError(errno));
+    if (m_ok) {
+        m_temp.clear();
+        std::string why;
+        if (!SyncFolder(folderOf(m_target), &why))
+            failWith(why);
     }
+    discard();
+    if (!m_ok && error)
+        *error = m_error;
     return m_ok;
 }

@@ -4,13 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <mutex>
 
+#include "core/shell/FileUtil.h"
 #include "core/shell/LogUnit.h"
 
 const char* const kProtectedPrefix = "protected:v1:";
@@ -66,11 +66,9 @@ bool userKey(const std::string& keyPath, QByteArray& key, std::string& error) {
         return false;
     }
     QDir().mkpath(QFileInfo(QString::fromStdString(keyPath)).absolutePath());
-    QSaveFile out(QString::fromStdString(keyPath));
-    if (!out.open(QIODevice::WriteOnly) ||
-        !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        out.write(key) != key.size() || !out.commit()) {
-        error = "the key file " + keyPath + " cannot be written: " + out.errorString().toStdString();
+    std::string why;
+    if (!WriteFileAtomic(keyPath, key.toStdString(), &why, TFileAccess::OwnerOnly)) {
+        error = "the key file " + keyPath + " cannot be written: " + why;
         return false;
     }
     return true;
@@ -79,8 +77,9 @@ bool userKey(const std::string& keyPath, QByteArray& key, std::string& error) {
 void warnOnceLost(const std::string& why) {
     static std::once_flag once;
     std::call_once(once, [&] {
-        PostLogNotice('T', "The stored proxy password could not be decrypted (" + why +
-                               "); it stays empty until it is entered again");
+        PostLogNotice('T',
+                      "The stored proxy password could not be decrypted (" + why +
+                          "); it is kept as stored, for the key to be restored, until a new one is entered");
     });
 }
 } // namespace

@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "core/engines/CryptUnit.h"
+#include "core/shell/FileUtil.h"
 #include "core/shell/LogUnit.h"
 #include "core/shell/SecretBox.h"
 
@@ -90,7 +91,9 @@ bool TFinderOpts::Load(const std::string& path) {
     for (const std::string& line : notes)
         PostLogNotice('T', line);
     std::string clear;
-    UnprotectSecret(ProxyPassword, clear);
+    UndecryptedProxyPassword.clear();
+    if (!UnprotectSecret(ProxyPassword, clear))
+        UndecryptedProxyPassword = ProxyPassword;
     ProxyPassword = clear;
     return s.status() == QSettings::NoError;
 }
@@ -124,34 +127,39 @@ std::vector<std::string> TFinderOpts::ClampToRanges() {
 }
 
 bool TFinderOpts::Save(const std::string& path, std::string* error) const {
-    const QString file = QString::fromStdString(path.empty() ? DefaultSettingsPath() : path);
+    const std::string file = path.empty() ? DefaultSettingsPath() : path;
     // Without a usable key the password would be written empty: keep the old file instead.
     TFinderOpts copy = *this;
     std::string why;
-    if (!ProtectSecret(ProxyPassword, copy.ProxyPassword, &why)) {
+    if (!UndecryptedProxyPassword.empty() && ProxyPassword.empty())
+        copy.ProxyPassword = UndecryptedProxyPassword;
+    else if (!ProtectSecret(ProxyPassword, copy.ProxyPassword, &why)) {
         why = "The settings were not saved: " + why;
         PostLogNotice('T', why); // the window saves at its close and shows no message then
         if (error)
             *error = why;
         return false;
     }
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    // QSettings writes through a temporary file renamed over the old one.
-    QSettings s(file, QSettings::IniFormat);
-    VisitProperties(copy, [&](const char* name, auto& field) {
-        const QString key = QLatin1String(name);
-        using T = std::decay_t<decltype(field)>;
-        if constexpr (std::is_same_v<T, std::string>)
-            s.setValue(key, QString::fromStdString(field));
-        else if constexpr (std::is_same_v<T, bool>)
-            s.setValue(key, field ? QStringLiteral("1") : QStringLiteral("0"));
-        else
-            s.setValue(key, QString::number(static_cast<int64_t>(field)));
-    });
-    s.sync();
-    if (s.status() != QSettings::NoError) {
+    const bool written = EditIniFile(
+        file,
+        [&](QSettings& s) {
+            VisitProperties(copy, [&](const char* name, auto& field) {
+                const QString key = QLatin1String(name);
+                using T = std::decay_t<decltype(field)>;
+                if constexpr (std::is_same_v<T, std::string>)
+                    s.setValue(key, QString::fromStdString(field));
+                else if constexpr (std::is_same_v<T, bool>)
+                    s.setValue(key, field ? QStringLiteral("1") : QStringLiteral("0"));
+                else
+                    s.setValue(key, QString::number(static_cast<int64_t>(field)));
+            });
+        },
+        &why);
+    if (!written) {
+        why = "The settings file " + file + " could not be written: " + why;
+        PostLogNotice('T', why);
         if (error)
-            *error = "The settings file " + file.toStdString() + " could not be written";
+            *error = why;
         return false;
     }
     return true;

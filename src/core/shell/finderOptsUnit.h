@@ -28,6 +28,10 @@ struct TFinderOpts {
     std::string ProxyPort = "80";
     std::string ProxyUserName;
     std::string ProxyPassword; // secret: stored protected, never logged
+    // The stored password as it was when it could not be decrypted (the key file lost or
+    // damaged): saved back unchanged until the user types a new one, so that restoring the key
+    // brings it back. Not a stored property of its own.
+    std::string UndecryptedProxyPassword;
     bool UseProxy = false;
     bool UseAuthorization = false;
     int32_t TimeOutTime = 180;
@@ -106,7 +110,8 @@ struct TFinderOpts {
     // `path` empty means the user's settings file.
     bool Load(const std::string& path = {});
     // Writes every property; the proxy password in its protected form. Writes nothing when
-    // the password cannot be protected (a damaged key file), and says why in `error`.
+    // the password cannot be protected (a damaged key file) or the file cannot be written
+    // whole, and says why in `error`.
     bool Save(const std::string& path = {}, std::string* error = nullptr) const;
 
     static std::string DefaultSettingsPath();

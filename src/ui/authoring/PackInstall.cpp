@@ -59,6 +59,10 @@ QString failureText(const TPackageFailure& f) {
     case TPackageProblem::InstallFailed:
         return LangText(915) + QLatin1Char('\n') + LangFormat(1760, {subject}) + QLatin1Char(' ') + detail +
                QLatin1Char('\n') + LangText(916);
+    case TPackageProblem::UserLibraryName:
+        return LangText(916) + QLatin1Char('\n') + LangFormat(1773, {subject});
+    case TPackageProblem::AlreadyInstalled:
+        return LangText(916) + QLatin1Char('\n') + LangFormat(1774, {subject});
     }
     return LangText(916);
 }
@@ -134,16 +138,26 @@ bool RunPackageInstaller(QWidget* parent, const std::string& appPath, const QStr
     }
     const TPackageInfo& info = package.Info();
     // Refused before the user is asked: the consent would be for nothing.
-    if (IsDefaultLibraryPackage(appPath, info.Name)) {
-        prompts.Message(parent, QMessageBox::Critical,
-                        failureText({TPackageProblem::DefaultLibrary, info.Name, {}}), QMessageBox::Cancel);
+    const TPackageProblem refusal = IsUserLibraryName(info.Name) ? TPackageProblem::UserLibraryName
+                                    : IsDefaultLibraryPackage(appPath, info.Name)
+                                        ? TPackageProblem::DefaultLibrary
+                                        : TPackageProblem::None;
+    if (refusal != TPackageProblem::None) {
+        prompts.Message(parent, QMessageBox::Critical, failureText({refusal, info.Name, {}}),
+                        QMessageBox::Cancel);
         return false;
     }
     TfrmPInstall dialog(info, parent);
     if (prompts.Exec(&dialog) != QDialog::Accepted)
         return false;
+    // Over an installed package only when the user says so; its folder is kept aside.
+    const bool replace = IsPackageInstalled(appPath, info.Name);
+    if (replace &&
+        prompts.Message(parent, QMessageBox::Question, LangFormat(1775, {BytesToQString(info.Name)}),
+                        QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return false;
     TInstallResult result;
-    if (!InstallPackageFiles(package, appPath, result)) {
+    if (!InstallPackageFiles(package, appPath, result, replace)) {
         prompts.Message(parent, QMessageBox::Critical, failureText(result.Failure), QMessageBox::Cancel);
         return false;
     }

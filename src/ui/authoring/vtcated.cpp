@@ -483,7 +483,8 @@ void TfmCatEditor::ChangeIcon() {
 
 // Engine files that do not lie in the category's folder are copied there (replacing a file of
 // the same name, keeping the source's date); a failed copy does not stop the save.
-void TfmCatEditor::copyEnginesInto(const QString& folder) {
+std::string TfmCatEditor::copyEnginesInto(const QString& folder) {
+    std::string problems;
     const QString target = QFileInfo(folder).absoluteFilePath();
     for (const auto& entry : m_entries) {
         if (entry->SourceFile.empty())
@@ -495,33 +496,40 @@ void TfmCatEditor::copyEnginesInto(const QString& folder) {
         // The program's engine of the same package is found through the library's layers.
         if (WritableLibraryPath(m_appPath, QStringToBytes(source.absoluteFilePath())) == dest)
             continue;
-        std::string bytes;
-        if (!ReadWholeFile(QStringToBytes(source.absoluteFilePath()), bytes) || !WriteFileAtomic(dest, bytes))
+        std::string bytes, why;
+        if (!ReadWholeFile(QStringToBytes(source.absoluteFilePath()), bytes, &why) ||
+            !WriteFileAtomic(dest, bytes, &why)) {
+            problems += dest + ": " + why + "\n";
             continue;
+        }
         QFile copy(BytesToQString(dest));
         if (copy.open(QIODevice::ReadWrite))
             copy.setFileTime(source.lastModified(), QFileDevice::FileModificationTime);
     }
     for (const auto& entry : m_entries)
         entry->SourceFile.clear();
+    return problems;
 }
 
-void TfmCatEditor::writeIcon(const QString& categoryPath) {
+std::string TfmCatEditor::writeIcon(const QString& categoryPath) {
     if (!m_iconChanged || m_iconFile.isEmpty())
-        return;
+        return {};
     const QString target = QFileInfo(categoryPath).path() + QLatin1Char('/') +
                            QFileInfo(categoryPath).completeBaseName() + QStringLiteral(".ico");
     if (QFileInfo(target).absoluteFilePath() == QFileInfo(m_iconFile).absoluteFilePath())
-        return;
-    std::string bytes;
-    if (ReadWholeFile(QStringToBytes(m_iconFile), bytes))
-        WriteFileAtomic(QStringToBytes(target), bytes);
+        return {};
+    std::string bytes, why;
+    if (!ReadWholeFile(QStringToBytes(m_iconFile), bytes, &why) ||
+        !WriteFileAtomic(QStringToBytes(target), bytes, &why))
+        return QStringToBytes(target) + ": " + why + "\n";
+    return {};
 }
 
 bool TfmCatEditor::SaveTo(const QString& chosenPath) {
     // A category of the program's library is saved as the user's own copy, which hides it.
     const QString path = BytesToQString(WritableLibraryPath(m_appPath, QStringToBytes(chosenPath)));
-    copyEnginesInto(QFileInfo(path).absolutePath());
+    // A failed copy does not stop the save; the user is told what is missing.
+    std::string problems = copyEnginesInto(QFileInfo(path).absolutePath());
     storeCategory();
     std::string error;
     if (!SaveCategoryFile(QStringToBytes(path), m_category, m_entries, &error)) {
@@ -531,7 +539,9 @@ bool TfmCatEditor::SaveTo(const QString& chosenPath) {
     }
     m_fileName = path;
     SetModified(false);
-    writeIcon(path);
+    problems += writeIcon(path);
+    if (!problems.empty())
+        m_prompts.Message(this, QMessageBox::Warning, BytesToQString(problems), QMessageBox::Ok);
     return true;
 }
 

@@ -82,8 +82,9 @@ private:
     void addListItem(const TCatEngineEntry& entry);
     void itemClicked(QListWidgetItem* item);
     void itemTicked();
-    void copyEnginesInto(const QString& folder);
-    void writeIcon(const QString& categoryPath);
+    // Each returns one line per file it could not write.
+    std::string copyEnginesInto(const QString& folder);
+    std::string writeIcon(const QString& categoryPath);
 
     std::string m_appPath;
     TAuthoringPrompts m_prompts;

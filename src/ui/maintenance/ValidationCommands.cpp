@@ -111,6 +111,10 @@ void TValidationCommands::validateFolders(const std::vector<TSessionNode*>& fold
         while (folders[shownFolder] != record->Parent() && shownFolder + 1 < folders.size())
             showFolder(shownFolder + 1);
         ApplyLinkCheck(*record->Record(), check, counts);
+        // Marked changed at the first result: should the desktop session end during the run, the
+        // session is saved (or kept for recovery) with what was checked so far.
+        if (counts.Good + counts.Bad == 1)
+            emit sessionChanged();
         status->StepProgress();
         if (QTreeWidgetItem* row = m_views->FindItem(m_form->KeywordsTree(), record->Parent()))
             m_views->UpdateItemTexts(row);

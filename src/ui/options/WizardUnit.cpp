@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "core/shell/ConnectionPresets.h"
+#include "core/shell/FileUtil.h"
 #include "core/shell/LogUnit.h"
 #include "core/shell/SecretBox.h"
 #include "ui/shell/LangUnit.h"
@@ -194,30 +195,36 @@ void TfmWizard::writeChoices() {
         return;
     m_written = true;
     const std::string path = m_settingsPath.empty() ? TFinderOpts::DefaultSettingsPath() : m_settingsPath;
-    QSettings s(QString::fromStdString(path), QSettings::IniFormat);
-    if (UseProxyCheck->isChecked()) {
-        s.setValue(QStringLiteral("UseProxy"), QStringLiteral("1"));
-        s.setValue(QStringLiteral("Proxy"), HostEdit->text().trimmed());
-        s.setValue(QStringLiteral("ProxyPort"), PortEdit->text().trimmed());
-    }
-    if (UseAuthorizationCheck->isChecked()) {
-        std::string stored, why;
-        if (ProtectSecret(PasswordEdit->text().toStdString(), stored, &why)) {
-            s.setValue(QStringLiteral("UseAuthorization"), QStringLiteral("1"));
-            s.setValue(QStringLiteral("ProxyUserName"), UserEdit->text());
-            s.setValue(QStringLiteral("ProxyPassword"), QString::fromStdString(stored));
-        } else {
-            PostLogNotice('T', "The proxy password was not stored: " + why);
-        }
-    }
-    TFinderOpts connection;
-    if (rbPresentDay->isChecked())
-        ApplyPresentDayConnection(connection);
-    else
-        ApplyClassicConnection(connection);
-    s.setValue(QStringLiteral("MaxConnects"), QString::number(connection.MaxConnects));
-    s.setValue(QStringLiteral("TimeOutTime"), QString::number(connection.TimeOutTime));
-    s.setValue(QStringLiteral("MaxResults"), QString::number(connection.MaxResults));
-    s.setValue(QStringLiteral("UserAgent"), QString::fromStdString(connection.UserAgent));
-    s.sync();
+    std::string why;
+    const bool written = EditIniFile(
+        path,
+        [&](QSettings& s) {
+            if (UseProxyCheck->isChecked()) {
+                s.setValue(QStringLiteral("UseProxy"), QStringLiteral("1"));
+                s.setValue(QStringLiteral("Proxy"), HostEdit->text().trimmed());
+                s.setValue(QStringLiteral("ProxyPort"), PortEdit->text().trimmed());
+            }
+            if (UseAuthorizationCheck->isChecked()) {
+                std::string stored, keyProblem;
+                if (ProtectSecret(PasswordEdit->text().toStdString(), stored, &keyProblem)) {
+                    s.setValue(QStringLiteral("UseAuthorization"), QStringLiteral("1"));
+                    s.setValue(QStringLiteral("ProxyUserName"), UserEdit->text());
+                    s.setValue(QStringLiteral("ProxyPassword"), QString::fromStdString(stored));
+                } else {
+                    PostLogNotice('T', "The proxy password was not stored: " + keyProblem);
+                }
+            }
+            TFinderOpts connection;
+            if (rbPresentDay->isChecked())
+                ApplyPresentDayConnection(connection);
+            else
+                ApplyClassicConnection(connection);
+            s.setValue(QStringLiteral("MaxConnects"), QString::number(connection.MaxConnects));
+            s.setValue(QStringLiteral("TimeOutTime"), QString::number(connection.TimeOutTime));
+            s.setValue(QStringLiteral("MaxResults"), QString::number(connection.MaxResults));
+            s.setValue(QStringLiteral("UserAgent"), QString::fromStdString(connection.UserAgent));
+        },
+        &why);
+    if (!written)
+        PostLogNotice('T', "The first-start choices were not saved in " + path + ": " + why);
 }

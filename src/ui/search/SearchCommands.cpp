@@ -9,6 +9,8 @@
 #include <QTreeWidgetItemIterator>
 
 #include "core/search/SearchRun.h"
+#include "core/shell/FileUtil.h"
+#include "core/shell/LogUnit.h"
 #include "core/shell/TextCodec.h"
 #include "core/shell/finder_utils.h"
 #include "ui/engines/CategoriesBar.h"
@@ -102,8 +104,10 @@ TSearchCommands::~TSearchCommands() {
 }
 
 void TSearchCommands::SaveKeywordHistory() {
-    QSettings settings(m_form->SettingsPath(), QSettings::IniFormat);
-    m_keywords.Save(settings);
+    std::string why;
+    if (!EditIniFile(
+            QStringToBytes(m_form->SettingsPath()), [this](QSettings& s) { m_keywords.Save(s); }, &why))
+        PostLogNotice('T', "The keyword history was not saved: " + why);
 }
 
 void TSearchCommands::setTreesUpdates(bool on) {

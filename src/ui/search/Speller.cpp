@@ -4,11 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <hunspell.h>
 #include <map>
+
+#include "core/shell/FileUtil.h"
+#include "core/shell/TextCodec.h"
 
 namespace {
 // Language identifiers of the dictionaries commonly installed.
@@ -184,18 +186,18 @@ bool TSpeller::AddToCustomDictionary(const QString& word) {
         Hunspell_add(m->handle, m->encode(word).constData());
     if (m_customDic.isEmpty())
         return true;
-    QByteArray content;
-    {
-        QFile old(m_customDic);
-        if (old.open(QIODevice::ReadOnly))
-            content = old.readAll();
+    // A dictionary that exists but cannot be read is not replaced by the one new word.
+    const std::string path = QStringToBytes(m_customDic);
+    std::string content, why;
+    if (QFileInfo::exists(m_customDic) && !ReadWholeFile(path, content, &why)) {
+        m_error = m_customDic + QStringLiteral(": ") + QString::fromStdString(why);
+        return false;
     }
-    if (!content.isEmpty() && !content.endsWith('\n'))
+    if (!content.empty() && content.back() != '\n')
         content += '\n';
-    content += word.toUtf8() + '\n';
-    QSaveFile file(m_customDic);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
-        m_error = m_customDic + QStringLiteral(": ") + file.errorString();
+    content += word.toStdString() + '\n';
+    if (!WriteFileAtomic(path, content, &why)) {
+        m_error = m_customDic + QStringLiteral(": ") + QString::fromStdString(why);
         return false;
     }
     return true;

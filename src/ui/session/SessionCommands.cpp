@@ -151,8 +151,9 @@ bool TSessionCommands::LoadSession(const QString& path, bool asImport) {
 bool TSessionCommands::SaveSession(const QString& path) {
     std::string error;
     if (!SaveSessionFile(QStringToBytes(path), m_form->SessionTree, &error)) {
-        Message(QMessageBox::Critical, QString::fromStdString(error).isEmpty() ? path : BytesToQString(error),
-                QMessageBox::Ok);
+        // The file named with the system's reason ("No space left on device"); the old file stays.
+        Message(QMessageBox::Critical,
+                error.empty() ? path : path + QStringLiteral(": ") + BytesToQString(error), QMessageBox::Ok);
         return false;
     }
     const QString full = QFileInfo(path).absoluteFilePath();

@@ -29,6 +29,7 @@
 #include <exception>
 
 #include "core/shell/AppPaths.h"
+#include "core/shell/FileUtil.h"
 #include "core/shell/LogUnit.h"
 #include "core/shell/TextCodec.h"
 #include "core/shell/finder_utils.h"
@@ -664,33 +665,41 @@ void TMainForm::loadLayout() {
 }
 
 void TMainForm::SaveColumnLayouts() {
-    QSettings s(SettingsPath(), QSettings::IniFormat);
-    s.beginGroup(QLatin1String(kPlacement));
-    for (QTreeWidget* tree : {m_keywordsTree, m_resultsTree})
-        s.setValue(tree->objectName() + QStringLiteral(".Columns"), tree->header()->saveState());
-    // Column layouts stored from here on were fitted to their content (older ones get fitted).
-    s.setValue(QStringLiteral("ColumnsFitted"), 1);
-    s.endGroup();
-    s.sync();
+    saveToSettings([this](QSettings& s) {
+        s.beginGroup(QLatin1String(kPlacement));
+        for (QTreeWidget* tree : {m_keywordsTree, m_resultsTree})
+            s.setValue(tree->objectName() + QStringLiteral(".Columns"), tree->header()->saveState());
+        // Column layouts stored from here on were fitted to their content (older ones get fitted).
+        s.setValue(QStringLiteral("ColumnsFitted"), 1);
+        s.endGroup();
+    });
+}
+
+void TMainForm::saveToSettings(const std::function<void(QSettings&)>& edit) {
+    // The layout is saved as the window closes, when no message can be shown: the log says it.
+    std::string why;
+    if (!EditIniFile(QStringToBytes(SettingsPath()), edit, &why))
+        PostLogNotice('T',
+                      "The window layout was not saved in " + QStringToBytes(SettingsPath()) + ": " + why);
 }
 
 void TMainForm::saveLayout() {
-    QSettings s(SettingsPath(), QSettings::IniFormat);
-    RecentSessions.Save(s);
-    RecentCategories.Save(s);
-    s.beginGroup(QLatin1String(kPlacement));
-    s.setValue(QStringLiteral("Geometry"), saveGeometry());
-    s.setValue(QStringLiteral("BarState"), saveState());
-    for (const char* action : {"actViewMainBar", "actViewPresentBar", "actViewToolsBar"})
-        s.setValue(QLatin1String(action) + QStringLiteral(".Checked"),
-                   Action(QLatin1String(action))->isChecked() ? 1 : 0);
-    writeBarPlacement(s, m_presentBar);
-    writeBarPlacement(s, m_mainBar);
-    writeBarPlacement(s, m_toolsBar);
-    s.setValue(QStringLiteral("TreePanel"), m_treePanel->saveState());
-    s.setValue(QStringLiteral("ViewerSplitter"), m_viewerSplitter->saveState());
-    s.endGroup();
-    s.sync();
+    saveToSettings([this](QSettings& s) {
+        RecentSessions.Save(s);
+        RecentCategories.Save(s);
+        s.beginGroup(QLatin1String(kPlacement));
+        s.setValue(QStringLiteral("Geometry"), saveGeometry());
+        s.setValue(QStringLiteral("BarState"), saveState());
+        for (const char* action : {"actViewMainBar", "actViewPresentBar", "actViewToolsBar"})
+            s.setValue(QLatin1String(action) + QStringLiteral(".Checked"),
+                       Action(QLatin1String(action))->isChecked() ? 1 : 0);
+        writeBarPlacement(s, m_presentBar);
+        writeBarPlacement(s, m_mainBar);
+        writeBarPlacement(s, m_toolsBar);
+        s.setValue(QStringLiteral("TreePanel"), m_treePanel->saveState());
+        s.setValue(QStringLiteral("ViewerSplitter"), m_viewerSplitter->saveState());
+        s.endGroup();
+    });
     SaveColumnLayouts();
 }
 

@@ -16,6 +16,7 @@
 #include "ui/shell/RecentList.h"
 
 class QActionGroup;
+class QSettings;
 class QComboBox;
 class QSplitter;
 class QStackedWidget;
@@ -162,6 +163,8 @@ private:
     void rebuildRecentMenu();
     void loadLayout();
     void saveLayout();
+    // Writes the layout's values into the settings file without touching the others.
+    void saveToSettings(const std::function<void(QSettings&)>& edit);
     void saveOnDestroy();
     void toggleBar(const char* action);
     void placeCategoryBar();
