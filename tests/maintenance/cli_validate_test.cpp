@@ -130,8 +130,8 @@ TEST(CliValidateStopped, ASignalWritesWhatWasCheckedAndExits130) {
         ASSERT_TRUE(SaveSessionFile(path, tree));
 
         QProcess cli;
-        cli.start(QStringLiteral(QUESTREL_CLI), {QStringLiteral("validate"), QString::fromStdString(path),
-                                                 QStringLiteral("--timeout"), QStringLiteral("120")});
+        cli.start(TestPaths::Cli(), {QStringLiteral("validate"), QString::fromStdString(path),
+                                     QStringLiteral("--timeout"), QStringLiteral("120")});
         ASSERT_TRUE(cli.waitForStarted());
         // The first link's line comes out while the second check waits on a server that never answers.
         std::string out;

@@ -55,7 +55,7 @@ CliResult RunCli(const std::vector<std::string>& args, const std::string& input)
 
 CliChildResult RunCliInChild(const std::vector<std::string>& args, const std::function<void()>& inChild) {
     CliChildResult r;
-    std::vector<std::string> argv = {QUESTREL_CLI};
+    std::vector<std::string> argv = {TestPaths::Cli().toStdString()};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
     for (std::string& a : argv)
