@@ -808,7 +808,11 @@ TEST(SearchRun, TheSamePageFromSeveralEnginesIsOneRecord) {
     std::vector<TSessionNode*> changed;
     QObject::connect(&r.run, &TSearchRun::RecordChanged, &r.run,
                      [&](TSessionNode*, TSessionNode* record) { changed.push_back(record); });
-    ASSERT_TRUE(r.go(Settings(), queue));
+    // One engine at a time: of two plain http forms the first one found stays, so the order in
+    // which the engines answer must not be left to the machine's speed.
+    TFinderOpts opts = Settings();
+    opts.MaxConnects = 1;
+    ASSERT_TRUE(r.go(opts, queue));
     std::map<std::string, const TEntryRec*> byLink;
     for (const TEntryRec* rec : Records(r.folder))
         byLink[rec->Link] = rec;
