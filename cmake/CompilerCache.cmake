@@ -7,8 +7,9 @@ if(QUESTREL_CCACHE)
     set(QUESTREL_CCACHE_LAUNCHER /usr/bin/env
       CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
       CCACHE_NOHASHDIR=true
-      # A fresh clone's files are all new: that must not turn the direct mode off.
-      CCACHE_SLOPPINESS=include_file_mtime,include_file_ctime,time_macros
+      # A fresh clone's files are all new: that must not turn the direct mode off; precompiled
+      # headers are hashed by their contents.
+      CCACHE_SLOPPINESS=include_file_mtime,include_file_ctime,time_macros,pch_defines
       ${CCACHE_PROGRAM})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${QUESTREL_CCACHE_LAUNCHER})
     set(CMAKE_C_COMPILER_LAUNCHER ${QUESTREL_CCACHE_LAUNCHER})

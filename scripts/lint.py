@@ -13,6 +13,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 
 CLAZY_CHECKS = ",".join([
     # Every lambda given to connect has a context object, connects name signals,
@@ -44,6 +45,26 @@ def read_deps(build_dir):
     return deps
 
 
+def without_precompiled_header(command):
+    """The compile command without CMake's forced include of a precompiled header."""
+    words = command.split()
+    kept, skip = [], False
+    for i, word in enumerate(words):
+        if skip:
+            skip = False
+        elif word == "-include" and i + 1 < len(words) and "cmake_pch" in words[i + 1]:
+            skip = True
+        elif word != "-Winvalid-pch":
+            kept.append(word)
+    return " ".join(kept)
+
+
+def object_of(command):
+    """The object file a compile command writes (the word after -o)."""
+    words = command.split()
+    return words[words.index("-o") + 1] if "-o" in words else None
+
+
 class Hasher:
     def __init__(self, root):
         self.root = root
@@ -70,7 +91,15 @@ def main():
     os.makedirs(cache_dir, exist_ok=True)
 
     with open(os.path.join(build_dir, "compile_commands.json")) as f:
-        commands = {os.path.normpath(os.path.join(e["directory"], e["file"])): e for e in json.load(f)}
+        entries = json.load(f)
+    for e in entries:
+        e["command"] = without_precompiled_header(e.get("command") or " ".join(e["arguments"]))
+        e.pop("arguments", None)
+    commands = {os.path.normpath(os.path.join(e["directory"], e["file"])): e for e in entries}
+    # The tools are clang: they read the sources as they are, without GCC's precompiled headers.
+    lint_db = tempfile.mkdtemp(prefix="questrel-lint-")
+    with open(os.path.join(lint_db, "compile_commands.json"), "w") as f:
+        json.dump(entries, f)
     tracked = subprocess.run(["git", "ls-files", "src/*.cpp"], cwd=root, capture_output=True, text=True).stdout.split()
     sources = [os.path.join(root, s) for s in tracked]
     deps = read_deps(build_dir)
@@ -80,10 +109,10 @@ def main():
         tidy_config = f.read().decode()
     tools = [
         ("clang-tidy", tool_version("clang-tidy") + tidy_config,
-         lambda src: ["clang-tidy", "-p", build_dir, "--quiet", src],
+         lambda src: ["clang-tidy", "-p", lint_db, "--quiet", src],
          re.compile(r"/src/(core|cli)/")),
         ("clazy", tool_version("clazy-standalone") + CLAZY_CHECKS,
-         lambda src: ["clazy-standalone", "-checks=" + CLAZY_CHECKS, "-p", build_dir, src],
+         lambda src: ["clazy-standalone", "-checks=" + CLAZY_CHECKS, "-p", lint_db, src],
          re.compile(r"/src/")),
     ]
 
@@ -91,13 +120,12 @@ def main():
         entry = commands[src]
         h = hashlib.sha256()
         h.update(tool.encode() + b"\0" + settings.encode() + b"\0")
-        command = entry.get("command") or " ".join(entry.get("arguments", []))
+        command = entry["command"]
         h.update(command.replace(build_dir, "<build>").replace(root, "<root>").encode() + b"\0")
-        obj = entry.get("output")
-        files = deps.get(obj) if obj else None
+        files = deps.get(object_of(command))
         if not files:
             return None  # not built: no record of what it includes, so always check it
-        for path in [src] + sorted(set(files)):
+        for path in [src] + sorted(set(p for p in files if "cmake_pch" not in p)):
             h.update(hasher.path_text(path).encode() + b"\0" + hasher.content(path).encode() + b"\0")
         return h.hexdigest()
 

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh --run
 BUILD_DIR="${BUILD_DIR:-build}"
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQUESTREL_BUILD_TESTS=OFF -DQUESTREL_BUILD_BENCH=OFF -DQUESTREL_CCACHE=ON
+  -DQUESTREL_BUILD_TESTS=OFF -DQUESTREL_BUILD_BENCH=OFF -DQUESTREL_CCACHE=ON -DQUESTREL_PCH=ON
 cmake --build "$BUILD_DIR" -j "$(nproc)"
 if [ -x "$BUILD_DIR/questrel" ]; then
   exec "$BUILD_DIR/questrel" "$@"

@@ -7,6 +7,10 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 BUILD_DIR="${BUILD_DIR:-build}"
 JOBS="$(nproc)"
+# Line tables are all the debug information a failing test's stack needs, at a fraction of the
+# compile and link time of full -g; the headers most files include are precompiled.
+FLAGS=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+  -DQUESTREL_ASSERTIONS=ON -DQUESTREL_CCACHE=ON -DQUESTREL_PCH=ON)
 
 phase_started=$SECONDS
 phase() { # prints how long the phase before took, so that a slow run shows where
@@ -15,7 +19,7 @@ phase() { # prints how long the phase before took, so that a slow run shows wher
 }
 
 phase "build"
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUESTREL_ASSERTIONS=ON -DQUESTREL_CCACHE=ON
+cmake -S . -B "$BUILD_DIR" "${FLAGS[@]}"
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
 phase "static checks"
@@ -23,8 +27,8 @@ scripts/lint.sh "$BUILD_DIR"
 
 phase "sanitizer build"
 SAN_DIR="$BUILD_DIR-asan"
-cmake -S . -B "$SAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUESTREL_ASSERTIONS=ON \
-  -DQUESTREL_SANITIZE=ON -DQUESTREL_BUILD_GUI=OFF -DQUESTREL_BUILD_BENCH=OFF -DQUESTREL_CCACHE=ON
+cmake -S . -B "$SAN_DIR" "${FLAGS[@]}" -DQUESTREL_SANITIZE=ON -DQUESTREL_BUILD_GUI=OFF \
+  -DQUESTREL_BUILD_BENCH=OFF
 cmake --build "$SAN_DIR" -j "$JOBS"
 
 phase "sanitizer tests"

@@ -424,9 +424,9 @@ void TSearchRun::bindHooks(TMyThread* thread) {
             emit EngineStatus(i, kMsgCancelled);
         });
     };
-    thread->OnAnswerStatus = [=, this](int code) {
+    thread->OnAnswerStatus = [=](int code) {
         const int job = thread->CurrentJob();
-        channel->Post([=, this] { report(job).HttpStatus = code; });
+        channel->Post([=] { report(job).HttpStatus = code; });
     };
     thread->OnLoopEnded = [=, this] { channel->Post([=, this] { threadEnded(i); }); };
 }
