@@ -1,0 +1,27 @@
+#pragma once
+// A result page's links read as addresses: a relative or scheme-relative link is resolved against
+// the page's address, and a redirect address of the engine ("wrapper") gives up the address it
+// carries. Every step works on the bytes as written, so a kept link keeps its letter case and its
+// escapes.
+
+#include <string>
+#include <string_view>
+
+// The scheme of `link` ("https" of "HTTPS://x"), lower-cased; empty when the link has none
+// (a relative link).
+std::string SchemeOf(std::string_view link);
+
+// `ref` resolved against the absolute address `base` (relative, scheme-relative, path-absolute
+// and query-only references; "." and ".." segments removed). A `ref` with a scheme comes back as
+// it stands; with an empty or relative `base` so does any `ref`.
+std::string ResolveLink(std::string_view base, std::string_view ref);
+
+// Is `text` an absolute http, https or ftp address with a host?
+bool IsAbsoluteWebAddress(std::string_view text);
+
+// The address a wrapper carries: a query parameter whose decoded value is an absolute web
+// address ("/url?q=https%3A...", "?uddg=..."), a path segment that is one ("/RU=https%3a.../"),
+// the rest of the path after the redirect path ("/out/https://..."), or one encoded in base64
+// ("u=a1aHR0cHM6..."); percent escapes of the carried address decoded once. Empty when `link`
+// carries none.
+std::string WrappedTarget(std::string_view link);
