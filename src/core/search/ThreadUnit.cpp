@@ -231,18 +231,20 @@ TMyThread::TStep TMyThread::QueryEngine() {
     }
     if (TerminationRequested())
         return TStep::Leave;
-    Analyze(answer.Body, answer.ContentType);
+    Analyze(answer.Body, answer.ContentType, answer.EffectiveUrl);
     if (TerminationRequested())
         return TStep::Leave;
     return next();
 }
 
-void TMyThread::Analyze(const std::string& bytes, const std::string& contentType) {
+void TMyThread::Analyze(const std::string& bytes, const std::string& contentType,
+                        const std::string& pageAddress) {
     status(kMsgAnalyzerStarted);
     try {
         const std::string page = PageToUtf8(bytes, ContentTypeCharset(contentType));
         TResultParser parser;
         SetupParserForEngine(parser, m_engine, Keywords);
+        parser.PageAddress = pageAddress;
         parser.PageData = page.data();
         parser.PageSize = page.size();
         if (!parser.Prepare()) {
