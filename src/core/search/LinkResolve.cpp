@@ -1,5 +1,6 @@
 #include "core/search/LinkResolve.h"
 
+#include "core/search/HTMLPars.h"
 #include "core/shell/AsciiCase.h"
 #include "core/shell/HexDigit.h"
 
@@ -332,4 +333,70 @@ std::string WrappedTarget(std::string_view link) {
     if (std::string target = Base64Target(parts.query); !target.empty())
         return target;
     return Base64Target(parts.path);
+}
+
+std::string ResultAddress(std::string_view href, std::string_view base) {
+    std::string decoded = DecodeHTMLReferences(href);
+    std::string_view text = decoded;
+    auto isTrimmed = [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == '"' || c == '\''; };
+    while (!text.empty() && isTrimmed(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isTrimmed(text.back()))
+        text.remove_suffix(1);
+    if (text.empty() || text.front() == '#')
+        return {};
+    std::string link = SchemeOf(text).empty() ? ResolveLink(base, text) : std::string(text);
+    if (!IsAbsoluteWebAddress(link))
+        return {};
+    if (std::string target = WrappedTarget(link); !target.empty())
+        link.swap(target);
+    std::string clean;
+    for (char c : link) {
+        if (c == ' ')
+            clean += "%20";
+        else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F)
+            clean.push_back(c);
+    }
+    return IsAbsoluteWebAddress(clean) ? clean : std::string();
+}
+
+std::string HostOf(std::string_view link) {
+    const size_t scheme = link.find("://");
+    if (scheme == std::string_view::npos)
+        return {};
+    std::string_view rest = link.substr(scheme + 3);
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    if (const size_t at = rest.rfind('@'); at != std::string_view::npos)
+        rest.remove_prefix(at + 1);
+    if (const size_t colon = rest.rfind(':');
+        colon != std::string_view::npos && rest.find(']') == std::string_view::npos)
+        rest = rest.substr(0, colon);
+    std::string host(rest);
+    for (char& c : host)
+        c = LowerAscii(c);
+    while (!host.empty() && host.back() == '.')
+        host.pop_back();
+    return host;
+}
+
+std::string SiteOf(std::string_view host) {
+    const size_t last = host.rfind('.');
+    if (last == std::string_view::npos || last == 0)
+        return std::string(host);
+    const size_t second = host.rfind('.', last - 1);
+    const std::string_view secondLabel =
+        host.substr(second == std::string_view::npos ? 0 : second + 1,
+                    last - (second == std::string_view::npos ? 0 : second + 1));
+    const bool countryCode = host.size() - last - 1 == 2;
+    static const std::string_view kShared[] = {"co",  "com", "net", "org", "ac",
+                                               "gov", "edu", "ne",  "or",  "go"};
+    bool shared = false;
+    for (std::string_view s : kShared)
+        shared = shared || (countryCode && secondLabel == s);
+    size_t from = second == std::string_view::npos ? 0 : second + 1;
+    if (shared && second != std::string_view::npos && second > 0) {
+        const size_t third = host.rfind('.', second - 1);
+        from = third == std::string_view::npos ? 0 : third + 1;
+    }
+    return std::string(host.substr(from));
 }

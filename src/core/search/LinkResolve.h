@@ -25,3 +25,15 @@ bool IsAbsoluteWebAddress(std::string_view text);
 // ("u=a1aHR0cHM6..."); percent escapes of the carried address decoded once. Empty when `link`
 // carries none.
 std::string WrappedTarget(std::string_view link);
+
+// An href as a result link: character references decoded, blanks and stray quotes around it
+// dropped, read against `base`, a wrapper replaced by the address it carries, blanks as "%20".
+// Empty unless that is an http, https or ftp address.
+std::string ResultAddress(std::string_view href, std::string_view base);
+
+// The host of an absolute address, lower-cased, without user information and port.
+std::string HostOf(std::string_view link);
+
+// The site a host belongs to: its last two labels, or three where the second-level label is one
+// of the shared ones of country domains ("bbc.co.uk", "amazon.com.au").
+std::string SiteOf(std::string_view host);

@@ -3,9 +3,11 @@
 #include <set>
 #include <sstream>
 
+#include "core/search/BotCheck.h"
 #include "core/search/HTMLPars.h"
 #include "core/search/PageCharset.h"
 #include "core/search/ResultParser.h"
+#include "core/search/StructureReader.h"
 #include "core/shell/FileUtil.h"
 #include "core/shell/HexDigit.h"
 #include "core/shell/finder_utils.h"
@@ -117,6 +119,41 @@ std::vector<TParsedResult> ParseResultPage(const TEngine& engine, const std::str
         while (parser.FindNext())
             results.push_back({parser.Link, parser.Title, parser.Description});
     return results;
+}
+
+std::vector<TParsedResult> ReadPageByStructure(const TEngine& engine, const std::string& page) {
+    std::vector<TParsedResult> results;
+    for (TStructureResult& r : ReadByStructure(PageToUtf8(page), engine.MainURL).Results)
+        results.push_back({std::move(r.Link), std::move(r.Title), std::move(r.Description)});
+    return results;
+}
+
+TPageReading ReadResultPage(const TEngine& engine, const std::string& keywords, const std::string& page,
+                            const std::string& pageAddress) {
+    TPageReading reading;
+    TResultParser parser;
+    SetupParserForEngine(parser, engine, keywords);
+    parser.PageAddress = pageAddress;
+    parser.PageData = page.data();
+    parser.PageSize = page.size();
+    if (parser.Prepare())
+        while (parser.FindNext())
+            reading.Results.push_back({parser.Link, parser.Title, parser.Description});
+    if (ClassifyEmptyPage(page) != TEmptyPage::Unknown && reading.Results.empty())
+        return reading;
+    // The engine's rules fit the page while they find about as many results as it holds blocks.
+    const size_t kFewBlocks = 4;
+    if (!reading.Results.empty() && reading.Results.size() >= kFewBlocks)
+        return reading;
+    TStructureReading structure = ReadByStructure(page, pageAddress.empty() ? engine.MainURL : pageAddress);
+    const size_t blocks = static_cast<size_t>(structure.Blocks);
+    if (structure.Results.empty() || (!reading.Results.empty() && reading.Results.size() * 2 >= blocks))
+        return reading;
+    reading.Results.clear();
+    for (TStructureResult& r : structure.Results)
+        reading.Results.push_back({std::move(r.Link), std::move(r.Title), std::move(r.Description)});
+    reading.ByStructure = true;
+    return reading;
 }
 
 std::string ComparableLink(const std::string& link) {

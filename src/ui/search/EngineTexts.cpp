@@ -32,6 +32,8 @@ const std::vector<TKnownEngineText>& KnownEngineTexts() {
         {2041, "Page larger than %s"},
         {2200, kNeedsBrowserMessage},
         {2201, kNoResultsMessage},
+        {2210, kEmptyPageMessage},
+        {2212, kLayoutChangedMessage},
     };
     return texts;
 }
@@ -105,6 +107,10 @@ QString EngineStatusText(TEngineReport::TState state) {
         return LangText(2202);
     case TEngineReport::TState::NoResults:
         return LangText(2203);
+    case TEngineReport::TState::Empty:
+        return LangText(2211);
+    case TEngineReport::TState::LayoutChanged:
+        return LangText(2213);
     default:
         return QString::fromLatin1(EngineStatusName(state));
     }
