@@ -146,8 +146,17 @@ TPageReading ReadResultPage(const TEngine& engine, const std::string& keywords, 
     if (!reading.Results.empty() && reading.Results.size() >= kFewBlocks)
         return reading;
     TStructureReading structure = ReadByStructure(page, pageAddress.empty() ? engine.MainURL : pageAddress);
+    // Rules that still find some of the page's results choose among them on purpose; rules that
+    // find only what lies outside the result blocks (footer links, the engine's services) no longer fit.
     const size_t blocks = static_cast<size_t>(structure.Blocks);
-    if (structure.Results.empty() || (!reading.Results.empty() && reading.Results.size() * 2 >= blocks))
+    std::set<std::string> structureLinks;
+    for (const TStructureResult& r : structure.Results)
+        structureLinks.insert(ComparableLink(r.Link));
+    size_t shared = 0;
+    for (const TParsedResult& r : reading.Results)
+        shared += structureLinks.count(ComparableLink(r.Link));
+    const bool farFewer = reading.Results.size() * 2 < blocks && shared * 2 < reading.Results.size();
+    if (structure.Results.empty() || (!reading.Results.empty() && !farFewer))
         return reading;
     reading.Results.clear();
     for (TStructureResult& r : structure.Results)

@@ -71,6 +71,14 @@ std::string ClassKind(std::string_view classes) {
             word.push_back(LowerAscii(c));
         }
     }
+    // Words that tell alternate or boundary rows apart say nothing of the kind of block.
+    static const std::string_view kPosition[] = {"odd", "even", "first", "last", "alt"};
+    words.erase(std::remove_if(words.begin(), words.end(),
+                               [](const std::string& w) {
+                                   return std::find(std::begin(kPosition), std::end(kPosition), w) !=
+                                          std::end(kPosition);
+                               }),
+                words.end());
     std::sort(words.begin(), words.end());
     std::string kind;
     for (const std::string& w : words)
@@ -158,16 +166,16 @@ public:
     }
 
     TStructureReading Read() {
-        TStructureReading reading;
-        // Results lead away from the engine; a site's own search leads to its own pages.
-        for (bool ownSite : {false, true}) {
-            m_allowOwnSite = ownSite;
-            m_blocks.clear();
-            reading = ReadBlocks();
-            if (!reading.Results.empty())
-                break;
-        }
-        return reading;
+        // Results lead away from the engine; a site's own search leads to its own pages, and then
+        // its result list outweighs anything that leads elsewhere (links to sister sites).
+        m_allowOwnSite = false;
+        int awayScore = 0;
+        TStructureReading away = ReadBlocks(&awayScore);
+        m_allowOwnSite = true;
+        m_blocks.clear();
+        int ownScore = 0;
+        TStructureReading own = ReadBlocks(&ownScore);
+        return ownScore > 2 * awayScore ? own : away;
     }
 
 private:
@@ -187,7 +195,7 @@ private:
     void Open(size_t token, const THTMLItem& tag);
     void Close(std::string_view name, size_t token);
     void Pop(size_t token);
-    TStructureReading ReadBlocks();
+    TStructureReading ReadBlocks(int* score);
     const TBlock& BlockOf(int element);
     TBlock ReadBlock(const TElement& element);
     const std::string& LinkOfAnchor(size_t token);
@@ -208,9 +216,21 @@ private:
     std::map<int, TBlock> m_blocks;
 };
 
+// A heading, or an element one of whose class words ends in "title" or "heading" ("result__title",
+// "mw-search-result-heading"; not "bold-titles" or "title-container").
 bool IsTitleLike(const TElement& e) {
-    return IsHeadingName(e.name) || e.signature.find("title") != std::string::npos ||
-           e.signature.find("heading") != std::string::npos;
+    if (IsHeadingName(e.name))
+        return true;
+    std::string_view words = e.signature;
+    words = words.substr(0, words.find('['));
+    for (size_t dot = words.find('.'); dot != std::string_view::npos; dot = words.find('.', dot + 1)) {
+        const size_t next = words.find('.', dot + 1);
+        const std::string_view word =
+            words.substr(dot + 1, next == std::string_view::npos ? next : next - dot - 1);
+        if (word.ends_with("title") || word.ends_with("heading") || word.ends_with("headline"))
+            return true;
+    }
+    return false;
 }
 
 void TStructure::Build() {
@@ -379,6 +399,7 @@ TStructure::TBlock TStructure::ReadBlock(const TElement& element) {
         const std::string* link;
         bool heading;
         std::string text;
+        bool leadsAway; // or links to the engine's own site are results here
     };
     std::vector<TAnchor> anchors;
     for (size_t t = element.begin; t < element.end && t < tokens.size(); ++t) {
@@ -396,8 +417,8 @@ TStructure::TBlock TStructure::ReadBlock(const TElement& element) {
                 continue;
             }
             const std::string& link = LinkOfAnchor(t);
-            if (!link.empty() && (m_allowOwnSite || !IsOwnSite(link)))
-                anchors.push_back({t, &link, info.inHeading, {}});
+            if (!link.empty())
+                anchors.push_back({t, &link, info.inHeading, {}, m_allowOwnSite || !IsOwnSite(link)});
             continue;
         }
         const std::string& text = m_texts[t];
@@ -424,13 +445,19 @@ TStructure::TBlock TStructure::ReadBlock(const TElement& element) {
             if (!main)
                 main = &a;
         }
-    // A block with several headings to several places is a group of blocks, not one.
-    if (headingLinks.size() > 1)
+    // A block with several headings to several places is a group of blocks, not one; a block whose
+    // heading leads to the engine's own site is none of the results that lead away.
+    if (headingLinks.size() > 1 || (main && !main->leadsAway))
         return block;
+    // Else the first anchor with text of its own (not the picture, not the address shown).
     if (!main)
         for (const TAnchor& a : anchors)
-            if (Trimmed(a.text).size() >= 3 && (!main || Trimmed(a.text).size() > Trimmed(main->text).size()))
+            if (Trimmed(a.text).size() >= 3) {
                 main = &a;
+                break;
+            }
+    if (main && !main->leadsAway)
+        return block;
     if (!main)
         return block;
     block.link = *main->link;
@@ -463,7 +490,7 @@ const TStructure::TBlock& TStructure::BlockOf(int element) {
     return found->second;
 }
 
-TStructureReading TStructure::ReadBlocks() {
+TStructureReading TStructure::ReadBlocks(int* score) {
     // Repeated siblings: the children of one element that share tag and class words.
     struct TGroup {
         std::string key; // the parent's signature and the members'
@@ -485,7 +512,8 @@ TStructureReading TStructure::ReadBlocks() {
                 !EqualsUpperAscii(m_elements[static_cast<size_t>(child)].name, "A"))
                 bySignature[m_elements[static_cast<size_t>(child)].signature].push_back(child);
         for (auto& [signature, members] : bySignature) {
-            if (members.size() < 2)
+            // A lone block counts only beside a group of its kind elsewhere (a list of one).
+            if (members.size() < 2 && parent.children.size() > 3)
                 continue;
             TGroup group{parent.signature + ">" + signature, members, 0, 0};
             for (int m : members) {
@@ -493,21 +521,31 @@ TStructureReading TStructure::ReadBlocks() {
                 group.score += b.weight();
                 group.qualified += b.qualifies() ? 1 : 0;
             }
-            if (group.qualified >= 2)
+            if (group.qualified >= 1)
                 groups.push_back(std::move(group));
         }
     }
     TStructureReading reading;
+    *score = 0;
     if (groups.empty())
         return reading;
     const auto best = std::max_element(groups.begin(), groups.end(), [](const TGroup& a, const TGroup& b) {
+        const bool aRepeated = a.qualified >= 2;
+        const bool bRepeated = b.qualified >= 2;
+        if (aRepeated != bRepeated)
+            return bRepeated;
         return a.score != b.score ? a.score < b.score : a.qualified < b.qualified;
     });
+    if (best->qualified < 2)
+        return reading;
     // The same kind of group elsewhere on the page holds more results of the same list.
     std::vector<int> members;
+    *score = 0;
     for (const TGroup& g : groups)
-        if (g.key == best->key)
+        if (g.key == best->key) {
             members.insert(members.end(), g.members.begin(), g.members.end());
+            *score += g.score;
+        }
     std::sort(members.begin(), members.end());
     std::unordered_set<std::string> seen;
     for (int m : members) {
