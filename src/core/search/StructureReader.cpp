@@ -198,6 +198,7 @@ private:
     TStructureReading ReadBlocks(int* score);
     const TBlock& BlockOf(int element);
     TBlock ReadBlock(const TElement& element);
+    std::string ShapeOf(const TElement& element) const;
     const std::string& LinkOfAnchor(size_t token);
     bool IsOwnSite(const std::string& link) const;
 
@@ -490,6 +491,13 @@ const TStructure::TBlock& TStructure::BlockOf(int element) {
     return found->second;
 }
 
+std::string TStructure::ShapeOf(const TElement& element) const {
+    std::string shape = Lower(element.name) + "{";
+    for (int child : element.children)
+        shape += m_elements[static_cast<size_t>(child)].signature + ",";
+    return shape + "}";
+}
+
 TStructureReading TStructure::ReadBlocks(int* score) {
     // Repeated siblings: the children of one element that share tag and class words.
     struct TGroup {
@@ -506,11 +514,17 @@ TStructureReading TStructure::ReadBlocks(int* score) {
         const TElement& parent = m_elements[p];
         if (parent.children.size() < 2 || hiddenBelow[p])
             continue;
+        // Siblings of one kind: alike in tag and class words, or in tag and what they hold (blocks
+        // whose classes tell first, indented or highlighted ones apart).
         std::map<std::string, std::vector<int>> bySignature;
-        for (int child : parent.children)
-            if (!hiddenBelow[static_cast<size_t>(child)] &&
-                !EqualsUpperAscii(m_elements[static_cast<size_t>(child)].name, "A"))
-                bySignature[m_elements[static_cast<size_t>(child)].signature].push_back(child);
+        for (int child : parent.children) {
+            const TElement& c = m_elements[static_cast<size_t>(child)];
+            if (hiddenBelow[static_cast<size_t>(child)] || EqualsUpperAscii(c.name, "A"))
+                continue;
+            bySignature[c.signature].push_back(child);
+            if (c.children.size() >= 2)
+                bySignature["~" + ShapeOf(c)].push_back(child);
+        }
         for (auto& [signature, members] : bySignature) {
             // A lone block counts only beside a group of its kind elsewhere (a list of one).
             if (members.size() < 2 && parent.children.size() > 3)
