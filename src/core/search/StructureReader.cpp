@@ -21,6 +21,7 @@ struct TElement {
     size_t end = 0;   // one past its last token
     std::string signature;
     bool hidden = false; // navigation, header, footer, or hidden by its style
+    bool hiddenByStyle = false;
 };
 
 // What the reader knows of each token.
@@ -212,7 +213,6 @@ private:
     std::vector<std::string> m_texts; // each text token decoded, as shown
     std::vector<int> m_open;          // the open elements, innermost last
     int m_headingOpen = 0;
-    int m_hiddenOpen = 0;
     std::map<size_t, std::string> m_links; // anchor token -> result link (empty: none)
     std::map<int, TBlock> m_blocks;
 };
@@ -264,17 +264,25 @@ void TStructure::Build() {
         for (size_t k = m_open.size(); k-- > 1 && anchor < 0;)
             if (EqualsUpperAscii(m_elements[static_cast<size_t>(m_open[k])].name, "A"))
                 anchor = static_cast<int>(m_elements[static_cast<size_t>(m_open[k])].begin);
-        m_tokens[t] = {m_headingOpen > 0, anchor, m_hiddenOpen > 0};
+        m_tokens[t] = {m_headingOpen > 0, anchor, false};
     }
     while (m_open.size() > 1)
         Pop(tokens.size());
+    // A page that hides most of itself until its script runs shows it all in a browser; what
+    // else is hidden holds no text a reader sees.
+    for (TElement& e : m_elements)
+        if (e.hiddenByStyle && (e.end - e.begin) * 2 > tokens.size())
+            e.hidden = false;
+    for (const TElement& e : m_elements)
+        if (e.hidden)
+            for (size_t t = e.begin; t < e.end && t < m_tokens.size(); ++t)
+                m_tokens[t].hidden = true;
 }
 
 void TStructure::Pop(size_t end) {
     TElement& e = m_elements[static_cast<size_t>(m_open.back())];
     e.end = end;
     m_headingOpen -= IsTitleLike(e) ? 1 : 0;
-    m_hiddenOpen -= e.hidden ? 1 : 0;
     m_open.pop_back();
 }
 
@@ -345,11 +353,11 @@ void TStructure::Open(size_t token, const THTMLItem& tag) {
             for (char c : p.Value)
                 if (c != ' ')
                     compact.push_back(LowerAscii(c));
-            element.hidden = element.hidden || compact.find("display:none") != std::string::npos;
+            element.hiddenByStyle = compact.find("display:none") != std::string::npos;
+            element.hidden = element.hidden || element.hiddenByStyle;
         }
     }
-    static const std::string_view kHiding[] = {"NAV",      "FOOTER", "HEADER", "SELECT",
-                                               "TEMPLATE", "FORM",   "BUTTON"};
+    static const std::string_view kHiding[] = {"NAV", "FOOTER", "HEADER", "SELECT", "TEMPLATE", "BUTTON"};
     element.hidden =
         element.hidden || std::any_of(std::begin(kHiding), std::end(kHiding),
                                       [name](std::string_view h) { return EqualsUpperAscii(name, h); });
@@ -362,7 +370,6 @@ void TStructure::Open(size_t token, const THTMLItem& tag) {
     m_elements[static_cast<size_t>(added.parent)].children.push_back(index);
     if (opens) {
         m_headingOpen += IsTitleLike(added) ? 1 : 0;
-        m_hiddenOpen += added.hidden ? 1 : 0;
         m_open.push_back(index);
     }
 }
