@@ -242,7 +242,7 @@ void TMyThread::Analyze(const std::string& bytes, const std::string& contentType
                         const std::string& pageAddress) {
     status(kMsgAnalyzerStarted);
     try {
-        const std::string page = PageToUtf8(bytes, ContentTypeCharset(contentType));
+        const std::string page = AnswerPageText(bytes, contentType);
         // The engine's rules, or the page's structure where they no longer fit the page.
         const TPageReading reading = ReadResultPage(m_engine, Keywords, page, pageAddress);
         if (reading.Results.empty()) {
