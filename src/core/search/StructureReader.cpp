@@ -567,6 +567,33 @@ TStructureReading TStructure::ReadBlocks(int* score) {
             members.insert(members.end(), g.members.begin(), g.members.end());
             *score += g.score;
         }
+    // Other lists of results as rich as the best in lists of the same kind (a page in sections:
+    // web, news, blogs; blocks whose classes differ) join it.
+    const double richness = double(best->score) / best->qualified;
+    auto overlaps = [&](int element) {
+        for (int m : members) {
+            const TElement& a = m_elements[static_cast<size_t>(m)];
+            const TElement& b = m_elements[static_cast<size_t>(element)];
+            if (a.begin < b.end && b.begin < a.end)
+                return true;
+        }
+        return false;
+    };
+    for (const TGroup& g : groups) {
+        if (g.key == best->key || g.qualified < 3 || double(g.score) / g.qualified < richness - 0.25)
+            continue;
+        // ... in a list of the same kind as the best's.
+        if (g.key.substr(0, g.key.find('>')) != best->key.substr(0, best->key.find('>')))
+            continue;
+        // Its blocks that lie apart from those taken join them.
+        std::vector<int> apart;
+        for (int m : g.members)
+            if (!overlaps(m))
+                apart.push_back(m);
+        members.insert(members.end(), apart.begin(), apart.end());
+        for (int m : apart)
+            *score += BlockOf(m).weight();
+    }
     std::sort(members.begin(), members.end());
     std::unordered_set<std::string> seen;
     for (int m : members) {
