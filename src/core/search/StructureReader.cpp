@@ -457,13 +457,19 @@ TStructure::TBlock TStructure::ReadBlock(const TElement& element) {
     // heading leads to the engine's own site is none of the results that lead away.
     if (headingLinks.size() > 1 || (main && !main->leadsAway))
         return block;
-    // Else the first anchor with text of its own (not the picture, not the address shown).
-    if (!main)
+    // Else the first anchor with text of its own (not the picture, not the address shown); but a
+    // block without headings whose anchors lead to several sites is a list of blocks, not one.
+    if (!main) {
+        std::unordered_set<std::string> hosts;
         for (const TAnchor& a : anchors)
-            if (Trimmed(a.text).size() >= 3) {
-                main = &a;
-                break;
+            if (a.leadsAway && Trimmed(a.text).size() >= 3) {
+                hosts.insert(HostOf(*a.link));
+                if (!main)
+                    main = &a;
             }
+        if (hosts.size() > 1)
+            return block;
+    }
     if (main && !main->leadsAway)
         return block;
     if (!main)
