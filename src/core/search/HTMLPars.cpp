@@ -310,53 +310,25 @@ size_t FindMarker(const char* data, size_t size, size_t from, std::string_view m
 // text that is shown but holds no markup (title, textarea), or ordinary content.
 enum class TContent { Markup, HiddenText, PlainText };
 TContent ContentOf(const THTMLItem& tag, std::string_view& lowerName) {
+    struct TRawText {
+        std::string_view upper, lower;
+        TContent content;
+    };
+    static constexpr TRawText kRawText[] = {
+        {"SCRIPT", "script", TContent::HiddenText},     {"STYLE", "style", TContent::HiddenText},
+        {"IFRAME", "iframe", TContent::HiddenText},     {"NOEMBED", "noembed", TContent::HiddenText},
+        {"NOFRAMES", "noframes", TContent::HiddenText}, {"TITLE", "title", TContent::PlainText},
+        {"TEXTAREA", "textarea", TContent::PlainText},  {"XMP", "xmp", TContent::PlainText},
+    };
+    // Most tags are ruled out by their length alone.
     const std::string_view name = tag.Name();
-    switch (name.size()) {
-    case 3:
-        if (tag.NameIs("XMP")) {
-            lowerName = "xmp";
-            return TContent::PlainText;
+    if (name.size() < 3 || name.size() > 8)
+        return TContent::Markup;
+    for (const TRawText& element : kRawText)
+        if (name.size() == element.upper.size() && tag.NameIs(element.upper)) {
+            lowerName = element.lower;
+            return element.content;
         }
-        break;
-    case 5:
-        if (tag.NameIs("STYLE")) {
-            lowerName = "style";
-            return TContent::HiddenText;
-        }
-        if (tag.NameIs("TITLE")) {
-            lowerName = "title";
-            return TContent::PlainText;
-        }
-        break;
-    case 6:
-        if (tag.NameIs("SCRIPT")) {
-            lowerName = "script";
-            return TContent::HiddenText;
-        }
-        if (tag.NameIs("IFRAME")) {
-            lowerName = "iframe";
-            return TContent::HiddenText;
-        }
-        break;
-    case 7:
-        if (tag.NameIs("NOEMBED")) {
-            lowerName = "noembed";
-            return TContent::HiddenText;
-        }
-        break;
-    case 8:
-        if (tag.NameIs("TEXTAREA")) {
-            lowerName = "textarea";
-            return TContent::PlainText;
-        }
-        if (tag.NameIs("NOFRAMES")) {
-            lowerName = "noframes";
-            return TContent::HiddenText;
-        }
-        break;
-    default:
-        break;
-    }
     return TContent::Markup;
 }
 

@@ -109,29 +109,6 @@ std::string Compose(std::string_view scheme, bool hasAuthority, std::string_view
     return out;
 }
 
-// "%XX" decoded, "+" as a blank (query values are form-encoded); false on a malformed escape.
-bool PercentDecode(std::string_view in, std::string& out, bool plusIsBlank) {
-    out.clear();
-    for (size_t i = 0; i < in.size(); ++i) {
-        const char c = in[i];
-        if (c == '+' && plusIsBlank) {
-            out.push_back(' ');
-        } else if (c != '%') {
-            out.push_back(c);
-        } else {
-            if (i + 2 >= in.size())
-                return false;
-            const int hi = HexDigit(in[i + 1]);
-            const int lo = HexDigit(in[i + 2]);
-            if (hi < 0 || lo < 0)
-                return false;
-            out.push_back(static_cast<char>(hi * 16 + lo));
-            i += 2;
-        }
-    }
-    return true;
-}
-
 // The value of each base64 or base64url character, -1 for the others.
 struct Base64Values {
     signed char of[256] = {};
@@ -222,7 +199,7 @@ std::string DecodedAddress(std::string_view piece, bool plusIsBlank) {
     if (!StartsWithNoCase(piece, "http") && !StartsWithNoCase(piece, "ftp"))
         return {};
     std::string decoded;
-    if (!PercentDecode(piece, decoded, plusIsBlank) || !IsAbsoluteWebAddress(decoded))
+    if (!UrlDecode(piece, decoded, plusIsBlank) || !IsAbsoluteWebAddress(decoded))
         return {};
     return decoded;
 }
@@ -244,6 +221,31 @@ std::string AddressInPath(std::string_view link, std::string_view path) {
 }
 
 } // namespace
+
+bool UrlDecode(std::string_view in, std::string& out, bool plusIsBlank) {
+    out.clear();
+    for (size_t i = 0; i < in.size(); ++i) {
+        const char c = in[i];
+        if (c == '+' && plusIsBlank) {
+            out.push_back(' ');
+        } else if (c != '%') {
+            out.push_back(c);
+        } else if (i + 1 < in.size() && in[i + 1] == '%') {
+            out.push_back('%');
+            ++i;
+        } else {
+            if (i + 2 >= in.size())
+                return false;
+            const int hi = HexDigit(in[i + 1]);
+            const int lo = HexDigit(in[i + 2]);
+            if (hi < 0 || lo < 0)
+                return false;
+            out.push_back(static_cast<char>(hi * 16 + lo));
+            i += 2;
+        }
+    }
+    return true;
+}
 
 std::string SchemeOf(std::string_view link) {
     std::string scheme(link.substr(0, SchemeLength(link)));

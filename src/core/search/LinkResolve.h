@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+// Percent escapes decoded: "%XX" as its byte, "%%" as "%", "+" as a blank where `plusIsBlank`
+// (form-encoded query values); false on any other "%".
+bool UrlDecode(std::string_view in, std::string& out, bool plusIsBlank = true);
+
 // The scheme of `link` ("https" of "HTTPS://x"), lower-cased; empty when the link has none
 // (a relative link).
 std::string SchemeOf(std::string_view link);

@@ -320,36 +320,6 @@ bool Contains(const std::string& text, const std::string& part) {
     return !part.empty() && text.find(part) != std::string::npos;
 }
 
-// "+" as a space, "%%" as "%", "%XX" as its byte; any other "%" is an error.
-bool UrlDecode(std::string_view in, std::string& out) {
-    out.clear();
-    for (size_t i = 0; i < in.size(); ++i) {
-        size_t special = i;
-        while (special < in.size() && in[special] != '+' && in[special] != '%')
-            ++special;
-        out.append(in, i, special - i);
-        i = special;
-        if (i == in.size())
-            break;
-        if (in[i] == '+') {
-            out.push_back(' ');
-        } else if (i + 1 < in.size() && in[i + 1] == '%') {
-            out.push_back('%');
-            ++i;
-        } else {
-            if (i + 2 >= in.size())
-                return false;
-            const int hi = HexDigit(in[i + 1]);
-            const int lo = HexDigit(in[i + 2]);
-            if (hi < 0 || lo < 0)
-                return false;
-            out.push_back(static_cast<char>(hi * 16 + lo));
-            i += 2;
-        }
-    }
-    return true;
-}
-
 // From the last "." to the end, unless a "\" or ":" follows that dot.
 std::string ExtensionOf(const std::string& text) {
     const size_t dot = text.rfind('.');
