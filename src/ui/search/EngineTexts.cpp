@@ -57,7 +57,8 @@ const std::vector<TPattern>& Patterns() {
     static const std::vector<TPattern> patterns = [] {
         std::vector<TPattern> out;
         for (const TKnownEngineText& known : KnownEngineTexts()) {
-            const QString format = QString::fromLatin1(known.english);
+            // Known texts are UTF-8 ("page layout changed \u2014 read by structure").
+            const QString format = QString::fromUtf8(known.english);
             out.push_back(
                 {&known, format.contains(QLatin1Char('%')) ? PatternOf(format) : QRegularExpression()});
         }
@@ -71,7 +72,7 @@ const std::vector<TPattern>& Patterns() {
 QString Translate(const QString& text, bool inner) {
     for (const TPattern& p : Patterns()) {
         if (p.pattern.pattern().isEmpty()) {
-            if (text == QLatin1String(p.known->english))
+            if (text == QString::fromUtf8(p.known->english))
                 return LangText(p.known->number);
             continue;
         }
