@@ -1,5 +1,5 @@
-// Fuzzes the tokenizer and the result page parser together: random pages under random engine
-// settings. Every call must end, and the parser must not read outside the page.
+// Fuzzes the tokenizer, the result page parser and the reader by structure together: random pages
+// under random engine settings. Every call must end, and no reader may read outside the page.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/search/ResultParser.h"
+#include "core/search/StructureReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
@@ -22,7 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     parser.Keywords = input.ConsumeRandomLengthString(32);
     parser.LinksExt = input.ConsumeRandomLengthString(24);
     parser.ExcludedLinks = SplitExclLinks(input.ConsumeRandomLengthString(64));
+    parser.PageAddress = input.ConsumeRandomLengthString(48);
     const std::string page = input.ConsumeRemainingBytesAsString();
+    for (const TStructureResult& r : ReadByStructure(page, parser.PageAddress).Results)
+        if (r.Link.empty() || r.Title.empty())
+            __builtin_trap();
     parser.PageData = page.data();
     parser.PageSize = page.size();
     if (!parser.Prepare())

@@ -7,6 +7,7 @@
 #include "cli/PageResults.h"
 #include "core/authoring/EngineAnalysis.h"
 #include "core/engines/CategoryLibrary.h"
+#include "core/search/PageCharset.h"
 #include "core/shell/FileUtil.h"
 
 namespace {
@@ -50,6 +51,7 @@ int runTest(const std::vector<std::string>& args) {
         source = a.value("--page");
         if (!ReadPageFile(source, page, error))
             return Failure(source + ": " + error);
+        page = PageToUtf8(page); // a saved page says its charset itself
     } else {
         if (!ScriptHasMacro(engine))
             return Failure(enginePath + ": the search script holds no <%SEARCHKEYWORDS%> macro");
@@ -59,7 +61,7 @@ int runTest(const std::vector<std::string>& args) {
         TDownloadOutcome outcome = DownloadPage(client, request);
         if (!outcome.Ok)
             return Failure(ShownText(source) + ": " + ShownText(DownloadFailureText(outcome)));
-        page = std::move(outcome.Page);
+        page = std::move(outcome.Text);
     }
     std::vector<TTestResult> results;
     if (!ParseTestPage(engine, keywords, page, results))

@@ -7,6 +7,7 @@
 #include "cli/CliSettings.h"
 #include "cli/PageResults.h"
 #include "core/engines/CategoryLibrary.h"
+#include "core/search/PageCharset.h"
 #include "core/search/ResultParser.h"
 #include "core/search/SerpScore.h"
 #include "core/shell/FileUtil.h"
@@ -19,13 +20,15 @@ int runParse(const std::vector<std::string>& args) {
         PrintUsage(kParse);
         return kExitOk;
     }
-    ArgReader a(args, {"--engine", "--keywords", "--score"}, {"--json"});
+    ArgReader a(args, {"--engine", "--keywords", "--score"}, {"--json", "--structure", "--rules"});
     if (!a.ok())
         return UsageError(kParse, a.error());
     if (!a.has("--engine"))
         return UsageError(kParse, "--engine FILE.vse is expected");
     if (a.positional().size() != 1)
         return UsageError(kParse, "one page file is expected");
+    if (a.has("--structure") && a.has("--rules"))
+        return UsageError(kParse, "--structure and --rules exclude each other");
 
     const std::string enginePath = a.value("--engine");
     TEngine engine;
@@ -37,7 +40,11 @@ int runParse(const std::vector<std::string>& args) {
     if (!ReadPageFile(pagePath, page, error))
         return Failure(pagePath + ": " + error);
 
-    const std::vector<TParsedResult> results = ParseResultPage(engine, a.value("--keywords"), page);
+    // As a search reads the page, by the engine's rules alone, or by the page's structure alone.
+    const std::vector<TParsedResult> results =
+        a.has("--rules")       ? ParseResultPage(engine, a.value("--keywords"), page)
+        : a.has("--structure") ? ReadPageByStructure(engine, page)
+                               : ReadResultPage(engine, a.value("--keywords"), PageToUtf8(page)).Results;
 
     if (a.has("--score")) {
         const std::string truthPath = a.value("--score");
@@ -71,8 +78,14 @@ int runParse(const std::vector<std::string>& args) {
     return kExitOk;
 }
 
-const CliCommand kParse{
-    "parse", "", "questrel-cli parse --engine FILE.vse [--keywords K] [--score TRUTH.tsv] PAGEFILE [--json]",
-    "Picks the results out of a saved result page with an engine's settings.", runParse};
+const CliCommand kParse{"parse", "",
+                        "questrel-cli parse --engine FILE.vse [--keywords K] [--rules | --structure] "
+                        "[--score TRUTH.tsv] PAGEFILE [--json]",
+                        "Picks the results out of a saved result page as a search does: by the engine's "
+                        "settings, or by the page's\n"
+                        "structure when they no longer fit it. --rules: by the engine's settings alone; "
+                        "--structure: by the page's\n"
+                        "structure alone.",
+                        runParse};
 const CliRegistrar registrar(kParse);
 } // namespace

@@ -74,10 +74,20 @@ TEST(HTMLTokenizer, SplitsPagesAtBrackets) {
         {"<a<b>", {"<AB>"}},
         // A page ending inside a tag.
         {"x<b", {"[x]", "<B>"}},
-        // Quotes do not protect a ">": the tag ends early and the second ">" stands alone.
-        {"<a title=\"x>y\">", {"<A|TITLE=\"x>", "<>", "[y\" ]"}},
-        // Comments get no special treatment.
-        {"<!-- c -->", {"<!--|C=|--=>"}},
+        // A quoted value may hold ">", in double or single quotes; a quote that opens no value is
+        // a character like any other.
+        {"<a title=\"x>y\">z", {"<A|TITLE=x>y>", "[z ]"}},
+        {"<a title='x>y' href = \"u\">z", {"<A|TITLE=x>y|HREF=u>", "[z ]"}},
+        {"<a b\"c>d", {"<A|B\"C=>", "[d ]"}},
+        // A comment hides all it holds, markup and all, as does a CDATA section.
+        {"a<!-- <a href=\"x\">T</a> -->b", {"[a]", "<!-->", "[b ]"}},
+        {"<!---->x<!-->y<!--->z", {"<!-->", "[x]", "<!-->", "[y]", "<!-->", "[z ]"}},
+        {"<![CDATA[<a href=x>]]>t", {"<![CDATA[>", "[t ]"}},
+        {"x<!-- never closed <a href=y>", {"[x]", "<!-->"}},
+        // A declaration ends at its ">".
+        {"<!DOCTYPE html>t", {"<!DOCTYPE|HTML=>", "[t ]"}},
+        // A "<" that opens no markup is text.
+        {"a < b <3 c<", {"[a < b <3 c< ]"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Tokenize(c.page), c.tokens) << c.page;
@@ -108,7 +118,8 @@ TEST(HTMLTokenizer, AttributeValues) {
         const char* value;
     } cases[] = {
         {"href=\"a=b\"", "HREF", "a=b"}, // only the first "=" splits
-        {"class='x'", "CLASS", "'x'"},   // single quotes stay
+        {"class='x'", "CLASS", "x"},     // single quotes go too
+        {"href = \"u\"", "HREF", "u"},   // blanks around the "="
         {"alt=\"", "ALT", "\""},         // a lone quote is not a pair
         {"alt=\"\"", "ALT", ""},         {"checked", "CHECKED", ""}, {"data-X=\"1", "DATA-X", "\"1"},
     };
@@ -121,7 +132,7 @@ TEST(HTMLTokenizer, AttributeValues) {
     }
 }
 
-TEST(HTMLTokenizer, ScriptAndStyleContentsArePassedOver) {
+TEST(HTMLTokenizer, RawTextElements) {
     struct Case {
         const char* page;
         Tokens tokens;
@@ -133,7 +144,10 @@ TEST(HTMLTokenizer, ScriptAndStyleContentsArePassedOver) {
         {"<style>a>b{color:red}</STYLE>t", {"<STYLE>", "</STYLE>", "[t ]"}},
         // A script left open swallows the rest of the page, as in a browser.
         {"<script>x<y<a href=z>t", {"<SCRIPT>"}},
-        // Only those two elements: other names starting alike are ordinary.
+        // Title and text area contents are text, whatever markup they seem to hold.
+        {"<title>A <b> &amp; B</title><p>", {"<TITLE>", "[A <b> & B]", "</TITLE>", "<P>"}},
+        {"<textarea><a href=x>T</a></textarea>", {"<TEXTAREA>", "[<a href=x>T</a>]", "</TEXTAREA>"}},
+        // Only those elements: other names starting alike are ordinary.
         {"<scripts>a<b>", {"<SCRIPTS>", "[a]", "<B>"}},
         {"<script>a</style>b</script>", {"<SCRIPT>", "</SCRIPT>"}},
     };
@@ -152,7 +166,9 @@ TEST(HTMLTokenizer, DecodesText) {
         {"x&nbsp;y&#160;z", "x y z"}, // both no-break spaces become spaces
         {"a&amp;b", "a&b"},
         {"&lt;b&gt;", "<b>"},
-        {"&AMP;", "&AMP;"}, // names are case-sensitive
+        {"&AMP;", "&"},     // the names of HTML, several in capitals too
+        {"&Amp;", "&Amp;"}, // ... but names are case-sensitive
+        {"&NotEqualTilde;&bigstar;&nbsp;", "\xE2\x89\x82\xCC\xB8\xE2\x98\x85 "},
         {"&#65;&#x41;&#X41;", "AAA"},
         {"&#65 b", "Ab"}, // a space ends the reference and is consumed
         // Leading zeros and codes past Latin-1 decode too; what names no character stays.

@@ -111,9 +111,9 @@ TEST(ImportFixtures, NetscapeFilesOfManyProducers) {
         const char* file;
         int records;
     } files[] = {{"cpan_Bookmarks4.7.html", 109},
-                 {"cpan_Favorites.html", 143},
-                 {"cpan_iCab.Hotlist.html", 145},
-                 {"cpan_mozilla.html", 211},
+                 {"cpan_Favorites.html", 144}, // "http://http.us.debian.org/..." is an ordinary link
+                 {"cpan_iCab.Hotlist.html", 146},
+                 {"cpan_mozilla.html", 212},
                  {"mozilla_bookmarks.preplaces.html", 8},
                  {"snbp_chromium_nested.htm", 18},
                  {"snbp_delicious.htm", 5},

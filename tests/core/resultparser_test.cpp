@@ -20,6 +20,7 @@ std::ostream& operator<<(std::ostream& os, const Result& r) {
 
 struct Settings {
     std::string baseURL = "http://www.engine.com/";
+    std::string pageAddress; // where the page came from; empty: the base address
     std::string scriptBase = "http://www.engine.com/search?q=x?";
     std::string keywords;
     bool searchOnServer = false;
@@ -34,6 +35,7 @@ struct Settings {
 std::vector<Result> Parse(const std::string& page, const Settings& s = {}) {
     TResultParser parser;
     parser.BaseURL = s.baseURL;
+    parser.PageAddress = s.pageAddress;
     parser.ScriptBase = s.scriptBase;
     parser.Keywords = s.keywords;
     parser.SearchOnServer = s.searchOnServer;
@@ -99,31 +101,60 @@ TEST(ResultParser, FindsTitleAndDescription) {
                                    {"http://b.org/", "Second", "text two"}}));
 }
 
-TEST(ResultParser, CompletesAndUnwrapsLinks) {
+TEST(ResultParser, ReadsLinksAsAddresses) {
     struct Case {
         const char* href;
-        const char* base;
+        const char* base; // the page's address
         const char* link;
     } cases[] = {
-        // Relative links are appended to the main address as they are.
+        // Ordinary links stay as they are, whatever "http" or "ftp" they hold further on.
+        {"https://en.wikipedia.org/wiki/HTTP", "http://www.engine.com/",
+         "https://en.wikipedia.org/wiki/HTTP"},
+        {"https://developer.mozilla.org/en-US/docs/Web/HTTP/Overview", "http://www.engine.com/",
+         "https://developer.mozilla.org/en-US/docs/Web/HTTP/Overview"},
+        {"https://example.net/ftp-guide", "http://www.engine.com/", "https://example.net/ftp-guide"},
+        {"ftp://ftp.example.org/pub/README", "http://www.engine.com/", "ftp://ftp.example.org/pub/README"},
+        // IDN hosts and ports, letter case and escapes kept; blanks around the address dropped.
+        {"https://B\xC3\xBC"
+         "cher.example/Stra%C3%9Fe",
+         "http://www.engine.com/",
+         "https://B\xC3\xBC"
+         "cher.example/Stra%C3%9Fe"},
+        {"http://Example.com:8080/A%2Fb?Q=1&amp;R=Two+Words", "http://www.engine.com/",
+         "http://Example.com:8080/A%2Fb?Q=1&R=Two+Words"},
+        {"  https://x.org/page  ", "http://www.engine.com/", "https://x.org/page"},
+        {"http://x.org/a b", "http://www.engine.com/", "http://x.org/a%20b"},
+        // Relative and scheme-relative links are read against the page's address.
+        {"//cdn.example.org/page", "https://www.engine.com/search?q=x", "https://cdn.example.org/page"},
         {"/page.html", "http://www.site.com/", "http://www.site.com/page.html"},
-        {"page.html", "http://www.other.com", "http://www.other.compage.html"},
-        // A redirect holding a plain address: cut at the wrapper's separators.
+        {"page.html", "http://www.other.com", "http://www.other.com/page.html"},
+        {"../up/x.html", "https://h.example/a/b/c?q=1", "https://h.example/a/up/x.html"},
+        {"./x.html?p=2#top", "https://h.example/a/b", "https://h.example/a/x.html?p=2#top"},
+        {"?page=2", "https://h.example/find?q=1", "https://h.example/find?page=2"},
+        // Wrappers: a query parameter that is an absolute address gives the target.
         {"/r?u=http://target.org/p&x=1", "http://www.engine.com/", "http://target.org/p"},
-        {"/r?u=http://target.org/p?x=1", "http://www.engine.com/", "http://target.org/p"},
-        // A redirect holding an encoded address keeps the target's own query.
+        {"/r?u=http://target.org/p?x=1", "http://www.engine.com/", "http://target.org/p?x=1"},
+        {"/r?u=HTTP://Target.org/P&x=1", "http://www.engine.com/", "HTTP://Target.org/P"},
         {"//duckduckgo.com/l/?uddg=https%3A%2F%2Fexample.com%2Fwatch%3Fv%3D1&amp;rut=abc",
          "https://duckduckgo.com", "https://example.com/watch?v=1"},
         {"/url?q=https://www.youtube.com/watch%3Fv%3D3yr&amp;sa=U", "https://www.google.com/",
          "https://www.youtube.com/watch?v=3yr"},
-        {"/go?to=ftp.example.org/pub&x", "http://www.engine.com/", "ftp://ftp.example.org/pub"},
-        // Schemes are found in any letter case, plain or base64-encoded behind a short marker.
-        {"/r?u=HTTP://Target.org/P&x=1", "http://www.engine.com/", "HTTP://Target.org/P"},
+        // ... a path segment that is one, or the rest of the path after the redirect path.
+        {"https://r.search.example/_ylt=A/RV=2/RU=https%3a%2f%2fen.wikipedia.org%2fwiki%2fHTTP/RK=2/RS=x-",
+         "https://search.example/", "https://en.wikipedia.org/wiki/HTTP"},
+        {"/out/https://example.org/x?y=1", "http://www.engine.com/", "https://example.org/x?y=1"},
+        {"http://srd.example/drst/1081822/*http://www.example.net/faq/", "http://www.engine.com/",
+         "http://www.example.net/faq/"},
+        // ... one in base64 behind a short marker.
         {"/ck?u=a1SFRUUFM6Ly9zaXRlLmV4YW1wbGUvVXA&x=1", "http://www.engine.com/", "HTTPS://site.example/Up"},
-        // The link keeps its letter case and escapes; character references stand for their characters.
-        {"https://Example.com/A%2Fb?Q=1&amp;R=Two+Words", "http://www.engine.com/",
-         "https://Example.com/A%2Fb?Q=1&R=Two+Words"},
-        {"http://x.org/a b", "http://www.engine.com/", "http://x.org/a%20b"},
+        // A parameter that is no absolute address is no wrapper.
+        {"/go?to=ftp.example.org/pub&x", "http://www.engine.com/",
+         "http://www.engine.com/go?to=ftp.example.org/pub&x"},
+        {"https://other.example/a?next=/b", "http://www.engine.com/", "https://other.example/a?next=/b"},
+        // Only web and FTP addresses: script, data and mail links are none, whatever they mention.
+        {"javascript:window.open('http://x.org/')", "http://www.engine.com/", "(dropped)"},
+        {"data:text/html,<a href=http://x.org>", "http://www.engine.com/", "(dropped)"},
+        {"mailto:webmaster@http.example", "http://www.engine.com/", "(dropped)"},
         // Too short, or nothing but the scheme.
         {"/a", "", "(dropped)"},
         {" http:// ", "http://www.engine.com/", "(dropped)"},
@@ -131,11 +162,49 @@ TEST(ResultParser, CompletesAndUnwrapsLinks) {
     for (const Case& c : cases) {
         Settings s; // results on the server, so that links to the main address stay
         s.baseURL = c.base;
+        s.pageAddress = c.base;
         s.scriptBase.clear();
         s.searchOnServer = true;
         s.keywords = "title";
         EXPECT_EQ(LinkOf(c.href, s), c.link) << c.href;
     }
+}
+
+TEST(ResultParser, ReadsOrdinaryResultBlocksWithDefaultSettings) {
+    // Six result blocks of a shape every engine uses, one of them commented out.
+    const std::string block = "<div class=\"r\"><h3><a href=%s>%t</a></h3><p>About %t.</p></div>\n";
+    auto make = [&](const std::string& href, const std::string& title) {
+        std::string b = block;
+        b.replace(b.find("%s"), 2, href);
+        for (size_t at = b.find("%t"); at != std::string::npos; at = b.find("%t"))
+            b.replace(at, 2, title);
+        return b;
+    };
+    const std::string page =
+        "<html><body>" + make("\"https://en.wikipedia.org/wiki/HTTP\"", "HTTP - Wikipedia") +
+        make("\"https://developer.mozilla.org/en-US/docs/Web/HTTP/Overview\"", "Overview") +
+        make("\"https://example.net/ftp-guide\"", "FTP guide") +
+        make("\"//cdn.example.org/page\"", "CDN page") + make("'https://single.example.com/q'", "Single") +
+        "<!-- " + make("\"https://hidden.example.com/\"", "Hidden") + " -->" + "</body></html>";
+    Settings s;
+    s.baseURL = "https://www.engine.com";
+    s.pageAddress = "https://www.engine.com/search?q=http";
+    EXPECT_EQ(Links(Parse(page, s)),
+              (std::vector<std::string>{"https://en.wikipedia.org/wiki/HTTP",
+                                        "https://developer.mozilla.org/en-US/docs/Web/HTTP/Overview",
+                                        "https://example.net/ftp-guide", "https://cdn.example.org/page",
+                                        "https://single.example.com/q"}));
+}
+
+TEST(ResultParser, ReadsRelativeLinksAgainstTheBaseElement) {
+    const std::string page = "<html><head><base href=\"https://mirror.example/docs/\"></head><body>"
+                             "<p><a href=\"guide/intro.html\">Intro</a> the guide</p>"
+                             "<p><a href=\"/top.html\">Top</a> the top page</p></body></html>";
+    Settings s;
+    s.baseURL = "https://www.engine.com";
+    s.pageAddress = "https://www.engine.com/search?q=x";
+    EXPECT_EQ(Links(Parse(page, s)), (std::vector<std::string>{"https://mirror.example/docs/guide/intro.html",
+                                                               "https://mirror.example/top.html"}));
 }
 
 TEST(ResultParser, DropsTheEnginesOwnLinks) {

@@ -14,6 +14,7 @@
 
 #include "TestSupport.h"
 #include "core/engines/CategoryLibrary.h"
+#include "core/search/PageCharset.h"
 #include "core/search/ResultParser.h"
 #include "core/search/SerpScore.h"
 #include "core/shell/finder_utils.h"
@@ -141,7 +142,9 @@ protected:
         return engine;
     }
 
-    TSerpFigures Measure(const EnginePages& row) {
+    enum class Reader { Rules, Structure, Search };
+
+    TSerpFigures Measure(const EnginePages& row, Reader by = Reader::Rules) {
         const TEngine engine = Engine(row.engine);
         TSerpFigures f;
         const std::string folder = std::string("serp/") + row.folder;
@@ -152,8 +155,12 @@ protected:
             TEngine reader = engine;
             if (row.pageBase && !m_origins[page].empty())
                 reader.MainURL = m_origins[page];
-            ScoreResultPage(ParseResultPage(reader, m_keywords[page], bytes),
-                            truth ? *truth : std::vector<std::string>(), bytes, f);
+            const std::vector<TParsedResult> results =
+                by == Reader::Rules ? ParseResultPage(reader, m_keywords[page], bytes)
+                : by == Reader::Structure
+                    ? ReadPageByStructure(reader, bytes)
+                    : ReadResultPage(reader, m_keywords[page], PageToUtf8(bytes)).Results;
+            ScoreResultPage(results, truth ? *truth : std::vector<std::string>(), bytes, f);
         }
         return f;
     }
@@ -207,6 +214,36 @@ TEST_F(SerpQuality, LibraryEnginesReachTheBar) {
         if (!kUnrecorded.count(engine)) {
             EXPECT_TRUE(measured.count(engine)) << engine << " (" << category << ") has no recorded pages";
         }
+    }
+}
+
+// Pages the reader by structure does not read well enough yet: a list of files beside the two
+// results the truth lists (wikimedia), list and gallery blocks of one list told apart (ebay),
+// sections of one page whose lists are not alike (naver), ads of the engine's own shown like
+// results (so360). Their figures are printed all the same.
+const std::set<std::string> kStructureShortOfTheBar = {"wikimedia-special-search", "ebay", "naver", "so360"};
+
+// Every engine's pages read by their structure alone, the engine's rules left out: what a search
+// gets from an engine after a redesign. And the pages as a search reads them (the rules, and the
+// structure where they find nothing): never worse than the rules.
+TEST_F(SerpQuality, StructureReaderAloneReachesTheBar) {
+    std::printf("%-26s %-18s %8s %6s %9s %7s %6s | %s\n", "pages", "engine", "returned", "truth", "precision",
+                "recall", "titles", "as a search reads: precision recall");
+    for (const EnginePages& row : kEnginePages) {
+        const TSerpFigures f = Measure(row, Reader::Structure);
+        const TSerpFigures rules = Measure(row, Reader::Rules);
+        const TSerpFigures search = Measure(row, Reader::Search);
+        std::printf("%-26s %-18s %8d %6d %9.3f %7.3f %6.2f | %9.3f %7.3f\n", row.folder, row.engine,
+                    f.returned, f.truth, f.Precision(), f.Recall(), f.TitleShare(), search.Precision(),
+                    search.Recall());
+        if (!row.ownPages)
+            continue;
+        if (!kStructureShortOfTheBar.count(row.folder)) {
+            EXPECT_GE(f.Precision(), kBar) << row.folder;
+            EXPECT_GE(f.Recall(), kBar) << row.folder;
+        }
+        EXPECT_GE(search.Precision() + 1e-9, rules.Precision()) << row.folder;
+        EXPECT_GE(search.Recall() + 1e-9, rules.Recall()) << row.folder;
     }
 }
 

@@ -42,6 +42,42 @@ TEST(EngineDownload, RecordedSearchPageIsAnalysed) {
     EXPECT_EQ(analysis.Description, "Foo At Duckduckgo");
 }
 
+// The editor's test run and initial analysis read a page in its charset, as a search does.
+TEST(EngineDownload, PagesAreReadInTheirCharsetAsASearchReadsThem) {
+    // "Книги" (books) in windows-1251, declared only by the HTTP header.
+    const std::string books = "\xCA\xED\xE8\xE3\xE8";
+    std::string page = "<html><head><title>" + books + " search</title></head><body><ol>";
+    for (int n = 1; n <= 3; ++n)
+        page += "<li><h3><a href=\"https://shop" + std::to_string(n) + ".example/\">" + books + " " +
+                std::to_string(n) + "</a></h3><p>" + books + " for sale</p></li>";
+    page += "</ol></body></html>";
+    TTestServer server;
+    server.http().Get("/find", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(page, "text/html; charset=windows-1251");
+    });
+    server.start();
+
+    THttpClient client;
+    TEngine engine = TEngineLibrary::GetEngine(server.base(), "/find");
+    const TDownloadOutcome outcome = DownloadPage(client, BuildTestRequest(engine, "books", {}));
+    ASSERT_TRUE(outcome.Ok) << outcome.Message;
+    EXPECT_EQ(outcome.Page, page);
+    const std::string utf8Books = "\xD0\x9A\xD0\xBD\xD0\xB8\xD0\xB3\xD0\xB8";
+    std::vector<TTestResult> results;
+    ASSERT_TRUE(ParseTestPage(engine, utf8Books, outcome.Text, results));
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(results[0].Title, utf8Books + " 1");
+    // Keyword filtering compares the decoded text.
+    engine.SearchOnServer = true;
+    engine.Script = "https://elsewhere.example/find?q=<%SEARCHKEYWORDS%>";
+    ASSERT_TRUE(ParseTestPage(engine, utf8Books, outcome.Text, results));
+    EXPECT_EQ(results.size(), 3u);
+    EXPECT_EQ(AnalyseSearchPage(outcome.Text, outcome.Address).Description, utf8Books + " Search");
+    // The result sites the page holds are no exclusion proposals.
+    const TPageAnalysis analysis = AnalyseSearchPage(outcome.Text, outcome.Address);
+    EXPECT_EQ(std::count(analysis.Exclusions.begin(), analysis.Exclusions.end(), "shop1.example"), 0);
+}
+
 TEST(EngineDownload, FailuresSayWhy) {
     TTestServer server;
     server.http().Get("/gone", [](const httplib::Request&, httplib::Response& res) {

@@ -113,9 +113,12 @@ TEST(EmptyPage, TellsBlockedScriptBuiltAndFoundNothingApart) {
         {"<script src=\"/_next/static/a.js\"></script><p>No results found</p>", K::NoResults},
         {"<script>var ytInitialData = {};</script>", K::NeedsBrowser},
         {"<script src=\"/_next/static/chunks/main.js\"></script>", K::NeedsBrowser},
-        {"<p>10 results for x</p>", K::Unknown},
-        {"<p>Robotics and human factors</p>", K::Unknown},
-        {"", K::Unknown},
+        {"<p>10 results for <a href=\"/x\">x</a></p>", K::Unknown},
+        {"<p><a href='https://x.example/'>Robotics</a> and human factors</p>", K::Unknown},
+        // Nothing, or not one link: the page was empty.
+        {"<p>10 results for x</p>", K::Empty},
+        {"<!-- <a href=\"https://x.example/\">x</a> --><a name=top></a>", K::Empty},
+        {"", K::Empty},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ClassifyEmptyPage(c.page), c.kind) << c.page;

@@ -335,7 +335,10 @@ TEST(SearchRun, AnEngineThatGaveNothingSaysWhy) {
          TState::NeedsBrowser, "This engine needs a browser", 'E'},
         {"/nothing", "<h1><span>0</span> results for <b>zzz</b></h1>", TState::NoResults,
          "The engine found nothing", 'I'},
-        {"/plain", "<p>Nothing to see here</p>", TState::Ok, "Completed. 0 results was found", 0},
+        // A page of text without a single link holds nothing; one with links found nothing.
+        {"/plain", "<p>Nothing to see here</p>", TState::Empty, "The engine's page was empty", 'E'},
+        {"/blank", "", TState::Empty, "The engine's page was empty", 'E'},
+        {"/links", "<p><a href=\"/about\">About</a></p>", TState::Ok, "Completed. 0 results was found", 0},
     };
     for (const auto& c : cases) {
         const std::string page = std::string("<html><body>") + c.page + "</body></html>";
@@ -367,6 +370,34 @@ TEST(SearchRun, AnEngineThatGaveNothingSaysWhy) {
         }
     }
     EXPECT_EQ(r.folder->ChildCount(), 0);
+}
+
+TEST(SearchRun, APageTheEnginesRulesNoLongerFitIsReadByItsStructure) {
+    TTestServer s;
+    std::string page = "<html><body><nav><a href=\"/\">Home</a> <a href=\"/help\">Help</a></nav><ol>";
+    for (int n = 1; n <= 4; ++n) {
+        const std::string k = std::to_string(n);
+        page += "<li class=\"hit\"><h3><a href=\"https://site" + k + ".example/page\">Result " + k +
+                "</a></h3><p>What page " + k + " is about, in a sentence.</p></li>";
+    }
+    page += "</ol><footer><a href=\"https://maker.example/privacy\">Privacy</a></footer></body></html>";
+    s.http().Get("/find", [page](const httplib::Request&, httplib::Response& res) {
+        res.set_content(page, "text/html");
+    });
+    s.start();
+    TEngineLibrary lib;
+    TEngine engine = TEngineLibrary::GetEngine(s.base(), "/find");
+    engine.Reserved2 = "result-title-of-last-year"; // the marks of a layout the page no longer has
+    const std::vector<std::string> queue = {lib.addEngine("find", engine)};
+    TRun r;
+    ASSERT_TRUE(r.go(Settings(), queue));
+    EXPECT_EQ(r.report(0).State, TState::LayoutChanged);
+    EXPECT_EQ(r.report(0).Message, kLayoutChangedMessage);
+    EXPECT_STREQ(EngineStatusName(TState::LayoutChanged), "layout-changed");
+    ASSERT_EQ(r.folder->ChildCount(), 4);
+    EXPECT_EQ(r.folder->Children()[0]->Record()->Link, "https://site1.example/page");
+    EXPECT_EQ(r.folder->Children()[0]->Record()->Title, "Result 1");
+    EXPECT_EQ(r.folder->Children()[3]->Record()->Description, "What page 4 is about, in a sentence.");
 }
 
 TEST(SearchRun, PagesAreReadInTheCharsetOfTheHttpHeader) {

@@ -65,7 +65,8 @@ std::string ReadWholeFileOrEmpty(const std::string& path) {
 }
 
 std::string ResultsPage(int count, const std::string& tag) {
-    std::string page = "<html><body>\n";
+    // The engine's own link: a page without any link at all would be an empty page.
+    std::string page = "<html><body><p><a href=\"/help\">Help</a></p>\n";
     for (int i = 1; i <= count; ++i) {
         const std::string n = std::to_string(i);
         page += "<p><a href=\"http://" + tag + n + ".example.org/page" + n + ".html\">Result " + tag + n +
@@ -759,7 +760,7 @@ TEST(EngineTexts, EveryKnownTextIsTheRunsEnglishAndHasItsRussianForm) {
     TestDataFolder data;
     ResetLanguages(data);
     for (const TKnownEngineText& known : KnownEngineTexts())
-        EXPECT_EQ(LangText(known.number).trimmed(), QString::fromLatin1(known.english).trimmed())
+        EXPECT_EQ(LangText(known.number).trimmed(), QString::fromUtf8(known.english).trimmed())
             << known.number;
     ASSERT_TRUE(TLangManager::instance().SelectLanguage(QStringLiteral("Russian")));
     struct TCase {
@@ -772,6 +773,12 @@ TEST(EngineTexts, EveryKnownTextIsTheRunsEnglishAndHasItsRussianForm) {
         {"No answer within 15 s", "Нет ответа в течение 15 с"},
         {"Completed. 7 results was found", "Готово. Найдено результатов: 7"},
         {"A description of an engine", "A description of an engine"},
+        {"page layout changed \xE2\x80\x94 read by structure",
+         "\xD0\xB2\xD1\x91\xD1\x80\xD1\x81\xD1\x82\xD0\xBA\xD0\xB0 "
+         "\xD1\x81\xD1\x82\xD1\x80\xD0\xB0\xD0\xBD\xD0\xB8\xD1\x86\xD1\x8B "
+         "\xD0\xB8\xD0\xB7\xD0\xBC\xD0\xB5\xD0\xBD\xD0\xB8\xD0\xBB\xD0\xB0\xD1\x81\xD1\x8C \xE2\x80\x94 "
+         "\xD0\xBF\xD1\x80\xD0\xBE\xD1\x87\xD0\xB8\xD1\x82\xD0\xB0\xD0\xBD\xD0\xBE "
+         "\xD0\xBF\xD0\xBE \xD1\x81\xD1\x82\xD1\x80\xD1\x83\xD0\xBA\xD1\x82\xD1\x83\xD1\x80\xD0\xB5"},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(EngineText(c.english), QString::fromUtf8(c.shown)) << c.english;

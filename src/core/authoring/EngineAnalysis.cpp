@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "core/search/HTMLPars.h"
+#include "core/search/PageCharset.h"
 #include "core/search/ResultParser.h"
+#include "core/search/StructureReader.h"
 #include "core/search/ThreadUnit.h"
 #include "core/shell/HexDigit.h"
 #include "core/shell/finder_utils.h"
@@ -215,6 +217,8 @@ TDownloadOutcome DownloadPage(THttpClient& client, const THttpRequest& request) 
         return outcome;
     }
     outcome.Ok = true;
+    outcome.Text = AnswerPageText(outcome.Page, answer.ContentType);
+    outcome.Address = answer.EffectiveUrl.empty() ? request.Url : answer.EffectiveUrl;
     return outcome;
 }
 
@@ -251,8 +255,11 @@ std::string DescriptionFromTitle(const std::string& title) {
     return text.toStdString();
 }
 
-TPageAnalysis AnalyseSearchPage(const std::string& page) {
+TPageAnalysis AnalyseSearchPage(const std::string& page, const std::string& pageAddress) {
     TPageAnalysis analysis;
+    std::vector<std::string> resultWords;
+    for (const TStructureResult& result : ReadByStructure(page, pageAddress).Results)
+        resultWords.push_back(ExtractLinkWord(result.Link));
     THTMLParser tokenizer(page.data(), page.size());
     tokenizer.Execute();
     std::string title;
@@ -279,6 +286,7 @@ TPageAnalysis AnalyseSearchPage(const std::string& page) {
                 std::string word = ExtractLinkWord(DecodeHTMLReferences(param.Value));
                 word.erase(std::remove(word.begin(), word.end(), ' '), word.end());
                 if (word.empty() || word.find(".htm") != std::string::npos || IsOnlyQuotesAndDots(word) ||
+                    std::find(resultWords.begin(), resultWords.end(), word) != resultWords.end() ||
                     std::find(analysis.Exclusions.begin(), analysis.Exclusions.end(), word) !=
                         analysis.Exclusions.end())
                     continue;

@@ -47,6 +47,10 @@ struct TDownloadOutcome {
     int MessageNumber = 0;
     std::string Message;
     std::string Page; // the bytes received, whatever the outcome
+    // The page as a search reads it (UTF-8, decoded from the answer's charset) and the address
+    // it came from, once downloaded.
+    std::string Text;
+    std::string Address;
 };
 
 // Fetches one page; blocks the calling thread in the client until the answer, a deadline or
@@ -69,9 +73,12 @@ struct TPageAnalysis {
     std::string Description;             // from the page's title
 };
 
-// The initial analysis of a search page: one proposal per link word outside scripts (no page
-// files, no duplicates), and the description made from the title.
-TPageAnalysis AnalyseSearchPage(const std::string& page);
+// The initial analysis of a search page (in UTF-8, as a search reads it): one proposal per link
+// word outside scripts (no page files, no duplicates), and the description made from the title.
+// Where the page holds result blocks (the address of a result page was given), the hosts of the
+// results the reader by structure finds there are never proposed: excluding them would drop the
+// engine's results.
+TPageAnalysis AnalyseSearchPage(const std::string& page, const std::string& pageAddress = {});
 
 struct TTestResult {
     std::string Link;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/search/HTMLPars.h"
+
 const std::vector<TEmptyPageMarker>& EmptyPageMarkers() {
     using K = TEmptyPage;
     static const std::vector<TEmptyPageMarker> markers = {
@@ -118,6 +120,20 @@ std::string FoldedText(const std::string& page, bool asRead) {
 }
 } // namespace
 
+namespace {
+// Does the page hold an anchor with a link, markup read as the tokenizer reads it?
+bool HasAnchor(const std::string& page) {
+    THTMLParser tokenizer(page.data(), page.size());
+    tokenizer.Execute();
+    for (const THTMLItem& token : tokenizer.Tokens)
+        if (token.IsTag() && token.NameIs("A"))
+            for (const THTMLParam& param : token.Params())
+                if (param.NameIs("HREF"))
+                    return true;
+    return false;
+}
+} // namespace
+
 TEmptyPage ClassifyEmptyPage(const std::string& page) {
     const std::string markup = FoldedText(page, false);
     const std::string read = FoldedText(page, true);
@@ -130,7 +146,7 @@ TEmptyPage ClassifyEmptyPage(const std::string& page) {
     for (TEmptyPage kind : {TEmptyPage::Blocked, TEmptyPage::NoResults, TEmptyPage::NeedsBrowser})
         if (found(kind))
             return kind;
-    return TEmptyPage::Unknown;
+    return HasAnchor(page) ? TEmptyPage::Unknown : TEmptyPage::Empty;
 }
 
 bool LooksLikeBotCheck(const std::string& page) {
@@ -145,6 +161,8 @@ std::string EmptyPageMessage(TEmptyPage kind) {
         return kNeedsBrowserMessage;
     case TEmptyPage::NoResults:
         return kNoResultsMessage;
+    case TEmptyPage::Empty:
+        return kEmptyPageMessage;
     case TEmptyPage::Unknown:
         break;
     }

@@ -14,8 +14,12 @@ inline constexpr const char* kBotCheckMessage = "Blocked by the engine (bot chec
 inline constexpr const char* kNeedsBrowserMessage = "This engine needs a browser";
 // ... when the engine says it found nothing.
 inline constexpr const char* kNoResultsMessage = "The engine found nothing";
+// ... when its page holds nothing at all: no text, or not one link.
+inline constexpr const char* kEmptyPageMessage = "The engine's page was empty";
+// An engine whose own rules no longer fit its page, read by the page's structure instead.
+inline constexpr const char* kLayoutChangedMessage = "page layout changed \u2014 read by structure";
 
-enum class TEmptyPage { Unknown, Blocked, NeedsBrowser, NoResults };
+enum class TEmptyPage { Unknown, Blocked, NeedsBrowser, NoResults, Empty };
 
 struct TEmptyPageMarker {
     TEmptyPage kind;
@@ -30,7 +34,8 @@ struct TEmptyPageMarker {
 // answer that says it found nothing is the engine's own word.
 const std::vector<TEmptyPageMarker>& EmptyPageMarkers();
 
-// Compares lower-cased, with runs of blanks (and "&nbsp;") taken as one space.
+// Compares lower-cased, with runs of blanks (and "&nbsp;") taken as one space. A page without
+// any of the markers that is blank or holds no anchor at all is Empty.
 TEmptyPage ClassifyEmptyPage(const std::string& page);
 bool LooksLikeBotCheck(const std::string& page);
 // The engine's closing message for a kind (empty for Unknown).

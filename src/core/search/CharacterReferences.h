@@ -4,9 +4,12 @@
 #include <string>
 #include <string_view>
 
-// The code of a named reference written as "&name;" (exact letter case): the names of HTML 4
-// and "apos". -1 for any other name.
+// The code of a named reference written as "&name;" (exact letter case): every name of HTML
+// (the first character of the few that stand for two). -1 for any other name.
 int NamedReferenceCode(std::string_view ref);
+// The text a named reference stands for, in UTF-8 as CharacterFor gives each character; empty
+// for an unknown name.
+std::string NamedReferenceText(std::string_view ref);
 
 // The code of a numeric reference's digits (after "&#", without the terminator): decimal, or
 // "x" and hexadecimal; leading zeros are allowed. -1 unless it names a Unicode scalar value.

@@ -21,13 +21,12 @@ std::string UpperCased(std::string_view s) {
 
 // Inside a tag a space, tab, line feed, carriage return or form feed separates the name and the
 // attributes: pages formatted with one attribute per line are ordinary HTML.
-enum : unsigned char { kPlain = 0, kSeparator = 1, kQuote = 2 };
+enum : unsigned char { kPlain = 0, kSeparator = 1 };
 struct TagCharClasses {
     unsigned char of[256] = {};
     constexpr TagCharClasses() {
         for (char c : {' ', '\t', '\n', '\r', '\f'})
             of[static_cast<unsigned char>(c)] = kSeparator;
-        of[static_cast<unsigned char>('"')] = kQuote;
     }
 };
 constexpr TagCharClasses kTagChars;
@@ -64,18 +63,18 @@ void DecodeReferences(std::string_view in, std::string& out) {
         }
         // The reference ends here; `c` is its terminator.
         const std::string_view body(out.data() + refStart, out.size() - refStart);
-        int code = -1;
+        std::string replacement;
         if (body.size() >= 2 && body[1] == '#') {
-            code = NumericReferenceCode(body.substr(2));
+            if (const int code = NumericReferenceCode(body.substr(2)); code >= 0)
+                replacement = CharacterFor(code);
         } else if (c == ';') {
-            // A named reference becomes its numeric one, which always decodes.
             std::string named(body);
             named.push_back(';');
-            code = NamedReferenceCode(named);
+            replacement = NamedReferenceText(named);
         }
-        if (code >= 0) {
+        if (!replacement.empty()) {
             out.resize(refStart);
-            out += CharacterFor(code);
+            out += replacement;
         } else {
             out.push_back(c);
         }
@@ -85,45 +84,70 @@ void DecodeReferences(std::string_view in, std::string& out) {
 
 } // namespace
 
+namespace {
+bool IsQuote(char c) {
+    return c == '"' || c == '\'';
+}
+} // namespace
+
 THTMLParam SplitHTMLParam(std::string_view rawText) {
     THTMLParam param;
     param.RawText = rawText;
     const size_t eq = rawText.find('=');
     param.Name = rawText.substr(0, eq);
+    while (!param.Name.empty() && TagCharClass(param.Name.back()) == kSeparator)
+        param.Name.remove_suffix(1);
     if (eq == std::string_view::npos)
         return param;
     std::string_view value = rawText.substr(eq + 1);
-    if (value.size() > 1 && value.front() == '"' && value.back() == '"')
+    while (!value.empty() && TagCharClass(value.front()) == kSeparator)
+        value.remove_prefix(1);
+    if (value.size() > 1 && IsQuote(value.front()) && value.back() == value.front())
         value = value.substr(1, value.size() - 2);
     param.Value = value;
     return param;
 }
 
 void THTMLParams::Iterator::next() {
+    // An attribute is a name, and perhaps "=" and a value: in double or single quotes (which may
+    // hold blanks and ">"), or unquoted up to the next blank. Blanks may stand around the "=".
     const size_t n = m_raw.size();
     size_t i = m_pos;
-    while (i < n && TagCharClass(m_raw[i]) == kSeparator)
+    while (i < n && (TagCharClass(m_raw[i]) == kSeparator || m_raw[i] == '/'))
         ++i;
     m_start = i;
     if (i == n)
         return;
-    for (; i < n; ++i) {
-        const unsigned char kind = TagCharClass(m_raw[i]);
-        if (kind == kQuote) {
-            // Inside quotes only the closing quote matters; without one the rest of the tag is quoted.
-            // Values run long (links): the closing quote is found by memchr.
-            ++i;
-            const void* quote = i < n ? std::memchr(m_raw.data() + i, '"', n - i) : nullptr;
-            if (!quote) {
-                i = n;
-                break;
-            }
-            i = static_cast<size_t>(static_cast<const char*>(quote) - m_raw.data());
-        } else if (kind == kSeparator) {
-            break;
+    const size_t nameStart = i;
+    ++i; // a name may begin with "="
+    while (i < n && TagCharClass(m_raw[i]) != kSeparator && m_raw[i] != '=' && m_raw[i] != '/')
+        ++i;
+    const size_t nameEnd = i;
+    size_t k = i;
+    while (k < n && TagCharClass(m_raw[k]) == kSeparator)
+        ++k;
+    m_param = THTMLParam{};
+    m_param.Name = m_raw.substr(nameStart, nameEnd - nameStart);
+    if (k < n && m_raw[k] == '=') {
+        ++k;
+        while (k < n && TagCharClass(m_raw[k]) == kSeparator)
+            ++k;
+        if (k < n && IsQuote(m_raw[k])) {
+            // Values run long (links): the closing quote is found by memchr. Without one the rest
+            // of the tag is the value.
+            const void* quote = k + 1 < n ? std::memchr(m_raw.data() + k + 1, m_raw[k], n - k - 1) : nullptr;
+            const size_t close =
+                quote ? static_cast<size_t>(static_cast<const char*>(quote) - m_raw.data()) : n;
+            m_param.Value = m_raw.substr(k + 1, close - k - 1);
+            i = close < n ? close + 1 : n;
+        } else {
+            i = k;
+            while (i < n && TagCharClass(m_raw[i]) != kSeparator)
+                ++i;
+            m_param.Value = m_raw.substr(k, i - k);
         }
     }
-    m_param = SplitHTMLParam(m_raw.substr(m_start, i - m_start));
+    m_param.RawText = m_raw.substr(nameStart, i - nameStart);
     m_pos = i;
 }
 
@@ -133,6 +157,9 @@ std::string THTMLItem::UpperName() const {
 
 THTMLParams THTMLItem::Params() const {
     const std::string_view raw = RawText();
+    // What a comment or CDATA section holds is no attribute.
+    if (Name() == "!--" || Name() == "![CDATA[")
+        return THTMLParams({});
     return THTMLParams(m_nameSize < raw.size() ? raw.substr(m_nameSize + 1) : std::string_view());
 }
 
@@ -234,6 +261,77 @@ const char* FindBracket(const char* p, const char* end) {
     return p;
 }
 
+// Inside a tag: the first "<", ">", double or single quote in [p, end), or `end`.
+const char* FindTagStop(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i lt = _mm_set1_epi8('<');
+    const __m128i gt = _mm_set1_epi8('>');
+    const __m128i dq = _mm_set1_epi8('"');
+    const __m128i sq = _mm_set1_epi8('\'');
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int hits = _mm_movemask_epi8(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, lt), _mm_cmpeq_epi8(bytes, gt)),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, dq), _mm_cmpeq_epi8(bytes, sq))));
+        if (hits)
+            return p + __builtin_ctz(static_cast<unsigned>(hits));
+        p += 16;
+    }
+#endif
+    while (p < end && *p != '<' && *p != '>' && *p != '"' && *p != '\'')
+        ++p;
+    return p;
+}
+
+// Does the tag text so far end with "=" (blanks after it passed over)? Then a quote opens a value.
+bool EndsWithEquals(std::string_view tag) {
+    size_t n = tag.size();
+    while (n > 0 && TagCharClass(tag[n - 1]) == kSeparator)
+        --n;
+    return n > 0 && tag[n - 1] == '=';
+}
+
+// Does the "<" before `at` open markup? Only when a letter, "/", "!" or "?" follows it; any
+// other "<" ("a < b") is text.
+bool OpensMarkup(const char* data, size_t size, size_t at) {
+    if (at >= size)
+        return false;
+    const char c = data[at];
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '/' || c == '!' || c == '?';
+}
+
+// Where `marker` begins at or after `from`, or `size`.
+size_t FindMarker(const char* data, size_t size, size_t from, std::string_view marker) {
+    const size_t at = std::string_view(data, size).find(marker, from);
+    return at == std::string_view::npos ? size : at;
+}
+
+// What a start tag's element holds: raw text that is no markup and never shown (script, style),
+// text that is shown but holds no markup (title, textarea), or ordinary content.
+enum class TContent { Markup, HiddenText, PlainText };
+TContent ContentOf(const THTMLItem& tag, std::string_view& lowerName) {
+    struct TRawText {
+        std::string_view upper, lower;
+        TContent content;
+    };
+    static constexpr TRawText kRawText[] = {
+        {"SCRIPT", "script", TContent::HiddenText},     {"STYLE", "style", TContent::HiddenText},
+        {"IFRAME", "iframe", TContent::HiddenText},     {"NOEMBED", "noembed", TContent::HiddenText},
+        {"NOFRAMES", "noframes", TContent::HiddenText}, {"TITLE", "title", TContent::PlainText},
+        {"TEXTAREA", "textarea", TContent::PlainText},  {"XMP", "xmp", TContent::PlainText},
+    };
+    // Most tags are ruled out by their length alone.
+    const std::string_view name = tag.Name();
+    if (name.size() < 3 || name.size() > 8)
+        return TContent::Markup;
+    for (const TRawText& element : kRawText)
+        if (name.size() == element.upper.size() && tag.NameIs(element.upper)) {
+            lowerName = element.lower;
+            return element.content;
+        }
+    return TContent::Markup;
+}
+
 // Position of the next "</name" (letter case ignored) at or after `from`, or `size`.
 size_t FindClosingTag(const char* data, size_t size, size_t from, std::string_view name) {
     const size_t need = 2 + name.size();
@@ -249,7 +347,10 @@ size_t FindClosingTag(const char* data, size_t size, size_t from, std::string_vi
         bool same = true;
         for (size_t k = 0; k < name.size() && same; ++k)
             same = LowerAscii(data[i + 2 + k]) == name[k];
-        if (same)
+        // "</scripts" closes nothing: the name ends at a blank, "/" or ">".
+        const size_t after = i + need;
+        if (same && (after == size || TagCharClass(data[after]) == kSeparator || data[after] == '/' ||
+                     data[after] == '>'))
             return i;
     }
     return size;
@@ -327,26 +428,71 @@ void THTMLParser::Execute() {
     bool inTag = false;
     size_t i = 0;
     while (i < size) {
+        if (inTag) {
+            const size_t j = static_cast<size_t>(FindTagStop(Data + i, Data + size) - Data);
+            tag.append(Data + i, j - i);
+            if (j == size)
+                break;
+            i = j + 1;
+            const char c = Data[j];
+            if (c == '<')
+                continue; // a "<" inside a tag is dropped
+            if (c == '"' || c == '\'') {
+                // A quote that opens an attribute value runs to its mate: a ">" inside is text.
+                const void* mate = EndsWithEquals(tag.view()) ? std::memchr(Data + i, c, size - i) : nullptr;
+                const size_t end = mate ? static_cast<size_t>(static_cast<const char*>(mate) - Data) + 1 : i;
+                tag.append(Data + j, end - j);
+                i = end;
+                continue;
+            }
+            inTag = false;
+            pushToken(tag, true);
+            // What the element holds up to its end tag is no markup.
+            std::string_view name;
+            switch (ContentOf(Tokens.back(), name)) {
+            case TContent::Markup:
+                break;
+            case TContent::HiddenText:
+                i = FindClosingTag(Data, size, i, name);
+                break;
+            case TContent::PlainText: {
+                const size_t close = FindClosingTag(Data, size, i, name);
+                if (close > i)
+                    Tokens.emplace_back(std::string_view(Data + i, close - i), false);
+                i = close;
+                break;
+            }
+            }
+            continue;
+        }
         const size_t j = static_cast<size_t>(FindBracket(Data + i, Data + size) - Data);
-        (inTag ? tag : text).append(Data + i, j - i);
+        text.append(Data + i, j - i);
         if (j == size)
             break;
         i = j + 1;
-        if (Data[j] == '<') {
-            if (!inTag && !text.empty())
-                pushToken(text, false);
-            inTag = true; // a "<" inside a tag is dropped
+        if (Data[j] == '>') {
+            // Outside a tag it gives a tag with an empty name; the text goes on after it.
+            pushToken(tag, true);
             continue;
         }
-        // ">": ends a tag; outside a tag it gives a tag with an empty name.
-        inTag = false;
-        pushToken(tag, true);
-        // Script and style contents are no markup: pass over them up to their end tag.
-        const THTMLItem& element = Tokens.back();
-        if (element.NameIs("SCRIPT"))
-            i = FindClosingTag(Data, size, i, "script");
-        else if (element.NameIs("STYLE"))
-            i = FindClosingTag(Data, size, i, "style");
+        if (!OpensMarkup(Data, size, i)) {
+            text.append(Data + j, 1);
+            continue;
+        }
+        if (!text.empty())
+            pushToken(text, false);
+        // A comment (and a CDATA section) hides all it holds, markup and all; "<!-->" is empty.
+        const bool comment = std::string_view(Data + i, size - i).starts_with("!--");
+        if (comment || std::string_view(Data + i, size - i).starts_with("![CDATA[")) {
+            const std::string_view closing = comment ? "-->" : "]]>";
+            const size_t close = FindMarker(Data, size, comment ? i + 1 : i + 8, closing);
+            const size_t end = close == size ? size : close + closing.size() - 1;
+            tag.append(Data + i, end - i);
+            pushToken(tag, true);
+            i = end == size ? size : end + 1;
+            continue;
+        }
+        inTag = true;
     }
     if (!inTag && !text.empty())
         text.append("\n", 1, false);

@@ -1,6 +1,9 @@
 #pragma once
 // A forgiving HTML tokenizer: splits a page at angle brackets into a flat array of tags and text
-// runs. It builds no tree and knows no element types; script and style contents are passed over.
+// runs. It builds no tree, but follows the rules of HTML where they decide what a reader sees:
+// comments and CDATA sections hide what they hold, a quoted attribute value may hold ">", a "<"
+// that opens no markup is text, script and style contents are passed over, and the contents of
+// title and textarea are text.
 // Tokens are views into the page: a tag's attributes are split and a text run is decoded only
 // when a reader asks for them, so that the parts of a page nobody reads cost only the scan.
 
@@ -28,7 +31,7 @@ inline bool EqualsUpperAscii(std::string_view text, std::string_view upper) {
 // One attribute of a tag: NAME=value as split from the tag's text. The views point into the page.
 struct THTMLParam {
     std::string_view Name;    // as written, the part before the first "="; compare with NameIs
-    std::string_view Value;   // after the first "=", surrounding double quotes removed
+    std::string_view Value;   // after the "=", surrounding double or single quotes removed
     std::string_view RawText; // the attribute as split from the tag
 
     bool NameIs(std::string_view upper) const { return EqualsUpperAscii(Name, upper); }
@@ -37,9 +40,9 @@ struct THTMLParam {
 // Splits one attribute as a tag's attributes are split.
 THTMLParam SplitHTMLParam(std::string_view rawText);
 
-// The attributes of a tag, split one at a time as they are walked. Attributes end at a space,
-// tab, line feed, carriage return or form feed outside double quotes; runs of those give no
-// empty attributes.
+// The attributes of a tag, split one at a time as they are walked: a name, perhaps "=" (blanks
+// around it allowed) and a value, double-quoted, single-quoted or unquoted. Runs of blanks give
+// no empty attributes.
 class THTMLParams {
 public:
     class Iterator {
@@ -84,6 +87,17 @@ public:
         : m_data(raw.data()), m_size(static_cast<uint32_t>(raw.size())), m_nameSize(0), m_isTag(isTag) {
         if (!isTag)
             return;
+        // A comment or CDATA section is named by its opening alone, whatever it holds.
+        if (raw.starts_with("!")) {
+            if (raw.starts_with("!--")) {
+                m_nameSize = 3;
+                return;
+            }
+            if (raw.starts_with("![CDATA[")) {
+                m_nameSize = 8;
+                return;
+            }
+        }
         // A tag's name ends where its attributes begin, at a space, tab, line feed, carriage
         // return or form feed.
         size_t i = 0;

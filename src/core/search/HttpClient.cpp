@@ -361,6 +361,9 @@ THttpResult THttpClient::Perform(const THttpRequest& request) {
         long status = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         result.StatusCode = static_cast<int>(status);
+        char* effective = nullptr;
+        if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+            result.EffectiveUrl = effective;
         result.Outcome = THttpOutcome::Completed;
     } else {
         result.Outcome = THttpOutcome::Failed;

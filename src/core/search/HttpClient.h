@@ -64,6 +64,8 @@ struct THttpResult {
     std::string ReasonPhrase;
     // The Content-Type header of the last answer (after redirects); empty when it sent none.
     std::string ContentType;
+    // The address the answer came from, after redirects: the page's links are read against it.
+    std::string EffectiveUrl;
     std::string Body;
     // Why a Failed transfer failed, and the text that says so (libcurl's description for
     // network failures).

@@ -41,6 +41,10 @@ bool IsUtf8Name(const std::string& charset) {
 }
 } // namespace
 
+std::string AnswerPageText(const std::string& body, const std::string& contentType) {
+    return PageToUtf8(body, ContentTypeCharset(contentType));
+}
+
 std::string PageToUtf8(const std::string& page, std::string charset) {
     charset = ToLowerAscii(charset);
     // A name this system cannot read gives way to the page's own declaration.

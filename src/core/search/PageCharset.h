@@ -14,3 +14,8 @@ std::string ContentTypeCharset(const std::string& contentType);
 // declaration. A page in UTF-8, without a declaration or in a charset this system cannot read
 // stays as it is.
 std::string PageToUtf8(const std::string& page, std::string charset = {});
+
+// The page of an HTTP answer as every reader of result pages takes it (the search, the engine
+// editor's test run and initial analysis): in UTF-8, decoded from the charset of the answer's
+// Content-Type, else from the page's own declaration.
+std::string AnswerPageText(const std::string& body, const std::string& contentType);

@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/search/LinkResolve.h"
 #include "core/shell/AsciiCase.h"
 #include "core/shell/HexDigit.h"
 #include "core/shell/SafeText.h"
@@ -98,15 +99,6 @@ size_t FindNoCase(std::string_view text, std::string_view part, size_t from, siz
 
 size_t FindNoCase(std::string_view text, std::string_view part, size_t from) {
     return FindNoCase(text, part, from, SearchedCharacter(part));
-}
-
-// The first of `set` in `text` at or after `from`, or npos (sets are a few characters).
-size_t FindFirstOf(std::string_view text, std::string_view set, size_t from) {
-    for (size_t i = from; i < text.size(); ++i)
-        for (char c : set)
-            if (text[i] == c)
-                return i;
-    return std::string::npos;
 }
 
 // Elements that sit inside a line of text; any other element breaks it.
@@ -299,6 +291,16 @@ bool HasControlChar(std::string_view s) {
     return false;
 }
 
+// An href without the blanks and stray quotes around it (a quote the page left unpaired).
+std::string_view TrimLinkText(std::string_view s) {
+    auto isTrimmed = [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == '"' || c == '\''; };
+    while (!s.empty() && isTrimmed(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isTrimmed(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
 // "http://" alone, blanks around it ignored, letter case ignored.
 bool IsBareHttp(std::string_view s) {
     while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
@@ -316,120 +318,6 @@ void StripControlCharsInPlace(std::string& s) {
 
 bool Contains(const std::string& text, const std::string& part) {
     return !part.empty() && text.find(part) != std::string::npos;
-}
-
-// The value of each base64 or base64url character, -1 for the others: every link is scanned
-// for encoded runs.
-struct Base64Values {
-    signed char of[256] = {};
-    constexpr Base64Values() {
-        for (int c = 0; c < 256; ++c)
-            of[c] = -1;
-        for (int c = 'A'; c <= 'Z'; ++c)
-            of[c] = static_cast<signed char>(c - 'A');
-        for (int c = 'a'; c <= 'z'; ++c)
-            of[c] = static_cast<signed char>(c - 'a' + 26);
-        for (int c = '0'; c <= '9'; ++c)
-            of[c] = static_cast<signed char>(c - '0' + 52);
-        of[int{'-'}] = of[int{'+'}] = 62;
-        of[int{'_'}] = 63;
-    }
-};
-constexpr Base64Values kBase64Values;
-
-// A base64 or base64url character's value, or -1.
-int Base64Value(char c) {
-    return kBase64Values.of[static_cast<unsigned char>(c)];
-}
-
-std::string DecodeBase64(std::string_view text) {
-    std::string out;
-    unsigned bits = 0;
-    int count = 0;
-    for (char c : text) {
-        bits = (bits << 6) | static_cast<unsigned>(Base64Value(c));
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            out.push_back(static_cast<char>((bits >> count) & 0xFF));
-        }
-    }
-    return out;
-}
-
-bool StartsWithWebScheme(std::string_view text) {
-    return (text.size() >= 7 && HasNoCaseAt(text, 0, "http://")) ||
-           (text.size() >= 8 && HasNoCaseAt(text, 0, "https://"));
-}
-
-// Do the first four base64 characters of `encoded` decode to "htt", letter case ignored? Most
-// runs of a link are ruled out by them before anything is decoded.
-bool MayEncodeWebScheme(std::string_view encoded) {
-    if (encoded.size() < 4)
-        return false;
-    unsigned bits = 0;
-    for (size_t k = 0; k < 4; ++k)
-        bits = (bits << 6) | static_cast<unsigned>(Base64Value(encoded[k]));
-    return LowerAscii(static_cast<char>(bits >> 16)) == 'h' &&
-           LowerAscii(static_cast<char>((bits >> 8) & 0xFF)) == 't' &&
-           LowerAscii(static_cast<char>(bits & 0xFF)) == 't';
-}
-
-// A click-through address that carries its target base64-encoded in a parameter or path segment,
-// perhaps behind a short marker of its own ("u=a1aHR0cHM6Ly9..."): the target, or empty.
-std::string Base64Target(std::string_view href) {
-    const size_t kShortest = 12; // "http://a.b" and then some
-    size_t i = 0;
-    while (i < href.size()) {
-        size_t j = i;
-        while (j < href.size() && Base64Value(href[j]) >= 0 && href[j] != '+')
-            ++j;
-        if (j - i >= kShortest)
-            for (size_t marker = 0; marker <= 2; ++marker) {
-                const std::string_view encoded = href.substr(i + marker, j - i - marker);
-                // The first 12 characters decode to the scheme: most runs are ruled out by them.
-                if (!MayEncodeWebScheme(encoded) || !StartsWithWebScheme(DecodeBase64(encoded.substr(0, 12))))
-                    continue;
-                std::string target = DecodeBase64(encoded);
-                bool printable = StartsWithWebScheme(target);
-                for (char c : target)
-                    printable = printable && static_cast<unsigned char>(c) > ' ';
-                if (printable)
-                    return target;
-            }
-        i = j + 1;
-    }
-    return {};
-}
-
-// "+" as a space, "%%" as "%", "%XX" as its byte; any other "%" is an error.
-bool UrlDecode(std::string_view in, std::string& out) {
-    out.clear();
-    for (size_t i = 0; i < in.size(); ++i) {
-        size_t special = i;
-        while (special < in.size() && in[special] != '+' && in[special] != '%')
-            ++special;
-        out.append(in, i, special - i);
-        i = special;
-        if (i == in.size())
-            break;
-        if (in[i] == '+') {
-            out.push_back(' ');
-        } else if (i + 1 < in.size() && in[i + 1] == '%') {
-            out.push_back('%');
-            ++i;
-        } else {
-            if (i + 2 >= in.size())
-                return false;
-            const int hi = HexDigit(in[i + 1]);
-            const int lo = HexDigit(in[i + 2]);
-            if (hi < 0 || lo < 0)
-                return false;
-            out.push_back(static_cast<char>(hi * 16 + lo));
-            i += 2;
-        }
-    }
-    return true;
 }
 
 // From the last "." to the end, unless a "\" or ":" follows that dot.
@@ -469,6 +357,7 @@ bool TResultParser::Prepare() {
     Tokenizer.Size = PageSize;
     Tokenizer.Execute();
     Cursor = 0;
+    m_pageBase.clear();
     m_textBreak = false;
     SeenLinks.clear();
     if (Tokenizer.Tokens.size() < 3)
@@ -502,9 +391,10 @@ void TResultParser::RefreshDomain() {
 }
 
 TResultParser::LinkOutcome TResultParser::FilterLink() {
-    // Character references in the attribute ("&amp;") stand for their characters.
+    // Character references in the attribute ("&amp;") stand for their characters; blanks and
+    // stray quotes around the address are no part of it.
     DecodeHTMLReferences(Link, m_href);
-    const std::string& href = m_href;
+    const std::string_view href = TrimLinkText(m_href);
     Link.clear();
     m_linkKey.clear();
     if (href.size() < 4 || IsBareHttp(href))
@@ -515,57 +405,35 @@ TResultParser::LinkOutcome TResultParser::FilterLink() {
     // decoded form that every test below is made on. Both are buffers kept from anchor to anchor.
     std::string& link = m_candidateLink;
     std::string& key = m_candidateKey;
-    bool embedded = false;
-    if (std::string target = Base64Target(href); !target.empty()) {
-        link = target;
-        key = target;
-        LowerAsciiInPlace(key);
-        embedded = true;
-    }
-    // "https" is found as "http".
-    for (const char* scheme : {"http", "ftp"}) {
-        if (embedded)
-            break;
-        const size_t at = FindNoCase(href, scheme, 1);
-        if (at == std::string::npos)
-            continue;
-        // A wrapper holds the target up to its own separators, as they stand in the page;
-        // decoding afterwards lets the target keep its query.
-        // A target encoded whole ("https%3A%2F%2F...") has no slash of its own: a plain one ends it.
-        const size_t colon = FindNoCase(href, "%3a", at);
-        const bool encodedWhole = colon != std::string::npos && colon == FindFirstOf(href, ":%", at);
-        const size_t end = FindFirstOf(href, encodedWhole ? "&?=/" : "&?=", at);
-        const std::string_view piece =
-            std::string_view(href).substr(at, end == std::string::npos ? std::string::npos : end - at);
-        if (!UrlDecode(piece, key))
-            return LinkOutcome::Malformed;
-        link = key;
-        LowerAsciiInPlace(key);
-        if (key.starts_with("ftp.") && key.find("ftp://") == std::string::npos) {
-            link.insert(0, "ftp://");
-            key.insert(0, "ftp://");
-        }
-        embedded = true;
-    }
-    if (!embedded) {
-        if (!UrlDecode(href, key))
-            return LinkOutcome::Malformed;
-        LowerAsciiInPlace(key);
-        if (key.find("http") != std::string::npos || key.find("ftp") != std::string::npos) {
-            link = href;
-        } else {
-            link = BaseURL;
-            link += href;
-            key.insert(0, m_lowerBaseURL);
-        }
-    }
+    // Only web and FTP addresses become results: a "javascript:", "data:" or "mailto:" link is
+    // none, whatever it mentions.
+    const bool absolute = !SchemeOf(href).empty();
+    if (absolute)
+        link.assign(href);
+    else
+        link = ResolveLink(m_pageBase.empty() ? std::string_view(PageAddress.empty() ? BaseURL : PageAddress)
+                                              : std::string_view(m_pageBase),
+                           href);
+    if (!IsWebLink(link))
+        return LinkOutcome::Dropped;
+    // An address of the engine's that carries another gives way to it.
+    std::string target = WrappedTarget(link);
+    const bool wrapped = !target.empty();
+    if (wrapped)
+        link.swap(target);
     // A link cannot keep a control character: a session file would cut it at a NUL.
     StripControlCharsInPlace(link);
-    StripControlCharsInPlace(key);
     ReplaceAll(link, " ", "%20");
+    if (!UrlDecode(link, key)) {
+        // A malformed escape in the page's own link ends the page; a carried address that holds
+        // a bare "%" is compared as it stands.
+        if (!wrapped)
+            return LinkOutcome::Malformed;
+        key = link;
+    }
+    LowerAsciiInPlace(key);
+    StripControlCharsInPlace(key);
     ReplaceAll(key, " ", "%20");
-    // Whatever the wrapping, only web and FTP addresses become results: a "javascript:" or
-    // "data:" link that merely mentions "http" would run as script when opened.
     if (!IsWebLink(link))
         return LinkOutcome::Dropped;
 
@@ -635,6 +503,21 @@ bool TResultParser::LinksToCurrentResult(const THTMLItem& anchor) {
         return same;
     }
     return false;
+}
+
+void TResultParser::NoteBaseAddress(const THTMLItem& base) {
+    // The first <base href> counts, read against the page's own address.
+    if (!m_pageBase.empty())
+        return;
+    for (const THTMLParam& param : base.Params())
+        if (param.NameIs("HREF")) {
+            const std::string href = DecodeHTMLReferences(param.Value);
+            const std::string resolved =
+                ResolveLink(PageAddress.empty() ? BaseURL : PageAddress, TrimLinkText(href));
+            if (IsWebLink(resolved))
+                m_pageBase = resolved;
+            return;
+        }
 }
 
 void TResultParser::TrackHiddenElement(const THTMLItem& tag) {
@@ -747,6 +630,8 @@ bool TResultParser::FindNext() {
                     SkipStack.pop_back();
                     inSkip = !SkipStack.empty();
                 }
+            } else if (item.NameIs("BASE")) {
+                NoteBaseAddress(item);
             } else if (item.NameIs("A")) {
                 // The anchor uses up the marks met before it.
                 const bool marked = std::exchange(m_marked, false) || CarriesResultMark(item);

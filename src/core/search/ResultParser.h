@@ -13,7 +13,10 @@
 class TResultParser {
 public:
     // Set by the caller before Prepare().
-    std::string BaseURL;    // the engine's MainURL; empty for file import
+    std::string BaseURL; // the engine's MainURL; empty for file import
+    // The address the page came from; relative links are read against it (or against the
+    // page's own <base href>), else against BaseURL.
+    std::string PageAddress;
     std::string ScriptBase; // the engine's Script + "?"; Prepare() keeps it up to its first "?"
     std::string Keywords;   // as typed
     bool SearchOnServer = false;
@@ -59,6 +62,7 @@ private:
     void CollectDescription();
     bool LinksToCurrentResult(const THTMLItem& anchor);
     void TrackHiddenElement(const THTMLItem& tag);
+    void NoteBaseAddress(const THTMLItem& base);
     bool PassesExtensionFilter() const;
     bool CarriesResultMark(const THTMLItem& tag) const;
     void RefreshDomain(); // m_lowerBaseURL, m_domain and m_bareDomain made from BaseURL
@@ -68,6 +72,7 @@ private:
     std::string m_domain;
     std::string m_bareDomain;
     std::string m_lowerBaseURL;
+    std::string m_pageBase; // the page's <base href>, resolved, once met
     // Buffers kept from anchor to anchor, so that filtering a link allocates nothing once they
     // have grown: the href decoded, the candidate link and key, and the pending result's link
     // and key held aside while another anchor's link is filtered.

@@ -36,6 +36,10 @@ const char* EngineStatusName(TEngineReport::TState state) {
         return "needs-browser";
     case TEngineReport::TState::NoResults:
         return "no-results";
+    case TEngineReport::TState::Empty:
+        return "empty";
+    case TEngineReport::TState::LayoutChanged:
+        return "layout-changed";
     case TEngineReport::TState::Resting:
         return "resting";
     default:
@@ -45,7 +49,8 @@ const char* EngineStatusName(TEngineReport::TState state) {
 
 // An engine that answered that it found nothing did its work; one that needs a browser did not.
 bool EngineSucceeded(TEngineReport::TState state) {
-    return state == TEngineReport::TState::Ok || state == TEngineReport::TState::NoResults;
+    return state == TEngineReport::TState::Ok || state == TEngineReport::TState::NoResults ||
+           state == TEngineReport::TState::LayoutChanged;
 }
 
 std::string EngineShownName(const TEngineReport& report) {
@@ -370,6 +375,8 @@ void TSearchRun::bindHooks(TMyThread* thread) {
                 report(job).Message = text;
                 if (text == kNoResultsMessage)
                     report(job).State = TEngineReport::TState::NoResults;
+                else if (text == kLayoutChangedMessage)
+                    report(job).State = TEngineReport::TState::LayoutChanged;
             }
             emit EngineStatus(i, text);
         });
@@ -380,6 +387,7 @@ void TSearchRun::bindHooks(TMyThread* thread) {
             notify(i, job, [&](TProgressPanelState& p) { return PanelError(p, text); });
             report(job).State = text == kBotCheckMessage       ? TEngineReport::TState::Blocked
                                 : text == kNeedsBrowserMessage ? TEngineReport::TState::NeedsBrowser
+                                : text == kEmptyPageMessage    ? TEngineReport::TState::Empty
                                                                : TEngineReport::TState::Error;
             report(job).Message = text;
             emit EngineError(i, text);

@@ -31,8 +31,22 @@ class TRunChannel;
 struct TEngineReport {
     // Cancelled: the run was stopped before the engine finished (or before it was queried).
     // Blocked, NeedsBrowser and NoResults: the engine's page gave nothing, and why.
-    // Resting: skipped, the engine rests after a block of an earlier run.
-    enum class TState { Pending, Running, Ok, Error, Blocked, Cancelled, NeedsBrowser, NoResults, Resting };
+    // Empty: the page held nothing. LayoutChanged: the engine's rules found nothing on a page of
+    // results, which were read by the page's structure instead. Resting: skipped, the engine rests
+    // after a block of an earlier run.
+    enum class TState {
+        Pending,
+        Running,
+        Ok,
+        Error,
+        Blocked,
+        Cancelled,
+        NeedsBrowser,
+        NoResults,
+        Empty,
+        LayoutChanged,
+        Resting
+    };
     std::string Path;
     std::string Name; // the category entry's engine name (the file's name); empty: none
     std::string MainURL;

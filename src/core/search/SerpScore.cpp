@@ -3,10 +3,12 @@
 #include <set>
 #include <sstream>
 
+#include "core/search/BotCheck.h"
 #include "core/search/HTMLPars.h"
 #include "core/search/PageCharset.h"
 #include "core/search/ResultMerge.h"
 #include "core/search/ResultParser.h"
+#include "core/search/StructureReader.h"
 #include "core/shell/FileUtil.h"
 #include "core/shell/HexDigit.h"
 #include "core/shell/finder_utils.h"
@@ -87,6 +89,50 @@ std::vector<TParsedResult> ParseResultPage(const TEngine& engine, const std::str
         while (parser.FindNext())
             results.push_back({parser.Link, parser.Title, parser.Description});
     return results;
+}
+
+std::vector<TParsedResult> ReadPageByStructure(const TEngine& engine, const std::string& page) {
+    std::vector<TParsedResult> results;
+    for (TStructureResult& r : ReadByStructure(PageToUtf8(page), engine.MainURL).Results)
+        results.push_back({std::move(r.Link), std::move(r.Title), std::move(r.Description)});
+    return results;
+}
+
+TPageReading ReadResultPage(const TEngine& engine, const std::string& keywords, const std::string& page,
+                            const std::string& pageAddress) {
+    TPageReading reading;
+    TResultParser parser;
+    SetupParserForEngine(parser, engine, keywords);
+    parser.PageAddress = pageAddress;
+    parser.PageData = page.data();
+    parser.PageSize = page.size();
+    if (parser.Prepare())
+        while (parser.FindNext())
+            reading.Results.push_back({parser.Link, parser.Title, parser.Description});
+    if (ClassifyEmptyPage(page) != TEmptyPage::Unknown && reading.Results.empty())
+        return reading;
+    // The engine's rules fit the page while they find about as many results as it holds blocks.
+    const size_t kFewBlocks = 4;
+    if (!reading.Results.empty() && reading.Results.size() >= kFewBlocks)
+        return reading;
+    TStructureReading structure = ReadByStructure(page, pageAddress.empty() ? engine.MainURL : pageAddress);
+    // Rules that still find some of the page's results choose among them on purpose; rules that
+    // find only what lies outside the result blocks (footer links, the engine's services) no longer fit.
+    const size_t blocks = static_cast<size_t>(structure.Blocks);
+    std::set<std::string> structureLinks;
+    for (const TStructureResult& r : structure.Results)
+        structureLinks.insert(ComparableLink(r.Link));
+    size_t shared = 0;
+    for (const TParsedResult& r : reading.Results)
+        shared += structureLinks.count(ComparableLink(r.Link));
+    const bool farFewer = reading.Results.size() * 2 < blocks && shared * 2 < reading.Results.size();
+    if (structure.Results.empty() || (!reading.Results.empty() && !farFewer))
+        return reading;
+    reading.Results.clear();
+    for (TStructureResult& r : structure.Results)
+        reading.Results.push_back({std::move(r.Link), std::move(r.Title), std::move(r.Description)});
+    reading.ByStructure = true;
+    return reading;
 }
 
 std::string ComparableLink(const std::string& link) {

@@ -18,6 +18,19 @@ struct TParsedResult {
 // Every result the engine's rules find in `page`.
 std::vector<TParsedResult> ParseResultPage(const TEngine& engine, const std::string& keywords,
                                            const std::string& page);
+// The results the page's structure alone gives, the engine's rules left out; the engine's main
+// address names its own site.
+std::vector<TParsedResult> ReadPageByStructure(const TEngine& engine, const std::string& page);
+
+// How a search reads a page: by the engine's rules, or by the page's structure when the rules
+// find nothing, or far fewer results than the page holds blocks of (its layout changed).
+struct TPageReading {
+    std::vector<TParsedResult> Results;
+    bool ByStructure = false;
+};
+// `page` in UTF-8; `pageAddress` where it came from (empty: the engine's main address).
+TPageReading ReadResultPage(const TEngine& engine, const std::string& keywords, const std::string& page,
+                            const std::string& pageAddress = {});
 
 // The form links are compared in: percent-decoded, scheme and host lower-cased, host without
 // "www.", no trailing "/".

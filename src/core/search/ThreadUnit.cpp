@@ -11,6 +11,7 @@
 #include "core/search/BotCheck.h"
 #include "core/search/PageCharset.h"
 #include "core/search/ResultParser.h"
+#include "core/search/SerpScore.h"
 #include "core/search/TrackerParams.h"
 #include "core/shell/DateUtil.h"
 #include "core/shell/finder_utils.h"
@@ -235,28 +236,28 @@ TMyThread::TStep TMyThread::QueryEngine() {
     }
     if (TerminationRequested())
         return TStep::Leave;
-    Analyze(answer.Body, answer.ContentType);
+    Analyze(answer.Body, answer.ContentType, answer.EffectiveUrl);
     if (TerminationRequested())
         return TStep::Leave;
     return next();
 }
 
-void TMyThread::Analyze(const std::string& bytes, const std::string& contentType) {
+void TMyThread::Analyze(const std::string& bytes, const std::string& contentType,
+                        const std::string& pageAddress) {
     status(kMsgAnalyzerStarted);
     try {
-        const std::string page = PageToUtf8(bytes, ContentTypeCharset(contentType));
-        TResultParser parser;
-        SetupParserForEngine(parser, m_engine, Keywords);
-        parser.PageData = page.data();
-        parser.PageSize = page.size();
-        if (!parser.Prepare()) {
-            if (const TEmptyPage kind = ClassifyEmptyPage(page); kind != TEmptyPage::Unknown)
+        const std::string page = AnswerPageText(bytes, contentType);
+        // The engine's rules, or the page's structure where they no longer fit the page.
+        const TPageReading reading = ReadResultPage(m_engine, Keywords, page, pageAddress);
+        if (reading.Results.empty()) {
+            if (const TEmptyPage kind = ClassifyEmptyPage(page); kind != TEmptyPage::Unknown) {
                 emptyPage(kind);
-            return;
+                return;
+            }
         }
-        bool anyResult = false;
-        while (!TerminationRequested() && parser.FindNext()) {
-            anyResult = true;
+        for (const TParsedResult& result : reading.Results) {
+            if (TerminationRequested())
+                break;
             // The run's limit is checked where the record is added, which also tells the run
             // that this engine was cut short by it.
             if (ResultCount + 1 > m_settings.ResultsPerEngine)
@@ -265,11 +266,11 @@ void TMyThread::Analyze(const std::string& bytes, const std::string& contentType
                 return; // only a damaged file holds 0: no score can be given, the engine just ends
 
             TEntryRec record;
-            record.Title = parser.Title;
+            record.Title = result.Title;
             record.Link =
-                m_settings.RemoveTrackers ? RemoveTrackers(parser.Link, m_extraTrackers) : parser.Link;
+                m_settings.RemoveTrackers ? RemoveTrackers(result.Link, m_extraTrackers) : result.Link;
             record.Source = m_engine.MainURL;
-            record.Description = parser.Description;
+            record.Description = result.Description;
             record.Date = Today;
             // The engine's first result scores 100, each later one a page's share less.
             record.Score = std::max(0, 100 - (100 / m_engine.ResultsPerPage) * ResultCount);
@@ -285,16 +286,12 @@ void TMyThread::Analyze(const std::string& bytes, const std::string& contentType
                 break;
             ++ResultCount;
         }
-        if (!anyResult) {
-            if (const TEmptyPage kind = ClassifyEmptyPage(page); kind != TEmptyPage::Unknown) {
-                emptyPage(kind);
-                return;
-            }
-        }
         if (OnResults)
             OnResults(ResultCount);
         if (ResultCount < m_settings.ResultsPerEngine && OnCompleted)
             OnCompleted();
+        if (reading.ByStructure)
+            status(kLayoutChangedMessage);
     } catch (const std::exception&) {
         // A page that breaks the analysis ends the engine; the run goes on.
     }

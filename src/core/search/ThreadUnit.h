@@ -125,7 +125,8 @@ private:
     enum class TStep { NextEngine, Leave };
     TStep QueryEngine();
     // `contentType`: the answer's Content-Type header, whose charset goes before the page's own.
-    void Analyze(const std::string& page, const std::string& contentType = {});
+    void Analyze(const std::string& page, const std::string& contentType = {},
+                 const std::string& pageAddress = {});
     bool FinishEngine(); // NextEngine; true when the thread ends
 
     void engineInfo(const std::string& url, const std::string& description);

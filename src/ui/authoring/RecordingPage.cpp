@@ -60,7 +60,8 @@ void TRecordingPage::ShowCopy(const QByteArray& html, const QUrl& base) {
     settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
     m_showingCopy = true;
     m_copyLoading = true;
-    setContent(html, QStringLiteral("text/html"), base);
+    // Copies are made of the page as a search reads it, in UTF-8 whatever the page declares.
+    setContent(html, QStringLiteral("text/html;charset=UTF-8"), base);
 }
 
 void TRecordingPage::leaveCopy() {

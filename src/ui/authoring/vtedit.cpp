@@ -713,7 +713,9 @@ void TfrmVTEdit::download(const THttpRequest& request, std::function<void()> don
         m_thread->deleteLater();
         m_thread = nullptr;
         m_client.reset();
-        m_pageBuffer = std::move(outcome->Page);
+        // The page as a search reads it: decoded from its charset.
+        m_pageBuffer = outcome->Ok ? std::move(outcome->Text) : std::move(outcome->Page);
+        m_pageAddress = std::move(outcome->Address);
         endBusy();
         if (!outcome->Ok) {
             Prompts.Message(this, QMessageBox::Critical, DownloadFailureText(*outcome), QMessageBox::Cancel);
@@ -740,7 +742,7 @@ void TfrmVTEdit::InitialAnalysis() {
     edMainURL->setText(BytesToQString(m_engine.MainURL));
     fmDetEngAdj->SetExcludedLines({});
     download(BuildPageRequest(m_engine.MainURL, {}, false, m_settings), [this] {
-        const TPageAnalysis analysis = AnalyseSearchPage(m_pageBuffer);
+        const TPageAnalysis analysis = AnalyseSearchPage(m_pageBuffer, m_pageAddress);
         QStringList lines;
         for (const std::string& line : analysis.Exclusions)
             lines << BytesToQString(line);

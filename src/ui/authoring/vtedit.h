@@ -137,6 +137,7 @@ private:
     bool m_captureArmed = false;
     bool m_busy = false;
     std::string m_pageBuffer;
+    std::string m_pageAddress; // where the page in m_pageBuffer came from
     std::string m_testKeywords;
     std::string m_testUrl; // the address the test run fetched
     int m_shownResult = 0; // the result whose anchor the page copy picks out

@@ -34,6 +34,8 @@ const std::vector<TKnownEngineText>& KnownEngineTexts() {
         {2041, "Page larger than %s"},
         {2200, kNeedsBrowserMessage},
         {2201, kNoResultsMessage},
+        {2210, kEmptyPageMessage},
+        {2212, kLayoutChangedMessage},
         {2300, "resting until %s (%s)"},
     };
     return texts;
@@ -58,7 +60,8 @@ const std::vector<TPattern>& Patterns() {
     static const std::vector<TPattern> patterns = [] {
         std::vector<TPattern> out;
         for (const TKnownEngineText& known : KnownEngineTexts()) {
-            const QString format = QString::fromLatin1(known.english);
+            // Known texts are UTF-8 ("page layout changed \u2014 read by structure").
+            const QString format = QString::fromUtf8(known.english);
             out.push_back(
                 {&known, format.contains(QLatin1Char('%')) ? PatternOf(format) : QRegularExpression()});
         }
@@ -72,7 +75,7 @@ const std::vector<TPattern>& Patterns() {
 QString Translate(const QString& text, bool inner) {
     for (const TPattern& p : Patterns()) {
         if (p.pattern.pattern().isEmpty()) {
-            if (text == QLatin1String(p.known->english))
+            if (text == QString::fromUtf8(p.known->english))
                 return LangText(p.known->number);
             continue;
         }
@@ -108,6 +111,10 @@ QString EngineStatusText(TEngineReport::TState state) {
         return LangText(2202);
     case TEngineReport::TState::NoResults:
         return LangText(2203);
+    case TEngineReport::TState::Empty:
+        return LangText(2211);
+    case TEngineReport::TState::LayoutChanged:
+        return LangText(2213);
     case TEngineReport::TState::Resting:
         return LangText(2302);
     default:
