@@ -272,7 +272,7 @@ std::string ResolveLink(std::string_view base, std::string_view ref) {
         // Merged with the base's path up to its last "/" (RFC 3986, 5.2.3).
         std::string merged;
         if (b.hasAuthority && b.path.empty()) {
-            merged = "/";
+            merged.assign(1, '/'); // not = "/": GCC 12 takes that for an overlapping copy (-Wrestrict)
         } else {
             const size_t slash = b.path.rfind('/');
             merged =
