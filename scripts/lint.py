@@ -125,7 +125,10 @@ def main():
         files = deps.get(object_of(command))
         if not files:
             return None  # not built: no record of what it includes, so always check it
-        for path in [src] + sorted(set(p for p in files if "cmake_pch" not in p)):
+        # In the order of the names as the key spells them, so that where the clone lies does not
+        # change the order.
+        own = sorted({hasher.path_text(p): p for p in files if "cmake_pch" not in p}.items())
+        for _, path in [(None, src)] + own:
             h.update(hasher.path_text(path).encode() + b"\0" + hasher.content(path).encode() + b"\0")
         return h.hexdigest()
 
