@@ -4,7 +4,7 @@
 #   scripts/loaded-runs.sh [BUILD_DIR] [RUNS]
 set -uo pipefail
 cd "$(dirname "$0")/.."
-BUILD_DIR="${1:-build}"
+BUILD_DIR="$(realpath "${1:-build}")"
 RUNS="${2:-5}"
 yes > /dev/null &
 hog1=$!
@@ -15,7 +15,7 @@ failures=0
 for run in $(seq "$RUNS"); do
   log="$BUILD_DIR/loaded-run-$run.log"
   started=$SECONDS
-  if (cd "$BUILD_DIR" && ctest -j "$(nproc)" --timeout 600 --output-on-failure > "../$log" 2>&1); then
+  if (cd "$BUILD_DIR" && ctest -j "$(nproc)" --timeout 600 --output-on-failure > "$log" 2>&1); then
     echo "run $run: passed in $((SECONDS - started)) s (load $(cut -d' ' -f1 /proc/loadavg))"
   else
     failures=$((failures + 1))
