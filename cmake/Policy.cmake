@@ -14,7 +14,12 @@ if(QUESTREL_ASSERTIONS)
   target_compile_options(questrel_policy INTERFACE -UNDEBUG)
 endif()
 if(QUESTREL_SANITIZE)
-  target_compile_options(questrel_policy INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # The code under test is instrumented, at -O1 as the sanitizers advise. The tests' own code
+  # (targets marked QUESTREL_TEST_CODE) is not: instrumenting it would only make the build slower,
+  # and left as it is it compiles exactly as in the plain build, so a compiler cache serves it.
+  set(sanitize -fsanitize=address$<COMMA>undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -O1)
+  target_compile_options(questrel_policy INTERFACE
+    "$<$<NOT:$<BOOL:$<TARGET_PROPERTY:QUESTREL_TEST_CODE>>>:${sanitize}>")
   target_link_options(questrel_policy INTERFACE -fsanitize=address,undefined)
 endif()
 if(QUESTREL_TSAN)

@@ -24,6 +24,8 @@ TEST_PACKAGES=(
   ripgrep
   # fuzzing and sanitizer runs (clang's libFuzzer runtime), formatting and static checks
   clang libclang-rt-14-dev clang-format clang-tidy clazy
+  # a newer clang-tidy that skips system headers, three times faster (from bookworm-security)
+  clang-tidy-22
   # looking at the program: virtual display and screenshots
   xvfb xauth imagemagick x11-utils
 )

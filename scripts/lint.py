@@ -6,11 +6,14 @@ A file found clean is remembered by a key made of the tool, its settings, the fi
 command and the contents of the file and of every header it includes (from the build's own
 dependency records), so that a second run, from any clone, checks only what changed."""
 
+import atexit
 import concurrent.futures
 import hashlib
 import json
 import os
 import re
+import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -23,6 +26,45 @@ CLAZY_CHECKS = ",".join([
     "returning-data-from-temporary", "strict-iterators",
 ])
 FINDING = re.compile(r"(warning|error):")
+# clazy recognises SIGNAL()/SLOT() only in the form they take without QT_NO_DEBUG.
+CLAZY_ARGS = ["--extra-arg=-UQT_NO_DEBUG"]
+
+
+def newest_clang_tidy():
+    """clang-tidy 20 and later leave system headers out of the checks' walk, which makes them about
+    three times faster on sources that include Qt; the distribution's default is older."""
+    for name in ("clang-tidy-22", "clang-tidy"):
+        if shutil.which(name):
+            return name
+    return "clang-tidy"
+
+
+def compiler_args(command):
+    """The options of a compile command: no launcher, compiler, output or input."""
+    words = shlex.split(command)
+    start = next(i for i, w in enumerate(words) if re.search(r"(c\+\+|g\+\+|clang\+\+)(-\d+)?$", w)) + 1
+    args, skip = [], False
+    for word in words[start:]:
+        if skip:
+            skip = False
+        elif word in ("-o", "-c"):
+            skip = True
+        elif word != "-Werror":
+            args.append(word)
+    return args
+
+
+def clang_pch(header, command, out_dir):
+    """A clang precompiled header of what the build precompiled with GCC, for clazy's clang: it
+    halves clazy's time on the files of the windows layer. None when it cannot be made."""
+    version = re.search(r"LLVM version (\d+)", tool_version("clazy-standalone"))
+    clang = shutil.which(f"clang++-{version.group(1)}") if version else None
+    if not clang:
+        return None
+    out = os.path.join(out_dir, hashlib.sha256(header.encode()).hexdigest()[:16] + ".pch")
+    argv = [clang, "-x", "c++-header", header, "-o", out, "-UQT_NO_DEBUG",
+            "-Wno-pragma-system-header-outside-header"] + compiler_args(command)
+    return out if subprocess.run(argv, capture_output=True).returncode == 0 else None
 
 
 def tool_version(tool):
@@ -92,12 +134,18 @@ def main():
 
     with open(os.path.join(build_dir, "compile_commands.json")) as f:
         entries = json.load(f)
+    pch_of = {}
     for e in entries:
-        e["command"] = without_precompiled_header(e.get("command") or " ".join(e["arguments"]))
+        command = e.get("command") or " ".join(e["arguments"])
+        header = re.search(r"-include (\S*cmake_pch\.hxx)", command)
+        if header:
+            pch_of[os.path.normpath(os.path.join(e["directory"], e["file"]))] = header.group(1)
+        e["command"] = without_precompiled_header(command)
         e.pop("arguments", None)
     commands = {os.path.normpath(os.path.join(e["directory"], e["file"])): e for e in entries}
     # The tools are clang: they read the sources as they are, without GCC's precompiled headers.
     lint_db = tempfile.mkdtemp(prefix="questrel-lint-")
+    atexit.register(shutil.rmtree, lint_db, True)
     with open(os.path.join(lint_db, "compile_commands.json"), "w") as f:
         json.dump(entries, f)
     tracked = subprocess.run(["git", "ls-files", "src/*.cpp"], cwd=root, capture_output=True, text=True).stdout.split()
@@ -107,12 +155,14 @@ def main():
 
     with open(os.path.join(root, ".clang-tidy"), "rb") as f:
         tidy_config = f.read().decode()
+    tidy = newest_clang_tidy()
     tools = [
-        ("clang-tidy", tool_version("clang-tidy") + tidy_config,
-         lambda src: ["clang-tidy", "-p", lint_db, "--quiet", src],
+        ("clang-tidy", tool_version(tidy) + tidy_config,
+         lambda src: [tidy, "-p", lint_db, "--quiet", src],
          re.compile(r"/src/(core|cli)/")),
-        ("clazy", tool_version("clazy-standalone") + CLAZY_CHECKS,
-         lambda src: ["clazy-standalone", "-checks=" + CLAZY_CHECKS, "-p", lint_db, src],
+        ("clazy", tool_version("clazy-standalone") + CLAZY_CHECKS + " ".join(CLAZY_ARGS),
+         lambda src: ["clazy-standalone", "-checks=" + CLAZY_CHECKS, "-p", lint_db] + CLAZY_ARGS
+         + clazy_pch_args(src) + [src],
          re.compile(r"/src/")),
     ]
 
@@ -138,6 +188,12 @@ def main():
                     if FINDING.search(l) and not l.startswith("/usr/")]
         return src, run.returncode, findings, run.stdout + run.stderr
 
+    clang_pchs = {}
+
+    def clazy_pch_args(src):
+        pch = clang_pchs.get(pch_of.get(src))
+        return ["--extra-arg=-include-pch", "--extra-arg=" + pch] if pch else []
+
     failed = False
     for tool, settings, argv, scope in tools:
         todo, keys = [], {}
@@ -150,6 +206,10 @@ def main():
             todo.append(src)
             keys[src] = key
         print(f"{tool}: {len(todo)} files to check", flush=True)
+        if tool == "clazy":
+            for header in sorted({pch_of[src] for src in todo if src in pch_of}):
+                user = next(src for src in todo if pch_of.get(src) == header)
+                clang_pchs[header] = clang_pch(header, commands[user]["command"], lint_db)
         log_path = os.path.join(build_dir, tool + ".log")
         with open(log_path, "w") as log, concurrent.futures.ThreadPoolExecutor(jobs) as pool:
             for src, code, findings, output in pool.map(lambda s: check(tool, argv, s), todo):
