@@ -217,11 +217,10 @@ TEST_F(SerpQuality, LibraryEnginesReachTheBar) {
     }
 }
 
-// Pages the reader by structure does not read well enough yet: a list of files beside the two
-// results the truth lists (wikimedia), list and gallery blocks of one list told apart (ebay),
-// sections of one page whose lists are not alike (naver), ads of the engine's own shown like
-// results (so360). Their figures are printed all the same.
-const std::set<std::string> kStructureShortOfTheBar = {"wikimedia-special-search", "ebay", "naver", "so360"};
+// Pages the reader by structure does not read well enough yet: sections of one page whose lists
+// are not alike (naver), the engine's own boxes shown like results (so360). Their figures are
+// printed all the same.
+const std::set<std::string> kStructureShortOfTheBar = {"naver", "so360"};
 
 // Every engine's pages read by their structure alone, the engine's rules left out: what a search
 // gets from an engine after a redesign. And the pages as a search reads them (the rules, and the

@@ -42,6 +42,18 @@ bool IsHeadingName(std::string_view name) {
     return name.size() == 2 && (name[0] == 'h' || name[0] == 'H') && name[1] >= '1' && name[1] <= '6';
 }
 
+// An element that sets its text on a line of its own (its start and end tags part the words around).
+bool BreaksLine(std::string_view name) {
+    if (!name.empty() && name[0] == '/')
+        name.remove_prefix(1);
+    static const std::string_view kBlocks[] = {"ADDRESS", "ARTICLE",    "BLOCKQUOTE", "BR", "DD", "DIV", "DL",
+                                               "DT",      "FIGCAPTION", "FIGURE",     "HR", "LI", "OL",  "P",
+                                               "SECTION", "TABLE",      "TD",         "TH", "TR", "UL"};
+    return IsHeadingName(name) ||
+           std::any_of(std::begin(kBlocks), std::end(kBlocks),
+                       [name](std::string_view b) { return EqualsUpperAscii(name, b); });
+}
+
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
@@ -129,13 +141,14 @@ std::string_view Trimmed(std::string_view s) {
     return s;
 }
 
-// Text as shown: blanks of any kind (no-break spaces too) as one space.
+// Text as shown: blanks of any kind (no-break spaces too) as one space, kept at either end, where
+// they part this text from the next.
 void AppendShown(std::string& out, std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         const bool nbsp = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xA0;
         if (c <= ' ' || nbsp) {
-            if (!out.empty() && out.back() != ' ')
+            if (out.empty() || out.back() != ' ')
                 out.push_back(' ');
             i += nbsp ? 1 : 0;
         } else {
@@ -154,6 +167,26 @@ bool LooksLikeAddress(std::string_view text) {
     // One word with a dot and a slash or a known ending: "example.com/page".
     return text.find(' ') == std::string_view::npos && text.find('.') != std::string_view::npos &&
            text.find('/') != std::string_view::npos;
+}
+
+// The host an address shown as text names ("www.exam8.com>...>notes" -> "www.exam8.com"), or "".
+std::string ShownHost(std::string_view text) {
+    text = Trimmed(text);
+    for (std::string_view scheme : {"https://", "http://"})
+        if (text.starts_with(scheme))
+            text.remove_prefix(scheme.size());
+    std::string host;
+    for (char c : text) {
+        const char lower = LowerAscii(c);
+        if ((lower >= 'a' && lower <= 'z') || (lower >= '0' && lower <= '9') || lower == '.' || lower == '-')
+            host.push_back(lower);
+        else
+            break;
+    }
+    while (!host.empty() && host.back() == '.')
+        host.pop_back();
+    const size_t dot = host.find('.');
+    return dot == std::string::npos || dot == 0 ? std::string() : host;
 }
 
 class TStructure {
@@ -410,6 +443,8 @@ TStructure::TBlock TStructure::ReadBlock(const TElement& element) {
         bool leadsAway; // or links to the engine's own site are results here
     };
     std::vector<TAnchor> anchors;
+    bool showsElsewhere = false; // the block shows the address of another site
+    bool adMarked = false;       // the markup names an ad, not only a label shown
     for (size_t t = element.begin; t < element.end && t < tokens.size(); ++t) {
         const TTokenInfo& info = m_tokens[t];
         if (info.hidden)
@@ -417,11 +452,17 @@ TStructure::TBlock TStructure::ReadBlock(const TElement& element) {
         const THTMLItem& item = tokens[t];
         if (item.IsTag()) {
             if (!item.NameIs("A")) {
-                for (const THTMLParam& p : item.Params())
+                if (info.anchor >= 0 && BreaksLine(item.Name()))
+                    for (TAnchor& a : anchors)
+                        if (a.token == static_cast<size_t>(info.anchor))
+                            AppendShown(a.text, " ");
+                // A picture marked as sponsored decorates (a sponsored tag's logo); the blocks and
+                // labels that hold text say what is an ad.
+                for (const THTMLParam& p : IsVoidElement(item.Name()) ? THTMLParams({}) : item.Params())
                     if ((p.NameIs("CLASS") || p.NameIs("ID") || p.NameIs("DATA-TESTID") ||
                          p.NameIs("DATA-TEST-ID")) &&
                         NamesAnAd(p.Value))
-                        block.ad = true;
+                        block.ad = adMarked = true;
                 continue;
             }
             const std::string& link = LinkOfAnchor(t);
@@ -432,6 +473,10 @@ TStructure::TBlock TStructure::ReadBlock(const TElement& element) {
         const std::string& text = m_texts[t];
         if (IsAdLabel(Trimmed(text)))
             block.ad = true;
+        if (!showsElsewhere && LooksLikeAddress(text)) {
+            const std::string host = ShownHost(text);
+            showsElsewhere = !host.empty() && !IsOwnSite("http://" + host + "/");
+        }
         if (info.anchor >= 0)
             for (TAnchor& a : anchors)
                 if (a.token == static_cast<size_t>(info.anchor) && !LooksLikeAddress(text) &&
@@ -444,6 +489,11 @@ TStructure::TBlock TStructure::ReadBlock(const TElement& element) {
                 if (a.token == static_cast<size_t>(info.anchor))
                     a.heading = true;
     }
+    // A heading that leads through the engine's own redirect to the address the block shows
+    // elsewhere leads away all the same.
+    if (showsElsewhere)
+        for (TAnchor& a : anchors)
+            a.leadsAway = a.leadsAway || a.heading;
     // The main anchor: the first in a heading, else the one with the longest text.
     const TAnchor* main = nullptr;
     std::unordered_set<std::string> headingLinks;
@@ -494,6 +544,10 @@ TStructure::TBlock TStructure::ReadBlock(const TElement& element) {
     }
     block.title = StripControlChars(block.title);
     block.snippet = StripControlChars(block.snippet);
+    // On a site's own search an item labelled as promoted is one of its own and a result all the
+    // same; an ad slot the markup sets apart is not.
+    if (block.ad && !adMarked && m_allowOwnSite && IsOwnSite(block.link))
+        block.ad = false;
     return block;
 }
 
@@ -601,10 +655,25 @@ TStructureReading TStructure::ReadBlocks(int* score) {
             *score += BlockOf(m).weight();
     }
     std::sort(members.begin(), members.end());
-    std::unordered_set<std::string> seen;
+    // Blocks of the result list that lead to the engine's own services (its encyclopedia, its
+    // blogs) are results of the list all the same.
+    std::vector<TBlock> blocks;
     for (int m : members) {
-        const TBlock& b = BlockOf(m);
-        if (!b.qualifies())
+        blocks.push_back(BlockOf(m));
+        if (!blocks.back().qualifies() && !m_allowOwnSite) {
+            m_allowOwnSite = true;
+            blocks.back() = ReadBlock(m_elements[static_cast<size_t>(m)]);
+            m_allowOwnSite = false;
+        }
+    }
+    // A list whose results carry their titles in headings holds other things beside them (files,
+    // pictures, a strip of offers) in blocks without one.
+    int headed = 0;
+    for (const TBlock& b : blocks)
+        headed += b.qualifies() && b.heading ? 1 : 0;
+    std::unordered_set<std::string> seen;
+    for (const TBlock& b : blocks) {
+        if (!b.qualifies() || (headed >= 2 && !b.heading))
             continue;
         ++reading.Blocks;
         if (seen.insert(Lower(b.link)).second)
