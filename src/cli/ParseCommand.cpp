@@ -55,7 +55,7 @@ int runParse(const std::vector<std::string>& args) {
         if (!links)
             return Failure(truthPath + ": lists no links for " + pagePath);
         TSerpFigures f;
-        ScoreResultPage(results, *links, page, f);
+        ScoreResultPage(results, *links, page, f, engine.MainURL);
         if (a.has("--json")) {
             JsonWriter json;
             json.beginObject();

@@ -27,6 +27,7 @@ struct TElement {
 // What the reader knows of each token.
 struct TTokenInfo {
     bool inHeading = false; // inside h1..h6 or an element whose class names a title
+    int heading = -1;       // the innermost of those elements
     int anchor = -1;        // inside the anchor that starts at this token index
     bool hidden = false;
 };
@@ -233,6 +234,8 @@ private:
     const TBlock& BlockOf(int element);
     TBlock ReadBlock(const TElement& element);
     std::string ShapeOf(const TElement& element) const;
+    std::string ShownText(const TElement& element) const;
+    std::string TitleOf(size_t anchor, size_t blockEnd) const;
     const std::string& LinkOfAnchor(size_t token);
     bool IsOwnSite(const std::string& link) const;
 
@@ -243,9 +246,9 @@ private:
     THTMLParser m_tokenizer;
     std::vector<TElement> m_elements;
     std::vector<TTokenInfo> m_tokens;
-    std::vector<std::string> m_texts; // each text token decoded, as shown
-    std::vector<int> m_open;          // the open elements, innermost last
-    int m_headingOpen = 0;
+    std::vector<std::string> m_texts;      // each text token decoded, as shown
+    std::vector<int> m_open;               // the open elements, innermost last
+    std::vector<int> m_headings;           // the open headings and elements named a title, innermost last
     std::map<size_t, std::string> m_links; // anchor token -> result link (empty: none)
     std::map<int, TBlock> m_blocks;
 };
@@ -297,7 +300,8 @@ void TStructure::Build() {
         for (size_t k = m_open.size(); k-- > 1 && anchor < 0;)
             if (EqualsUpperAscii(m_elements[static_cast<size_t>(m_open[k])].name, "A"))
                 anchor = static_cast<int>(m_elements[static_cast<size_t>(m_open[k])].begin);
-        m_tokens[t] = {m_headingOpen > 0, anchor, false};
+        const int heading = m_headings.empty() ? -1 : m_headings.back();
+        m_tokens[t] = {heading >= 0, heading, anchor, false};
     }
     while (m_open.size() > 1)
         Pop(tokens.size());
@@ -315,7 +319,8 @@ void TStructure::Build() {
 void TStructure::Pop(size_t end) {
     TElement& e = m_elements[static_cast<size_t>(m_open.back())];
     e.end = end;
-    m_headingOpen -= IsTitleLike(e) ? 1 : 0;
+    if (!m_headings.empty() && m_headings.back() == m_open.back())
+        m_headings.pop_back();
     m_open.pop_back();
 }
 
@@ -402,7 +407,8 @@ void TStructure::Open(size_t token, const THTMLItem& tag) {
     const TElement& added = m_elements.back();
     m_elements[static_cast<size_t>(added.parent)].children.push_back(index);
     if (opens) {
-        m_headingOpen += IsTitleLike(added) ? 1 : 0;
+        if (IsTitleLike(added))
+            m_headings.push_back(index);
         m_open.push_back(index);
     }
 }
@@ -525,7 +531,9 @@ TStructure::TBlock TStructure::ReadBlock(const TElement& element) {
     if (!main)
         return block;
     block.link = *main->link;
-    block.title = std::string(Trimmed(main->text));
+    block.title = TitleOf(main->token, element.end);
+    if (block.title.empty())
+        block.title = std::string(Trimmed(main->text));
     block.heading = main->heading;
     // The snippet: the block's text outside its title and shown addresses.
     for (size_t t = element.begin; t < element.end && t < tokens.size(); ++t) {
@@ -549,6 +557,31 @@ TStructure::TBlock TStructure::ReadBlock(const TElement& element) {
     if (block.ad && !adMarked && m_allowOwnSite && IsOwnSite(block.link))
         block.ad = false;
     return block;
+}
+
+std::string TStructure::ShownText(const TElement& element) const {
+    std::string text;
+    for (size_t t = element.begin; t < element.end && t < m_tokens.size(); ++t) {
+        const THTMLItem& item = m_tokenizer.Tokens[t];
+        if (m_tokens[t].hidden)
+            continue;
+        if (!item.IsTag())
+            AppendShown(text, m_texts[t]);
+        else if (BreaksLine(item.Name()))
+            AppendShown(text, " ");
+    }
+    return std::string(Trimmed(text));
+}
+
+std::string TStructure::TitleOf(size_t anchor, size_t blockEnd) const {
+    // The title as the page shows it: the heading the anchor sits in, or the first it holds
+    // (beside the site's name and address it may hold too).
+    int heading = m_tokens[anchor].heading;
+    for (size_t t = anchor + 1; heading < 0 && t < blockEnd && m_tokens[t].anchor == static_cast<int>(anchor);
+         ++t)
+        if (m_tokens[t].heading >= 0 && m_elements[static_cast<size_t>(m_tokens[t].heading)].begin > anchor)
+            heading = m_tokens[t].heading;
+    return heading < 0 ? std::string() : ShownText(m_elements[static_cast<size_t>(heading)]);
 }
 
 const TStructure::TBlock& TStructure::BlockOf(int element) {
