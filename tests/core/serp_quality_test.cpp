@@ -218,11 +218,6 @@ TEST_F(SerpQuality, LibraryEnginesReachTheBar) {
     }
 }
 
-// Pages the reader by structure does not read well enough yet: sections of one page whose lists
-// are not alike (naver), the engine's own boxes shown like results (so360). Their figures are
-// printed all the same.
-const std::set<std::string> kStructureShortOfTheBar = {"naver", "so360"};
-
 // Every engine's pages read by their structure alone, the engine's rules left out: what a search
 // gets from an engine after a redesign. And the pages as a search reads them (the rules, and the
 // structure where they find nothing): never worse than the rules.
@@ -238,10 +233,8 @@ TEST_F(SerpQuality, StructureReaderAloneReachesTheBar) {
                     search.Precision(), search.Recall());
         if (!row.ownPages)
             continue;
-        if (!kStructureShortOfTheBar.count(row.folder)) {
-            EXPECT_GE(f.Precision(), kBar) << row.folder;
-            EXPECT_GE(f.Recall(), kBar) << row.folder;
-        }
+        EXPECT_GE(f.Precision(), kBar) << row.folder;
+        EXPECT_GE(f.Recall(), kBar) << row.folder;
         EXPECT_GE(search.Precision() + 1e-9, rules.Precision()) << row.folder;
         EXPECT_GE(search.Recall() + 1e-9, rules.Recall()) << row.folder;
     }

@@ -219,6 +219,7 @@ private:
         std::string title;
         std::string snippet;
         bool heading = false;
+        std::string headingKind; // the tag and class words of the heading that holds the title
         bool ad = false;
         bool qualifies() const { return !ad && !link.empty() && !title.empty() && snippet.size() >= 2; }
         int weight() const {
@@ -232,10 +233,11 @@ private:
     void Pop(size_t token);
     TStructureReading ReadBlocks(int* score);
     const TBlock& BlockOf(int element);
+    const TBlock& OwnBlockOf(int element); // read as if links to the engine's own site were results
     TBlock ReadBlock(const TElement& element);
     std::string ShapeOf(const TElement& element) const;
     std::string ShownText(const TElement& element) const;
-    std::string TitleOf(size_t anchor, size_t blockEnd) const;
+    int TitleElementOf(size_t anchor, size_t blockEnd) const;
     const std::string& LinkOfAnchor(size_t token);
     bool IsOwnSite(const std::string& link) const;
 
@@ -251,10 +253,12 @@ private:
     std::vector<int> m_headings;           // the open headings and elements named a title, innermost last
     std::map<size_t, std::string> m_links; // anchor token -> result link (empty: none)
     std::map<int, TBlock> m_blocks;
+    std::map<int, TBlock> m_ownBlocks;
 };
 
 // A heading, or an element one of whose class words ends in "title" or "heading" ("result__title",
-// "mw-search-result-heading"; not "bold-titles" or "title-container").
+// "mw-search-result-heading"; not "bold-titles" or "title-container"), or in "tit", the short form
+// some pages use ("news_tit").
 bool IsTitleLike(const TElement& e) {
     if (IsHeadingName(e.name))
         return true;
@@ -264,7 +268,8 @@ bool IsTitleLike(const TElement& e) {
         const size_t next = words.find('.', dot + 1);
         const std::string_view word =
             words.substr(dot + 1, next == std::string_view::npos ? next : next - dot - 1);
-        if (word.ends_with("title") || word.ends_with("heading") || word.ends_with("headline"))
+        if (word.ends_with("title") || word.ends_with("heading") || word.ends_with("headline") ||
+            word == "tit" || word.ends_with("_tit") || word.ends_with("-tit"))
             return true;
     }
     return false;
@@ -451,12 +456,15 @@ TStructure::TBlock TStructure::ReadBlock(const TElement& element) {
     std::vector<TAnchor> anchors;
     bool showsElsewhere = false; // the block shows the address of another site
     bool adMarked = false;       // the markup names an ad, not only a label shown
+    int citing = 0;              // inside a <cite>, where a result shows its address
     for (size_t t = element.begin; t < element.end && t < tokens.size(); ++t) {
         const TTokenInfo& info = m_tokens[t];
         if (info.hidden)
             continue;
         const THTMLItem& item = tokens[t];
         if (item.IsTag()) {
+            if (item.NameIs("CITE") || item.NameIs("/CITE"))
+                citing = std::max(0, citing + (item.NameIs("CITE") ? 1 : -1));
             if (!item.NameIs("A")) {
                 if (info.anchor >= 0 && BreaksLine(item.Name()))
                     for (TAnchor& a : anchors)
@@ -479,7 +487,7 @@ TStructure::TBlock TStructure::ReadBlock(const TElement& element) {
         const std::string& text = m_texts[t];
         if (IsAdLabel(Trimmed(text)))
             block.ad = true;
-        if (!showsElsewhere && LooksLikeAddress(text)) {
+        if (!showsElsewhere && (citing > 0 || LooksLikeAddress(text))) {
             const std::string host = ShownHost(text);
             showsElsewhere = !host.empty() && !IsOwnSite("http://" + host + "/");
         }
@@ -531,7 +539,11 @@ TStructure::TBlock TStructure::ReadBlock(const TElement& element) {
     if (!main)
         return block;
     block.link = *main->link;
-    block.title = TitleOf(main->token, element.end);
+    const int heading = TitleElementOf(main->token, element.end);
+    if (heading >= 0) {
+        block.title = ShownText(m_elements[static_cast<size_t>(heading)]);
+        block.headingKind = m_elements[static_cast<size_t>(heading)].signature;
+    }
     if (block.title.empty())
         block.title = std::string(Trimmed(main->text));
     block.heading = main->heading;
@@ -573,7 +585,7 @@ std::string TStructure::ShownText(const TElement& element) const {
     return std::string(Trimmed(text));
 }
 
-std::string TStructure::TitleOf(size_t anchor, size_t blockEnd) const {
+int TStructure::TitleElementOf(size_t anchor, size_t blockEnd) const {
     // The title as the page shows it: the heading the anchor sits in, or the first it holds
     // (beside the site's name and address it may hold too).
     int heading = m_tokens[anchor].heading;
@@ -581,7 +593,18 @@ std::string TStructure::TitleOf(size_t anchor, size_t blockEnd) const {
          ++t)
         if (m_tokens[t].heading >= 0 && m_elements[static_cast<size_t>(m_tokens[t].heading)].begin > anchor)
             heading = m_tokens[t].heading;
-    return heading < 0 ? std::string() : ShownText(m_elements[static_cast<size_t>(heading)]);
+    return heading;
+}
+
+const TStructure::TBlock& TStructure::OwnBlockOf(int element) {
+    auto found = m_ownBlocks.find(element);
+    if (found == m_ownBlocks.end()) {
+        const bool allowed = m_allowOwnSite;
+        m_allowOwnSite = true;
+        found = m_ownBlocks.emplace(element, ReadBlock(m_elements[static_cast<size_t>(element)])).first;
+        m_allowOwnSite = allowed;
+    }
+    return found->second;
 }
 
 const TStructure::TBlock& TStructure::BlockOf(int element) {
@@ -635,7 +658,8 @@ TStructureReading TStructure::ReadBlocks(int* score) {
                 group.score += b.weight();
                 group.qualified += b.qualifies() ? 1 : 0;
             }
-            if (group.qualified >= 1)
+            // A list none of whose blocks leads away may be a section of the engine's own services.
+            if (group.qualified >= 1 || (!m_allowOwnSite && members.size() >= 3))
                 groups.push_back(std::move(group));
         }
     }
@@ -655,10 +679,23 @@ TStructureReading TStructure::ReadBlocks(int* score) {
     // The same kind of group elsewhere on the page holds more results of the same list.
     std::vector<int> members;
     *score = 0;
-    for (const TGroup& g : groups)
+    std::unordered_set<int> ownSections; // lists of the engine's own services (its blogs, its answers)
+    auto isOwnSection = [&](TGroup& g) {
+        if (g.qualified >= 3 || m_allowOwnSite)
+            return false;
+        g.score = g.qualified = 0;
+        for (int m : g.members) {
+            g.score += OwnBlockOf(m).weight();
+            g.qualified += OwnBlockOf(m).qualifies() ? 1 : 0;
+        }
+        return true;
+    };
+    for (TGroup& g : groups)
         if (g.key == best->key) {
             members.insert(members.end(), g.members.begin(), g.members.end());
             *score += g.score;
+            if (&g != &*best && isOwnSection(g) && g.qualified >= 3)
+                ownSections.insert(g.members.begin(), g.members.end());
         }
     // Other lists of results as rich as the best in lists of the same kind (a page in sections:
     // web, news, blogs; blocks whose classes differ) join it.
@@ -672,11 +709,13 @@ TStructureReading TStructure::ReadBlocks(int* score) {
         }
         return false;
     };
-    for (const TGroup& g : groups) {
-        if (g.key == best->key || g.qualified < 3 || double(g.score) / g.qualified < richness - 0.25)
-            continue;
-        // ... in a list of the same kind as the best's.
-        if (g.key.substr(0, g.key.find('>')) != best->key.substr(0, best->key.find('>')))
+    // A section of the engine's own services joins like any other.
+    for (TGroup& g : groups) {
+        if (g.key == best->key ||
+            g.key.substr(0, g.key.find('>')) != best->key.substr(0, best->key.find('>')))
+            continue; // ... in a list of the same kind as the best's.
+        const bool own = isOwnSection(g);
+        if (g.qualified < 3 || double(g.score) / g.qualified < richness - 0.25)
             continue;
         // Its blocks that lie apart from those taken join them.
         std::vector<int> apart;
@@ -684,19 +723,30 @@ TStructureReading TStructure::ReadBlocks(int* score) {
             if (!overlaps(m))
                 apart.push_back(m);
         members.insert(members.end(), apart.begin(), apart.end());
-        for (int m : apart)
-            *score += BlockOf(m).weight();
+        for (int m : apart) {
+            *score += own ? 0 : BlockOf(m).weight();
+            if (own)
+                ownSections.insert(m);
+        }
     }
     std::sort(members.begin(), members.end());
     // Blocks of the result list that lead to the engine's own services (its encyclopedia, its
-    // blogs) are results of the list all the same.
+    // blogs) are results of the list all the same, when they show their titles as its results do;
+    // the engine's own boxes (pictures, answers, offers) set theirs apart.
     std::vector<TBlock> blocks;
+    std::unordered_set<std::string> headingKinds;
     for (int m : members) {
         blocks.push_back(BlockOf(m));
-        if (!blocks.back().qualifies() && !m_allowOwnSite) {
-            m_allowOwnSite = true;
-            blocks.back() = ReadBlock(m_elements[static_cast<size_t>(m)]);
-            m_allowOwnSite = false;
+        if (blocks.back().qualifies())
+            headingKinds.insert(blocks.back().headingKind);
+    }
+    for (size_t k = 0; k < blocks.size() && !m_allowOwnSite; ++k) {
+        if (blocks[k].qualifies())
+            continue;
+        const TBlock& own = OwnBlockOf(members[k]);
+        if ((headingKinds.count(own.headingKind) || ownSections.count(members[k]))) {
+            *score += own.weight();
+            blocks[k] = own;
         }
     }
     // A list whose results carry their titles in headings holds other things beside them (files,
