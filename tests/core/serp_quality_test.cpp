@@ -235,6 +235,10 @@ TEST_F(SerpQuality, StructureReaderAloneReachesTheBar) {
             continue;
         EXPECT_GE(f.Precision(), kBar) << row.folder;
         EXPECT_GE(f.Recall(), kBar) << row.folder;
+        // Titles as the page shows them, on the pages that show most of their results under one.
+        if (f.titled * 2 >= f.returnedInTruth) {
+            EXPECT_GE(f.TitleShare(), kBar) << row.folder;
+        }
         EXPECT_GE(search.Precision() + 1e-9, rules.Precision()) << row.folder;
         EXPECT_GE(search.Recall() + 1e-9, rules.Recall()) << row.folder;
     }
