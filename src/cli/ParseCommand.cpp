@@ -72,7 +72,7 @@ int runParse(const std::vector<std::string>& args) {
         }
         // Titles are scored where the page shows a title for a result's link.
         const std::string titles =
-            f.titled ? std::to_string(f.titlesExact) + " of " + std::to_string(f.titled) + " titled"
+            f.titled ? "exact " + std::to_string(f.titlesExact) + " of " + std::to_string(f.titled)
                      : "none shown";
         std::printf("returned %d, truth %d, precision %.3f, recall %.3f, titles %s, descriptions %.2f\n",
                     f.returned, f.truth, f.Precision(), f.Recall(), titles.c_str(), f.DescriptionShare());
