@@ -744,7 +744,7 @@ TStructureReading TStructure::ReadBlocks(int* score) {
         if (blocks[k].qualifies())
             continue;
         const TBlock& own = OwnBlockOf(members[k]);
-        if ((headingKinds.count(own.headingKind) || ownSections.count(members[k]))) {
+        if (headingKinds.count(own.headingKind) || ownSections.count(members[k])) {
             *score += own.weight();
             blocks[k] = own;
         }
