@@ -55,7 +55,7 @@ int runParse(const std::vector<std::string>& args) {
         if (!links)
             return Failure(truthPath + ": lists no links for " + pagePath);
         TSerpFigures f;
-        ScoreResultPage(results, *links, page, f);
+        ScoreResultPage(results, *links, page, f, engine.MainURL);
         if (a.has("--json")) {
             JsonWriter json;
             json.beginObject();
@@ -63,14 +63,19 @@ int runParse(const std::vector<std::string>& args) {
             json.field("Truth", f.truth);
             json.field("Precision", f.Precision());
             json.field("Recall", f.Recall());
+            json.field("Titled", f.titled);
             json.field("Titles", f.TitleShare());
             json.field("Descriptions", f.DescriptionShare());
             json.endObject();
             std::cout << json.str() << "\n";
             return kExitOk;
         }
-        std::printf("returned %d, truth %d, precision %.3f, recall %.3f, titles %.2f, descriptions %.2f\n",
-                    f.returned, f.truth, f.Precision(), f.Recall(), f.TitleShare(), f.DescriptionShare());
+        // Titles are scored where the page shows a title for a result's link.
+        const std::string titles =
+            f.titled ? "exact " + std::to_string(f.titlesExact) + " of " + std::to_string(f.titled)
+                     : "none shown";
+        std::printf("returned %d, truth %d, precision %.3f, recall %.3f, titles %s, descriptions %.2f\n",
+                    f.returned, f.truth, f.Precision(), f.Recall(), titles.c_str(), f.DescriptionShare());
         return kExitOk;
     }
 

@@ -160,7 +160,7 @@ protected:
                 : by == Reader::Structure
                     ? ReadPageByStructure(reader, bytes)
                     : ReadResultPage(reader, m_keywords[page], PageToUtf8(bytes)).Results;
-            ScoreResultPage(results, truth ? *truth : std::vector<std::string>(), bytes, f);
+            ScoreResultPage(results, truth ? *truth : std::vector<std::string>(), bytes, f, reader.MainURL);
         }
         return f;
     }
@@ -189,14 +189,15 @@ protected:
 TEST_F(SerpQuality, LibraryEnginesReachTheBar) {
     const auto categorised = CategorisedEngines();
     std::set<std::string> measured;
-    std::printf("%-26s %-18s %5s %8s %6s %9s %7s %6s %6s  %s\n", "pages", "engine", "files", "returned",
-                "truth", "precision", "recall", "titles", "descr", "library");
+    std::printf("%-26s %-18s %5s %8s %6s %9s %7s %6s %6s %6s  %s\n", "pages", "engine", "files", "returned",
+                "truth", "precision", "recall", "titled", "titles", "descr", "library");
     for (const EnginePages& row : kEnginePages) {
         const TSerpFigures f = Measure(row);
         const auto category = categorised.find(row.engine);
         const bool inLibrary = category != categorised.end();
-        std::printf("%-26s %-18s %5d %8d %6d %9.3f %7.3f %6.2f %6.2f  %s\n", row.folder, row.engine, f.pages,
-                    f.returned, f.truth, f.Precision(), f.Recall(), f.TitleShare(), f.DescriptionShare(),
+        std::printf("%-26s %-18s %5d %8d %6d %9.3f %7.3f %6d %6.2f %6.2f  %s\n", row.folder, row.engine,
+                    f.pages, f.returned, f.truth, f.Precision(), f.Recall(), f.titled, f.TitleShare(),
+                    f.DescriptionShare(),
                     !row.ownPages ? "(pages the engine's query does not receive)"
                     : inLibrary   ? (kPackage + "\\" + category->second).c_str()
                                   : "left out");
@@ -217,30 +218,26 @@ TEST_F(SerpQuality, LibraryEnginesReachTheBar) {
     }
 }
 
-// Pages the reader by structure does not read well enough yet: a list of files beside the two
-// results the truth lists (wikimedia), list and gallery blocks of one list told apart (ebay),
-// sections of one page whose lists are not alike (naver), ads of the engine's own shown like
-// results (so360). Their figures are printed all the same.
-const std::set<std::string> kStructureShortOfTheBar = {"wikimedia-special-search", "ebay", "naver", "so360"};
-
 // Every engine's pages read by their structure alone, the engine's rules left out: what a search
 // gets from an engine after a redesign. And the pages as a search reads them (the rules, and the
 // structure where they find nothing): never worse than the rules.
 TEST_F(SerpQuality, StructureReaderAloneReachesTheBar) {
-    std::printf("%-26s %-18s %8s %6s %9s %7s %6s | %s\n", "pages", "engine", "returned", "truth", "precision",
-                "recall", "titles", "as a search reads: precision recall");
+    std::printf("%-26s %-18s %8s %6s %9s %7s %6s %6s | %s\n", "pages", "engine", "returned", "truth",
+                "precision", "recall", "titled", "titles", "as a search reads: precision recall");
     for (const EnginePages& row : kEnginePages) {
         const TSerpFigures f = Measure(row, Reader::Structure);
         const TSerpFigures rules = Measure(row, Reader::Rules);
         const TSerpFigures search = Measure(row, Reader::Search);
-        std::printf("%-26s %-18s %8d %6d %9.3f %7.3f %6.2f | %9.3f %7.3f\n", row.folder, row.engine,
-                    f.returned, f.truth, f.Precision(), f.Recall(), f.TitleShare(), search.Precision(),
-                    search.Recall());
+        std::printf("%-26s %-18s %8d %6d %9.3f %7.3f %6d %6.2f | %9.3f %7.3f\n", row.folder, row.engine,
+                    f.returned, f.truth, f.Precision(), f.Recall(), f.titled, f.TitleShare(),
+                    search.Precision(), search.Recall());
         if (!row.ownPages)
             continue;
-        if (!kStructureShortOfTheBar.count(row.folder)) {
-            EXPECT_GE(f.Precision(), kBar) << row.folder;
-            EXPECT_GE(f.Recall(), kBar) << row.folder;
+        EXPECT_GE(f.Precision(), kBar) << row.folder;
+        EXPECT_GE(f.Recall(), kBar) << row.folder;
+        // Titles as the page shows them, on the pages that show most of their results under one.
+        if (f.titled * 2 >= f.returnedInTruth) {
+            EXPECT_GE(f.TitleShare(), kBar) << row.folder;
         }
         EXPECT_GE(search.Precision() + 1e-9, rules.Precision()) << row.folder;
         EXPECT_GE(search.Recall() + 1e-9, rules.Recall()) << row.folder;

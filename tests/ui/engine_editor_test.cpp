@@ -27,6 +27,8 @@
 
 #include "UiTestSupport.h"
 #include "core/engines/CategoryLibrary.h"
+#include "core/search/BotCheck.h"
+#include "core/search/EngineHealth.h"
 #include "core/shell/AppPaths.h"
 #include "core/shell/FileUtil.h"
 #include "core/shell/TextCodec.h"
@@ -420,6 +422,43 @@ TEST_F(EngineEditorTest, AnInstalledEngineIsSavedAsTheUsersCopy) {
     // The copy hides the installed engine wherever the library is read.
     EXPECT_EQ(EngineFilePath(data.appPath(), "Standard", "Web"), QStringToBytes(copy));
     SetProgramDataPath(data.appPath());
+}
+
+// An engine whose last search read its page by structure is offered a new analysis when it is
+// opened; one whose last search went well is not.
+TEST_F(EngineEditorTest, AnEngineWhoseLayoutChangedIsOfferedANewAnalysis) {
+    TfrmVTEdit* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->StatsFile = QStringToBytes(data.path(QStringLiteral("EngineStats.json")));
+    TEngineHealth health(editor->StatsFile);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    health.Add("Local", {now.addSecs(-60), "ok", "", 100, 10}, "");
+    health.Add("Local", {now, "layout-changed", "", 100, 10}, kLayoutChangedMessage);
+    health.Add("Steady", {now, "ok", "", 100, 10}, "");
+    ASSERT_TRUE(health.Save());
+    const QString userMade = editor->UserEnginesFolder();
+    ASSERT_TRUE(QDir().mkpath(userMade));
+    TEngine engine = NewEngine();
+    engine.MainURL = server.base() + "/";
+    engine.Script = server.base() + "/Find?q=<%SEARCHKEYWORDS%>";
+    for (const char* name : {"Local", "Steady"})
+        ASSERT_TRUE(SaveEngineFile(
+            QStringToBytes(userMade + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".vse")),
+            engine));
+
+    ASSERT_TRUE(editor->OpenEngine(userMade + QStringLiteral("/Steady.vse")));
+    EXPECT_FALSE(scripted.messages.contains(LangText(1005)));
+
+    QSignalSpy finished(editor, &TfrmVTEdit::operationFinished);
+    scripted.answers.push_back(QMessageBox::Yes);
+    scripted.dialogs.push_back([](QDialog*) { return int(QDialog::Rejected); }); // no recording on page 2
+    ASSERT_TRUE(editor->OpenEngine(userMade + QStringLiteral("/Local.vse")));
+    EXPECT_EQ(scripted.messages.last(), LangText(1005));
+    ASSERT_TRUE(finished.wait(20000));
+    // The analysis of the engine's search page, as the first one.
+    EXPECT_EQ(memoLines(editor->Frame()), (QStringList{QStringLiteral("ads.example.com"),
+                                                       QStringLiteral("help"), QStringLiteral("cgi-bin")}));
+    EXPECT_EQ(editor->edSearchInfo->text(), QStringLiteral("Best Search; Engine"));
 }
 
 TEST_F(EngineEditorTest, AnalysesARecordedSearchPage) {

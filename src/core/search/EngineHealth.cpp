@@ -145,6 +145,12 @@ void TEngineHealth::Prune(const QDateTime& now) {
     }
 }
 
+std::string TEngineHealth::LastStatus(const std::string& engine) const {
+    const auto found = m_engines.find(engine);
+    return found == m_engines.end() || found->second.Runs.empty() ? std::string()
+                                                                  : found->second.Runs.back().Status;
+}
+
 TEngineFigures TEngineHealth::FiguresOf(const std::string& engine, const QDateTime& now, int days) const {
     TEngineFigures f;
     f.Engine = engine;

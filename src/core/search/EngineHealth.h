@@ -71,6 +71,8 @@ public:
     // The figures of every engine with runs in the `days` before `now` or a known failure, by name.
     std::vector<TEngineFigures> Figures(const QDateTime& now, int days = kShownDays) const;
     TEngineFigures FiguresOf(const std::string& engine, const QDateTime& now, int days = kShownDays) const;
+    // The status of the engine's last run ("layout-changed", ...); empty when it has none.
+    std::string LastStatus(const std::string& engine) const;
 
 private:
     struct TEngineRecord {

@@ -5,6 +5,7 @@
 
 #include "core/search/BotCheck.h"
 #include "core/search/HTMLPars.h"
+#include "core/search/LinkResolve.h"
 #include "core/search/PageCharset.h"
 #include "core/search/ResultMerge.h"
 #include "core/search/ResultParser.h"
@@ -28,22 +29,29 @@ bool BreaksText(const std::string& name) {
 bool NamesTitle(const THTMLItem& tag) {
     for (const THTMLParam& param : tag.Params())
         if (param.NameIs("CLASS") &&
-            ToLowerAscii(std::string(param.Value)).find("title") != std::string::npos)
+            (ToLowerAscii(std::string(param.Value)).find("title") != std::string::npos ||
+             ToLowerAscii(std::string(param.Value)).find("heading") != std::string::npos))
             return true;
     return false;
 }
 
-// The titles a reader sees: the text of every heading and every element whose class names a title.
-std::set<std::string> ShownTitles(const std::string& page) {
+// The titles a reader sees, by the link they name: the text of every heading and every element
+// whose class names a title, for the one link of the anchors it holds or of the anchor that holds it.
+// Elements that hold several links (a heading over a list) name none.
+std::map<std::string, std::set<std::string>> ShownTitles(const std::string& page,
+                                                         const std::string& pageAddress) {
     THTMLParser tokenizer(page.data(), page.size());
     tokenizer.Execute();
     struct Open {
         std::string name;
         int depth;
         std::string text;
+        std::set<std::string> links;
     };
     std::vector<Open> open;
-    std::set<std::string> titles;
+    std::map<std::string, std::set<std::string>> titles;
+    std::string base = pageAddress;
+    std::string anchorLink; // of the anchor open here
     for (const THTMLItem& tag : tokenizer.Tokens) {
         if (!tag.IsTag()) {
             const std::string& text = tokenizer.DecodedText(tag);
@@ -57,11 +65,28 @@ std::set<std::string> ShownTitles(const std::string& page) {
         if (BreaksText(tagName))
             for (Open& o : open)
                 o.text += ' ';
+        if (tagName == "/A")
+            anchorLink.clear();
+        if (tagName == "A" || tagName == "BASE") {
+            std::string link;
+            for (const THTMLParam& param : tag.Params())
+                if (param.NameIs("HREF"))
+                    link = ResultAddress(param.Value, base);
+            if (tagName == "BASE") {
+                base = link.empty() ? base : link;
+                continue;
+            }
+            anchorLink = link.empty() ? link : ComparableLink(link);
+            if (!anchorLink.empty())
+                for (Open& o : open)
+                    o.links.insert(anchorLink);
+        }
         if (tagName[0] == '/') {
             const std::string name = tagName.substr(1);
             for (size_t k = open.size(); k-- > 0;)
                 if (open[k].name == name && --open[k].depth == 0) {
-                    titles.insert(ComparableText(open[k].text));
+                    if (open[k].links.size() == 1)
+                        titles[*open[k].links.begin()].insert(ComparableText(open[k].text));
                     open.erase(open.begin() + static_cast<std::ptrdiff_t>(k));
                 }
             continue;
@@ -69,8 +94,11 @@ std::set<std::string> ShownTitles(const std::string& page) {
         for (Open& o : open)
             if (o.name == tagName)
                 ++o.depth;
-        if (IsHeading(tagName) || NamesTitle(tag))
-            open.push_back({tagName, 1, {}});
+        if (IsHeading(tagName) || NamesTitle(tag)) {
+            open.push_back({tagName, 1, {}, {}});
+            if (!anchorLink.empty())
+                open.back().links.insert(anchorLink);
+        }
     }
     return titles;
 }
@@ -206,23 +234,27 @@ void TSerpFigures::Add(const TSerpFigures& other) {
     returnedInTruth += other.returnedInTruth;
     truth += other.truth;
     truthFound += other.truthFound;
+    titled += other.titled;
     titlesExact += other.titlesExact;
     descriptionsClean += other.descriptionsClean;
 }
 
 void ScoreResultPage(const std::vector<TParsedResult>& results, const std::vector<std::string>& truthLinks,
-                     const std::string& page, TSerpFigures& figures) {
+                     const std::string& page, TSerpFigures& figures, const std::string& pageAddress) {
     std::set<std::string> truth;
     for (const std::string& link : truthLinks)
         truth.insert(ComparableLink(link));
-    const std::set<std::string> titles = ShownTitles(PageToUtf8(page));
+    const auto titles = ShownTitles(PageToUtf8(page), pageAddress);
     std::set<std::string> matched;
     for (const TParsedResult& r : results) {
         const std::string key = ComparableLink(r.Link);
         if (!truth.count(key) || !matched.insert(key).second)
             continue;
         ++figures.returnedInTruth;
-        figures.titlesExact += titles.count(ComparableText(r.Title)) ? 1 : 0;
+        if (const auto shown = titles.find(key); shown != titles.end()) {
+            ++figures.titled;
+            figures.titlesExact += shown->second.count(ComparableText(r.Title)) ? 1 : 0;
+        }
         figures.descriptionsClean += IsCleanDescription(r.Title, r.Description) ? 1 : 0;
     }
     ++figures.pages;

@@ -52,18 +52,20 @@ struct TSerpFigures {
     int returnedInTruth = 0;
     int truth = 0;
     int truthFound = 0;
-    int titlesExact = 0;       // results whose title is a heading of the page as shown
+    int titled = 0;            // results the page shows a title for (a heading, an element named a title)
+    int titlesExact = 0;       // ... whose title is that title as shown
     int descriptionsClean = 0; // results with a description that is neither address nor title
 
     double Precision() const { return returned ? double(returnedInTruth) / returned : 0; }
     double Recall() const { return truth ? double(truthFound) / truth : 0; }
-    double TitleShare() const { return returnedInTruth ? double(titlesExact) / returnedInTruth : 0; }
+    double TitleShare() const { return titled ? double(titlesExact) / titled : 0; }
     double DescriptionShare() const {
         return returnedInTruth ? double(descriptionsClean) / returnedInTruth : 0;
     }
     void Add(const TSerpFigures& other);
 };
 
-// Adds one page's figures: the results the engine found, the truth links of the page, the page.
+// Adds one page's figures: the results the engine found, the truth links of the page, the page
+// and the address its links are read against.
 void ScoreResultPage(const std::vector<TParsedResult>& results, const std::vector<std::string>& truthLinks,
-                     const std::string& page, TSerpFigures& figures);
+                     const std::string& page, TSerpFigures& figures, const std::string& pageAddress = {});

@@ -27,6 +27,7 @@ struct TElement {
 // What the reader knows of each token.
 struct TTokenInfo {
     bool inHeading = false; // inside h1..h6 or an element whose class names a title
+    int heading = -1;       // the innermost of those elements
     int anchor = -1;        // inside the anchor that starts at this token index
     bool hidden = false;
 };
@@ -40,6 +41,18 @@ bool IsVoidElement(std::string_view name) {
 
 bool IsHeadingName(std::string_view name) {
     return name.size() == 2 && (name[0] == 'h' || name[0] == 'H') && name[1] >= '1' && name[1] <= '6';
+}
+
+// An element that sets its text on a line of its own (its start and end tags part the words around).
+bool BreaksLine(std::string_view name) {
+    if (!name.empty() && name[0] == '/')
+        name.remove_prefix(1);
+    static const std::string_view kBlocks[] = {"ADDRESS", "ARTICLE",    "BLOCKQUOTE", "BR", "DD", "DIV", "DL",
+                                               "DT",      "FIGCAPTION", "FIGURE",     "HR", "LI", "OL",  "P",
+                                               "SECTION", "TABLE",      "TD",         "TH", "TR", "UL"};
+    return IsHeadingName(name) ||
+           std::any_of(std::begin(kBlocks), std::end(kBlocks),
+                       [name](std::string_view b) { return EqualsUpperAscii(name, b); });
 }
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -129,13 +142,14 @@ std::string_view Trimmed(std::string_view s) {
     return s;
 }
 
-// Text as shown: blanks of any kind (no-break spaces too) as one space.
+// Text as shown: blanks of any kind (no-break spaces too) as one space, kept at either end, where
+// they part this text from the next.
 void AppendShown(std::string& out, std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         const bool nbsp = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xA0;
         if (c <= ' ' || nbsp) {
-            if (!out.empty() && out.back() != ' ')
+            if (out.empty() || out.back() != ' ')
                 out.push_back(' ');
             i += nbsp ? 1 : 0;
         } else {
@@ -154,6 +168,26 @@ bool LooksLikeAddress(std::string_view text) {
     // One word with a dot and a slash or a known ending: "example.com/page".
     return text.find(' ') == std::string_view::npos && text.find('.') != std::string_view::npos &&
            text.find('/') != std::string_view::npos;
+}
+
+// The host an address shown as text names ("www.exam8.com>...>notes" -> "www.exam8.com"), or "".
+std::string ShownHost(std::string_view text) {
+    text = Trimmed(text);
+    for (std::string_view scheme : {"https://", "http://"})
+        if (text.starts_with(scheme))
+            text.remove_prefix(scheme.size());
+    std::string host;
+    for (char c : text) {
+        const char lower = LowerAscii(c);
+        if ((lower >= 'a' && lower <= 'z') || (lower >= '0' && lower <= '9') || lower == '.' || lower == '-')
+            host.push_back(lower);
+        else
+            break;
+    }
+    while (!host.empty() && host.back() == '.')
+        host.pop_back();
+    const size_t dot = host.find('.');
+    return dot == std::string::npos || dot == 0 ? std::string() : host;
 }
 
 class TStructure {
@@ -185,6 +219,7 @@ private:
         std::string title;
         std::string snippet;
         bool heading = false;
+        std::string headingKind; // the tag and class words of the heading that holds the title
         bool ad = false;
         bool qualifies() const { return !ad && !link.empty() && !title.empty() && snippet.size() >= 2; }
         int weight() const {
@@ -198,8 +233,11 @@ private:
     void Pop(size_t token);
     TStructureReading ReadBlocks(int* score);
     const TBlock& BlockOf(int element);
+    const TBlock& OwnBlockOf(int element); // read as if links to the engine's own site were results
     TBlock ReadBlock(const TElement& element);
     std::string ShapeOf(const TElement& element) const;
+    std::string ShownText(const TElement& element) const;
+    int TitleElementOf(size_t anchor, size_t blockEnd) const;
     const std::string& LinkOfAnchor(size_t token);
     bool IsOwnSite(const std::string& link) const;
 
@@ -210,15 +248,17 @@ private:
     THTMLParser m_tokenizer;
     std::vector<TElement> m_elements;
     std::vector<TTokenInfo> m_tokens;
-    std::vector<std::string> m_texts; // each text token decoded, as shown
-    std::vector<int> m_open;          // the open elements, innermost last
-    int m_headingOpen = 0;
+    std::vector<std::string> m_texts;      // each text token decoded, as shown
+    std::vector<int> m_open;               // the open elements, innermost last
+    std::vector<int> m_headings;           // the open headings and elements named a title, innermost last
     std::map<size_t, std::string> m_links; // anchor token -> result link (empty: none)
     std::map<int, TBlock> m_blocks;
+    std::map<int, TBlock> m_ownBlocks;
 };
 
 // A heading, or an element one of whose class words ends in "title" or "heading" ("result__title",
-// "mw-search-result-heading"; not "bold-titles" or "title-container").
+// "mw-search-result-heading"; not "bold-titles" or "title-container"), or in "tit", the short form
+// some pages use ("news_tit").
 bool IsTitleLike(const TElement& e) {
     if (IsHeadingName(e.name))
         return true;
@@ -228,7 +268,8 @@ bool IsTitleLike(const TElement& e) {
         const size_t next = words.find('.', dot + 1);
         const std::string_view word =
             words.substr(dot + 1, next == std::string_view::npos ? next : next - dot - 1);
-        if (word.ends_with("title") || word.ends_with("heading") || word.ends_with("headline"))
+        if (word.ends_with("title") || word.ends_with("heading") || word.ends_with("headline") ||
+            word == "tit" || word.ends_with("_tit") || word.ends_with("-tit"))
             return true;
     }
     return false;
@@ -264,7 +305,8 @@ void TStructure::Build() {
         for (size_t k = m_open.size(); k-- > 1 && anchor < 0;)
             if (EqualsUpperAscii(m_elements[static_cast<size_t>(m_open[k])].name, "A"))
                 anchor = static_cast<int>(m_elements[static_cast<size_t>(m_open[k])].begin);
-        m_tokens[t] = {m_headingOpen > 0, anchor, false};
+        const int heading = m_headings.empty() ? -1 : m_headings.back();
+        m_tokens[t] = {heading >= 0, heading, anchor, false};
     }
     while (m_open.size() > 1)
         Pop(tokens.size());
@@ -282,7 +324,8 @@ void TStructure::Build() {
 void TStructure::Pop(size_t end) {
     TElement& e = m_elements[static_cast<size_t>(m_open.back())];
     e.end = end;
-    m_headingOpen -= IsTitleLike(e) ? 1 : 0;
+    if (!m_headings.empty() && m_headings.back() == m_open.back())
+        m_headings.pop_back();
     m_open.pop_back();
 }
 
@@ -369,7 +412,8 @@ void TStructure::Open(size_t token, const THTMLItem& tag) {
     const TElement& added = m_elements.back();
     m_elements[static_cast<size_t>(added.parent)].children.push_back(index);
     if (opens) {
-        m_headingOpen += IsTitleLike(added) ? 1 : 0;
+        if (IsTitleLike(added))
+            m_headings.push_back(index);
         m_open.push_back(index);
     }
 }
@@ -410,18 +454,29 @@ TStructure::TBlock TStructure::ReadBlock(const TElement& element) {
         bool leadsAway; // or links to the engine's own site are results here
     };
     std::vector<TAnchor> anchors;
+    bool showsElsewhere = false; // the block shows the address of another site
+    bool adMarked = false;       // the markup names an ad, not only a label shown
+    int citing = 0;              // inside a <cite>, where a result shows its address
     for (size_t t = element.begin; t < element.end && t < tokens.size(); ++t) {
         const TTokenInfo& info = m_tokens[t];
         if (info.hidden)
             continue;
         const THTMLItem& item = tokens[t];
         if (item.IsTag()) {
+            if (item.NameIs("CITE") || item.NameIs("/CITE"))
+                citing = std::max(0, citing + (item.NameIs("CITE") ? 1 : -1));
             if (!item.NameIs("A")) {
-                for (const THTMLParam& p : item.Params())
+                if (info.anchor >= 0 && BreaksLine(item.Name()))
+                    for (TAnchor& a : anchors)
+                        if (a.token == static_cast<size_t>(info.anchor))
+                            AppendShown(a.text, " ");
+                // A picture marked as sponsored decorates (a sponsored tag's logo); the blocks and
+                // labels that hold text say what is an ad.
+                for (const THTMLParam& p : IsVoidElement(item.Name()) ? THTMLParams({}) : item.Params())
                     if ((p.NameIs("CLASS") || p.NameIs("ID") || p.NameIs("DATA-TESTID") ||
                          p.NameIs("DATA-TEST-ID")) &&
                         NamesAnAd(p.Value))
-                        block.ad = true;
+                        block.ad = adMarked = true;
                 continue;
             }
             const std::string& link = LinkOfAnchor(t);
@@ -432,6 +487,10 @@ TStructure::TBlock TStructure::ReadBlock(const TElement& element) {
         const std::string& text = m_texts[t];
         if (IsAdLabel(Trimmed(text)))
             block.ad = true;
+        if (!showsElsewhere && (citing > 0 || LooksLikeAddress(text))) {
+            const std::string host = ShownHost(text);
+            showsElsewhere = !host.empty() && !IsOwnSite("http://" + host + "/");
+        }
         if (info.anchor >= 0)
             for (TAnchor& a : anchors)
                 if (a.token == static_cast<size_t>(info.anchor) && !LooksLikeAddress(text) &&
@@ -444,6 +503,11 @@ TStructure::TBlock TStructure::ReadBlock(const TElement& element) {
                 if (a.token == static_cast<size_t>(info.anchor))
                     a.heading = true;
     }
+    // A heading that leads through the engine's own redirect to the address the block shows
+    // elsewhere leads away all the same.
+    if (showsElsewhere)
+        for (TAnchor& a : anchors)
+            a.leadsAway = a.leadsAway || a.heading;
     // The main anchor: the first in a heading, else the one with the longest text.
     const TAnchor* main = nullptr;
     std::unordered_set<std::string> headingLinks;
@@ -475,7 +539,13 @@ TStructure::TBlock TStructure::ReadBlock(const TElement& element) {
     if (!main)
         return block;
     block.link = *main->link;
-    block.title = std::string(Trimmed(main->text));
+    const int heading = TitleElementOf(main->token, element.end);
+    if (heading >= 0) {
+        block.title = ShownText(m_elements[static_cast<size_t>(heading)]);
+        block.headingKind = m_elements[static_cast<size_t>(heading)].signature;
+    }
+    if (block.title.empty())
+        block.title = std::string(Trimmed(main->text));
     block.heading = main->heading;
     // The snippet: the block's text outside its title and shown addresses.
     for (size_t t = element.begin; t < element.end && t < tokens.size(); ++t) {
@@ -494,7 +564,47 @@ TStructure::TBlock TStructure::ReadBlock(const TElement& element) {
     }
     block.title = StripControlChars(block.title);
     block.snippet = StripControlChars(block.snippet);
+    // On a site's own search an item labelled as promoted is one of its own and a result all the
+    // same; an ad slot the markup sets apart is not.
+    if (block.ad && !adMarked && m_allowOwnSite && IsOwnSite(block.link))
+        block.ad = false;
     return block;
+}
+
+std::string TStructure::ShownText(const TElement& element) const {
+    std::string text;
+    for (size_t t = element.begin; t < element.end && t < m_tokens.size(); ++t) {
+        const THTMLItem& item = m_tokenizer.Tokens[t];
+        if (m_tokens[t].hidden)
+            continue;
+        if (!item.IsTag())
+            AppendShown(text, m_texts[t]);
+        else if (BreaksLine(item.Name()))
+            AppendShown(text, " ");
+    }
+    return std::string(Trimmed(text));
+}
+
+int TStructure::TitleElementOf(size_t anchor, size_t blockEnd) const {
+    // The title as the page shows it: the heading the anchor sits in, or the first it holds
+    // (beside the site's name and address it may hold too).
+    int heading = m_tokens[anchor].heading;
+    for (size_t t = anchor + 1; heading < 0 && t < blockEnd && m_tokens[t].anchor == static_cast<int>(anchor);
+         ++t)
+        if (m_tokens[t].heading >= 0 && m_elements[static_cast<size_t>(m_tokens[t].heading)].begin > anchor)
+            heading = m_tokens[t].heading;
+    return heading;
+}
+
+const TStructure::TBlock& TStructure::OwnBlockOf(int element) {
+    auto found = m_ownBlocks.find(element);
+    if (found == m_ownBlocks.end()) {
+        const bool allowed = m_allowOwnSite;
+        m_allowOwnSite = true;
+        found = m_ownBlocks.emplace(element, ReadBlock(m_elements[static_cast<size_t>(element)])).first;
+        m_allowOwnSite = allowed;
+    }
+    return found->second;
 }
 
 const TStructure::TBlock& TStructure::BlockOf(int element) {
@@ -548,7 +658,8 @@ TStructureReading TStructure::ReadBlocks(int* score) {
                 group.score += b.weight();
                 group.qualified += b.qualifies() ? 1 : 0;
             }
-            if (group.qualified >= 1)
+            // A list none of whose blocks leads away may be a section of the engine's own services.
+            if (group.qualified >= 1 || (!m_allowOwnSite && members.size() >= 3))
                 groups.push_back(std::move(group));
         }
     }
@@ -568,10 +679,23 @@ TStructureReading TStructure::ReadBlocks(int* score) {
     // The same kind of group elsewhere on the page holds more results of the same list.
     std::vector<int> members;
     *score = 0;
-    for (const TGroup& g : groups)
+    std::unordered_set<int> ownSections; // lists of the engine's own services (its blogs, its answers)
+    auto isOwnSection = [&](TGroup& g) {
+        if (g.qualified >= 3 || m_allowOwnSite)
+            return false;
+        g.score = g.qualified = 0;
+        for (int m : g.members) {
+            g.score += OwnBlockOf(m).weight();
+            g.qualified += OwnBlockOf(m).qualifies() ? 1 : 0;
+        }
+        return true;
+    };
+    for (TGroup& g : groups)
         if (g.key == best->key) {
             members.insert(members.end(), g.members.begin(), g.members.end());
             *score += g.score;
+            if (&g != &*best && isOwnSection(g) && g.qualified >= 3)
+                ownSections.insert(g.members.begin(), g.members.end());
         }
     // Other lists of results as rich as the best in lists of the same kind (a page in sections:
     // web, news, blogs; blocks whose classes differ) join it.
@@ -585,11 +709,13 @@ TStructureReading TStructure::ReadBlocks(int* score) {
         }
         return false;
     };
-    for (const TGroup& g : groups) {
-        if (g.key == best->key || g.qualified < 3 || double(g.score) / g.qualified < richness - 0.25)
-            continue;
-        // ... in a list of the same kind as the best's.
-        if (g.key.substr(0, g.key.find('>')) != best->key.substr(0, best->key.find('>')))
+    // A section of the engine's own services joins like any other.
+    for (TGroup& g : groups) {
+        if (g.key == best->key ||
+            g.key.substr(0, g.key.find('>')) != best->key.substr(0, best->key.find('>')))
+            continue; // ... in a list of the same kind as the best's.
+        const bool own = isOwnSection(g);
+        if (g.qualified < 3 || double(g.score) / g.qualified < richness - 0.25)
             continue;
         // Its blocks that lie apart from those taken join them.
         std::vector<int> apart;
@@ -597,14 +723,40 @@ TStructureReading TStructure::ReadBlocks(int* score) {
             if (!overlaps(m))
                 apart.push_back(m);
         members.insert(members.end(), apart.begin(), apart.end());
-        for (int m : apart)
-            *score += BlockOf(m).weight();
+        for (int m : apart) {
+            *score += own ? 0 : BlockOf(m).weight();
+            if (own)
+                ownSections.insert(m);
+        }
     }
     std::sort(members.begin(), members.end());
-    std::unordered_set<std::string> seen;
+    // Blocks of the result list that lead to the engine's own services (its encyclopedia, its
+    // blogs) are results of the list all the same, when they show their titles as its results do;
+    // the engine's own boxes (pictures, answers, offers) set theirs apart.
+    std::vector<TBlock> blocks;
+    std::unordered_set<std::string> headingKinds;
     for (int m : members) {
-        const TBlock& b = BlockOf(m);
-        if (!b.qualifies())
+        blocks.push_back(BlockOf(m));
+        if (blocks.back().qualifies())
+            headingKinds.insert(blocks.back().headingKind);
+    }
+    for (size_t k = 0; k < blocks.size() && !m_allowOwnSite; ++k) {
+        if (blocks[k].qualifies())
+            continue;
+        const TBlock& own = OwnBlockOf(members[k]);
+        if (headingKinds.count(own.headingKind) || ownSections.count(members[k])) {
+            *score += own.weight();
+            blocks[k] = own;
+        }
+    }
+    // A list whose results carry their titles in headings holds other things beside them (files,
+    // pictures, a strip of offers) in blocks without one.
+    int headed = 0;
+    for (const TBlock& b : blocks)
+        headed += b.qualifies() && b.heading ? 1 : 0;
+    std::unordered_set<std::string> seen;
+    for (const TBlock& b : blocks) {
+        if (!b.qualifies() || (headed >= 2 && !b.heading))
             continue;
         ++reading.Blocks;
         if (seen.insert(Lower(b.link)).second)

@@ -497,7 +497,23 @@ bool TfrmVTEdit::OpenEngine(const QString& given) {
     ShowEngine();
     SetFileName(path);
     SetModified(false);
+    offerReanalysis(path);
     return true;
+}
+
+void TfrmVTEdit::offerReanalysis(const QString& path) {
+    if (StatsFile.empty() || m_engine.MainURL.empty())
+        return;
+    TEngineHealth health(StatsFile);
+    // Searches know an engine by its file's name.
+    if (!health.Load() ||
+        health.LastStatus(QStringToBytes(QFileInfo(path).completeBaseName())) != "layout-changed")
+        return;
+    if (Prompts.Message(this, QMessageBox::Question, LangText(1005), QMessageBox::Yes | QMessageBox::No) !=
+        QMessageBox::Yes)
+        return;
+    m_address->setText(BytesToQString(m_engine.MainURL));
+    analyseSearchPage();
 }
 
 QString TfrmVTEdit::UserEnginesFolder() const {
@@ -737,6 +753,10 @@ void TfrmVTEdit::InitialAnalysis() {
     if (Prompts.Message(this, QMessageBox::Information, LangText(995),
                         QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return;
+    analyseSearchPage();
+}
+
+void TfrmVTEdit::analyseSearchPage() {
     SetModified(true);
     m_engine.MainURL = QStringToBytes(m_address->text().trimmed());
     edMainURL->setText(BytesToQString(m_engine.MainURL));

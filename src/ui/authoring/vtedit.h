@@ -11,6 +11,7 @@
 
 #include "core/authoring/EngineAnalysis.h"
 #include "core/engines/DataFormats.h"
+#include "core/search/EngineHealth.h"
 #include "core/shell/finderOptsUnit.h"
 #include "ui/authoring/AuthoringPrompts.h"
 
@@ -80,6 +81,9 @@ public:
 
     // Dialogs go through these; window tests answer them.
     TAuthoringPrompts Prompts;
+    // How the engines fared in the searches: an engine whose last search found its page laid out
+    // anew is offered a new analysis when it is opened.
+    std::string StatsFile = TEngineHealth::DefaultPath();
 
 signals:
     // A download, analysis or test run has ended (whatever its outcome).
@@ -111,6 +115,8 @@ private:
     void unlockBox(QLineEdit* box);
     void lockBox(QLineEdit* box, bool keepText);
     void setRecording(bool on);
+    void analyseSearchPage();
+    void offerReanalysis(const QString& path);
     bool askControlWord(QString& word);
 
     // Downloads in a worker thread with the busy display; `done` runs on success only.
