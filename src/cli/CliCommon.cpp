@@ -88,6 +88,10 @@ void PrintUsage(const CliCommand& c) {
     std::cout << "usage: " << c.usage << "\n\n" << c.summary << "\n";
 }
 
+std::string CountText(long long n, const std::string& one, const std::string& many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 int UsageError(const CliCommand& c, const std::string& message) {
     std::cerr << "questrel-cli: " << message << "\nusage: " << c.usage << "\n";
     return kExitUsage;
@@ -255,6 +259,11 @@ void JsonWriter::number(double v) {
 void JsonWriter::integer(int64_t v) {
     separator();
     m_out += std::to_string(v);
+}
+
+void JsonWriter::null() {
+    separator();
+    m_out += "null";
 }
 
 void JsonWriter::boolean(bool v) {

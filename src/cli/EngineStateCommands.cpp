@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "cli/CliCommon.h"
+#include "cli/SessionOutput.h"
 #include "core/search/EngineHealth.h"
 #include "core/search/EngineRest.h"
 
@@ -47,12 +48,13 @@ int runWake(const std::vector<std::string>& args) {
 void WriteStatsJson(const std::vector<TEngineFigures>& figures, const TEngineRest& rest,
                     const QDateTime& now) {
     JsonWriter json;
-    json.beginObject();
+    BeginJsonOutput(json);
     json.field("Days", TEngineHealth::kShownDays);
     json.beginArray("engines");
     for (const TEngineFigures& f : figures) {
         json.beginObject();
-        json.field("Engine", f.Engine);
+        // Named as a search's report names an engine.
+        json.field("name", f.Engine);
         json.field("Runs", f.Runs);
         json.field("Ok", f.Ok);
         json.field("Blocked", f.Blocked);

@@ -7,15 +7,16 @@
 #include <vector>
 
 #include "cli/CliCommon.h"
+#include "cli/SessionOutput.h"
 
 // Results (anything with Link, Title and Description) as people read them or as the JSON object
-// {"results": [...]}. A non-empty `source` names where the page came from: a "source" member
+// {"format": 1, "results": [...]}. A non-empty `source` names where the page came from: a "source" member
 // before the results and the end of the closing line.
 template <class Result>
 void PrintPageResults(const std::vector<Result>& results, bool asJson, const std::string& source = {}) {
     if (asJson) {
         JsonWriter json;
-        json.beginObject();
+        BeginJsonOutput(json);
         if (!source.empty())
             json.field("source", source);
         json.beginArray("results");

@@ -366,7 +366,7 @@ TEST_F(SearchWindowsTest, SearchFromTheBarFillsANewFolderWhileTheProgressWindowS
     for (const char* tag : {"a", "b"}) {
         const std::string name = server.Base() + "/" + tag + "/";
         EXPECT_NE(log.find("Loading info for [" + name + "] Engine " + tag), std::string::npos);
-        EXPECT_NE(log.find(name + ":3 results was found"), std::string::npos);
+        EXPECT_NE(log.find(name + ":3 results were found"), std::string::npos);
         EXPECT_NE(log.find(name + " : download completed"), std::string::npos);
         EXPECT_NE(log.find(name + " : Start downloading results page ("), std::string::npos);
     }
@@ -771,7 +771,7 @@ TEST(EngineTexts, EveryKnownTextIsTheRunsEnglishAndHasItsRussianForm) {
          "Загрузка страницы результатов (размер неизвестен)"},
         {"Failed : 503 Service Unavailable", "Ошибка: 503 Service Unavailable"},
         {"No answer within 15 s", "Нет ответа в течение 15 с"},
-        {"Completed. 7 results was found", "Готово. Найдено результатов: 7"},
+        {"Completed. 7 results were found", "Готово. Найдено 7 результатов"},
         {"A description of an engine", "A description of an engine"},
         {"page layout changed \xE2\x80\x94 read by structure",
          "\xD0\xB2\xD1\x91\xD1\x80\xD1\x81\xD1\x82\xD0\xBA\xD0\xB0 "

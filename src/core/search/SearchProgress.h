@@ -21,6 +21,9 @@ struct TProgressLogLine {
     std::string Text;
 };
 
+// "1 result was found", "3 results were found": the English words the windows translate.
+std::string ResultsFoundText(int count);
+
 TProgressLogLine PanelEngineInfo(TProgressPanelState& p, const std::string& url,
                                  const std::string& description);
 TProgressLogLine PanelStartDownload(TProgressPanelState& p, int64_t length);

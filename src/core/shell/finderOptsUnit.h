@@ -22,7 +22,7 @@ struct TFinderOpts {
     bool UseGlobalCategorySet = false;
     int32_t ShownItems = 0;
     bool ShowSplash = false;
-    int32_t Language = 0;
+    std::string Language; // the interface language file's name; empty: not chosen yet
     int32_t Priority = 1;
     std::string Proxy;
     std::string ProxyPort = "80";

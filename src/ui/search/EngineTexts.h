@@ -11,7 +11,8 @@
 
 struct TKnownEngineText {
     int number;          // its interface text
-    const char* english; // as the run writes it; %s and %d stand for the parts that vary
+    const char* english; // as the run writes it; %s and %d stand for the parts that vary, "|"
+                         // separates the plural forms of a counting text
 };
 // Every English text of a run that the windows translate.
 const std::vector<TKnownEngineText>& KnownEngineTexts();

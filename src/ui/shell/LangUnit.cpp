@@ -3,16 +3,19 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
 #include <QToolBar>
+#include <QTranslator>
 #include <QTreeWidget>
 #include <QWidget>
 #include <algorithm>
@@ -189,6 +192,8 @@ TLanguageFile ParseLanguageFile(const QString& text) {
                 f.Name = value.trimmed();
             else if (key == QLatin1String("DisplayName"))
                 f.DisplayName = value.trimmed();
+            else if (key == QLatin1String("Plural"))
+                f.Plural.Parse(value); // a rule that does not parse leaves English's
         } else if (section == QLatin1String("Texts")) {
             bool ok = false;
             const int n = key.toInt(&ok);
@@ -208,6 +213,9 @@ bool LoadLanguageFile(const QString& path, TLanguageFile& out) {
     out = ParseLanguageFile(QString::fromUtf8(file.readAll()));
     return true;
 }
+
+TLangManager::TLangManager() = default;
+TLangManager::~TLangManager() = default;
 
 TLangManager& TLangManager::instance() {
     static TLangManager manager;
@@ -256,6 +264,7 @@ bool TLangManager::SelectLanguage(const QString& name) {
         m_current = f;
     }
     QLocale::setDefault(LocaleForLanguage(name));
+    loadQtTranslations(LocaleForLanguage(name));
     for (const Registered& r : m_windows) {
         if (!r.window)
             continue;
@@ -285,6 +294,39 @@ bool TLangManager::SelectLanguageIndex(int index) {
     if (index < 0 || index >= names.size())
         return false;
     return SelectLanguage(names[index]);
+}
+
+void TLangManager::loadQtTranslations(const QLocale& locale) {
+    if (m_qtTranslator) {
+        QCoreApplication::removeTranslator(m_qtTranslator.get());
+        m_qtTranslator.reset();
+    }
+    if (locale.language() == QLocale::English || !QCoreApplication::instance())
+        return;
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator.get());
+        m_qtTranslator = std::move(translator);
+    }
+}
+
+QString TLangManager::LanguageForCode(const QString& code) const {
+    // Language files are named by the language's English name, as QLocale names it ("Russian").
+    const QLocale::Language wanted = QLocale::codeToLanguage(code);
+    if (wanted != QLocale::AnyLanguage && wanted != QLocale::C)
+        for (const QString& name : AvailableLanguages())
+            if (name == QLocale::languageToString(wanted))
+                return name;
+    return NativeLanguage();
+}
+
+QString TLangManager::Plural(int number, long long n) const {
+    if (auto it = m_current.Texts.constFind(number); it != m_current.Texts.constEnd())
+        return m_current.Plural.Pick(it.value(), n);
+    if (auto it = m_native.Texts.constFind(number); it != m_native.Texts.constEnd())
+        return m_native.Plural.Pick(it.value(), n);
+    return QStringLiteral("undefined language string");
 }
 
 QString TLangManager::Text(int number) const {

@@ -712,11 +712,11 @@ void TMainForm::saveOnDestroy() {
         m_log->OnClose = nullptr;
     }
     const TOperationState::TScope busy = m_operations.BeginBusy();
-    Opts.Language = std::max(0, TLangManager::instance().CurrentIndex());
+    Opts.Language = TLangManager::instance().CurrentLanguage().toStdString();
     if (m_languageGroup)
         for (int i = 0; i < m_languageGroup->actions().size(); ++i)
             if (m_languageGroup->actions()[i]->isChecked())
-                Opts.Language = i;
+                Opts.Language = TLangManager::instance().AvailableLanguages().value(i).toStdString();
     Opts.Save(m_settingsPath);
     saveLayout();
 }
