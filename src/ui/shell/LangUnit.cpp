@@ -1,6 +1,7 @@
 #include "ui/shell/LangUnit.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -27,6 +28,7 @@
 namespace {
 const char* const kOriginalPrefix = "_lngOriginal_";
 const QChar kListSeparator = QLatin1Char('|');
+const char* const kNamedByHint = "lngNamedByHint";
 
 QString unescape(const QString& value) {
     QString out;
@@ -116,6 +118,12 @@ QMap<QString, QString> readProperties(QObject* o, bool isWindow) {
     }
     if (auto* w = qobject_cast<QWidget*>(o); w && !qobject_cast<QMenu*>(o) && !w->toolTip().isEmpty())
         p[QStringLiteral("Hint")] = w->toolTip();
+    // What a screen reader says of a control without a label of its own (a view, a viewer); a
+    // name taken from the hint follows the hint.
+    if (auto* w = qobject_cast<QWidget*>(o); w && !w->property(kNamedByHint).toBool()) {
+        p[QStringLiteral("AccessibleName")] = w->accessibleName();
+        p[QStringLiteral("AccessibleDescription")] = w->accessibleDescription();
+    }
     p.removeIf([](const auto& entry) { return entry.value().isEmpty(); });
     return p;
 }
@@ -150,6 +158,14 @@ void writeProperty(QObject* o, bool isWindow, const QString& prop, const QString
             g->setTitle(value);
         return;
     }
+    if (auto* w = qobject_cast<QWidget*>(o); w && prop == QLatin1String("AccessibleName")) {
+        w->setAccessibleName(value);
+        return;
+    }
+    if (auto* w = qobject_cast<QWidget*>(o); w && prop == QLatin1String("AccessibleDescription")) {
+        w->setAccessibleDescription(value);
+        return;
+    }
     const QStringList items = value.split(kListSeparator);
     if (auto* c = qobject_cast<QComboBox*>(o); c && prop == QLatin1String("Items")) {
         for (int i = 0; i < c->count() && i < items.size(); ++i)
@@ -160,6 +176,28 @@ void writeProperty(QObject* o, bool isWindow, const QString& prop, const QString
     } else if (auto* tb = qobject_cast<QTabBar*>(o); tb && prop == QLatin1String("Tabs")) {
         for (int i = 0; i < tb->count() && i < items.size(); ++i)
             tb->setTabText(i, items[i]);
+    }
+}
+
+// A control the keyboard reaches with no name, no label and no text of its own is named by its
+// hint, so that a screen reader says what the mouse pointer shows.
+void nameControlsByHints(QWidget* window) {
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->focusPolicy() == Qt::NoFocus)
+            continue;
+        const bool byHint = w->property(kNamedByHint).toBool();
+        if (!w->accessibleName().isEmpty() && !byHint)
+            continue;
+        if (byHint)
+            w->setAccessibleName(QString());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w);
+        if (w->toolTip().isEmpty() ||
+            (accessible && !accessible->text(QAccessible::Name).trimmed().isEmpty())) {
+            w->setProperty(kNamedByHint, QVariant());
+            continue;
+        }
+        w->setAccessibleName(w->toolTip());
+        w->setProperty(kNamedByHint, true);
     }
 }
 
@@ -375,6 +413,7 @@ void TLangManager::TranslateWindow(QWidget* window) {
             writeProperty(o, isWindow, prop, value);
         }
     }
+    nameControlsByHints(window);
 }
 
 QMap<QString, QString> TLangManager::WindowTexts(QWidget* window) {
