@@ -4,7 +4,7 @@
 file(MAKE_DIRECTORY ${OUT}/man1 ${OUT}/completions)
 foreach(program questrel questrel-cli)
   execute_process(COMMAND ${CLI} --help-man ${program} COMMAND gzip -9n
-    OUTPUT_FILE ${OUT}/man1/${program}.1.gz RESULT_VARIABLES results)
+    OUTPUT_FILE ${OUT}/man1/${program}.1.gz RESULTS_VARIABLE results)
   if(NOT results STREQUAL "0;0")
     message(FATAL_ERROR "the manual page of ${program} could not be made: ${results}")
   endif()

@@ -113,7 +113,9 @@ TCommandShape ShapeOf(const CliCommand& c) {
             pendingOption.clear();
             continue;
         }
-        shape.takesFiles = true;
+        // Positional words name files and folders (FILE.vse, PATH), or are typed (NAME).
+        if (KindOfPlaceholder(t) != TValueKind::Word)
+            shape.takesFiles = true;
     }
     shape.options.push_back("--help");
     return shape;
@@ -239,8 +241,7 @@ std::string DesktopManPage() {
            Roff("Questrel queries the web search engines of a category at once, picks the result links out "
                 "of their pages and merges them into a session of folders and records. Sessions also hold "
                 "local file hits, imported bookmarks and hand-made records. A session file given on the "
-                "command line is opened; an engine package is installed after start-up. A second start "
-                "hands its file to the running window.\n");
+                "command line is opened; an engine package is installed after start-up.\n");
     out += ".SH OPTIONS\n.TP\n.BI \\-\\-data\\-dir \" DIR\"\nKeeps the user's engines, categories and "
            "packages in DIR instead of the user's data folder.\n.TP\n.B \\-\\-help\nPrints the usage.\n"
            ".TP\n.B \\-\\-version\nPrints the version.\n";

@@ -69,7 +69,8 @@ def main():
             shown = output(["man", "--warnings", "-E", "UTF-8", "-l", page],
                            env=dict(os.environ, MANWIDTH="80", MAN_KEEP_FORMATTING="0"))
             check(shown.returncode == 0 and not shown.stderr.strip(), "man %s: %s" % (page, shown.stderr))
-            check("SYNOPSIS" in shown.stdout, "man %s shows no synopsis" % page)
+            plain = re.sub(".\b", "", shown.stdout)  # bold and underline as overstrikes
+            check("SYNOPSIS" in plain, "man %s shows no synopsis" % page)
 
     # bash: commands, verbs, options, and files or folders where a value is one.
     bash = os.path.join(DOCS, "completions", "questrel-cli.bash")
