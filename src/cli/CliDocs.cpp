@@ -143,6 +143,14 @@ std::map<std::string, std::vector<std::string>> Groups() {
     return groups;
 }
 
+std::vector<std::string> GroupNames(const std::map<std::string, std::vector<std::string>>& groups) {
+    std::vector<std::string> names;
+    names.reserve(groups.size());
+    for (const auto& entry : groups)
+        names.push_back(entry.first);
+    return names;
+}
+
 std::string Joined(const std::vector<std::string>& words) {
     std::string out;
     for (const std::string& w : words)
@@ -255,12 +263,7 @@ std::string DesktopManPage() {
 namespace {
 std::string BashCompletion() {
     const std::map<std::string, std::vector<std::string>> groups = Groups();
-    std::vector<std::string> names, grouped;
-    for (const auto& [group, verbs] : groups) {
-        names.push_back(group);
-        if (!verbs.empty())
-            grouped.push_back(group);
-    }
+    const std::vector<std::string> names = GroupNames(groups);
     std::string out = "# bash completion for questrel-cli, made from its command table\n"
                       "_questrel_cli() {\n"
                       "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
@@ -304,9 +307,7 @@ std::string BashCompletion() {
 
 std::string ZshCompletion() {
     const std::map<std::string, std::vector<std::string>> groups = Groups();
-    std::vector<std::string> names;
-    for (const auto& [group, verbs] : groups)
-        names.push_back(group);
+    const std::vector<std::string> names = GroupNames(groups);
     std::string out =
         "#compdef questrel-cli\n# zsh completion for questrel-cli, made from its command table\n"
         "_questrel-cli() {\n"
@@ -344,9 +345,7 @@ std::string ZshCompletion() {
 
 std::string FishCompletion() {
     const std::map<std::string, std::vector<std::string>> groups = Groups();
-    std::vector<std::string> names;
-    for (const auto& [group, verbs] : groups)
-        names.push_back(group);
+    const std::vector<std::string> names = GroupNames(groups);
     std::string out = "# fish completion for questrel-cli, made from its command table\n"
                       "complete -c questrel-cli -f\n"
                       "complete -c questrel-cli -n '__fish_use_subcommand' -a '" +

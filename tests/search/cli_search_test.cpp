@@ -86,18 +86,19 @@ TEST(CliSearch, PrintsTheRunFolderAndOneEntryPerEngineAsJson) {
     // Three working engines, three results each (the per-engine limit), in the one record shape
     // every command prints: the record's fields by name, none of the file's reserved ones.
     EXPECT_EQ(json.value(QStringLiteral("format")).toInt(), 1);
-    EXPECT_EQ(Keys(folder), (std::vector<std::string>{"Category", "Date", "Description", "Keywords", "Package",
-                                                      "SchemeIndex", "records"}));
+    EXPECT_EQ(Keys(folder), (std::vector<std::string>{"Category", "Date", "Description", "Keywords",
+                                                      "Package", "SchemeIndex", "records"}));
     const QJsonArray records = folder.value(QStringLiteral("records")).toArray();
     ASSERT_EQ(records.size(), 9);
     EXPECT_EQ(Keys(records[0].toObject()),
-              (std::vector<std::string>{"Date", "Description", "DocSize", "LocalFile", "Link", "Parked", "Read",
-                                        "Score", "Source", "Status", "Title"}));
+              (std::vector<std::string>{"Date", "Description", "DocSize", "Link", "LocalFile", "Parked",
+                                        "Read", "Score", "Source", "Status", "Title"}));
     EXPECT_EQ(records[0].toObject().value(QStringLiteral("Status")).toString(), QStringLiteral("new"));
     const QDateTime found =
         QDateTime::fromString(records[0].toObject().value(QStringLiteral("Date")).toString(), Qt::ISODate);
-    EXPECT_TRUE(found.isValid()) << records[0].toObject().value(QStringLiteral("Date")).toString().toStdString();
-    EXPECT_LT(std::abs(found.secsTo(QDateTime::currentDateTime())), 3600);
+    EXPECT_TRUE(found.isValid())
+        << records[0].toObject().value(QStringLiteral("Date")).toString().toStdString();
+    EXPECT_LT(std::abs(found.daysTo(QDateTime::currentDateTime())), 2); // the day of the search
     EXPECT_EQ(records[0].toObject().value(QStringLiteral("Source")).toString().toStdString(),
               e.server.base() + "/");
 

@@ -31,7 +31,8 @@ namespace {
 QStringList NamelessControls(QWidget* window) {
     QStringList nameless;
     for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (w->focusPolicy() == Qt::NoFocus || !w->isEnabled() ||
+        // A combo box's list is a window of its own, spoken for by the combo box.
+        if (w->focusPolicy() == Qt::NoFocus || !w->isEnabled() || w->window() != window ||
             w->objectName().startsWith(QLatin1String("qt_")))
             continue;
         // Parts of a control (a spin box's line edit, a view's viewport) speak through it.
@@ -79,7 +80,7 @@ TEST_F(AccessibilityTest, EveryFocusableControlHasANameInBothLanguages) {
         ASSERT_TRUE(TLangManager::instance().SelectLanguage(QLatin1String(language)));
         for (QWidget* window : windows) {
             window->show();
-            EXPECT_EQ(NamelessControls(window), QStringList())
+            EXPECT_EQ(NamelessControls(window).join(QStringLiteral(", ")).toStdString(), "")
                 << language << ": " << window->objectName().toStdString();
             window->hide();
         }

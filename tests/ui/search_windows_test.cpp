@@ -649,7 +649,7 @@ TEST_F(SearchWindowsTest, TheProgressWindowSpeaksTheInterfaceLanguage) {
     EXPECT_EQ(progress->lvEngines()->headerItem()->text(1), QStringLiteral("Состояние"));
     EXPECT_EQ(progress->lvEngines()->topLevelItem(0)->text(1), QStringLiteral("готово"));
     EXPECT_EQ(progress->lvEngines()->topLevelItem(0)->text(4),
-              QStringLiteral("Готово. Найдено результатов: 3"));
+              QStringLiteral("Готово. Найдено 3 результата"));
     EXPECT_EQ(progress->lvEngines()->topLevelItem(1)->text(4), QStringLiteral("Ошибка: 404 Not Found"));
     EXPECT_EQ(w->form->StatusBar()->SimpleText(),
               QStringLiteral("Завершено, результатов: 3; не справились поисковые системы: 1 из 2"));

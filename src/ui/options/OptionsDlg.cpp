@@ -388,6 +388,7 @@ QWidget* TfmOptions::buildColorsPage() {
 
     Viewer = new QTextBrowser(page);
     Viewer->setObjectName(QStringLiteral("Viewer"));
+    Viewer->setAccessibleName(QStringLiteral("Report preview"));
     Viewer->setOpenLinks(false);
     layout->addWidget(Viewer, 1);
     connect(FontListBox, &QComboBox::currentTextChanged, this, &TfmOptions::updatePreview);

@@ -14,6 +14,7 @@
 #include <QLibraryInfo>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QToolBar>
 #include <QTranslator>
@@ -119,8 +120,10 @@ QMap<QString, QString> readProperties(QObject* o, bool isWindow) {
     if (auto* w = qobject_cast<QWidget*>(o); w && !qobject_cast<QMenu*>(o) && !w->toolTip().isEmpty())
         p[QStringLiteral("Hint")] = w->toolTip();
     // What a screen reader says of a control without a label of its own (a view, a viewer); a
-    // name taken from the hint follows the hint.
-    if (auto* w = qobject_cast<QWidget*>(o); w && !w->property(kNamedByHint).toBool()) {
+    // name taken from the hint follows the hint. Buttons speak by their texts (and Qt names the
+    // buttons it makes itself, a tab bar's scroll buttons, in its own translations).
+    if (auto* w = qobject_cast<QWidget*>(o);
+        w && !qobject_cast<QAbstractButton*>(o) && !w->property(kNamedByHint).toBool()) {
         p[QStringLiteral("AccessibleName")] = w->accessibleName();
         p[QStringLiteral("AccessibleDescription")] = w->accessibleDescription();
     }
@@ -179,8 +182,20 @@ void writeProperty(QObject* o, bool isWindow, const QString& prop, const QString
     }
 }
 
+// The text of the label that names `field`, without its mnemonic marks and closing colon.
+QString buddyText(QWidget* window, QWidget* field) {
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->buddy() != field)
+            continue;
+        QString text = label->text();
+        text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+        return text.trimmed().remove(QRegularExpression(QStringLiteral(":$")));
+    }
+    return {};
+}
+
 // A control the keyboard reaches with no name, no label and no text of its own is named by its
-// hint, so that a screen reader says what the mouse pointer shows.
+// label (views do not read it) or its hint, so that a screen reader says what the eye sees.
 void nameControlsByHints(QWidget* window) {
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (w->focusPolicy() == Qt::NoFocus)
@@ -191,12 +206,15 @@ void nameControlsByHints(QWidget* window) {
         if (byHint)
             w->setAccessibleName(QString());
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w);
-        if (w->toolTip().isEmpty() ||
-            (accessible && !accessible->text(QAccessible::Name).trimmed().isEmpty())) {
+        // Views do not take their label's text by themselves.
+        QString name = buddyText(window, w);
+        if (name.isEmpty())
+            name = w->toolTip();
+        if (name.isEmpty() || (accessible && !accessible->text(QAccessible::Name).trimmed().isEmpty())) {
             w->setProperty(kNamedByHint, QVariant());
             continue;
         }
-        w->setAccessibleName(w->toolTip());
+        w->setAccessibleName(name);
         w->setProperty(kNamedByHint, true);
     }
 }
@@ -431,6 +449,18 @@ QMap<QString, QString> TLangManager::WindowTexts(QWidget* window) {
 }
 
 namespace {
+QWidget* firstFocusableWidget(QLayoutItem* item) {
+    if (!item)
+        return nullptr;
+    if (QWidget* w = item->widget())
+        return w->focusPolicy() == Qt::NoFocus ? nullptr : w;
+    if (QLayout* l = item->layout())
+        for (int i = 0; i < l->count(); ++i)
+            if (QWidget* w = firstFocusableWidget(l->itemAt(i)))
+                return w;
+    return nullptr;
+}
+
 QWidget* firstNamedWidget(QLayoutItem* item) {
     if (!item)
         return nullptr;
@@ -451,6 +481,10 @@ void NameFormLabels(QFormLayout* form) {
         QWidget* field = firstNamedWidget(form->itemAt(row, QFormLayout::FieldRole));
         if (label && field && label->objectName().isEmpty())
             label->setObjectName(QStringLiteral("lbl_") + field->objectName());
+        // A field in a row of its own (a link with its state icon) is still the label's.
+        if (QWidget* focusable = firstFocusableWidget(form->itemAt(row, QFormLayout::FieldRole));
+            label && focusable && !label->buddy())
+            label->setBuddy(focusable);
     }
 }
 
