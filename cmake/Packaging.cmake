@@ -19,12 +19,13 @@ set(CPACK_PACKAGE_NAME questrel)
 set(CPACK_PACKAGE_VENDOR Tarnwell)
 set(CPACK_PACKAGE_CONTACT "Tarnwell <support@questrel.tarnwell.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "meta-search client for many web search engines at once")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Questrel queries the web search engines of a category at once, picks the result links out of\n"
-  "each result page and merges them into a session of folders and records. Sessions also hold\n"
-  "local file hits, imported bookmarks and hand-made records; links can be validated and folders\n"
-  "exported as HTML pages. questrel-cli runs the same searches from scripts.")
-string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+# Lines of at most 80 characters, as Debian shows them.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "Questrel queries the web search engines of a category at once, picks the\n"
+  "result links out of each result page and merges them into a session of\n"
+  "folders and records. Sessions also hold local file hits, imported bookmarks\n"
+  "and hand-made records. Links can be validated and folders exported as HTML\n"
+  "pages. questrel-cli runs the same searches from scripts.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
@@ -38,4 +39,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # bookmarks) are plugins; Qt's own translations and a dictionary are welcome, not needed.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6, libqt6sql6-sqlite")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, hunspell-en-us | hunspell-dictionary")
+# The browser plugin in /usr/lib/questrel/ makes CPack call ldconfig after installing, which a
+# private plugin does not need; lintian warns of it (a warning, not an error).
 include(CPack)

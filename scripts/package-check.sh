@@ -23,8 +23,7 @@ metainfo=$(ls "$build"/*.metainfo.xml)
 echo "appstreamcli validate --no-net $(basename "$metainfo")"
 appstreamcli validate --no-net "$metainfo"
 
-# Errors fail the run; warnings are shown. The tags Debian's own builds would not raise for a
-# package made outside a source package are left out (see packaging/lintian-suppress).
+# Errors fail the run; warnings are shown.
 echo "lintian $(basename "$deb")"
-lintian --fail-on error --suppress-tags-from-file "$source_dir/packaging/lintian-suppress" "$deb"
+lintian --fail-on error "$deb"
 echo "lintian: no errors"

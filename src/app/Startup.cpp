@@ -89,7 +89,7 @@ void SelectStartupLanguage(const QString& settingsPath) {
         // Settings of earlier versions stored a place in the list of languages, which a new
         // language file would shift: read once by the list of then and stored by name.
         language = index >= 0 && index < lang.AvailableLanguages().size() ? lang.AvailableLanguages()[index]
-                                                                           : TLangManager::NativeLanguage();
+                                                                          : TLangManager::NativeLanguage();
         s.setValue(key, language);
     } else if (language.isEmpty()) {
         // The first start speaks the desktop's language, when there is a file for it.

@@ -162,7 +162,8 @@ TEST(CliSession, ShowJsonTextAndSummary) {
     EXPECT_EQ(first.value(QStringLiteral("Keywords")).toString(), QStringLiteral("heron"));
     EXPECT_EQ(ParseJson(json.out).value(QStringLiteral("format")).toInt(), 1);
     // Dates as ISO-8601 local time with its offset; the empty date as null.
-    EXPECT_TRUE(first.value(QStringLiteral("Date")).toString().startsWith(QStringLiteral("2025-12-09T00:00:00")))
+    EXPECT_TRUE(
+        first.value(QStringLiteral("Date")).toString().startsWith(QStringLiteral("2025-12-09T00:00:00")))
         << json.out;
     EXPECT_EQ(QDateTime::fromString(first.value(QStringLiteral("Date")).toString(), Qt::ISODate),
               QDateTime(QDate(2025, 12, 9), QTime(0, 0)));

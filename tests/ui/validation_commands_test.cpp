@@ -212,7 +212,7 @@ TEST_F(ValidationCommandsTest, PurgeCommandReportsWhatWentAndSmallSessionsAreLef
     form->SessionTree.Root()->Child(1)->Child(2)->Record()->Parked = true;
     w->window->Session()->SetModified(false);
     EXPECT_EQ(commands->DeleteUnreachable(true), 3); // both folders' unreachable records
-    EXPECT_EQ(messages, QStringList{LangFormat(316, {3})});
+    EXPECT_EQ(messages, QStringList{LangPlural(316, 3, {3})});
     EXPECT_TRUE(logHas(QStringLiteral("3 records with unreachable links was purged")));
     EXPECT_TRUE(w->window->Session()->Modified());
     EXPECT_EQ(form->KeywordsTree()->topLevelItemCount(), 2);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/shell/LocaleLanguage.h"
 
-#include <QtGlobal>
+#include <QString>
 
 QString LocaleLanguageCode(const QString& lcAll, const QString& lcMessages, const QString& lang) {
     // The first one set wins, even when it names a language there is no file for.
