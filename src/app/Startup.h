@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Program entry of the desktop application: the interface language chosen before any
 // window exists, the log's life, the main window and the message loop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared pieces of questrel-cli: command registration, argument reading, JSON and text output.
 // Exit codes: 0 success, 1 failure (bad input, unreadable file, network failure), 2 wrong usage.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // engine wake / engine stats: the engines' rests and statistics in the user's state folder
 
 #include <QDateTime>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // import: bookmarks and link files appended to a session file as new folders.
 
 #include <QFileInfo>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // local: the local file search over folders, printed as the records a run would add.
 
 #include <QFileInfo>

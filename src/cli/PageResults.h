@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What `parse` and `engine test` print: the results picked out of one result page, and the
 // saved page they read.

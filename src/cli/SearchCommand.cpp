@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // search: one web search run over categories or engine files, printed as the run's folder.
 
 #include <QFileInfo>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one JSON shape of folders, records and engines every command prints (docs/json.md), and
 // the session's folders and records as readable text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // validate: checks the links of a session's records and writes what it learned back into the file.
 
 #include <iostream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // questrel-cli: the core driven from the command line.
 
 #include <QCoreApplication>

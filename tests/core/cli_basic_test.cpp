@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // questrel-cli: engine, category and session commands, their exit codes and JSON.
 
 #include <QDateTime>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Imports: the recorded bookmark files of many producers, favourites folders, hotlists, link
 // pages, Firefox's places database and Chromium's bookmarks file made here, and `questrel-cli import`.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // questrel-cli validate: validates a session file in place against servers on 127.0.0.1.
 
 #include <QJsonArray>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `questrel-cli search` against engines served on 127.0.0.1.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a progress panel shows for each notification, the log line it writes, and the reasons
 // told for a page that gave no result.
 

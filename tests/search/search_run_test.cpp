@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole search runs: search threads, the run coordinator and the session tree, against engines
 // served on 127.0.0.1.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "New file search" and the import commands in the main window: the dialog in its file-search
 // mode, records appearing while the run goes on, Esc, and imports into the views with their log
 // lines and messages.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interface-language component: the language files, numbered texts with their
 // fallbacks, switching at run time, and the completeness of the shipped languages.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program as a whole: started on a data folder, ended by the desktop, it leaves its
 // log and its settings behind.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Working on the records through the windows: reading marks, parking, deleting, Select All,
 // the duplicate purges with their messages and log lines, empty folders, the shown-items
 // choice, Find, hand-made records and folders, dragging records onto folders, and a walk

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Searching from the windows: the categories bar, the search dialog, the category properties,
 // the progress window and runs against engines served on 127.0.0.1.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Link validation from the windows: the validate commands over selected or all folders, the
 // status bar during a run, Esc and the Cancel panel, the purge of unreachable records (by the user
 // and after validating), and the validation that follows a search.

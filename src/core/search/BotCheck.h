@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tells why an engine's page gave no result: the engine took the visitor for a robot (CAPTCHA
 // forms, "unusual traffic" notices, challenge pages, a country block), the page builds its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What one progress panel shows for its search thread, and the log line each notification writes.
 // The desktop's panel draws this state; the run keeps one per thread.

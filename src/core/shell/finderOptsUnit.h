@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one settings object. Each property is declared once in VisitProperties, which
 // drives the defaults, loading and saving; stored value names are the property names.

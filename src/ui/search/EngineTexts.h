@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The texts a search run produces in English (panel statuses, engine messages, end-of-run lines)
 // in the interface language. The run and the log keep English; the windows show these.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The interface-language component. Language files are plain UTF-8 text in the folder
 // "LNG" of the data folder, one per language:
