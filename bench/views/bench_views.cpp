@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a session of 100,000 records and filling the views offscreen, beside the
 // pairwise threading the views' rules describe (every unplaced record against every other).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The desktop application put together: the frame and the features that plug into it (session
 // views, session commands, searches with the categories bar, export, browser tabs, the category

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Startup.h"
 
 #include <QAction>
@@ -19,6 +20,7 @@
 
 #include "app/QuestrelWindow.h"
 #include "core/shell/AppPaths.h"
+#include "core/shell/LocaleLanguage.h"
 #include "core/shell/LogUnit.h"
 #include "core/shell/finderOptsUnit.h"
 #include "ui/browser/BrowserFrame.h"
@@ -80,10 +82,21 @@ TProgramArguments ParseProgramArguments(const QStringList& arguments) {
 void SelectStartupLanguage(const QString& settingsPath) {
     TLangManager& lang = TLangManager::instance();
     QSettings s(settingsPath, QSettings::IniFormat);
-    const QString stored = s.value(QStringLiteral("Language")).toString().trimmed();
-    bool ok = false;
-    const int index = stored.toInt(&ok);
-    if (!ok || index < 0 || index >= lang.AvailableLanguages().size() || !lang.SelectLanguageIndex(index))
+    const QString key = QStringLiteral("Language");
+    QString language = s.value(key).toString().trimmed();
+    bool isIndex = false;
+    const int index = language.toInt(&isIndex);
+    if (isIndex) {
+        // Settings of earlier versions stored a place in the list of languages, which a new
+        // language file would shift: read once by the list of then and stored by name.
+        language = index >= 0 && index < lang.AvailableLanguages().size() ? lang.AvailableLanguages()[index]
+                                                                          : TLangManager::NativeLanguage();
+        s.setValue(key, language);
+    } else if (language.isEmpty()) {
+        // The first start speaks the desktop's language, when there is a file for it.
+        language = lang.LanguageForCode(EnvironmentLanguageCode());
+    }
+    if (!lang.SelectLanguage(language))
         lang.SelectLanguage(TLangManager::NativeLanguage());
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Program entry of the desktop application: the interface language chosen before any
 // window exists, the log's life, the main window and the message loop.
@@ -21,8 +22,9 @@ struct TProgramArguments {
 
 TProgramArguments ParseProgramArguments(const QStringList& arguments);
 
-// Selects the interface language from the stored "Language" value (an index into the
-// available languages); anything missing, unreadable or out of range gives English.
+// Selects the interface language from the stored "Language" value, the language file's name
+// (a number, as earlier versions stored it, is converted once); with none stored, from the
+// environment's locale (LC_ALL, LC_MESSAGES, LANG). Anything else gives English.
 void SelectStartupLanguage(const QString& settingsPath);
 
 // Writes every window text of the program's windows, by section and property, as a

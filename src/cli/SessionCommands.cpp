@@ -1,10 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // session show
 
 #include <iostream>
 
 #include "cli/CliCommon.h"
 #include "cli/SessionOutput.h"
-#include "core/engines/FieldVisitors.h"
 #include "core/session/SessionFile.h"
 
 namespace {
@@ -26,10 +26,11 @@ int runShow(const std::vector<std::string>& args) {
         return Failure(path + ": " + error);
     if (a.has("--summary")) {
         const int folders = tree.FolderCount();
-        std::cout << folders << " folders, " << tree.Count() - folders << " records\n";
+        std::cout << CountText(folders, "folder", "folders") << ", "
+                  << CountText(tree.Count() - folders, "record", "records") << "\n";
     } else if (a.has("--json")) {
         JsonWriter json;
-        json.beginObject();
+        BeginJsonOutput(json);
         WriteFoldersJson(json, tree.Root()->Children());
         json.endObject();
         std::cout << json.str() << "\n";

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `questrel-cli search` against engines served on 127.0.0.1.
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,7 +13,7 @@
 #include <mutex>
 
 #include "SearchTestSupport.h"
-#include "core/engines/FieldVisitors.h"
+#include "core/session/SessionFile.h"
 
 namespace {
 struct TCliEngines {
@@ -82,15 +84,22 @@ TEST(CliSearch, PrintsTheRunFolderAndOneEntryPerEngineAsJson) {
     EXPECT_EQ(folder.value(QStringLiteral("Package")).toString(), QStringLiteral("Test"));
     EXPECT_EQ(folder.value(QStringLiteral("Category")).toString(), QStringLiteral("Web"));
 
-    // Three working engines, three results each (the per-engine limit), fields named as the record's.
+    // Three working engines, three results each (the per-engine limit), in the one record shape
+    // every command prints: the record's fields by name, none of the file's reserved ones.
+    EXPECT_EQ(json.value(QStringLiteral("format")).toInt(), 1);
+    EXPECT_EQ(Keys(folder), (std::vector<std::string>{"Category", "Date", "Description", "Keywords",
+                                                      "Package", "SchemeIndex", "records"}));
     const QJsonArray records = folder.value(QStringLiteral("records")).toArray();
     ASSERT_EQ(records.size(), 9);
-    std::vector<std::string> recordFields;
-    TEntryRec sample;
-    VisitRecordFields(sample, [&](const char* name, auto&) { recordFields.push_back(name); });
-    std::sort(recordFields.begin(), recordFields.end());
-    EXPECT_EQ(Keys(records[0].toObject()), recordFields);
-    EXPECT_EQ(records[0].toObject().value(QStringLiteral("Status")).toInt(), 3);
+    EXPECT_EQ(Keys(records[0].toObject()),
+              (std::vector<std::string>{"Date", "Description", "DocSize", "Link", "LocalFile", "Parked",
+                                        "Read", "Score", "Source", "Status", "Title"}));
+    EXPECT_EQ(records[0].toObject().value(QStringLiteral("Status")).toString(), QStringLiteral("new"));
+    const QDateTime found =
+        QDateTime::fromString(records[0].toObject().value(QStringLiteral("Date")).toString(), Qt::ISODate);
+    EXPECT_TRUE(found.isValid())
+        << records[0].toObject().value(QStringLiteral("Date")).toString().toStdString();
+    EXPECT_LT(std::abs(found.daysTo(QDateTime::currentDateTime())), 2); // the day of the search
     EXPECT_EQ(records[0].toObject().value(QStringLiteral("Source")).toString().toStdString(),
               e.server.base() + "/");
 
@@ -102,11 +111,11 @@ TEST(CliSearch, PrintsTheRunFolderAndOneEntryPerEngineAsJson) {
         const char* status;
         const char* message;
         int results;
-    } expected[] = {{"ok", "3 results was found", 3},
-                    {"ok", "3 results was found", 3},
+    } expected[] = {{"ok", "3 results were found", 3},
+                    {"ok", "3 results were found", 3},
                     {"error", "Failed : 404 Not Found", 0},
                     {"blocked", "Blocked by the engine (bot check)", 0},
-                    {"ok", "3 results was found", 3}};
+                    {"ok", "3 results were found", 3}};
     for (int i = 0; i < 5; ++i) {
         const QJsonObject en = engines[i].toObject();
         SCOPED_TRACE(en.value(QStringLiteral("path")).toString().toStdString());
@@ -227,6 +236,7 @@ TEST(CliSearch, InterruptStopsTheRunAndKeepsWhatWasFound) {
     TEngineLibrary lib;
     const std::string fast = lib.addEngine("fast", TEngineLibrary::GetEngine(s.base(), "/fast"));
     const std::string slow = lib.addEngine("slow", TEngineLibrary::GetEngine(s.base(), "/slow"));
+    TempDir out;
 
     QProcess cli;
     cli.start(TestPaths::Cli(),
@@ -234,7 +244,8 @@ TEST(CliSearch, InterruptStopsTheRunAndKeepsWhatWasFound) {
                QStringLiteral("--keywords"), QStringLiteral("x"), QStringLiteral("--connects"),
                QStringLiteral("1"), QStringLiteral("--engine"), QString::fromStdString(fast),
                QStringLiteral("--engine"), QString::fromStdString(slow), QStringLiteral("--engine"),
-               QString::fromStdString(fast), QStringLiteral("--json")});
+               QString::fromStdString(fast), QStringLiteral("--json"), QStringLiteral("--session"),
+               QString::fromStdString(out.file("stopped.vns"))});
     ASSERT_TRUE(cli.waitForStarted());
     {
         std::unique_lock<std::mutex> lock(mutex);
@@ -248,7 +259,13 @@ TEST(CliSearch, InterruptStopsTheRunAndKeepsWhatWasFound) {
         cv.notify_all();
     }
     EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(cli.exitCode(), 0);
+    EXPECT_EQ(cli.exitCode(), 130) << "as shells report a Ctrl+C";
+    EXPECT_NE(cli.readAllStandardError().toStdString().find("stopped"), std::string::npos);
+    // What was found is printed and kept in the session file.
+    TSessionTree saved;
+    ASSERT_TRUE(LoadSessionFile(out.file("stopped.vns"), saved));
+    ASSERT_EQ(saved.FolderCount(), 1);
+    EXPECT_EQ(saved.Root()->Child(0)->ChildCount(), 2);
     const QJsonObject json = ParseJson(cli.readAllStandardOutput().toStdString());
     const QJsonArray records = json.value(QStringLiteral("folders"))
                                    .toArray()[0]
@@ -316,7 +333,7 @@ TEST(CliSearch, ABlockedEngineRestsUntilWoken) {
     ASSERT_EQ(stats.exitCode, 0) << stats.err;
     QJsonObject figures;
     for (const QJsonValue& v : ParseJson(stats.out).value(QStringLiteral("engines")).toArray())
-        if (v.toObject().value(QStringLiteral("Engine")).toString() == QStringLiteral("guarded"))
+        if (v.toObject().value(QStringLiteral("name")).toString() == QStringLiteral("guarded"))
             figures = v.toObject();
     EXPECT_EQ(figures.value(QStringLiteral("Runs")).toInt(), 1) << stats.out;
     EXPECT_EQ(figures.value(QStringLiteral("Blocked")).toInt(), 1);

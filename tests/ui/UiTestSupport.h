@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared pieces of the window tests: a data folder with the real language files and help
 // pages, and a main window on its own settings file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "New file search" and the import commands in the main window: the dialog in its file-search
 // mode, records appearing while the run goes on, Esc, and imports into the views with their log
 // lines and messages.
@@ -135,7 +136,7 @@ TEST_F(FileCommandsTest, ImportsFillTheViewsLogAndTellOfFailures) {
     w.form->Action(QStringLiteral("actImportFromOpera"))->trigger();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("h.adr"))) << messages[0].toStdString();
-    EXPECT_TRUE(messages[0].contains(QStringLiteral("1 links were imported"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("1 link was imported"))) << messages[0].toStdString();
     EXPECT_EQ(w.form->SessionTree.FolderCount(), 3);
     EXPECT_EQ(logText(w).find("imported from Opera HotList"), std::string::npos)
         << "no log line after a failure";

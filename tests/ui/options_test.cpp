@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preferences window, the first-start wizard, and the chooser that customizes the
 // categories bar and the trees' columns.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Working on the records through the windows: reading marks, parking, deleting, Select All,
 // the duplicate purges with their messages and log lines, empty folders, the shown-items
 // choice, Find, hand-made records and folders, dragging records onto folders, and a walk
@@ -196,7 +197,7 @@ TEST_F(RecordCommandsTest, EachCommandOfTheRecordsDoesSomethingVisible) {
         {"actCreateRecord", false, [&] { return folder(0)->ChildCount() == 3; }},
         {"actDelEmptyFolders", false, [&] { return form->SessionTree.FolderCount() == 1; }},
         {"actCreatFolder", false, [&] { return form->SessionTree.FolderCount() == 2; }},
-        {"actDeleteDup", false, [&] { return messages.last() == LangFormat(282, {0}); }},
+        {"actDeleteDup", false, [&] { return messages.last() == LangPlural(282, 0, {0}); }},
         {"actDelete", true, [&] { return folder(0)->ChildCount() == 2; }},
         {"actFind", true, [&] { return commands->FindDialog()->isVisible(); }},
     };
@@ -280,7 +281,7 @@ TEST_F(RecordCommandsTest, DeletingRecordsSparesTheParkedAndCountsTheSelection) 
 
     answer = QMessageBox::No;
     trigger("actDelete");
-    EXPECT_EQ(messages, QStringList{LangFormat(276, {3})});
+    EXPECT_EQ(messages, QStringList{LangPlural(276, 3, {3})});
     EXPECT_EQ(folder(0)->ChildCount(), 4);
     EXPECT_FALSE(session->Modified());
 
@@ -301,7 +302,7 @@ TEST_F(RecordCommandsTest, SelectAllTakesHiddenReadRecordsAndDeleteRemovesThem) 
     trigger("actShowResultsUnread");
     trigger("actSelectAll");
     trigger("actDelete");
-    EXPECT_EQ(messages, QStringList{LangFormat(276, {3})});
+    EXPECT_EQ(messages, QStringList{LangPlural(276, 3, {3})});
     EXPECT_EQ(folder(0)->ChildCount(), 0);
 }
 
@@ -313,7 +314,7 @@ TEST_F(RecordCommandsTest, DeletingFoldersSkipsThoseWithParkedRecords) {
     focus(form->KeywordsTree());
     commands->SelectAll();
     trigger("actDelete");
-    EXPECT_EQ(messages, (QStringList{LangFormat(277, {3}), LangFormat(278, {QStringLiteral("kept")})}));
+    EXPECT_EQ(messages, (QStringList{LangPlural(277, 3, {3}), LangFormat(278, {QStringLiteral("kept")})}));
     EXPECT_EQ(folderNames(form->SessionTree), std::vector<std::string>{"kept"});
     EXPECT_EQ(form->KeywordsTree()->topLevelItemCount(), 1);
     EXPECT_EQ(ItemNode(form->KeywordsTree()->currentItem()), folder(0));
@@ -334,7 +335,7 @@ TEST_F(RecordCommandsTest, FolderPurgeReportsLogsAndMarksOnlyWhenItPurged) {
     trigger("actDeleteDupInCurFolder");
     EXPECT_EQ(titles(folder(0)), (std::vector<std::string>{"B", "D"}));
     EXPECT_EQ(titles(folder(1)), std::vector<std::string>{"E"}) << "other folders are left alone";
-    EXPECT_EQ(messages, QStringList{LangFormat(282, {2})});
+    EXPECT_EQ(messages, QStringList{LangPlural(282, 2, {2})});
     EXPECT_TRUE(session->Modified());
     EXPECT_EQ(form->ResultsTree()->topLevelItemCount(), 2);
     EXPECT_TRUE(form->Operations().StopRequested()) << "the stop request flag is set again at the end";
@@ -343,7 +344,7 @@ TEST_F(RecordCommandsTest, FolderPurgeReportsLogsAndMarksOnlyWhenItPurged) {
 
     session->SetModified(false);
     trigger("actDeleteDupInCurFolder");
-    EXPECT_EQ(messages.last(), LangFormat(282, {0}));
+    EXPECT_EQ(messages.last(), LangPlural(282, 0, {0}));
     EXPECT_FALSE(session->Modified());
 
     QFile log(QString::fromStdString(data.appPath() + "questrel.log"));
@@ -368,7 +369,7 @@ TEST_F(RecordCommandsTest, SessionPurgeWalksEveryFolderAndNeedsMoreThanOneRecord
     EXPECT_EQ(titles(folder(0)), std::vector<std::string>{"A"});
     EXPECT_EQ(titles(folder(1)), std::vector<std::string>{});
     EXPECT_EQ(titles(folder(2)), std::vector<std::string>{"D"});
-    EXPECT_EQ(messages, QStringList{LangFormat(282, {2})});
+    EXPECT_EQ(messages, QStringList{LangPlural(282, 2, {2})});
     EXPECT_EQ(form->KeywordsTree()->topLevelItem(1)->text(fcAll), QStringLiteral("0"));
     EXPECT_EQ(QApplication::focusWidget(), form->ResultsTree());
 }
@@ -393,7 +394,7 @@ TEST_F(RecordCommandsTest, CancelStopsThePurgeAndKeepsWhatWasPurged) {
     const int left = folder(0)->ChildCount();
     EXPECT_GT(left, 1) << "stopped before the end";
     EXPECT_LT(left, 20000) << "what was decided before Cancel is purged";
-    EXPECT_EQ(messages, QStringList{LangFormat(282, {20000 - left})});
+    EXPECT_EQ(messages, QStringList{LangPlural(282, 20000 - left, {20000 - left})});
     EXPECT_EQ(form->ResultsTree()->topLevelItemCount(), left);
 }
 
@@ -418,7 +419,7 @@ TEST_F(RecordCommandsTest, EmptyFoldersAreDeletedAndCounted) {
     focus(form->KeywordsTree());
     trigger("actDelEmptyFolders");
     EXPECT_EQ(folderNames(form->SessionTree), std::vector<std::string>{"full"});
-    EXPECT_EQ(messages, QStringList{LangFormat(302, {2})});
+    EXPECT_EQ(messages, QStringList{LangPlural(302, 2, {2})});
     EXPECT_TRUE(session->Modified());
     session->SetModified(false);
     trigger("actDelEmptyFolders");
@@ -534,7 +535,7 @@ TEST_F(RecordCommandsTest, DraggingMovesOrCopiesUnparkedRecords) {
     answer = QMessageBox::Yes;
     commands->TakeDragSnapshot();
     EXPECT_TRUE(commands->DropRecords(folders->topLevelItem(1), true));
-    EXPECT_EQ(messages.last(), LangFormat(299, {3, QStringLiteral("to")}));
+    EXPECT_EQ(messages.last(), LangPlural(299, 3, {3, QStringLiteral("to")}));
     EXPECT_EQ(titles(folder(0)).size(), 4u) << "a copy leaves the records where they were";
     ASSERT_EQ(titles(folder(1)), (std::vector<std::string>{"C", "A"}));
     const TEntryRec& copy = *folder(1)->Child(0)->Record();
@@ -545,7 +546,7 @@ TEST_F(RecordCommandsTest, DraggingMovesOrCopiesUnparkedRecords) {
     selectRecords({0, 1, 2});
     commands->TakeDragSnapshot();
     EXPECT_TRUE(commands->DropRecords(folders->topLevelItem(1), false));
-    EXPECT_EQ(messages.last(), LangFormat(300, {3, QStringLiteral("to")}));
+    EXPECT_EQ(messages.last(), LangPlural(300, 3, {3, QStringLiteral("to")}));
     EXPECT_EQ(titles(folder(0)), (std::vector<std::string>{"B", "D"}));
     EXPECT_EQ(titles(folder(1)), (std::vector<std::string>{"C", "A", "C", "A"}));
     EXPECT_EQ(form->ResultsTree()->topLevelItemCount(), 2);
@@ -606,11 +607,11 @@ TEST_F(RecordCommandsTest, SavedSessionCountsMatchWhatTheMessagesSaid) {
 
     focus(form->KeywordsTree());
     trigger("actDeleteDup");
-    ASSERT_EQ(messages, QStringList{LangFormat(282, {200})});
+    ASSERT_EQ(messages, QStringList{LangPlural(282, 200, {200})});
     focus(form->ResultsTree());
     selectRecords({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
     trigger("actDelete");
-    ASSERT_EQ(messages.last(), LangFormat(276, {10}));
+    ASSERT_EQ(messages.last(), LangPlural(276, 10, {10}));
     ASSERT_TRUE(session->SaveSession(after));
     EXPECT_EQ(summary(after), QStringLiteral("5 folders, 790 records"));
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Searching from the windows: the categories bar, the search dialog, the category properties,
 // the progress window and runs against engines served on 127.0.0.1.
 
@@ -366,7 +367,7 @@ TEST_F(SearchWindowsTest, SearchFromTheBarFillsANewFolderWhileTheProgressWindowS
     for (const char* tag : {"a", "b"}) {
         const std::string name = server.Base() + "/" + tag + "/";
         EXPECT_NE(log.find("Loading info for [" + name + "] Engine " + tag), std::string::npos);
-        EXPECT_NE(log.find(name + ":3 results was found"), std::string::npos);
+        EXPECT_NE(log.find(name + ":3 results were found"), std::string::npos);
         EXPECT_NE(log.find(name + " : download completed"), std::string::npos);
         EXPECT_NE(log.find(name + " : Start downloading results page ("), std::string::npos);
     }
@@ -649,7 +650,7 @@ TEST_F(SearchWindowsTest, TheProgressWindowSpeaksTheInterfaceLanguage) {
     EXPECT_EQ(progress->lvEngines()->headerItem()->text(1), QStringLiteral("Состояние"));
     EXPECT_EQ(progress->lvEngines()->topLevelItem(0)->text(1), QStringLiteral("готово"));
     EXPECT_EQ(progress->lvEngines()->topLevelItem(0)->text(4),
-              QStringLiteral("Готово. Найдено результатов: 3"));
+              QStringLiteral("Готово. Найдено 3 результата"));
     EXPECT_EQ(progress->lvEngines()->topLevelItem(1)->text(4), QStringLiteral("Ошибка: 404 Not Found"));
     EXPECT_EQ(w->form->StatusBar()->SimpleText(),
               QStringLiteral("Завершено, результатов: 3; не справились поисковые системы: 1 из 2"));
@@ -771,7 +772,7 @@ TEST(EngineTexts, EveryKnownTextIsTheRunsEnglishAndHasItsRussianForm) {
          "Загрузка страницы результатов (размер неизвестен)"},
         {"Failed : 503 Service Unavailable", "Ошибка: 503 Service Unavailable"},
         {"No answer within 15 s", "Нет ответа в течение 15 с"},
-        {"Completed. 7 results was found", "Готово. Найдено результатов: 7"},
+        {"Completed. 7 results were found", "Готово. Найдено 7 результатов"},
         {"A description of an engine", "A description of an engine"},
         {"page layout changed \xE2\x80\x94 read by structure",
          "\xD0\xB2\xD1\x91\xD1\x80\xD1\x81\xD1\x82\xD0\xBA\xD0\xB0 "

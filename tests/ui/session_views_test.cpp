@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The session in the windows: lifecycle and caption, recent sessions and the unsaved-changes
 // question, grouping and threading in the views, selection following, the report, the export,
 // command availability, the properties dialog and the browser tabs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Link validation from the windows: the validate commands over selected or all folders, the
 // status bar during a run, Esc and the Cancel panel, the purge of unreachable records (by the user
 // and after validating), and the validation that follows a search.
@@ -212,7 +213,7 @@ TEST_F(ValidationCommandsTest, PurgeCommandReportsWhatWentAndSmallSessionsAreLef
     form->SessionTree.Root()->Child(1)->Child(2)->Record()->Parked = true;
     w->window->Session()->SetModified(false);
     EXPECT_EQ(commands->DeleteUnreachable(true), 3); // both folders' unreachable records
-    EXPECT_EQ(messages, QStringList{LangFormat(316, {3})});
+    EXPECT_EQ(messages, QStringList{LangPlural(316, 3, {3})});
     EXPECT_TRUE(logHas(QStringLiteral("3 records with unreachable links was purged")));
     EXPECT_TRUE(w->window->Session()->Modified());
     EXPECT_EQ(form->KeywordsTree()->topLevelItemCount(), 2);

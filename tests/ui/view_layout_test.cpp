@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a user sees of the main window: the records and folders views' columns at a common
 // screen size, over layouts restored from older settings, in both interface languages; and
 // the window titles exactly as the window system shows them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window frame: stored layout, progress mode and the stop request, window keys,
 // closing rules, tray icon, the start-up sequence.
 

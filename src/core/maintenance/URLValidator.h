@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TURLValidator: checks whether one link can still be reached. http and https links get a HEAD
 // request (redirections followed up to a limit), ftp links a login with SIZE for a file or CWD

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TValidationRun: checks a list of links with a small pool of worker threads, each with its own
 // validator: at most MaxConnects checks at once and at most two per host, taken in list order as

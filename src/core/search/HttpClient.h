@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The HTTP/HTTPS client of a search thread: one libcurl easy handle, used by one thread at a
 // time. A request blocks the calling thread in libcurl's own poll (no busy waiting) and is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TSearchRun: one web search run. It queries a queue of engine files with a small pool of search
 // threads (TMyThread), adds their results under the run's folder of the session tree, keeps one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TMyThread: queries engines one after another on its own thread. It takes engine files from
 // its run, sends each engine's query, parses the result page and hands every accepted result to

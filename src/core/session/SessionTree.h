@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The session tree: a payload-less root, folders below it, records below the folders.
 // The kind of a node follows from its depth alone.

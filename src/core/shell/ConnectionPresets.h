@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two connection set-ups offered at first start and on the Connection page: present-day
 // (all engines of a category at once, a short connect time-out, many results, a current browser

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one settings object. Each property is declared once in VisitProperties, which
 // drives the defaults, loading and saving; stored value names are the property names.
@@ -22,7 +23,7 @@ struct TFinderOpts {
     bool UseGlobalCategorySet = false;
     int32_t ShownItems = 0;
     bool ShowSplash = false;
-    int32_t Language = 0;
+    std::string Language; // the interface language file's name; empty: not chosen yet
     int32_t Priority = 1;
     std::string Proxy;
     std::string ProxyPort = "80";

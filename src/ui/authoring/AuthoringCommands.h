@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's authoring commands: "Category editor" (one editor window at most) and
 // "Install new package ...", and the installation of a package named on the command line.

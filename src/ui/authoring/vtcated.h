@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The category editor (TfmCatEditor): builds a category file from engine files. The user picks
 // engines, ticks those that take part in searches, chooses a search scheme and result limits,

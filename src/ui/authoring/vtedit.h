@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine editor: a four-page wizard beside a small browser. The user opens an engine's
 // search page, records the request its search form sends with a control word, tunes the result

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Browser tabs in the viewer area: "Preview" (the report) first, numbered browser tabs
 // after it; zoom mode lets a browser tab fill the window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/maintenance/ImportCommands.h"
 
 #include <QAction>
@@ -140,7 +141,8 @@ bool TImportCommands::run(const std::function<TImportResult()>& import) {
     if (result.Ok && !result.LogLine.empty())
         m_form->WriteLog('I', BytesToQString(result.LogLine));
     if (!result.Ok) {
-        Message(QMessageBox::Critical, LangFormat(1463, {BytesToQString(result.Error), result.Links}));
+        Message(QMessageBox::Critical,
+                LangPlural(1463, result.Links, {BytesToQString(result.Error), result.Links}));
     } else if (!result.Warnings.empty()) {
         QString text = LangText(1464);
         for (const std::string& w : result.Warnings)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "New file search" and the local search run on the main window: the status bar in its progress
 // mode with the folder being searched, the records appearing as they are found, Cancel and Esc.

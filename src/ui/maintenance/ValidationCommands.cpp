@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/maintenance/ValidationCommands.h"
 
 #include <QAction>
@@ -168,7 +169,7 @@ int TValidationCommands::DeleteUnreachable(bool askedByUser) {
     m_views->AttachViewEvents();
     m_views->CopyCurrentResults(false);
     if (askedByUser)
-        Message(QMessageBox::Information, LangFormat(316, {deleted}));
+        Message(QMessageBox::Information, LangPlural(316, deleted, {deleted}));
     m_form->WriteLog('I', QString::fromStdString(PurgeLogLine(deleted)));
     return deleted;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Options menu's preference pages, the first-start wizard and the customizations of the
 // categories bar and of the two trees' columns.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/options/OptionsDlg.h"
 
 #include <QApplication>
@@ -388,6 +389,7 @@ QWidget* TfmOptions::buildColorsPage() {
 
     Viewer = new QTextBrowser(page);
     Viewer->setObjectName(QStringLiteral("Viewer"));
+    Viewer->setAccessibleName(QStringLiteral("Report preview"));
     Viewer->setOpenLinks(false);
     layout->addWidget(Viewer, 1);
     connect(FontListBox, &QComboBox::currentTextChanged, this, &TfmOptions::updatePreview);

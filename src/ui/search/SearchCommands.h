@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The searches started from the windows: "New Web search", a click in the categories bar and
 // "Refine search" open the search dialog; a confirmed dialog becomes a search run whose records

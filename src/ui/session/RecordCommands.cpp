@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/session/RecordCommands.h"
 
 #include <QAction>
@@ -266,7 +267,8 @@ void TRecordCommands::Delete() {
         TOperationState::TScope busy = m_form->Operations().BeginViewsBusy();
         const QList<QTreeWidgetItem*> selected = selectedItems(view);
         const QMessageBox::StandardButton answer =
-            Message(QMessageBox::Warning, LangFormat(recordsMode ? 276 : 277, {int(selected.size())}),
+            Message(QMessageBox::Warning,
+                    LangPlural(recordsMode ? 276 : 277, selected.size(), {int(selected.size())}),
                     QMessageBox::Yes | QMessageBox::No);
         if (answer != QMessageBox::Yes)
             return;
@@ -379,7 +381,7 @@ int TRecordCommands::PurgeFolderDuplicates(bool interactive, TSessionNode* folde
         m_views->UpdateItemTexts(item);
     if (interactive) {
         QApplication::beep();
-        Message(QMessageBox::Information, LangFormat(282, {purged}), QMessageBox::Ok);
+        Message(QMessageBox::Information, LangPlural(282, purged, {purged}), QMessageBox::Ok);
     }
     m_form->WriteLog('I', QStringLiteral("%1 duplicates purged").arg(purged));
     m_views->UpdateCommands();
@@ -403,7 +405,7 @@ int TRecordCommands::PurgeSessionDuplicates() {
     }
     (foldersHadFocus ? m_folders : m_records)->setFocus();
     QApplication::beep();
-    Message(QMessageBox::Information, LangFormat(282, {purged}), QMessageBox::Ok);
+    Message(QMessageBox::Information, LangPlural(282, purged, {purged}), QMessageBox::Ok);
     m_form->WriteLog('I', QStringLiteral("%1 duplicates purged").arg(purged));
     m_views->UpdateCommands();
     return purged;
@@ -435,7 +437,7 @@ int TRecordCommands::DeleteEmptyFolders() {
     if (deleted > 0) {
         markModified();
         m_views->UpdateCommands();
-        Message(QMessageBox::Information, LangFormat(302, {deleted}), QMessageBox::Ok);
+        Message(QMessageBox::Information, LangPlural(302, deleted, {deleted}), QMessageBox::Ok);
     }
     return deleted;
 }
@@ -623,7 +625,8 @@ bool TRecordCommands::DropRecords(QTreeWidgetItem* folderItem, bool copy) {
     if (snapshot.empty() || m_folders->topLevelItemCount() == 0 || !target || !target->Folder() ||
         viewsBusy())
         return false;
-    const QString question = LangFormat(copy ? 299 : 300, {int(snapshot.size()), keywordsOf(target)});
+    const QString question =
+        LangPlural(copy ? 299 : 300, snapshot.size(), {int(snapshot.size()), keywordsOf(target)});
     if (Message(QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) !=
         QMessageBox::Yes)
         return false;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The commands that work on the records and folders of the open session: reading marks,
 // parking, deleting, selecting all, the duplicate purges, deleting empty folders, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/shell/MainForm.h"
 
 #include <QAction>
@@ -273,6 +274,9 @@ void TMainForm::createToolBars() {
     m_cbxPresentation->addItems({QStringLiteral("Show all records"), QStringLiteral("Hide read records"),
                                  QStringLiteral("Show parked records"),
                                  QStringLiteral("Show records with reachable links")});
+    // The labels name their combo boxes for screen readers.
+    lblThreads->setBuddy(m_cbxThreadsBy);
+    lblPresentation->setBuddy(m_cbxPresentation);
     m_presentBar->addWidget(lblThreads);
     m_presentBar->addWidget(m_cbxThreadsBy);
     m_presentBar->addWidget(lblPresentation);
@@ -338,6 +342,7 @@ void TMainForm::createClientArea() {
     m_keywordsTree->setHeaderLabels({QStringLiteral("Keywords"), QStringLiteral("All"), QStringLiteral("New"),
                                      QStringLiteral("Date"), QStringLiteral("Category"),
                                      QStringLiteral("Package"), QStringLiteral("Scheme")});
+    m_keywordsTree->setAccessibleName(QStringLiteral("Folders"));
     m_keywordsTree->setRootIsDecorated(false);
     m_keywordsTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_resultsTree = new QTreeWidget(m_treePanel);
@@ -346,6 +351,7 @@ void TMainForm::createClientArea() {
                                     QStringLiteral("Date"), QStringLiteral("Source"),
                                     QStringLiteral("Status"), QStringLiteral("Size"),
                                     QStringLiteral("Parked")});
+    m_resultsTree->setAccessibleName(QStringLiteral("Records of the folder"));
     m_resultsTree->setRootIsDecorated(false);
     m_resultsTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_treePanel->setSizes({kKeywordsTreeWidth, 800});
@@ -376,11 +382,13 @@ void TMainForm::createClientArea() {
     m_pgcTabs = new QTabBar(viewerPanel);
     m_pgcTabs->setObjectName(QStringLiteral("pgcTabs"));
     m_pgcTabs->addTab(QStringLiteral("Preview"));
+    m_pgcTabs->setAccessibleName(QStringLiteral("Preview and browser tabs"));
     m_pgcTabs->setVisible(false);
     m_pgcViewer = new QStackedWidget(viewerPanel);
     m_pgcViewer->setObjectName(QStringLiteral("pgcViewer"));
     m_viewer = new QTextBrowser(m_pgcViewer);
     m_viewer->setObjectName(QStringLiteral("Viewer"));
+    m_viewer->setAccessibleName(QStringLiteral("Record preview"));
     m_viewer->setOpenLinks(false);
     m_viewer->setHtml(NoRecordsHtml());
     m_viewer->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -604,6 +612,8 @@ void TMainForm::afterTranslation() {
     m_keywordsTree->viewport()->update();
     m_resultsTree->viewport()->update();
     m_treeCats->headerItem()->setText(0, Action(QStringLiteral("actCustomizeCats"))->text());
+    // Its texts follow the command, not the language file: named here.
+    m_treeCats->setAccessibleName(LangText(2400));
 
     const QString help = QString::fromStdString(ProgramDataPath()) + QStringLiteral("Help/");
     const QString own = help + TLangManager::instance().CurrentLanguage();
@@ -712,11 +722,11 @@ void TMainForm::saveOnDestroy() {
         m_log->OnClose = nullptr;
     }
     const TOperationState::TScope busy = m_operations.BeginBusy();
-    Opts.Language = std::max(0, TLangManager::instance().CurrentIndex());
+    Opts.Language = TLangManager::instance().CurrentLanguage().toStdString();
     if (m_languageGroup)
         for (int i = 0; i < m_languageGroup->actions().size(); ++i)
             if (m_languageGroup->actions()[i]->isChecked())
-                Opts.Language = i;
+                Opts.Language = TLangManager::instance().AvailableLanguages().value(i).toStdString();
     Opts.Save(m_settingsPath);
     saveLayout();
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: the frame everything else happens in. It owns the settings, the session
 // tree and the operation state; the features (views, session commands, searches, export,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Bulk changes of both views: views busy, updates off and the view events detached for the
 // lifetime of the object, so that no early return leaves the views standing still.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Column widths of the folders and records views: one column takes the free width, every other
 // one is as wide as its caption and its usual content. Applied to the first layout, and again

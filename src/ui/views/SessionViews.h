@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The session in the windows: the folders view and the records view fed from the session
 // tree, the report of the focused record in the viewer, selection following with its

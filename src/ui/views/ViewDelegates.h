@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Cell drawing of the folders view and the records view: fonts by read state, the score
 // bar, the state and parked pictures, and the description line of two-line rows.
