@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QTextBrowser>
-#include <QTreeWidget>
 #include <functional>
 
 #include "core/shell/LogUnit.h"
@@ -91,10 +90,7 @@ void TQuestrelWindow::connectSession() {
     connect(session, &TSessionCommands::captionChanged, form, &QWidget::setWindowTitle);
     connect(session, &TSessionCommands::fileNameChanged, m_export, &TExportCommands::SetSessionFileName);
     connect(session, &TSessionCommands::sessionClearing, views, &TSessionViews::ClearViews);
-    connect(session, &TSessionCommands::sessionLoaded, views, [views] {
-        views->RebuildFolderView();
-        views->ShowLoadedSession();
-    });
+    connect(session, &TSessionCommands::sessionLoaded, views, &TSessionViews::ShowLoadedSession);
     connect(session, &TSessionCommands::commandsChanged, views, &TSessionViews::UpdateCommands);
     connect(views, &TSessionViews::sessionChanged, session, [session] { session->SetModified(true); });
     connect(form, &TMainForm::commandsNeedUpdate, views, &TSessionViews::UpdateCommands);
@@ -138,13 +134,10 @@ void TQuestrelWindow::connectViewOptions() {
     applied->details = form->Opts.ViewRecordsDetails;
     connect(form, &TMainForm::viewOptionsChanged, views, [form, views, applied] {
         const TFinderOpts& o = form->Opts;
-        if (o.ViewFThreadsBy != applied->folders) {
+        if (o.ViewFThreadsBy != applied->folders || o.ViewThreadsBy != applied->threads) {
             applied->folders = o.ViewFThreadsBy;
-            views->RebuildFolderView();
-        }
-        if (o.ViewThreadsBy != applied->threads) {
             applied->threads = o.ViewThreadsBy;
-            views->CopyCurrentResults(true);
+            views->ApplyGrouping();
         }
         if (o.ShownItems != applied->shown) {
             applied->shown = o.ShownItems;
@@ -161,9 +154,14 @@ void TQuestrelWindow::connectViewOptions() {
 void TQuestrelWindow::connectSearches() {
     TSessionViews* views = m_views;
     TSessionCommands* session = m_session;
-    m_search->UpdateRowTexts = [views](QTreeWidgetItem* item) { views->UpdateItemTexts(item); };
-    m_search->ShowFocusedFolderRecords = [views] { views->CopyCurrentResults(false); };
-    m_search->SortRecordsByScore = [views] { views->SortRecordsByScore(); };
+    TSearchCommands* search = m_search;
+    connect(search, &TSearchCommands::folderToShow, views, [views](TSessionNode* folder) {
+        views->FocusFolder(folder);
+        views->ShowFocusedFolder(false);
+    });
+    connect(search, &TSearchCommands::recordsToSortByScore, views, &TSessionViews::SortRecordsByScore);
+    connectAction(m_form.get(), "actRefreshSearch", search,
+                  [search, views] { search->RefineSearch(views->FocusedFolder()); });
     connect(m_search, &TSearchCommands::sessionChanged, session, [session] { session->SetModified(true); });
 }
 
@@ -207,6 +205,7 @@ void TQuestrelWindow::connectMaintenance() {
 void TQuestrelWindow::connectOptions() {
     TMainForm* form = m_form.get();
     TOptionsCommands* options = m_options;
+    TSessionViews* views = m_views;
     connectAction(form, "actViewGenOptions", options,
                   [options] { options->ShowOptions(TfmOptions::General); });
     connectAction(form, "actViewColorOptions", options,
@@ -217,9 +216,9 @@ void TQuestrelWindow::connectOptions() {
                   [options] { options->ShowOptions(TfmOptions::Spellchecker); });
     connectAction(form, "actCustomizeCats", options, [options] { options->CustomizeCategories(); });
     connectAction(form, "actCustomizeKeywordsTree", options,
-                  [options, form] { options->CustomizeColumns(form->KeywordsTree()); });
+                  [options, views] { options->CustomizeColumns(views->FoldersView()); });
     connectAction(form, "actCustomizeResultsTree", options,
-                  [options, form] { options->CustomizeColumns(form->ResultsTree()); });
+                  [options, views] { options->CustomizeColumns(views->RecordsView()); });
     // The imports offered are those whose commands work by the time the window starts.
     form->RunFirstStartWizard = [options, form] {
         options->RunFirstStartWizard({form->Action(QStringLiteral("actImportFromNN")),

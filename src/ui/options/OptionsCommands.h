@@ -11,7 +11,7 @@
 
 class QAction;
 class QDialog;
-class QTreeWidget;
+class QTreeView;
 class TMainForm;
 
 class TOptionsCommands : public QObject {
@@ -28,7 +28,7 @@ public:
     void RunChosenImports();
 
     void CustomizeCategories();
-    void CustomizeColumns(QTreeWidget* tree);
+    void CustomizeColumns(QTreeView* tree);
 
     // Fills the categories bar again after its index changed.
     std::function<void()> RefreshCategoriesBar;
