@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <malloc.h>
 #include <string>
+#include <unistd.h>
 
 #include "core/session/SessionTree.h"
 #include "core/shell/DateUtil.h"
@@ -28,10 +29,22 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Bytes the heap holds (every malloc, Qt's strings included).
+// Bytes the heap holds (every malloc, Qt's strings included; a large block counts whole,
+// touched or not).
 double heapMB() {
     const struct mallinfo2 info = mallinfo2();
     return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+// The memory the process has in use (resident pages).
+double residentMB() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 void fillFolder(TSessionTree& tree, int records) {
@@ -117,30 +130,44 @@ QTreeWidgetItem* oldItem(const TSessionNode* node) {
     return item;
 }
 
-struct TFigures {
-    double firstPaint = 0, sort = 0, scroll = 0, heap = 0;
-};
-
-TFigures measureModelView(TSessionTree& tree) {
-    TFigures out;
-    const double before = heapMB();
-    auto start = Clock::now();
-    TSessionModel model(tree);
-    TRecordsPresentation rows(&model);
-    QTreeView view;
+// The records view's settings, alike for both.
+void setUp(QTreeView& view) {
     view.setUniformRowHeights(true);
     view.setRootIsDecorated(false);
     view.setSelectionMode(QAbstractItemView::ExtendedSelection);
     view.resize(1000, 700);
-    view.setModel(&rows);
-    rows.ShowFolder(tree.Root()->Child(0), 0, 0);
-    view.setCurrentIndex(rows.index(0, 0));
+}
+
+struct TFigures {
+    double firstPaint = 0, sort = 0, sortItself = 0, scroll = 0, heap = 0, resident = 0;
+};
+
+// Shows the view and measures it up to its first paint (from `start`), a scroll, and the
+// memory it holds then (beside `heapBefore` and `residentBefore`).
+void showAndMeasure(QTreeView& view, Clock::time_point start, double heapBefore, double residentBefore,
+                    TFigures& out) {
     view.show();
     out.firstPaint = untilPainted(&view, start);
     out.scroll = scrollStep(&view, 40);
-    out.heap = heapMB() - before;
+    out.heap = heapMB() - heapBefore;
+    out.resident = residentMB() - residentBefore;
+}
+
+TFigures measureModelView(TSessionTree& tree) {
+    TFigures out;
+    const double before = heapMB(), residentBefore = residentMB();
+    auto start = Clock::now();
+    TSessionModel model(tree);
+    TRecordsPresentation rows(&model);
+    QTreeView view;
+    setUp(view);
+    view.setModel(&rows);
+    rows.ShowFolder(tree.Root()->Child(0), 0, 0);
+    view.setCurrentIndex(rows.index(0, 0));
+    showAndMeasure(view, start, before, residentBefore, out);
     start = Clock::now();
     rows.sort(rcScore, Qt::DescendingOrder);
+    out.sortItself = msSince(start);
     view.scrollTo(rows.index(0, 0));
     out.sort = untilPainted(&view, start);
     return out;
@@ -148,14 +175,11 @@ TFigures measureModelView(TSessionTree& tree) {
 
 TFigures measureItemWidget(TSessionTree& tree) {
     TFigures out;
-    const double before = heapMB();
+    const double before = heapMB(), residentBefore = residentMB();
     auto start = Clock::now();
     QTreeWidget view;
     view.setColumnCount(rcCount);
-    view.setUniformRowHeights(true);
-    view.setRootIsDecorated(false);
-    view.setSelectionMode(QAbstractItemView::ExtendedSelection);
-    view.resize(1000, 700);
+    setUp(view);
     const TSessionNode* folder = tree.Root()->Child(0);
     QList<QTreeWidgetItem*> top;
     top.reserve(folder->ChildCount());
@@ -163,12 +187,10 @@ TFigures measureItemWidget(TSessionTree& tree) {
         top << oldItem(child.get());
     view.addTopLevelItems(top);
     view.setCurrentItem(view.topLevelItem(0));
-    view.show();
-    out.firstPaint = untilPainted(&view, start);
-    out.scroll = scrollStep(&view, 40);
-    out.heap = heapMB() - before;
+    showAndMeasure(view, start, before, residentBefore, out);
     start = Clock::now();
     view.sortItems(rcScore, Qt::DescendingOrder);
+    out.sortItself = msSince(start);
     view.scrollToItem(view.topLevelItem(0));
     out.sort = untilPainted(&view, start);
     return out;
@@ -181,22 +203,29 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int records = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000000;
 
-    const double empty = heapMB();
+    const double empty = heapMB(), residentEmpty = residentMB();
     TSessionTree tree;
     fillFolder(tree, records);
-    const double session = heapMB() - empty;
-    std::printf("One folder of %d records: the session takes %.1f MB of heap\n\n", records, session);
+    const double session = heapMB() - empty, sessionResident = residentMB() - residentEmpty;
+    std::printf("One folder of %d records: the session takes %.1f MB of heap, %.1f MB resident\n\n", records,
+                session, sessionResident);
     std::printf("%-34s %14s %14s   %s\n", "", "model + view", "item widget", "goal");
 
     const TFigures now = measureModelView(tree);
-    const TFigures before = measureItemWidget(tree);
+    const TFigures before =
+        qEnvironmentVariableIsSet("BENCH_SKIP_ITEM_WIDGET") ? TFigures{} : measureItemWidget(tree);
     std::printf("%-34s %11.1f ms %11.1f ms   under 100 ms\n", "shown to the first paint", now.firstPaint,
                 before.firstPaint);
     std::printf("%-34s %11.1f ms %11.1f ms   under 1000 ms\n", "sort by score, to the paint", now.sort,
                 before.sort);
+    std::printf("%-34s %11.1f ms %11.1f ms\n", "  ... the sort itself", now.sortItself, before.sortItself);
     std::printf("%-34s %11.2f ms %11.2f ms\n", "a scroll step, to the paint", now.scroll, before.scroll);
     std::printf("%-34s %11.1f MB %11.1f MB\n", "heap the view adds", now.heap, before.heap);
-    std::printf("%-34s %12.1f %% %12.1f %%   under 10 %%\n", "  ... of the session's heap",
-                100 * now.heap / session, 100 * before.heap / session);
+    std::printf("%-34s %12.1f %% %12.1f %%\n", "  ... of the session's heap", 100 * now.heap / session,
+                100 * before.heap / session);
+    std::printf("%-34s %11.1f MB %11.1f MB\n", "memory the view adds (resident)", now.resident,
+                before.resident);
+    std::printf("%-34s %12.1f %% %12.1f %%   under 10 %%\n", "  ... of the session's",
+                100 * now.resident / sessionResident, 100 * before.resident / sessionResident);
     return 0;
 }

@@ -56,13 +56,13 @@ TQuestrelWindow::TQuestrelWindow(TLogFile* log, const std::string& userDataPath,
     m_export = new TExportCommands(form, m_views);
     m_tabs = new TBrowserTabs(form);
     m_validation = new TValidationCommands(form, m_views);
-    new TRecordCommands(form, m_views, m_search, m_session);
+    m_records = new TRecordCommands(form, m_views, m_search, m_session);
     m_authoring = new TAuthoringCommands(form);
-    m_authoring->RefreshCategoriesBar = [search = m_search] { search->Bar()->Fill(); };
     m_options = new TOptionsCommands(form);
-    m_options->RefreshCategoriesBar = m_authoring->RefreshCategoriesBar;
+    connect(m_authoring, &TAuthoringCommands::categoriesChanged, m_search->Bar(), &TCategoriesBar::Fill);
+    connect(m_options, &TOptionsCommands::categoriesChanged, m_search->Bar(), &TCategoriesBar::Fill);
     connect(this, &TQuestrelWindow::packageGiven, m_authoring, &TAuthoringCommands::InstallPackage);
-    new TLocalSearchCommands(form, m_search);
+    m_localSearch = new TLocalSearchCommands(form, m_search);
     new TImportCommands(form, m_views, m_session);
     m_engineEditor = new TEngineEditorCommands(form);
     form->SetCloseGuard(m_session);
@@ -160,6 +160,15 @@ void TQuestrelWindow::connectSearches() {
         views->ShowFocusedFolder(false);
     });
     connect(search, &TSearchCommands::recordsToSortByScore, views, &TSessionViews::SortRecordsByScore);
+    TRecordCommands* records = m_records;
+    connect(search, &TSearchCommands::duplicatesToPurge, records,
+            [records](TSessionNode* folder) { records->PurgeFolderDuplicates(false, folder); });
+    TValidationCommands* validation = m_validation;
+    connect(search, &TSearchCommands::linksToValidate, validation, &TValidationCommands::ValidateAfterSearch);
+    TLocalSearchCommands* local = m_localSearch;
+    search->LocalSearch = [local](TSessionNode* folder, const std::vector<std::string>& drives) {
+        local->Run(folder, drives);
+    };
     connectAction(m_form.get(), "actRefreshSearch", search,
                   [search, views] { search->RefineSearch(views->FocusedFolder()); });
     connect(m_search, &TSearchCommands::sessionChanged, session, [session] { session->SetModified(true); });
@@ -170,7 +179,8 @@ void TQuestrelWindow::connectViewerCommands() {
     TSessionViews* views = m_views;
     TBrowserTabs* tabs = m_tabs;
     TExportCommands* exporter = m_export;
-    views->OpenInBrowserTab = [tabs](const QString& address) { tabs->OpenInNewTab(address); };
+    connect(views, &TSessionViews::linkToOpenInTab, tabs,
+            [tabs](const QString& address) { tabs->OpenInNewTab(address); });
     form->OpenInBrowserTab = [tabs](const QString& address) { return tabs->OpenInNewTab(address); };
 
     connectAction(form, "actExportHTML", exporter, [exporter] { exporter->ExportHTML(false); });
@@ -197,7 +207,6 @@ void TQuestrelWindow::connectMaintenance() {
     connectAction(form, "actValidateLinks", validation, [validation] { validation->ValidateLinks(); });
     connectAction(form, "actValidateAllLinks", validation, [validation] { validation->ValidateAllLinks(); });
     connectAction(form, "actDelUnreach", validation, [validation] { validation->DeleteUnreachable(true); });
-    m_search->ValidateLinks = [validation](TSessionNode* folder) { validation->ValidateAfterSearch(folder); };
     connect(validation, &TValidationCommands::sessionChanged, m_session,
             [session = m_session] { session->SetModified(true); });
 }

@@ -409,7 +409,9 @@ TEST_F(OptionsTest, CategoriesBarChooserWritesTheIndexInTheChosenOrder) {
     // Written after the start, whose filling of the bar drops a category that is gone.
     touch(engines + QStringLiteral("Categories.ini"), "Books\\Gamma\r\nWeb\\Gone\r\n");
     int refills = 0;
-    w.window->Options()->RefreshCategoriesBar = [&] { ++refills; };
+    // The refill is counted here instead of done: done, it would drop the category that is gone.
+    QObject::disconnect(w.window->Options(), &TOptionsCommands::categoriesChanged, nullptr, nullptr);
+    QObject::connect(w.window->Options(), &TOptionsCommands::categoriesChanged, [&] { ++refills; });
     w.window->Options()->RunModal = [&](QDialog& d) {
         auto& chooser = static_cast<TfrmMyDualList&>(d);
         EXPECT_EQ(d.windowTitle(), LangText(289));

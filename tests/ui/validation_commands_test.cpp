@@ -282,9 +282,9 @@ TEST_F(ValidationCommandsTest, CancelPanelStopsTheRun) {
 TEST_F(ValidationCommandsTest, SearchFollowUpValidatesTheNewFolder) {
     load({{server.url("/missing")}, {server.url("/ok")}});
     TSearchCommands* search = w->window->Search();
-    ASSERT_TRUE(search && search->ValidateLinks);
+    ASSERT_TRUE(search);
     selectFolders({0});
-    search->ValidateLinks(form->SessionTree.Root()->Child(1));
+    emit search->linksToValidate(form->SessionTree.Root()->Child(1));
     EXPECT_EQ(rec(0, 0).Status, lsNew);
     EXPECT_EQ(rec(1, 0).Status, lsReachable);
 }

@@ -14,9 +14,6 @@
 TLocalSearchCommands::TLocalSearchCommands(TMainForm* form, TSearchCommands* search)
     : QObject(form), m_form(form), m_search(search) {
     setObjectName(QStringLiteral("LocalSearchCommands"));
-    search->LocalSearch = [this](TSessionNode* folder, const std::vector<std::string>& drives) {
-        Run(folder, drives);
-    };
     QAction* action = form->Action(QStringLiteral("actLocSearch"));
     action->setEnabled(true);
     connect(action, &QAction::triggered, search, [search] { search->NewFileSearch(); });

@@ -133,8 +133,7 @@ void TOptionsCommands::CustomizeCategories() {
         QMessageBox::critical(m_form, LangText(289), QString::fromStdString(error));
         return;
     }
-    if (RefreshCategoriesBar)
-        RefreshCategoriesBar();
+    emit categoriesChanged();
 }
 
 void TOptionsCommands::CustomizeColumns(QTreeView* tree) {

@@ -333,11 +333,12 @@ void TSearchCommands::finishRun(TSessionNode* folder, int results, bool stopped)
         }
     } else {
         emit folderToShow(folder);
-        if (results > 0 && m_form->Opts.AutoDeleteDup && PurgeDuplicates)
-            PurgeDuplicates(folder);
-        if (results > 0 && m_form->Opts.AutoValidate && ValidateLinks) {
+        const TAfterSearch after = AfterSearchSteps(m_form->Opts, results, folder);
+        if (after.PurgeDuplicates)
+            emit duplicatesToPurge(folder);
+        if (after.ValidateLinks) {
             emit folderToShow(folder);
-            ValidateLinks(folder);
+            emit linksToValidate(folder);
         }
         emit recordsToSortByScore();
         QApplication::beep();

@@ -46,10 +46,6 @@ public:
     const std::string& RestFile() const { return m_restFile; }
     const std::string& StatsFile() const { return m_statsFile; }
 
-    // Follow-ups after a run that added results (AutoDeleteDup, AutoValidate); empty until the
-    // purge and validation commands fill them.
-    std::function<void(TSessionNode* folder)> PurgeDuplicates;
-    std::function<void(TSessionNode* folder)> ValidateLinks;
     // The local file search over the drives of the queue; empty until it exists (the dialog's
     // choices are stored all the same).
     std::function<void(TSessionNode* folder, const std::vector<std::string>& drives)> LocalSearch;
@@ -83,6 +79,10 @@ signals:
     void folderToShow(TSessionNode* folder);
     // A run ended with results: the records are to be shown best first.
     void recordsToSortByScore();
+    // The follow-ups of a run as the settings ask (see AfterSearchSteps), each done when the
+    // signal returns: the folder's duplicates to purge, its links to validate.
+    void duplicatesToPurge(TSessionNode* folder);
+    void linksToValidate(TSessionNode* folder);
 
 private:
     enum class TSource { Dialog, Bar };

@@ -28,6 +28,7 @@
 #include "ui/shell/ProductInfo.h"
 #include "ui/shell/SessionModel.h"
 #include "ui/views/ResultProps_unit.h"
+#include "ui/views/SessionPresentation.h"
 #include "ui/views/SessionViews.h"
 
 namespace {
@@ -65,8 +66,6 @@ TRecordCommands::TRecordCommands(TMainForm* form, TSessionViews* views, TSearchC
     m_folders->setDragDropMode(QAbstractItemView::DropOnly);
     m_folders->viewport()->installEventFilter(this);
     connectCommands();
-    if (search)
-        search->PurgeDuplicates = [this](TSessionNode* folder) { PurgeFolderDuplicates(false, folder); };
 }
 
 void TRecordCommands::connectCommands() {
@@ -145,13 +144,14 @@ void TRecordCommands::MarkAsRead() {
 void TRecordCommands::MarkAsUnread() {
     if (viewsBusy() || !m_views->FocusedRecord())
         return;
-    // Unread records stay in sight while read ones are hidden: the rows stay until the
-    // shown-items choice is applied again.
     for (TSessionNode* node : m_views->SelectedRecords())
         if (TEntryRec* r = node->Record())
             MarkUnread(*r);
     markModified();
     m_model->RecordsChanged(m_views->ShownFolder());
+    // Records made unread come back into sight while read ones are hidden.
+    if (m_form->Opts.ShownItems == 1)
+        m_views->RecordRows()->Refresh();
 }
 
 void TRecordCommands::SetParked(bool parked) {

@@ -250,7 +250,11 @@ QModelIndex TSessionPresentation::sibling(int row, int column, const QModelIndex
 }
 
 Qt::ItemFlags TSessionPresentation::flags(const QModelIndex& index) const {
-    Qt::ItemFlags f = QAbstractProxyModel::flags(index);
+    if (!index.isValid() || !m_showsNode)
+        return Qt::NoItemFlags;
+    // Every row shows a child of one node, so all have that kind's flags: a view laying out
+    // a million rows asks for them without a visit to each node.
+    Qt::ItemFlags f = m_rowFlags;
     // A record heading a thread has children here.
     if (index.isValid() && index.internalId() == 0 && memberCount(index.row()) > 0)
         f &= ~Qt::ItemNeverHasChildren;
@@ -400,6 +404,7 @@ TFoldersPresentation::TFoldersPresentation(TSessionModel* model, QObject* parent
                             QStringLiteral("Date"), QStringLiteral("Category"), QStringLiteral("Package"),
                             QStringLiteral("Scheme")},
                            parent) {
+    m_rowFlags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     showNode(model->Tree().Root());
 }
 
@@ -474,7 +479,9 @@ TRecordsPresentation::TRecordsPresentation(TSessionModel* model, QObject* parent
                            {QStringLiteral("Title"), QStringLiteral("Link"), QStringLiteral("Score"),
                             QStringLiteral("Date"), QStringLiteral("Source"), QStringLiteral("Status"),
                             QStringLiteral("Size"), QStringLiteral("Parked")},
-                           parent) {}
+                           parent) {
+    m_rowFlags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
+}
 
 void TRecordsPresentation::ShowFolder(const TSessionNode* folder, int threading, int shownItems) {
     m_threading = std::max(0, threading);

@@ -61,6 +61,9 @@ protected:
     // Whether children appended while the rows are grouped, filtered or sorted join at the end
     // (else the rows are laid out anew).
     virtual bool appendsJoinAtEnd() const { return true; }
+
+    // The flags of every row (the model gives the same to every child of the shown node).
+    Qt::ItemFlags m_rowFlags;
     virtual std::string_view textKey(const TSessionNode* node, int column) const = 0;
 
 private:

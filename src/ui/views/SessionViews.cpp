@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSplitter>
@@ -454,12 +455,13 @@ void TSessionViews::OpenLink(const QString& address) {
         if (QAction* read = m_form->Action(QStringLiteral("actMarkAsRead")); read && read->isEnabled())
             read->trigger();
     }
-    if (m_form->Opts.NewBrowserWindow || !OpenInBrowserTab) {
+    if (m_form->Opts.NewBrowserWindow ||
+        !isSignalConnected(QMetaMethod::fromSignal(&TSessionViews::linkToOpenInTab))) {
         if (OpenExternal)
             OpenExternal(address);
         return;
     }
-    OpenInBrowserTab(address);
+    emit linkToOpenInTab(address);
 }
 
 void TSessionViews::OpenMainLink() {

@@ -56,8 +56,6 @@ public:
 
     // Opens an address the way the settings say: the system browser or a browser tab.
     void OpenLink(const QString& address);
-    // How a browser tab is opened (set by the browser tabs unit).
-    std::function<void(const QString&)> OpenInBrowserTab;
     // How an outside browser is started (tests replace it).
     std::function<bool(const QString&)> OpenExternal;
 
@@ -105,6 +103,8 @@ signals:
     void recordsShown();
     // The user changed the session (read marks, parked marks, properties).
     void sessionChanged();
+    // A link to open in a browser tab of the program (else the outside browser opens it).
+    void linkToOpenInTab(const QString& address);
 
 private:
     void onSelectionChanged();
