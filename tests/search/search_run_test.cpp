@@ -750,15 +750,10 @@ TEST(SearchRun, FollowUpsRunOnlyAfterResultsAndWhenAskedFor) {
     for (int results : {3, 0}) {
         s.results = results;
         TRun r;
-        int purged = 0, validated = 0;
-        r.run.PurgeDuplicates = [&](TSessionNode* f) {
-            EXPECT_EQ(f, r.folder);
-            ++purged;
-        };
-        r.run.ValidateLinks = [&](TSessionNode*) { ++validated; };
         ASSERT_TRUE(r.go(opts, {engine}));
-        EXPECT_EQ(purged, results > 0 ? 1 : 0);
-        EXPECT_EQ(validated, 0);
+        const TAfterSearch after = AfterSearchSteps(opts, r.run.ResultCounter(), r.folder);
+        EXPECT_EQ(after.PurgeDuplicates, results > 0);
+        EXPECT_FALSE(after.ValidateLinks);
     }
     // Nothing to query: the run does not start.
     TRun empty;

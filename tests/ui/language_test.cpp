@@ -142,7 +142,7 @@ TEST_F(LanguageTest, SwitchingRenamesMenusCommandsColumnsAndTexts) {
     QAction* newSession = w.form->Action(QStringLiteral("actNew"));
     QAction* newSearch = w.form->Action(QStringLiteral("actNewSearch"));
     EXPECT_EQ(file->title(), QStringLiteral("&File"));
-    EXPECT_EQ(w.form->KeywordsTree()->headerItem()->text(0), LangText(728));
+    EXPECT_EQ(FoldersView(w.form)->model()->headerData(0, Qt::Horizontal).toString(), LangText(728));
 
     // The Language menu lists every language as a radio item and switches on a click.
     QMenu* languages = w.form->Menu(QStringLiteral("mnuLanguage"));
@@ -155,8 +155,10 @@ TEST_F(LanguageTest, SwitchingRenamesMenusCommandsColumnsAndTexts) {
     EXPECT_EQ(newSession->text(), QStringLiteral("Новый сеанс"));
     EXPECT_EQ(newSearch->toolTip(), QStringLiteral("Начать новый поиск"));
     EXPECT_EQ(LangText(288), QStringLiteral("Текущий сеанс изменён. Сохранить изменения?"));
-    EXPECT_EQ(w.form->KeywordsTree()->headerItem()->text(0), QStringLiteral("Ключевые слова"));
-    EXPECT_EQ(w.form->ResultsTree()->headerItem()->text(5), QStringLiteral("Состояние"))
+    EXPECT_EQ(FoldersView(w.form)->model()->headerData(0, Qt::Horizontal).toString(),
+              QStringLiteral("Ключевые слова"));
+    EXPECT_EQ(RecordsView(w.form)->model()->headerData(5, Qt::Horizontal).toString(),
+              QStringLiteral("Состояние"))
         << "column 5 is text 735";
     EXPECT_EQ(w.form->treeCats()->headerItem()->text(0),
               w.form->Action(QStringLiteral("actCustomizeCats"))->text());
@@ -167,8 +169,10 @@ TEST_F(LanguageTest, SwitchingRenamesMenusCommandsColumnsAndTexts) {
     EXPECT_EQ(file->title(), QStringLiteral("&File"));
     EXPECT_EQ(newSession->text(), QStringLiteral("New session"));
     EXPECT_EQ(newSearch->toolTip(), QStringLiteral("Start new search"));
-    EXPECT_EQ(w.form->KeywordsTree()->headerItem()->text(0), QStringLiteral("Keywords"));
-    EXPECT_EQ(w.form->ResultsTree()->headerItem()->text(7), QStringLiteral("Parked"));
+    EXPECT_EQ(FoldersView(w.form)->model()->headerData(0, Qt::Horizontal).toString(),
+              QStringLiteral("Keywords"));
+    EXPECT_EQ(RecordsView(w.form)->model()->headerData(7, Qt::Horizontal).toString(),
+              QStringLiteral("Parked"));
 }
 
 TEST_F(LanguageTest, SwitchingKeepsTextsTheProgramWrote) {

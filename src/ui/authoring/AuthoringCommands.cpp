@@ -54,7 +54,7 @@ bool TAuthoringCommands::InstallPackage(const QString& path) {
     QAction* customize = m_form->Action(QStringLiteral("actCustomizeCats"));
     if (customize && customize->isEnabled())
         hooks.CustomizeBar = [customize] { customize->trigger(); };
-    hooks.RefreshBar = RefreshCategoriesBar;
+    hooks.RefreshBar = [this] { emit categoriesChanged(); };
     const TOperationState::TScope busy = m_form->Operations().BeginViewsBusy();
     return RunPackageInstaller(m_form, m_form->UserDataPath(), path, Prompts, hooks);
 }

@@ -28,8 +28,11 @@ public:
     TfmCatEditor* Editor() const;
     // The dialogs the commands ask through; window tests answer them.
     TAuthoringPrompts Prompts = TAuthoringPrompts::Standard();
-    // Refills the categories bar (after an installation, while there is no bar customization).
-    std::function<void()> RefreshCategoriesBar;
+
+signals:
+    // A package brought categories: the categories bar is to be filled again (while there is
+    // no bar customization).
+    void categoriesChanged();
 
 private:
     TMainForm* m_form;

@@ -38,6 +38,7 @@ private:
 
     TMainForm* m_form;
     bool m_zoomed = false;
-    enum { FocusNone, FocusRecords, FocusFolders } m_focusBeforeZoom = FocusNone;
+    // The folders or records view when it had the focus as the zoom began.
+    QPointer<QWidget> m_focusBeforeZoom;
     QPointer<TfrmBrowser> m_zoomedFrame;
 };

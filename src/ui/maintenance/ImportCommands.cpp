@@ -109,7 +109,7 @@ void TImportCommands::RunWizardImports(const TWizardImports& choice) {
         ImportHtml(TImportKind::Netscape);
     if (choice.Opera)
         ImportOpera();
-    m_views->CopyCurrentResults(false);
+    m_views->ShowFocusedFolder(false);
 }
 
 bool TImportCommands::importBrowser(TImportKind kind, const std::string& found, bool ask) {
@@ -129,10 +129,7 @@ bool TImportCommands::run(const std::function<TImportResult()>& import) {
     TImportResult result;
     {
         const TOperationState::TScope busy = m_form->Operations().BeginViewsBusy();
-        m_views->DetachViewEvents();
         result = import();
-        m_views->AttachViewEvents();
-        m_views->RebuildFolderView();
     }
     // Whatever was added is the session's now: closing must not lose it silently.
     const bool added = !result.Folders.empty() || result.Links > 0;

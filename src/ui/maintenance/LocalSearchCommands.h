@@ -15,7 +15,7 @@ class TSessionNode;
 class TLocalSearchCommands : public QObject {
     Q_OBJECT
 public:
-    // Takes over the search commands' local run and connects "New file search".
+    // Connects "New file search" (the application hands the search commands' local run to Run).
     TLocalSearchCommands(TMainForm* form, TSearchCommands* search);
 
     // Searches the drives into the run's folder; returns when the run is over.

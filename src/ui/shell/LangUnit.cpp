@@ -19,7 +19,7 @@
 #include <QTabBar>
 #include <QToolBar>
 #include <QTranslator>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
@@ -107,10 +107,10 @@ QMap<QString, QString> readProperties(QObject* o, bool isWindow) {
     } else if (auto* c = qobject_cast<QComboBox*>(o)) {
         if (!c->isEditable())
             p[QStringLiteral("Items")] = joinItems(c);
-    } else if (auto* tree = qobject_cast<QTreeWidget*>(o)) {
+    } else if (auto* tree = qobject_cast<QTreeView*>(o); tree && tree->model()) {
         QStringList captions;
-        for (int i = 0; i < tree->columnCount(); ++i)
-            captions << tree->headerItem()->text(i);
+        for (int i = 0; i < tree->model()->columnCount(); ++i)
+            captions << tree->model()->headerData(i, Qt::Horizontal).toString();
         p[QStringLiteral("Header")] = captions.join(kListSeparator);
     } else if (auto* tb = qobject_cast<QTabBar*>(o)) {
         QStringList tabs;
@@ -174,9 +174,10 @@ void writeProperty(QObject* o, bool isWindow, const QString& prop, const QString
     if (auto* c = qobject_cast<QComboBox*>(o); c && prop == QLatin1String("Items")) {
         for (int i = 0; i < c->count() && i < items.size(); ++i)
             c->setItemText(i, items[i]);
-    } else if (auto* tree = qobject_cast<QTreeWidget*>(o); tree && prop == QLatin1String("Header")) {
-        for (int i = 0; i < tree->columnCount() && i < items.size(); ++i)
-            tree->headerItem()->setText(i, items[i]);
+    } else if (auto* tree = qobject_cast<QTreeView*>(o);
+               tree && tree->model() && prop == QLatin1String("Header")) {
+        for (int i = 0; i < tree->model()->columnCount() && i < items.size(); ++i)
+            tree->model()->setHeaderData(i, Qt::Horizontal, items[i]);
     } else if (auto* tb = qobject_cast<QTabBar*>(o); tb && prop == QLatin1String("Tabs")) {
         for (int i = 0; i < tb->count() && i < items.size(); ++i)
             tb->setTabText(i, items[i]);

@@ -15,6 +15,7 @@
 #include "core/shell/finderOptsUnit.h"
 #include "ui/shell/OperationState.h"
 #include "ui/shell/RecentList.h"
+#include "ui/shell/SessionModel.h"
 
 class QActionGroup;
 class QSettings;
@@ -26,6 +27,7 @@ class QTabBar;
 class QTextBrowser;
 class QToolBar;
 class QToolButton;
+class QTreeView;
 class QTreeWidget;
 class TLogFile;
 class TMainStatusBar;
@@ -59,6 +61,8 @@ public:
 
     TFinderOpts Opts;
     TSessionTree SessionTree;
+    // The session tree as the windows read and change it.
+    TSessionModel& SessionModel() { return m_sessionModel; }
     TRecentList RecentSessions{QStringLiteral("Sessions"), 10};
     TRecentList RecentCategories{QStringLiteral("Categories"), 20};
 
@@ -72,8 +76,6 @@ public:
     QToolBar* ToolsBar() const { return m_toolsBar; }
     QToolBar* tbPresentation() const { return m_presentBar; }
     QSplitter* TreePanel() const { return m_treePanel; }
-    QTreeWidget* KeywordsTree() const { return m_keywordsTree; }
-    QTreeWidget* ResultsTree() const { return m_resultsTree; }
     QStackedWidget* pgcViewer() const { return m_pgcViewer; }
     QTabBar* pgcTabs() const { return m_pgcTabs; }
     QTextBrowser* Viewer() const { return m_viewer; }
@@ -178,6 +180,7 @@ private:
     std::string m_settingsPath;
     QString m_helpFolder;
     TOperationState m_operations;
+    TSessionModel m_sessionModel{SessionTree};
     TCloseGuard* m_closeGuard = nullptr;
     bool m_destroyed = false;
     bool m_sessionEnding = false;
@@ -197,8 +200,8 @@ private:
     QComboBox* m_cbxPresentation = nullptr;
     QWidget* m_allMainPanel = nullptr;
     QSplitter* m_treePanel = nullptr;
-    QTreeWidget* m_keywordsTree = nullptr;
-    QTreeWidget* m_resultsTree = nullptr;
+    QTreeView* m_keywordsTree = nullptr;
+    QTreeView* m_resultsTree = nullptr;
     QSplitter* m_viewerSplitter = nullptr;
     QStackedWidget* m_pgcViewer = nullptr;
     QTabBar* m_pgcTabs = nullptr;
