@@ -13,7 +13,9 @@
 // the step has begun; the test sees the connection come in).
 
 #include <QAction>
+#include <QComboBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstdio>
