@@ -80,6 +80,7 @@ struct TProgram {
         settings.setValue(QStringLiteral("TimeOutTime"), 600);
         settings.setValue(QStringLiteral("ValidTimeOutTime"), 300);
         settings.setValue(QStringLiteral("AutoCloseProgress"), false);
+        settings.setValue(QStringLiteral("AutoSave"), false);
     }
     QProcessEnvironment Environment() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -197,6 +198,7 @@ TEST(ClosingWithEditors, TheCategoryEditorTakesPartInTheCloseQuestion) {
     ASSERT_NE(editor, nullptr);
     w.form->show();
 
+    editor->SetModified(false); // as after a save
     EXPECT_TRUE(w.form->close()) << "an unchanged editor lets the window go";
     EXPECT_TRUE(asked.isEmpty());
 
@@ -242,8 +244,9 @@ TEST(ProgramEnd, ATerminationSignalEndsTheProgramWhateverRunsOrIsOpen) {
         program.Start(QString::fromLatin1(c.action), arguments);
         ASSERT_TRUE(program.process.waitForStarted(30000));
         ASSERT_TRUE(program.WaitForReady()) << program.process.readAllStandardError().toStdString();
-        if (c.network)
+        if (c.network) {
             ASSERT_TRUE(silent.WaitForClient(120000)) << "the step reached the server";
+        }
         EXPECT_TRUE(program.TerminateAndWait()) << "the program ended by itself, with 0";
         EXPECT_TRUE(ReadText(program.LogPath()).contains(QStringLiteral(": Logging ended")))
             << ReadText(program.LogPath()).toStdString();

@@ -27,6 +27,59 @@ int PortFromSetting(const std::string& text) {
 // libcurl's own connect limit comes a little after the caller's deadline, which decides: it only
 // stands in should the caller's check not come.
 constexpr int64_t kConnectBackstopMs = 5000;
+
+// The whole set-up of a request; `ftp` false for http and https.
+bool Prepare(CURL* easy, const std::string& url, const TTransportOptions& options,
+             const std::string& envCaFile, char* errorText, bool ftp) {
+    curl_easy_reset(easy);
+    bool ok = true;
+    auto set = [&](CURLoption option, auto value) {
+        ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
+    };
+    set(CURLOPT_URL, url.c_str());
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_ERRORBUFFER, errorText);
+    set(CURLOPT_CONNECTTIMEOUT_MS,
+        static_cast<long>(std::min<int64_t>(options.ConnectTimeout.count() + kConnectBackstopMs, LONG_MAX)));
+    if (ftp) {
+        set(CURLOPT_PROTOCOLS_STR, "ftp");
+        set(CURLOPT_PROXY, "");
+        set(CURLOPT_NOPROXY, "*");
+        return ok;
+    }
+
+    set(CURLOPT_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_USERAGENT, options.UserAgent.c_str());
+    // Every encoding libcurl can decode; the body arrives decoded, so size caps apply to the page.
+    if (options.AcceptCompressed)
+        set(CURLOPT_ACCEPT_ENCODING, "");
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+    const std::string& caFile = options.CaFile.empty() ? envCaFile : options.CaFile;
+    if (!caFile.empty())
+        set(CURLOPT_CAINFO, caFile.c_str());
+    // An announced length over the cap ends the transfer before the body; the caller's write
+    // callback holds the cap for bodies without one, and for compressed ones.
+    if (options.MaxBodyBytes > 0)
+        set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.MaxBodyBytes));
+
+    // Without a proxy of the settings, CURLOPT_PROXY stays unset after the reset: libcurl then
+    // reads http_proxy, https_proxy and no_proxy from the environment.
+    if (!options.ProxyHost.empty()) {
+        set(CURLOPT_PROXY, options.ProxyHost.c_str());
+        set(CURLOPT_NOPROXY, "");
+        set(CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+        set(CURLOPT_PROXYPORT, static_cast<long>(options.ProxyPort));
+        if (!options.ProxyUserName.empty()) {
+            set(CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+            set(CURLOPT_PROXYUSERNAME, options.ProxyUserName.c_str());
+            set(CURLOPT_PROXYPASSWORD, options.ProxyPassword.c_str());
+        }
+    }
+    set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    return ok;
+}
 } // namespace
 
 TTransportOptions TransportOptionsFrom(const TFinderOpts& settings) {
@@ -68,71 +121,12 @@ void THttpTransport::Abort() {
         curl_multi_wakeup(static_cast<CURLM*>(m_multi));
 }
 
-bool THttpTransport::prepareCommon(const std::string& url, const TTransportOptions& options,
-                                   char* errorText) {
-    CURL* easy = static_cast<CURL*>(m_easy);
-    curl_easy_reset(easy);
-    bool ok = true;
-    auto set = [&](CURLoption option, auto value) {
-        ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
-    };
-    set(CURLOPT_URL, url.c_str());
-    set(CURLOPT_NOSIGNAL, 1L);
-    set(CURLOPT_ERRORBUFFER, errorText);
-    set(CURLOPT_CONNECTTIMEOUT_MS,
-        static_cast<long>(std::min<int64_t>(options.ConnectTimeout.count() + kConnectBackstopMs, LONG_MAX)));
-    return ok;
-}
-
 bool THttpTransport::PrepareHttp(const std::string& url, const TTransportOptions& options, char* errorText) {
-    bool ok = prepareCommon(url, options, errorText);
-    CURL* easy = static_cast<CURL*>(m_easy);
-    auto set = [&](CURLoption option, auto value) {
-        ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
-    };
-    set(CURLOPT_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_USERAGENT, options.UserAgent.c_str());
-    // Every encoding libcurl can decode; the body arrives decoded, so size caps apply to the page.
-    if (options.AcceptCompressed)
-        set(CURLOPT_ACCEPT_ENCODING, "");
-    set(CURLOPT_SSL_VERIFYPEER, 1L);
-    set(CURLOPT_SSL_VERIFYHOST, 2L);
-    const std::string& caFile = options.CaFile.empty() ? m_envCaFile : options.CaFile;
-    if (!caFile.empty())
-        set(CURLOPT_CAINFO, caFile.c_str());
-    // An announced length over the cap ends the transfer before the body; the caller's write
-    // callback holds the cap for bodies without one, and for compressed ones.
-    if (options.MaxBodyBytes > 0)
-        set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.MaxBodyBytes));
-
-    // Without a proxy of the settings, CURLOPT_PROXY stays unset after the reset: libcurl then
-    // reads http_proxy, https_proxy and no_proxy from the environment.
-    if (!options.ProxyHost.empty()) {
-        set(CURLOPT_PROXY, options.ProxyHost.c_str());
-        set(CURLOPT_NOPROXY, "");
-        set(CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
-        set(CURLOPT_PROXYPORT, static_cast<long>(options.ProxyPort));
-        if (!options.ProxyUserName.empty()) {
-            set(CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
-            set(CURLOPT_PROXYUSERNAME, options.ProxyUserName.c_str());
-            set(CURLOPT_PROXYPASSWORD, options.ProxyPassword.c_str());
-        }
-    }
-    set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    return ok;
+    return Prepare(static_cast<CURL*>(m_easy), url, options, m_envCaFile, errorText, false);
 }
 
 bool THttpTransport::PrepareFtp(const std::string& url, const TTransportOptions& options, char* errorText) {
-    bool ok = prepareCommon(url, options, errorText);
-    CURL* easy = static_cast<CURL*>(m_easy);
-    auto set = [&](CURLoption option, auto value) {
-        ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
-    };
-    set(CURLOPT_PROTOCOLS_STR, "ftp");
-    set(CURLOPT_PROXY, "");
-    set(CURLOPT_NOPROXY, "*");
-    return ok;
+    return Prepare(static_cast<CURL*>(m_easy), url, options, m_envCaFile, errorText, true);
 }
 
 THttpTransport::TRunEnd THttpTransport::Run(const std::function<bool()>& mustEnd,
