@@ -79,8 +79,6 @@ public:
     const std::atomic<bool>& AbortFlag() const { return m_abort; }
 
 private:
-    bool prepareCommon(const std::string& url, const TTransportOptions& options, char* errorText);
-
     void* m_easy = nullptr;  // CURL*
     void* m_multi = nullptr; // CURLM*: drives the easy handle so that Abort() can wake its poll
     std::atomic<bool> m_abort{false};
