@@ -181,7 +181,7 @@ size_t THttpClient::writeCallback(char* data, size_t size, size_t count, void* u
         t->bodyStarted = true;
         curl_off_t announced = -1;
         if (t->encoded || curl_easy_getinfo(static_cast<CURL*>(t->client->m_transport.Easy()),
-                              CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) != CURLE_OK)
+                                            CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) != CURLE_OK)
             announced = -1;
         if (t->client->OnStartDownload)
             t->client->OnStartDownload(announced < 0 ? -1 : static_cast<int64_t>(announced));
