@@ -42,6 +42,19 @@ struct TRecordingServer {
     }
 };
 
+// An HTTPS server trusted through the test authority, answering /secure with "tunnelled": what a
+// proxy tunnels to.
+struct TTunnelTarget {
+    TTestCertificates certs;
+    TTestServer server;
+    TTunnelTarget() : server(certs.certFile, certs.keyFile) {
+        server.http().Get("/secure", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("tunnelled", "text/html");
+        });
+        server.start();
+    }
+};
+
 std::string Header(const TSeenRequest& r, const char* name) {
     auto it = r.headers.find(name);
     return it == r.headers.end() ? std::string() : it->second;
@@ -266,14 +279,9 @@ TEST(HttpClient, HttpsVerifiesTheServerAgainstTheTrustedAuthority) {
 
 TEST(HttpClient, GoesThroughAProxyWithBasicAuthorization) {
     TRecordingServer s;
-    TTestCertificates certs;
-    ASSERT_TRUE(certs.ok);
-    TTestServer secure(certs.certFile, certs.keyFile);
-    secure.http().Get("/secure", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content("tunnelled", "text/html");
-    });
-    secure.start();
-    TTinyProxy proxy("searcher", "s3cret", secure.port());
+    TTunnelTarget secure;
+    ASSERT_TRUE(secure.certs.ok);
+    TTinyProxy proxy("searcher", "s3cret", secure.server.port());
     if (!proxy.started())
         GTEST_SKIP() << "tinyproxy could not be started";
 
@@ -283,7 +291,7 @@ TEST(HttpClient, GoesThroughAProxyWithBasicAuthorization) {
         r.ProxyPort = proxy.port();
         r.ProxyUserName = "searcher";
         r.ProxyPassword = password;
-        r.CaFile = certs.caFile;
+        r.CaFile = secure.certs.caFile;
         THttpClient client;
         return client.Perform(r);
     };
@@ -298,7 +306,7 @@ TEST(HttpClient, GoesThroughAProxyWithBasicAuthorization) {
     // tinyproxy refuses with 401 and a Proxy-Authenticate challenge; other proxies say 407.
     EXPECT_TRUE(denied.StatusCode == 407 || denied.StatusCode == 401) << denied.StatusCode;
 
-    THttpResult tunnel = viaProxy(secure.base() + "/secure", "s3cret");
+    THttpResult tunnel = viaProxy(secure.server.base() + "/secure", "s3cret");
     ASSERT_EQ(tunnel.Outcome, THttpOutcome::Completed) << tunnel.ReasonPhrase << "\n" << proxy.log();
     EXPECT_EQ(tunnel.Body, "tunnelled");
 }
@@ -337,14 +345,9 @@ std::string Deflated(const std::string& bytes) {
 // http_proxy and https_proxy, and leave out what no_proxy names; a proxy of the settings wins.
 TEST(HttpTransport, TheEnvironmentsProxyServesTheSearchAndTheLinkCheck) {
     TRecordingServer s;
-    TTestCertificates certs;
-    ASSERT_TRUE(certs.ok);
-    TTestServer secure(certs.certFile, certs.keyFile);
-    secure.http().Get("/secure", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content("tunnelled", "text/html");
-    });
-    secure.start();
-    TTinyProxy proxy("searcher", "s3cret", secure.port());
+    TTunnelTarget secure;
+    ASSERT_TRUE(secure.certs.ok);
+    TTinyProxy proxy("searcher", "s3cret", secure.server.port());
     if (!proxy.started())
         GTEST_SKIP() << "tinyproxy could not be started";
     const std::string proxyUrl = "http://searcher:s3cret@127.0.0.1:" + std::to_string(proxy.port());
@@ -353,12 +356,12 @@ TEST(HttpTransport, TheEnvironmentsProxyServesTheSearchAndTheLinkCheck) {
     const TScopedEnv noProxy("no_proxy", "");
 
     THttpRequest r = Request(s.server.base() + "/search?q=env");
-    r.CaFile = certs.caFile;
+    r.CaFile = secure.certs.caFile;
     THttpResult viaEnv = THttpClient().Perform(r);
     ASSERT_EQ(viaEnv.Outcome, THttpOutcome::Completed) << viaEnv.ReasonPhrase << "\n" << proxy.log();
     EXPECT_NE(Header(s.last(), "Via").find("tinyproxy"), std::string::npos);
 
-    r.Url = secure.base() + "/secure";
+    r.Url = secure.server.base() + "/secure";
     THttpResult tunnel = THttpClient().Perform(r);
     ASSERT_EQ(tunnel.Outcome, THttpOutcome::Completed) << tunnel.ReasonPhrase << "\n" << proxy.log();
     EXPECT_EQ(tunnel.Body, "tunnelled");
