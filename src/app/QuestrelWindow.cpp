@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTextBrowser>
@@ -22,6 +23,7 @@
 #include "ui/search/SearchCommands.h"
 #include "ui/session/RecordCommands.h"
 #include "ui/session/SessionCommands.h"
+#include "ui/shell/LangUnit.h"
 #include "ui/shell/LoadSplash.h"
 #include "ui/shell/MainForm.h"
 #include "ui/shell/MainStatusBar.h"
@@ -66,7 +68,10 @@ TQuestrelWindow::TQuestrelWindow(TLogFile* log, const std::string& userDataPath,
     m_localSearch = new TLocalSearchCommands(form, m_search);
     new TImportCommands(form, m_views, m_session);
     m_engineEditor = new TEngineEditorCommands(form);
-    form->SetCloseGuard(m_session);
+    // The editors first: their windows stand in front, and their work is the newest.
+    form->AddCloseGuard(m_authoring);
+    form->AddCloseGuard(m_engineEditor);
+    form->AddCloseGuard(m_session);
 
     connectSession();
     connectViewOptions();
@@ -241,6 +246,30 @@ bool TQuestrelWindow::openAtStartup(const QString& path) {
         return true;
     m_session->NewSession();
     return false;
+}
+
+void TQuestrelWindow::OpenGivenFiles(const QStringList& files) {
+    TMainForm* form = m_form.get();
+    form->showNormal();
+    form->raise();
+    form->activateWindow();
+    for (const QString& path : files) {
+        const QFileInfo file(path);
+        if (!file.isFile())
+            continue;
+        form->WriteLog('T', LangFormat(2068, {QDir::toNativeSeparators(file.absoluteFilePath())}));
+        const QString ext = file.suffix().toLower();
+        if (ext == QLatin1String("vnp")) {
+            emit packageGiven(file.absoluteFilePath());
+        } else if (ext == QLatin1String("vns")) {
+            // As a recent session is opened: not while a run fills the session.
+            if (form->Operations().Busy()) {
+                QApplication::beep();
+                continue;
+            }
+            m_session->OpenRecent(file.absoluteFilePath());
+        }
+    }
 }
 
 void TQuestrelWindow::Start(const QString& argument, bool showSplash) {

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,10 @@ public:
     TAuthoringCommands* Authoring() const { return m_authoring; }
     TEngineEditorCommands* EngineEditor() const { return m_engineEditor; }
     TOptionsCommands* Options() const { return m_options; }
+
+    // Files a later start of the program handed over: sessions open (after the question about
+    // unsaved changes), packages install; the window comes to the front.
+    void OpenGivenFiles(const QStringList& files);
 
 signals:
     // A package given on the command line, once the window is ready for it.

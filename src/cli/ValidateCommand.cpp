@@ -112,8 +112,8 @@ int runValidate(const std::vector<std::string>& args) {
         folders.push_back(tree.Root()->Child(n - 1));
     }
 
-    std::vector<TSessionNode*> records;
-    std::vector<TLinkJob> jobs = LinkJobs(folders, records);
+    TSessionVerdicts verdicts(folders);
+    const std::vector<TLinkJob>& jobs = verdicts.Jobs();
     TValidationRun run;
     run.Options = TValidatorOptions::From(settings);
     run.Options.TimeOut = timeout;
@@ -121,13 +121,12 @@ int runValidate(const std::vector<std::string>& args) {
 
     const bool json = a.has("--json");
     TProgressLine progress;
-    TValidationCounts counts;
     bool interrupted = false;
     std::vector<std::pair<int, TLinkCheck>> checks;
     int checked = 0;
     QObject::connect(&run, &TValidationRun::LinkChecked, &run, [&](int job, const TLinkCheck& check) {
         const std::string link = jobs[static_cast<size_t>(job)].Link;
-        ApplyLinkCheck(*records[static_cast<size_t>(job)]->Record(), check, counts);
+        verdicts.Apply(job, check);
         ++checked;
         if (json) {
             checks.emplace_back(job, check);
@@ -148,7 +147,8 @@ int runValidate(const std::vector<std::string>& args) {
     }
     progress.Clear();
 
-    if (counts.Good + counts.Bad > 0 && !SaveSessionFile(path, tree, &error))
+    const TValidationCounts& counts = verdicts.Counts();
+    if (verdicts.SessionChanged() && !SaveSessionFile(path, tree, &error))
         return Failure(path + ": " + error);
 
     if (json) {

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,13 +16,16 @@
 #include <mutex>
 
 #include "SearchTestSupport.h"
+#include "core/engines/FieldVisitors.h"
 #include "core/session/SessionFile.h"
+#include "core/shell/finderOptsUnit.h"
 
 namespace {
 struct TCliEngines {
     TTestServer server;
     std::mutex mutex;
     std::vector<std::string> targets;
+    std::vector<std::string> agents;
     TEngineLibrary lib;
     std::string key;
     // Its own state folder: an engine the last test's run put to rest is asked again here.
@@ -31,6 +37,7 @@ struct TCliEngines {
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 targets.push_back(req.target);
+                agents.push_back(req.get_header_value("User-Agent"));
             }
             res.set_content(ResultsPage(4, req.path.substr(1) + "-"), "text/html");
         });
@@ -298,6 +305,38 @@ TEST(CliSearch, ProxyPasswordFromTheEnvironment) {
     EXPECT_EQ(folders[0].toObject().value(QStringLiteral("records")).toArray().size(), 4);
     EXPECT_NE(proxy.log().find("GET " + e.server.base() + "/e1"), std::string::npos);
     EXPECT_EQ(r.out.find("pa55-word"), std::string::npos);
+}
+
+// With no proxy in the settings, the environment's applies; a fresh profile sends the present-day
+// browser name, and a settings file that names its own keeps it.
+TEST(CliSearch, TheEnvironmentsProxyAndTheDefaultUserAgent) {
+    TCliEngines e;
+    TTinyProxy proxy("searcher", "pa55-word");
+    if (!proxy.started())
+        GTEST_SKIP() << "tinyproxy could not be started";
+    const std::string settingsPath =
+        qEnvironmentVariable("XDG_CONFIG_HOME").toStdString() + "/Tarnwell/Questrel.conf";
+    QFile::remove(QString::fromStdString(settingsPath));
+    const std::vector<std::string> args =
+        e.args({"--keywords", "x", "--engine", e.lib.packageDir() + "/e1.vse", "--json"});
+
+    qputenv("http_proxy",
+            QByteArray::fromStdString("http://searcher:pa55-word@127.0.0.1:" + std::to_string(proxy.port())));
+    const CliResult viaEnv = RunCli(args);
+    qunsetenv("http_proxy");
+    ASSERT_EQ(viaEnv.exitCode, 0) << viaEnv.err;
+    EXPECT_NE(proxy.log().find("GET " + e.server.base() + "/e1"), std::string::npos) << proxy.log();
+
+    QDir().mkpath(QFileInfo(QString::fromStdString(settingsPath)).path());
+    WriteFileBytes(settingsPath, "[General]\nUserAgent=Kept/1.0\n");
+    const CliResult kept = RunCli(args);
+    QFile::remove(QString::fromStdString(settingsPath));
+    ASSERT_EQ(kept.exitCode, 0) << kept.err;
+
+    std::lock_guard<std::mutex> lock(e.mutex);
+    ASSERT_EQ(e.agents.size(), 2u);
+    EXPECT_EQ(e.agents[0], kPresentDayUserAgent);
+    EXPECT_EQ(e.agents[1], "Kept/1.0");
 }
 
 // A blocked engine rests: the next search gives it the status "resting" without asking it,

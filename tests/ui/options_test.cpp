@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -258,6 +259,16 @@ TEST_F(OptionsTest, PresentDayDefaultsOnTheConnectionPage) {
     dialog.accept();
     EXPECT_EQ(opts.MaxResults, 500);
     EXPECT_EQ(opts.MaxConnects, 8);
+}
+
+// With no proxy set, the environment's applies, and the proxy box says so.
+TEST_F(OptionsTest, TheProxyBoxNamesTheEnvironmentsProxy) {
+    TFinderOpts opts;
+    TfmOptions dialog(opts, settings(), {});
+    auto* note = child<QLabel>(&dialog, "lblProxyFromEnvironment");
+    EXPECT_EQ(note->parentWidget()->objectName(), QStringLiteral("gbProxy"));
+    for (const char* name : {"http_proxy", "https_proxy", "no_proxy"})
+        EXPECT_TRUE(note->text().contains(QLatin1String(name))) << name;
 }
 
 TEST_F(OptionsTest, MenuCommandsOpenTheirPageAndTheWindowTakesTheSettings) {

@@ -5,6 +5,7 @@
 
 #include "core/shell/AppPaths.h"
 #include "core/shell/TextCodec.h"
+#include "ui/authoring/EditorRecovery.h"
 #include "ui/authoring/PackInstall.h"
 #include "ui/authoring/vtcated.h"
 #include "ui/shell/LangUnit.h"
@@ -27,6 +28,25 @@ TAuthoringCommands::~TAuthoringCommands() {
 
 TfmCatEditor* TAuthoringCommands::Editor() const {
     return m_editor;
+}
+
+bool TAuthoringCommands::ConfirmClose(bool mustClose) {
+    if (!m_editor)
+        return true;
+    TfmCatEditor* editor = m_editor;
+    TEditorWork work;
+    work.Modified = editor->Modified();
+    work.Stem = QStringLiteral("category");
+    work.Extension = QStringLiteral(".vnc");
+    work.WriteCopy = [editor](const QString& path, std::string* error) {
+        return editor->WriteCopy(path, error);
+    };
+    work.AskSaveChanges = [editor] {
+        editor->show();
+        editor->raise();
+        return editor->AskSaveChanges();
+    };
+    return ConfirmEditorClose(m_form, work, mustClose);
 }
 
 void TAuthoringCommands::RunCategoryEditor() {

@@ -8,11 +8,11 @@
 #include <functional>
 
 #include "ui/authoring/AuthoringPrompts.h"
+#include "ui/shell/MainForm.h"
 
-class TMainForm;
 class TfmCatEditor;
 
-class TAuthoringCommands : public QObject {
+class TAuthoringCommands : public QObject, public TCloseGuard {
     Q_OBJECT
 public:
     explicit TAuthoringCommands(TMainForm* form);
@@ -26,6 +26,9 @@ public:
     bool InstallPackage(const QString& path);
 
     TfmCatEditor* Editor() const;
+    // The main window closes: the category editor's unsaved changes are asked about, or kept for
+    // recovery when nobody can answer.
+    bool ConfirmClose(bool mustClose) override;
     // The dialogs the commands ask through; window tests answer them.
     TAuthoringPrompts Prompts = TAuthoringPrompts::Standard();
 

@@ -546,6 +546,11 @@ bool TfmCatEditor::SaveTo(const QString& chosenPath) {
     return true;
 }
 
+bool TfmCatEditor::WriteCopy(const QString& path, std::string* error) {
+    storeCategory();
+    return SaveCategoryFile(QStringToBytes(path), m_category, m_entries, error);
+}
+
 void TfmCatEditor::SaveCategory() {
     if (QFileInfo(m_fileName).fileName() == m_fileName) {
         SaveCategoryAs();

@@ -43,6 +43,8 @@ public:
     bool OpenEngine(const QString& path = {}); // asks for the file when none is given
     bool SaveEngineFile();
     bool SaveEngineFileAs();
+    // Yes, No or Cancel; No without asking when nothing changed. Saving is the caller's.
+    QMessageBox::StandardButton AskSaveChanges();
     void RecordScript();
     void InitialAnalysis();
     void TryScript();
@@ -111,7 +113,6 @@ private:
     void StoreEngine();
     void SetModified(bool modified);
     void SetFileName(const QString& name);
-    QMessageBox::StandardButton AskSaveChanges();
     bool saveTo(const QString& path);
     void unlockBox(QLineEdit* box);
     void lockBox(QLineEdit* box, bool keepText);

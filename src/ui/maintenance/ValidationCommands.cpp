@@ -83,8 +83,7 @@ void TValidationCommands::validateFolders(const std::vector<TSessionNode*>& fold
     TMainStatusBar* status = m_form->StatusBar();
     m_form->EnterProgressMode(0);
 
-    std::vector<TSessionNode*> records;
-    const std::vector<TLinkJob> jobs = LinkJobs(folders, records);
+    TSessionVerdicts verdicts(folders);
     size_t shownFolder = 0;
     auto showFolder = [&](size_t index) {
         shownFolder = index;
@@ -99,15 +98,14 @@ void TValidationCommands::validateFolders(const std::vector<TSessionNode*>& fold
     if (!CaFile.empty())
         run.Options.CaFile = CaFile;
     run.MaxConnects = m_form->Opts.MaxConnects;
-    TValidationCounts counts;
     connect(&run, &TValidationRun::LinkChecked, this, [&](int job, const TLinkCheck& check) {
-        TSessionNode* record = records[static_cast<size_t>(job)];
+        const bool unchanged = !verdicts.SessionChanged();
+        TSessionNode* record = verdicts.Apply(job, check);
         while (folders[shownFolder] != record->Parent() && shownFolder + 1 < folders.size())
             showFolder(shownFolder + 1);
-        ApplyLinkCheck(*record->Record(), check, counts);
         // Marked changed at the first result: should the desktop session end during the run, the
         // session is saved (or kept for recovery) with what was checked so far.
-        if (counts.Good + counts.Bad == 1)
+        if (unchanged && verdicts.SessionChanged())
             emit sessionChanged();
         status->StepProgress();
         m_form->SessionModel().NodeChanged(record);
@@ -118,17 +116,17 @@ void TValidationCommands::validateFolders(const std::vector<TSessionNode*>& fold
     {
         // The results go into these records: commands that replace or clear the session wait.
         const TOperationState::TScope busy = m_form->Operations().BeginBusy();
-        run.Run(jobs);
+        run.Run(verdicts.Jobs());
     }
     m_run = nullptr;
 
-    m_form->WriteLog('I', QString::fromStdString(counts.LogLine()));
+    m_form->WriteLog('I', QString::fromStdString(verdicts.Counts().LogLine()));
     status->SetPanelText(QString());
     m_form->LeaveProgressMode();
     m_form->Operations().RequestStop();
     focus.restore();
     // Status, size and moved links are part of the session.
-    if (counts.Good + counts.Bad > 0)
+    if (verdicts.SessionChanged())
         emit sessionChanged();
 
     const bool purge = m_form->Opts.DelUnreachAfterValidate;

@@ -257,6 +257,12 @@ QWidget* TfmOptions::buildConnectionPage() {
     auto* proxyForm = new QFormLayout(proxy);
     UseProxyCheck = check(proxy, "UseProxyCheck", QStringLiteral("Use proxy"));
     proxyForm->addRow(UseProxyCheck);
+    auto* fromEnvironment = new QLabel(
+        QStringLiteral("Without a proxy here, the environment's http_proxy, https_proxy and no_proxy apply."),
+        proxy);
+    fromEnvironment->setObjectName(QStringLiteral("lblProxyFromEnvironment"));
+    fromEnvironment->setWordWrap(true);
+    proxyForm->addRow(fromEnvironment);
     ProxyHostNameEdit = edit(proxy, "ProxyHostNameEdit");
     proxyForm->addRow(QStringLiteral("Host name"), ProxyHostNameEdit);
     ProxyPortEdit = edit(proxy, "ProxyPortEdit");

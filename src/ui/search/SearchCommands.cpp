@@ -267,6 +267,8 @@ int TSearchCommands::webRun(const std::vector<std::string>& queue, TSessionNode*
     run.StatsFile = m_statsFile;
     run.CaFile = CaFile;
     m_run = &run;
+    // The window's stop request (Esc, the end of the desktop session) ends the run too.
+    connect(&m_form->Operations(), &TOperationState::stopRequested, &run, [&run] { run.Stop(); });
     const QString keywords = BytesToQString(m_state.Keywords);
 
     connect(&run, &TSearchRun::RunStarted, this, [this, &run, keywords](int threads, int engines) {

@@ -914,11 +914,14 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         showMinimized();
         return;
     }
-    // Only the end of the desktop session closes whatever the answer.
-    if (m_closeGuard && !m_closeGuard->ConfirmClose(m_sessionEnding) && !m_sessionEnding) {
-        m_reallyClosing = false;
-        event->ignore();
-        return;
+    // Only the end of the desktop session closes whatever the answers; it asks every guard, so
+    // that each keeps what would be lost.
+    for (TCloseGuard* guard : m_closeGuards) {
+        if (!guard->ConfirmClose(m_sessionEnding) && !m_sessionEnding) {
+            m_reallyClosing = false;
+            event->ignore();
+            return;
+        }
     }
     m_operations.RequestStop();
     event->accept();

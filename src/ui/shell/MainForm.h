@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/session/SessionTree.h"
 #include "core/shell/finderOptsUnit.h"
@@ -52,8 +53,9 @@ public:
 
     // What the window is doing: busy, views busy, the stop request.
     TOperationState& Operations() { return m_operations; }
-    // Where a closing window asks whether it may close (the session's unsaved changes).
-    void SetCloseGuard(TCloseGuard* guard) { m_closeGuard = guard; }
+    // Where a closing window asks whether it may close (the editors' and the session's unsaved
+    // changes), in the order added; the first that refuses keeps the window open.
+    void AddCloseGuard(TCloseGuard* guard) { m_closeGuards.push_back(guard); }
     // The stored placement was found and applied (else the window starts maximized).
     bool PlacementRestored() const { return m_placementRestored; }
     // The categories bar stands docked beside the trees (else the thin strip shows).
@@ -181,7 +183,7 @@ private:
     QString m_helpFolder;
     TOperationState m_operations;
     TSessionModel m_sessionModel{SessionTree};
-    TCloseGuard* m_closeGuard = nullptr;
+    std::vector<TCloseGuard*> m_closeGuards;
     bool m_destroyed = false;
     bool m_sessionEnding = false;
     bool m_reallyClosing = false; // Exit and the end of the desktop session close; the close box may minimize
