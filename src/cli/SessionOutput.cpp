@@ -69,8 +69,9 @@ std::string LinkStatusName(int32_t status) {
         return "unreachable";
     case lsNew:
         return "new";
+    default:
+        return "unknown"; // a number a newer program wrote
     }
-    return "unknown";
 }
 
 void WriteFoldersJson(JsonWriter& json, const TNodeList& folders) {
