@@ -65,8 +65,9 @@ def clang_pch(header, command, out_dir):
     if not clang:
         return None
     out = os.path.join(out_dir, hashlib.sha256(header.encode()).hexdigest()[:16] + ".pch")
-    argv = [clang, "-x", "c++-header", header, "-o", out, "-UQT_NO_DEBUG",
-            "-Wno-pragma-system-header-outside-header"] + compiler_args(command)
+    # The same macros as clazy's own command line, whose -U comes after the build's -D.
+    argv = [clang, "-x", "c++-header", header, "-o", out] + compiler_args(command) + [
+        "-UQT_NO_DEBUG", "-Wno-pragma-system-header-outside-header"]
     return out if subprocess.run(argv, capture_output=True).returncode == 0 else None
 
 
