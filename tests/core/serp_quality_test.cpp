@@ -256,7 +256,7 @@ TEST_F(SerpQuality, BotCheckPageYieldsNoResults) {
     }
     const CliResult cli = RunCli({"parse", "--engine", PackageDir() + "DuckDuckGo Lite.vse", page, "--json"});
     EXPECT_EQ(cli.exitCode, 0) << cli.err;
-    EXPECT_EQ(cli.out, "{\"results\":[]}\n");
+    EXPECT_EQ(cli.out, "{\"format\":1,\"results\":[]}\n");
 }
 
 TEST_F(SerpQuality, CliParseGivesTheParsersResults) {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <algorithm>
 #include <csignal>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <sys/resource.h>
@@ -19,17 +20,10 @@
 
 namespace {
 // Sanitizers reserve far more address space than the program uses and count their own memory.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+// Asked of the running program: a sanitizer build leaves the tests' own code uninstrumented.
+bool Sanitized() {
+    return ::dlsym(RTLD_DEFAULT, "__asan_init") != nullptr;
+}
 
 const char* const kNetscapePage = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n"
                                   "<DT><H3>Birds</H3>\n<DL><p>\n"
@@ -203,7 +197,7 @@ TEST(UserFiles, ReadersRefuseWhatIsNotARegularFile) {
 }
 
 TEST(UserFiles, ImportsReadByTheFilesSize) {
-    if (kSanitized)
+    if (Sanitized())
         GTEST_SKIP() << "the sanitizer's own reservations exceed the limit";
     // A small file must not need the largest size an import takes (256 MB) up front.
     TempDir dir;
@@ -220,7 +214,7 @@ TEST(UserFiles, ImportsReadByTheFilesSize) {
 }
 
 TEST(UserFiles, ALargeChromiumBookmarksFileIsWalkedInPlace) {
-    if (kSanitized)
+    if (Sanitized())
         GTEST_SKIP() << "the sanitizer's own memory would be counted";
     TempDir dir;
     // About 30 MB in the browser's own layout (the name after the children, as it writes them).
