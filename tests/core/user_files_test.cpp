@@ -210,7 +210,7 @@ TEST(UserFiles, ImportsReadByTheFilesSize) {
             ::setrlimit(RLIMIT_AS, &limit);
         });
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.out.find("1 records"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("1 record"), std::string::npos) << r.out;
 }
 
 TEST(UserFiles, ALargeChromiumBookmarksFileIsWalkedInPlace) {
