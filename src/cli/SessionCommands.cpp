@@ -20,14 +20,19 @@ int runShow(const std::vector<std::string>& args) {
     if (a.has("--json") && a.has("--summary"))
         return UsageError(kShow, "--json and --summary exclude each other");
     const std::string path = a.positional()[0];
-    TSessionTree tree;
     std::string error;
+    if (a.has("--summary")) {
+        // Numbers only: the file is checked as a load checks it, but no tree is built.
+        TSessionCounts counts;
+        if (!CountSessionFile(path, counts, &error))
+            return Failure(path + ": " + error);
+        std::cout << counts.folders << " folders, " << counts.records << " records\n";
+        return kExitOk;
+    }
+    TSessionTree tree;
     if (!LoadSessionFile(path, tree, &error))
         return Failure(path + ": " + error);
-    if (a.has("--summary")) {
-        const int folders = tree.FolderCount();
-        std::cout << folders << " folders, " << tree.Count() - folders << " records\n";
-    } else if (a.has("--json")) {
+    if (a.has("--json")) {
         JsonWriter json;
         json.beginObject();
         WriteFoldersJson(json, tree.Root()->Children());
