@@ -51,7 +51,9 @@ public:
     TScanPool(const TScanPool&) = delete;
     TScanPool& operator=(const TScanPool&) = delete;
 
-    // job(i, scanner) for every i below `count`; returns when all are done.
+    // job(i, scanner) for every i below `count`; returns when all are done. The calling thread
+    // takes items too and waits only for items a helper has taken: on a busy machine a helper
+    // that is not given the processor in time takes none, and the folder does not wait for it.
     void Run(size_t count, const std::function<void(size_t, TContentScanner&)>& job) {
         if (m_helpers.empty() || count < 2) {
             for (size_t i = 0; i < count; ++i)
@@ -63,48 +65,56 @@ public:
             m_job = &job;
             m_count = count;
             m_next = 0;
-            m_active = m_helpers.size();
+            m_finished = 0;
             ++m_round;
         }
         m_wake.notify_all();
-        work(job, count, *m_scanners[0]);
+        work(m_round, *m_scanners[0]);
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_done.wait(lock, [this] { return m_active == 0; });
+        m_done.wait(lock, [this] { return m_finished == m_count; });
         m_job = nullptr;
     }
 
 private:
-    void work(const std::function<void(size_t, TContentScanner&)>& job, size_t count, TContentScanner& s) {
-        for (size_t i = m_next++; i < count; i = m_next++)
-            job(i, s);
+    // Takes the items of round `round` one by one until none is left. An item is taken under
+    // the lock together with the round, so a helper that wakes late never takes an item of a
+    // round that is over.
+    void work(uint64_t round, TContentScanner& s) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (m_round == round && m_next < m_count) {
+            const size_t item = m_next++;
+            const auto* job = m_job;
+            lock.unlock();
+            (*job)(item, s);
+            lock.lock();
+            if (++m_finished == m_count)
+                m_done.notify_all();
+        }
     }
     void helperLoop(size_t index) {
         uint64_t seen = 0;
         for (;;) {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_wake.wait(lock, [&] { return m_quit || m_round != seen; });
-            if (m_quit)
-                return;
-            seen = m_round;
-            const auto* job = m_job;
-            const size_t count = m_count;
-            lock.unlock();
-            work(*job, count, *m_scanners[index]);
-            lock.lock();
-            if (--m_active == 0)
-                m_done.notify_all();
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [&] { return m_quit || m_round != seen; });
+                if (m_quit)
+                    return;
+                seen = m_round;
+            }
+            work(seen, *m_scanners[index]);
         }
     }
 
     std::vector<std::unique_ptr<TContentScanner>> m_scanners;
     std::vector<std::thread> m_helpers;
+    // Guards the round: its job, item count, next item and finished items.
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_done;
     const std::function<void(size_t, TContentScanner&)>* m_job = nullptr;
     size_t m_count = 0;
-    std::atomic<size_t> m_next{0};
-    size_t m_active = 0;
+    size_t m_next = 0;
+    size_t m_finished = 0;
     uint64_t m_round = 0;
     bool m_quit = false;
 };
@@ -230,14 +240,23 @@ private:
         std::vector<char> matched(chosen.size(), 1);
         std::vector<std::string> contexts(chosen.size());
         if (!m_work.Phrases.empty()) {
+            // The files are opened relative to their folder, which is held open for the scan.
+            const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            struct FdCloser {
+                int fd;
+                ~FdCloser() {
+                    if (fd >= 0)
+                        ::close(fd);
+                }
+            } closer{folderFd};
             m_pool.Run(chosen.size(), [&](size_t k, TContentScanner& scanner) {
                 const TListedEntry& e = entries[chosen[k]];
                 if (IsFolder(e))
                     return; // folders pass without a scan
                 std::string context;
                 const bool hit =
-                    !m_abort && e.Exists && S_ISREG(e.Info.st_mode) &&
-                    scanner.Scan(folder + e.Name, m_work.Phrases, m_work.CaseInsensitive, &context);
+                    !m_abort && e.Exists && S_ISREG(e.Info.st_mode) && folderFd >= 0 &&
+                    scanner.ScanAt(folderFd, e.Name, m_work.Phrases, m_work.CaseInsensitive, &context);
                 matched[k] = hit ? 1 : 0;
                 if (hit)
                     contexts[k] = "..." + context + "...";
