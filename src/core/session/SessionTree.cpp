@@ -192,12 +192,7 @@ bool TSessionTree::loadNode(TSessionNode* parent, ByteReader& r, int depth) {
     const int32_t childCount = r.int32();
     if (!r.ok())
         return false;
-    // Appended in place: the payload reader fills the node's empty payload.
-    auto owned = std::make_unique<TSessionNode>();
-    TSessionNode* node = owned.get();
-    node->m_parent = parent;
-    parent->m_children.push_back(std::move(owned));
-    ++m_count;
+    TSessionNode* node = AddItem(parent, {});
     if (!OnItemLoad || !OnItemLoad(node, r, m_texts))
         return false;
     if (childCount > 0 && depth >= kMaxDepth)
