@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Counts the bytes a benchmark program takes on the heap through operator new while counting is
 // on, so that it can print how much memory a piece of work needs; while it is off the operators

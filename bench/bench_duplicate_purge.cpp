@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Duplicate purges: the hashed purge beside the pairwise walk it replaces (every record
 // compared with every other), on one folder with 30% duplicates, in the same run.
 

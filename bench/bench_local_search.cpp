@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The local search's content scan against ripgrep and grep, side by side on one generated tree:
 // 20,000 files of about 300 MB (text of varied sizes, 1% holding the phrase, some binary) in a
 // temporary folder, warm in the page cache. Each tool lists every file holding the phrase; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Session files: saving and loading 100,000 and 1,000,000 records, beside writing and reading
 // the same bytes without any parsing (the physical limit on this machine), and the memory a
 // loaded session holds.

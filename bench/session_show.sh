@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Whole processes, warm page cache: `questrel-cli session show --summary` on a session of
 # RECORDS records beside `cat` of the same file, best of ROUNDS; then the command's peak memory
 # beside the file's size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Category files from anywhere: loading must fail cleanly or give entries that save again.
 #include <cstdint>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Engine files from anywhere: loading must fail cleanly or give a record that saves again.
 #include <cstdint>
 #include <string>

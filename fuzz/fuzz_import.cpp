@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes every reader of files from other programs - hotlists, shortcut files, HTML and Netscape
 // bookmark pages, the places database of Firefox, Chromium's bookmarks file - and the content scan
 // with its case folding: every call must end without reading outside its input.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Engine packages from anywhere: opening must refuse cleanly or give entries that keep the
 // limits, and reading them must never exceed the limits whatever the archive declares.
 #include <cstdint>

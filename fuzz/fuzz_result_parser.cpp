@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the tokenizer, the result page parser and the reader by structure together: random pages
 // under random engine settings. Every call must end, and no reader may read outside the page.
 

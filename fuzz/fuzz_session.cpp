@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Session files from anywhere: loading must fail with an untouched tree or load a tree whose
 // saved form loads again to the same count; the windowed reader must agree with the whole-buffer one.
 #include <cstdint>

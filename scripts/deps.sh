@@ -13,6 +13,8 @@ RUN_PACKAGES=(
   libqt6sql6-sqlite
   # network, packages, spelling
   libcurl4-openssl-dev libssl-dev libzip-dev zlib1g-dev libhunspell-dev hunspell-en-us hunspell-ru
+  # Qt's own texts (standard buttons, context menus) in the interface language
+  qt6-translations-l10n
 )
 TEST_PACKAGES=(
   # a compiler cache, so that a second build from another clone reuses the first one's work
@@ -28,6 +30,9 @@ TEST_PACKAGES=(
   clang-tidy-22
   # looking at the program: virtual display and screenshots
   xvfb xauth imagemagick x11-utils
+  # the Debian package and its checks: dpkg-shlibdeps finds its dependencies, then the desktop
+  # file, the AppStream description and the package itself are validated
+  dpkg-dev fakeroot desktop-file-utils appstream lintian
 )
 
 PACKAGES=("${RUN_PACKAGES[@]}")

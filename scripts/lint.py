@@ -28,6 +28,9 @@ CLAZY_CHECKS = ",".join([
 FINDING = re.compile(r"(warning|error):")
 # clazy recognises SIGNAL()/SLOT() only in the form they take without QT_NO_DEBUG.
 CLAZY_ARGS = ["--extra-arg=-UQT_NO_DEBUG"]
+# clang 22 flags libstdc++ 12's own use of get_temporary_buffer inside std::stable_sort; a deprecated
+# call in our code still fails the build, where GCC's -Wall and -Werror see it.
+TIDY_ARGS = ["--extra-arg=-Wno-deprecated-declarations"]
 
 
 def newest_clang_tidy():
@@ -157,8 +160,8 @@ def main():
         tidy_config = f.read().decode()
     tidy = newest_clang_tidy()
     tools = [
-        ("clang-tidy", tool_version(tidy) + tidy_config,
-         lambda src: [tidy, "-p", lint_db, "--quiet", src],
+        ("clang-tidy", tool_version(tidy) + tidy_config + " ".join(TIDY_ARGS),
+         lambda src: [tidy, "-p", lint_db, "--quiet"] + TIDY_ARGS + [src],
          re.compile(r"/src/(core|cli)/")),
         ("clazy", tool_version("clazy-standalone") + CLAZY_CHECKS + " ".join(CLAZY_ARGS),
          lambda src: ["clazy-standalone", "-checks=" + CLAZY_CHECKS, "-p", lint_db] + CLAZY_ARGS

@@ -40,6 +40,9 @@ fi
 (cd "$SAN_DIR" && ctest --output-on-failure -j "$JOBS" --timeout 600 -E '^Habits\.')
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
+phase "package"
+scripts/package-check.sh "$BUILD_DIR"
+
 # The whole suite last, so that its summary closes the run.
 phase "whole suite"
 cd "$BUILD_DIR"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Link validation against a local server that answers every request after 50 ms, side by side in
 // one run:
 //  - concurrent: 500 links spread over 100 host names with MaxConnects 16, against the ideal

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Throughput of the tokenizer and the result page parser over the recorded result pages, printed
 // beside two other HTML parsers over the same bytes in the same run: libxml2's HTML parser in SAX
 // mode, and Gumbo (a full HTML5 tree) followed by picking out the anchors and their text, the way

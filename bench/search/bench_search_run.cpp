@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Search run benchmarks against a local server that answers each engine after a fixed delay,
 // side by side in one run:
 //  - run overhead: 40 engines of 100 ms with MaxConnects 4, against the ideal 10 x 100 ms;

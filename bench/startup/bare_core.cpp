@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The yardstick of the command-line tool's start: a QCoreApplication that reads a file and prints
 // its size, nothing more.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The yardstick of the desktop program's start: a Qt Widgets window with the same chrome (a menu
 // bar, two tool bars, a tree beside a table, a status bar) and nothing behind it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up and idle memory of the desktop program beside a bare Qt Widgets window with the same
 // chrome, and start-up of `questrel-cli session show` beside a bare QCoreApplication program.
 // Every program runs in a fresh home folder; rounds are interleaved and medians reported.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Preloaded into a program by the start-up benchmark: when the program's first main window has
 // been shown and its first events handled, writes "shown <monotonic ns>" to standard error.
 

@@ -1,4 +1,5 @@
-// Opening a session of 100,000 records and filling the views offscreen, beside the
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Opening a session of 100,000 records and showing it in the views offscreen, beside the
 // pairwise threading the views' rules describe (every unplaced record against every other).
 //
 //   bench_views               prints the figures
@@ -6,9 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QTemporaryDir>
-#include <QTreeWidget>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -200,14 +199,6 @@ int main(int argc, char** argv) {
     form.show();
     TSessionViews* views = window.Views();
     TSessionCommands* session = window.Session();
-    // A large folder fills in slices between events: wait for its end.
-    auto waitForFill = [views] {
-        if (!views->Filling())
-            return;
-        QEventLoop loop;
-        QObject::connect(views, &TSessionViews::recordsFilled, &loop, &QEventLoop::quit);
-        loop.exec();
-    };
     session->Message = [](QMessageBox::Icon, const QString&, QMessageBox::StandardButtons) {
         return QMessageBox::Ok;
     };
@@ -220,15 +211,13 @@ int main(int argc, char** argv) {
     }
     auto start = Clock::now();
     session->LoadSession(QString::fromStdString(sessionPath), false);
-    waitForFill();
     std::printf("%-58s %9.1f ms   (goal: under 2000 ms)\n",
                 "open 100,000 records: read, folders, records, report", msSince(start));
 
     for (int mode : {rtDomain, rtNone, rtTitle, rtSource}) {
         form.Opts.ViewThreadsBy = mode;
         start = Clock::now();
-        views->CopyCurrentResults(false);
-        waitForFill();
+        views->ShowFocusedFolder(false);
         const char* names[] = {"none", "domain", "title", "source"};
         char label[80];
         std::snprintf(label, sizeof label, "fill 10,000 records threaded by %s", names[mode]);
@@ -246,9 +235,12 @@ int main(int argc, char** argv) {
     std::printf("%-58s %9.1f ms   (%d threads)\n", "threads by domain, every pair compared (reference)",
                 msSince(start), heads);
 
+    form.Opts.ViewFThreadsBy = fgNone;
+    views->ApplyGrouping();
+    form.Opts.ViewFThreadsBy = fgCategory;
     start = Clock::now();
-    views->RebuildFolderView();
-    std::printf("%-58s %9.1f ms\n", "rebuild the folders view grouped by category", msSince(start));
+    views->ApplyGrouping();
+    std::printf("%-58s %9.1f ms\n", "group the folders view by category", msSince(start));
     session->Message = nullptr;
     session->SetModified(false);
     return 0;

@@ -1,12 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/QuestrelWindow.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTextBrowser>
-#include <QTreeWidget>
 #include <functional>
 
 #include "core/shell/LogUnit.h"
@@ -22,6 +23,7 @@
 #include "ui/search/SearchCommands.h"
 #include "ui/session/RecordCommands.h"
 #include "ui/session/SessionCommands.h"
+#include "ui/shell/LangUnit.h"
 #include "ui/shell/LoadSplash.h"
 #include "ui/shell/MainForm.h"
 #include "ui/shell/MainStatusBar.h"
@@ -57,16 +59,19 @@ TQuestrelWindow::TQuestrelWindow(TLogFile* log, const std::string& userDataPath,
     m_export = new TExportCommands(form, m_views);
     m_tabs = new TBrowserTabs(form);
     m_validation = new TValidationCommands(form, m_views);
-    new TRecordCommands(form, m_views, m_search, m_session);
+    m_records = new TRecordCommands(form, m_views, m_search, m_session);
     m_authoring = new TAuthoringCommands(form);
-    m_authoring->RefreshCategoriesBar = [search = m_search] { search->Bar()->Fill(); };
     m_options = new TOptionsCommands(form);
-    m_options->RefreshCategoriesBar = m_authoring->RefreshCategoriesBar;
+    connect(m_authoring, &TAuthoringCommands::categoriesChanged, m_search->Bar(), &TCategoriesBar::Fill);
+    connect(m_options, &TOptionsCommands::categoriesChanged, m_search->Bar(), &TCategoriesBar::Fill);
     connect(this, &TQuestrelWindow::packageGiven, m_authoring, &TAuthoringCommands::InstallPackage);
-    new TLocalSearchCommands(form, m_search);
+    m_localSearch = new TLocalSearchCommands(form, m_search);
     new TImportCommands(form, m_views, m_session);
     m_engineEditor = new TEngineEditorCommands(form);
-    form->SetCloseGuard(m_session);
+    // The editors first: their windows stand in front, and their work is the newest.
+    form->AddCloseGuard(m_authoring);
+    form->AddCloseGuard(m_engineEditor);
+    form->AddCloseGuard(m_session);
 
     connectSession();
     connectViewOptions();
@@ -91,10 +96,7 @@ void TQuestrelWindow::connectSession() {
     connect(session, &TSessionCommands::captionChanged, form, &QWidget::setWindowTitle);
     connect(session, &TSessionCommands::fileNameChanged, m_export, &TExportCommands::SetSessionFileName);
     connect(session, &TSessionCommands::sessionClearing, views, &TSessionViews::ClearViews);
-    connect(session, &TSessionCommands::sessionLoaded, views, [views] {
-        views->RebuildFolderView();
-        views->ShowLoadedSession();
-    });
+    connect(session, &TSessionCommands::sessionLoaded, views, &TSessionViews::ShowLoadedSession);
     connect(session, &TSessionCommands::commandsChanged, views, &TSessionViews::UpdateCommands);
     connect(views, &TSessionViews::sessionChanged, session, [session] { session->SetModified(true); });
     connect(form, &TMainForm::commandsNeedUpdate, views, &TSessionViews::UpdateCommands);
@@ -138,13 +140,10 @@ void TQuestrelWindow::connectViewOptions() {
     applied->details = form->Opts.ViewRecordsDetails;
     connect(form, &TMainForm::viewOptionsChanged, views, [form, views, applied] {
         const TFinderOpts& o = form->Opts;
-        if (o.ViewFThreadsBy != applied->folders) {
+        if (o.ViewFThreadsBy != applied->folders || o.ViewThreadsBy != applied->threads) {
             applied->folders = o.ViewFThreadsBy;
-            views->RebuildFolderView();
-        }
-        if (o.ViewThreadsBy != applied->threads) {
             applied->threads = o.ViewThreadsBy;
-            views->CopyCurrentResults(true);
+            views->ApplyGrouping();
         }
         if (o.ShownItems != applied->shown) {
             applied->shown = o.ShownItems;
@@ -161,9 +160,23 @@ void TQuestrelWindow::connectViewOptions() {
 void TQuestrelWindow::connectSearches() {
     TSessionViews* views = m_views;
     TSessionCommands* session = m_session;
-    m_search->UpdateRowTexts = [views](QTreeWidgetItem* item) { views->UpdateItemTexts(item); };
-    m_search->ShowFocusedFolderRecords = [views] { views->CopyCurrentResults(false); };
-    m_search->SortRecordsByScore = [views] { views->SortRecordsByScore(); };
+    TSearchCommands* search = m_search;
+    connect(search, &TSearchCommands::folderToShow, views, [views](TSessionNode* folder) {
+        views->FocusFolder(folder);
+        views->ShowFocusedFolder(false);
+    });
+    connect(search, &TSearchCommands::recordsToSortByScore, views, &TSessionViews::SortRecordsByScore);
+    TRecordCommands* records = m_records;
+    connect(search, &TSearchCommands::duplicatesToPurge, records,
+            [records](TSessionNode* folder) { records->PurgeFolderDuplicates(false, folder); });
+    TValidationCommands* validation = m_validation;
+    connect(search, &TSearchCommands::linksToValidate, validation, &TValidationCommands::ValidateAfterSearch);
+    TLocalSearchCommands* local = m_localSearch;
+    search->LocalSearch = [local](TSessionNode* folder, const std::vector<std::string>& drives) {
+        local->Run(folder, drives);
+    };
+    connectAction(m_form.get(), "actRefreshSearch", search,
+                  [search, views] { search->RefineSearch(views->FocusedFolder()); });
     connect(m_search, &TSearchCommands::sessionChanged, session, [session] { session->SetModified(true); });
 }
 
@@ -172,7 +185,8 @@ void TQuestrelWindow::connectViewerCommands() {
     TSessionViews* views = m_views;
     TBrowserTabs* tabs = m_tabs;
     TExportCommands* exporter = m_export;
-    views->OpenInBrowserTab = [tabs](const QString& address) { tabs->OpenInNewTab(address); };
+    connect(views, &TSessionViews::linkToOpenInTab, tabs,
+            [tabs](const QString& address) { tabs->OpenInNewTab(address); });
     form->OpenInBrowserTab = [tabs](const QString& address) { return tabs->OpenInNewTab(address); };
 
     connectAction(form, "actExportHTML", exporter, [exporter] { exporter->ExportHTML(false); });
@@ -199,7 +213,6 @@ void TQuestrelWindow::connectMaintenance() {
     connectAction(form, "actValidateLinks", validation, [validation] { validation->ValidateLinks(); });
     connectAction(form, "actValidateAllLinks", validation, [validation] { validation->ValidateAllLinks(); });
     connectAction(form, "actDelUnreach", validation, [validation] { validation->DeleteUnreachable(true); });
-    m_search->ValidateLinks = [validation](TSessionNode* folder) { validation->ValidateAfterSearch(folder); };
     connect(validation, &TValidationCommands::sessionChanged, m_session,
             [session = m_session] { session->SetModified(true); });
 }
@@ -207,6 +220,7 @@ void TQuestrelWindow::connectMaintenance() {
 void TQuestrelWindow::connectOptions() {
     TMainForm* form = m_form.get();
     TOptionsCommands* options = m_options;
+    TSessionViews* views = m_views;
     connectAction(form, "actViewGenOptions", options,
                   [options] { options->ShowOptions(TfmOptions::General); });
     connectAction(form, "actViewColorOptions", options,
@@ -217,9 +231,9 @@ void TQuestrelWindow::connectOptions() {
                   [options] { options->ShowOptions(TfmOptions::Spellchecker); });
     connectAction(form, "actCustomizeCats", options, [options] { options->CustomizeCategories(); });
     connectAction(form, "actCustomizeKeywordsTree", options,
-                  [options, form] { options->CustomizeColumns(form->KeywordsTree()); });
+                  [options, views] { options->CustomizeColumns(views->FoldersView()); });
     connectAction(form, "actCustomizeResultsTree", options,
-                  [options, form] { options->CustomizeColumns(form->ResultsTree()); });
+                  [options, views] { options->CustomizeColumns(views->RecordsView()); });
     // The imports offered are those whose commands work by the time the window starts.
     form->RunFirstStartWizard = [options, form] {
         options->RunFirstStartWizard({form->Action(QStringLiteral("actImportFromNN")),
@@ -232,6 +246,30 @@ bool TQuestrelWindow::openAtStartup(const QString& path) {
         return true;
     m_session->NewSession();
     return false;
+}
+
+void TQuestrelWindow::OpenGivenFiles(const QStringList& files) {
+    TMainForm* form = m_form.get();
+    form->showNormal();
+    form->raise();
+    form->activateWindow();
+    for (const QString& path : files) {
+        const QFileInfo file(path);
+        if (!file.isFile())
+            continue;
+        form->WriteLog('T', LangFormat(2068, {QDir::toNativeSeparators(file.absoluteFilePath())}));
+        const QString ext = file.suffix().toLower();
+        if (ext == QLatin1String("vnp")) {
+            emit packageGiven(file.absoluteFilePath());
+        } else if (ext == QLatin1String("vns")) {
+            // As a recent session is opened: not while a run fills the session.
+            if (form->Operations().Busy()) {
+                QApplication::beep();
+                continue;
+            }
+            m_session->OpenRecent(file.absoluteFilePath());
+        }
+    }
 }
 
 void TQuestrelWindow::Start(const QString& argument, bool showSplash) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The desktop application put together: the frame and the features that plug into it (session
 // views, session commands, searches with the categories bar, export, browser tabs, the category
@@ -6,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <string>
 
@@ -13,9 +15,11 @@ class TAuthoringCommands;
 class TEngineEditorCommands;
 class TBrowserTabs;
 class TExportCommands;
+class TLocalSearchCommands;
 class TLogFile;
 class TMainForm;
 class TOptionsCommands;
+class TRecordCommands;
 class TSearchCommands;
 class TSessionCommands;
 class TSessionViews;
@@ -43,6 +47,10 @@ public:
     TEngineEditorCommands* EngineEditor() const { return m_engineEditor; }
     TOptionsCommands* Options() const { return m_options; }
 
+    // Files a later start of the program handed over: sessions open (after the question about
+    // unsaved changes), packages install; the window comes to the front.
+    void OpenGivenFiles(const QStringList& files);
+
 signals:
     // A package given on the command line, once the window is ready for it.
     void packageGiven(const QString& path);
@@ -64,6 +72,8 @@ private:
     TExportCommands* m_export;
     TBrowserTabs* m_tabs;
     TValidationCommands* m_validation;
+    TRecordCommands* m_records;
+    TLocalSearchCommands* m_localSearch;
     TAuthoringCommands* m_authoring;
     TEngineEditorCommands* m_engineEditor;
     TOptionsCommands* m_options;

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Startup.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QScreen>
 #include <QSettings>
@@ -18,7 +20,9 @@
 #include <QTextStream>
 
 #include "app/QuestrelWindow.h"
+#include "app/SingleInstance.h"
 #include "core/shell/AppPaths.h"
+#include "core/shell/LocaleLanguage.h"
 #include "core/shell/LogUnit.h"
 #include "core/shell/finderOptsUnit.h"
 #include "ui/browser/BrowserFrame.h"
@@ -80,10 +84,21 @@ TProgramArguments ParseProgramArguments(const QStringList& arguments) {
 void SelectStartupLanguage(const QString& settingsPath) {
     TLangManager& lang = TLangManager::instance();
     QSettings s(settingsPath, QSettings::IniFormat);
-    const QString stored = s.value(QStringLiteral("Language")).toString().trimmed();
-    bool ok = false;
-    const int index = stored.toInt(&ok);
-    if (!ok || index < 0 || index >= lang.AvailableLanguages().size() || !lang.SelectLanguageIndex(index))
+    const QString key = QStringLiteral("Language");
+    QString language = s.value(key).toString().trimmed();
+    bool isIndex = false;
+    const int index = language.toInt(&isIndex);
+    if (isIndex) {
+        // Settings of earlier versions stored a place in the list of languages, which a new
+        // language file would shift: read once by the list of then and stored by name.
+        language = index >= 0 && index < lang.AvailableLanguages().size() ? lang.AvailableLanguages()[index]
+                                                                          : TLangManager::NativeLanguage();
+        s.setValue(key, language);
+    } else if (language.isEmpty()) {
+        // The first start speaks the desktop's language, when there is a file for it.
+        language = lang.LanguageForCode(EnvironmentLanguageCode());
+    }
+    if (!lang.SelectLanguage(language))
         lang.SelectLanguage(TLangManager::NativeLanguage());
 }
 
@@ -95,6 +110,26 @@ void onTerminationSignal(int) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
 }
+// Rejects every dialog that shows while the program ends: nobody is there to answer it.
+class TDialogRefuser : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            if (auto* dialog = qobject_cast<QDialog*>(watched))
+                QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+        return false;
+    }
+};
+
+void RejectOpenDialogs() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+            dialog->reject();
+}
+
 QString escapeValue(QString v) {
     v.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     v.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
@@ -104,22 +139,19 @@ QString escapeValue(QString v) {
 }
 } // namespace
 
-TTerminationSignals::TTerminationSignals(TMainForm* form) {
+TTerminationSignals::TTerminationSignals(TMainForm* form, bool quitEventLoop) {
     if (g_signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
         return;
+    m_ownsPipe = true;
     m_notifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
     QSocketNotifier* notifier = m_notifier.get();
-    QObject::connect(notifier, &QSocketNotifier::activated, form, [this, form, notifier] {
+    QObject::connect(notifier, &QSocketNotifier::activated, form, [this, form, notifier, quitEventLoop] {
         char byte;
         [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &byte, 1);
         notifier->setEnabled(false);
         m_received = true;
-        // A modal dialog (the first-start wizard, a question) would hold the end back.
-        while (QWidget* modal = QApplication::activeModalWidget()) {
-            if (!modal->close())
-                break;
-        }
-        form->EndDesktopSession();
+        restorePrevious();
+        EndProgram(form, quitEventLoop);
     });
     struct sigaction action = {};
     action.sa_handler = onTerminationSignal;
@@ -130,16 +162,46 @@ TTerminationSignals::TTerminationSignals(TMainForm* form) {
     m_installed = true;
 }
 
-TTerminationSignals::~TTerminationSignals() {
+void TTerminationSignals::restorePrevious() {
     if (!m_installed)
         return;
     for (int i = 0; i < 3; ++i)
         ::sigaction(kTerminationSignals[i], &m_previous[i], nullptr);
+    m_installed = false;
+}
+
+TTerminationSignals::~TTerminationSignals() {
+    if (!m_ownsPipe)
+        return;
+    restorePrevious();
     m_notifier.reset();
     for (int& fd : g_signalPipe) {
         ::close(fd);
         fd = -1;
     }
+}
+
+void EndProgram(TMainForm* form, bool quitEventLoop) {
+    // The end comes from here alone, not from the last window that closes (the main window
+    // closes before a run under way has ended).
+    if (quitEventLoop)
+        QApplication::setQuitOnLastWindowClosed(false);
+    qApp->installEventFilter(new TDialogRefuser(form));
+    RejectOpenDialogs();
+    form->EndDesktopSession();
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget != form && widget->isVisible())
+            widget->hide();
+    if (!quitEventLoop)
+        return;
+    // Exiting the event loop also ends every nested one: not while an operation waits in one.
+    TOperationState& operations = form->Operations();
+    auto quitWhenIdle = [&operations] {
+        if (!operations.Busy())
+            QCoreApplication::exit(0);
+    };
+    QObject::connect(&operations, &TOperationState::busyChanged, form, quitWhenIdle, Qt::QueuedConnection);
+    quitWhenIdle();
 }
 
 bool WriteWindowTexts(const QString& path, const std::string& userDataPath) {
@@ -183,7 +245,7 @@ bool WriteWindowTexts(const QString& path, const std::string& userDataPath) {
     return true;
 }
 
-int RunQuestrel(int argc, char** argv) {
+int RunQuestrel(int argc, char** argv, const std::function<void(TQuestrelWindow&)>& afterShow) {
     // Usage, help and version need no display: they are answered before any window exists.
     QStringList rawArguments;
     for (int i = 0; i < argc; ++i)
@@ -220,6 +282,13 @@ int RunQuestrel(int argc, char** argv) {
     const std::string userDataPath = ResolveUserDataPath(args.DataDir.toStdString());
     if (!args.WindowTextsFile.isEmpty())
         return WriteWindowTexts(args.WindowTextsFile, userDataPath) ? 0 : 1;
+    // One program per user: a program already running opens the file and shows its window.
+    TSingleInstance instance(QString::fromStdString(TFinderOpts::DefaultSettingsPath()));
+    const QStringList givenFiles =
+        args.File.isEmpty() ? QStringList() : QStringList{QFileInfo(args.File).absoluteFilePath()};
+    if (instance.HandOver(givenFiles))
+        return 0;
+    instance.Listen();
     // The interface texts are the program's own; --data-dir moves only the user's files.
     TLangManager::instance().SetFolder(QString::fromStdString(ProgramDataPath()) + QStringLiteral("LNG"));
     SelectStartupLanguage(QString::fromStdString(TFinderOpts::DefaultSettingsPath()));
@@ -232,7 +301,8 @@ int RunQuestrel(int argc, char** argv) {
     {
         TQuestrelWindow window(&log, userDataPath);
         TMainForm* form = window.Form();
-        TTerminationSignals terminationSignals(form);
+        TTerminationSignals terminationSignals(form, true);
+        QObject::connect(&instance, &TSingleInstance::filesGiven, &window, &TQuestrelWindow::OpenGivenFiles);
         log.Write('T', "Program files: " + ProgramDataPath() + "; user files: " + userDataPath);
         window.Start(args.File);
         // Ended while a dialog of the start-up held the event loop: the window never shows.
@@ -247,6 +317,8 @@ int RunQuestrel(int argc, char** argv) {
             // A session kept when the program was last ended without asking is offered once the
             // window shows.
             QTimer::singleShot(0, form, [&window] { window.Session()->OfferRecovery(); });
+            if (afterShow)
+                QTimer::singleShot(0, form, [&window, &afterShow] { afterShow(window); });
             code = app.exec();
         }
     }

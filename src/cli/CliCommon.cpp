@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CliCommon.h"
 
 #include <QFile>
@@ -86,6 +87,10 @@ std::string ShownText(const std::string& bytes, bool keepLineBreaks) {
 
 void PrintUsage(const CliCommand& c) {
     std::cout << "usage: " << c.usage << "\n\n" << c.summary << "\n";
+}
+
+std::string CountText(long long n, const std::string& one, const std::string& many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 int UsageError(const CliCommand& c, const std::string& message) {
@@ -255,6 +260,11 @@ void JsonWriter::number(double v) {
 void JsonWriter::integer(int64_t v) {
     separator();
     m_out += std::to_string(v);
+}
+
+void JsonWriter::null() {
+    separator();
+    m_out += "null";
 }
 
 void JsonWriter::boolean(bool v) {

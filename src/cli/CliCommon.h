@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared pieces of questrel-cli: command registration, argument reading, JSON and text output.
 // Exit codes: 0 success, 1 failure (bad input, unreadable file, network failure), 2 wrong usage.
@@ -59,6 +60,9 @@ bool ParseCount(const std::string& text, int minimum, int& value);
 // shown as escapes so that none reaches the terminal (line breaks kept only when asked).
 std::string ShownText(const std::string& bytes, bool keepLineBreaks = false);
 
+// "1 record", "3 records": a count with its noun in the English form for it.
+std::string CountText(long long n, const std::string& one, const std::string& many);
+
 int UsageError(const CliCommand& command, const std::string& message);
 int Failure(const std::string& message);
 bool WantsHelp(const std::vector<std::string>& args);
@@ -84,6 +88,7 @@ public:
     void number(double v);
     void integer(int64_t v);
     void boolean(bool v);
+    void null();
     std::string str() const { return m_out; }
 
     template <class T> void field(const std::string& name, const T& v) {

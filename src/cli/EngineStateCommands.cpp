@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // engine wake / engine stats: the engines' rests and statistics in the user's state folder
 
 #include <QDateTime>
@@ -5,6 +6,7 @@
 #include <iostream>
 
 #include "cli/CliCommon.h"
+#include "cli/SessionOutput.h"
 #include "core/search/EngineHealth.h"
 #include "core/search/EngineRest.h"
 
@@ -47,12 +49,13 @@ int runWake(const std::vector<std::string>& args) {
 void WriteStatsJson(const std::vector<TEngineFigures>& figures, const TEngineRest& rest,
                     const QDateTime& now) {
     JsonWriter json;
-    json.beginObject();
+    BeginJsonOutput(json);
     json.field("Days", TEngineHealth::kShownDays);
     json.beginArray("engines");
     for (const TEngineFigures& f : figures) {
         json.beginObject();
-        json.field("Engine", f.Engine);
+        // Named as a search's report names an engine.
+        json.field("name", f.Engine);
         json.field("Runs", f.Runs);
         json.field("Ok", f.Ok);
         json.field("Blocked", f.Blocked);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // engine test: an engine's test run without the editor, on a fetched or a saved result page.
 
 #include <iostream>

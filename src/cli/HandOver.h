@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The quick `questrel-cli` runs the commands that only read and write files; every other command
 // line goes to the program holding every command, which replaces this process.

@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // import: bookmarks and link files appended to a session file as new folders.
 
 #include <QFileInfo>
 #include <iostream>
 
 #include "cli/CliCommon.h"
+#include "cli/Progress.h"
+#include "cli/SessionOutput.h"
 #include "core/maintenance/ImportUnit.h"
 #include "core/session/SessionFile.h"
 
@@ -53,7 +56,10 @@ int runImport(const std::vector<std::string>& args) {
     if (sessionExists && !LoadSessionFile(sessionPath, tree, &error))
         return Failure(sessionPath + ": " + error);
     const int before = tree.Count();
+    TProgressLine progress;
+    progress.Show("Importing " + path + " ...", true);
     const TImportResult result = ImportByKind(tree, kind, path);
+    progress.Clear();
     const bool isHtml = kind == TImportKind::HtmlWithDescriptions || kind == TImportKind::HtmlLinks ||
                         kind == TImportKind::Netscape;
     if (result.Ok && isHtml && result.LogLine.empty())
@@ -68,10 +74,11 @@ int runImport(const std::vector<std::string>& args) {
     const int folders = static_cast<int>(result.Folders.size());
     if (a.has("--json")) {
         JsonWriter json;
-        json.beginObject();
-        json.field("folders", folders);
+        BeginJsonOutput(json);
+        WriteFoldersJson(json,
+                         std::vector<const TSessionNode*>(result.Folders.begin(), result.Folders.end()));
         json.field("foldersReused", result.FoldersReused);
-        json.field("records", result.Links);
+        json.field("recordsAdded", result.Links);
         json.beginArray("warnings");
         for (const std::string& w : result.Warnings)
             json.string(w);
@@ -79,9 +86,11 @@ int runImport(const std::vector<std::string>& args) {
         json.endObject();
         std::cout << json.str() << "\n";
     } else {
-        std::cout << folders << " folders, " << result.Links << " records imported";
+        std::cout << CountText(folders, "folder", "folders") << ", "
+                  << CountText(result.Links, "record", "records") << " imported";
         if (result.FoldersReused > 0)
-            std::cout << " (" << result.FoldersReused << " folders were in the session already)";
+            std::cout << " (" << CountText(result.FoldersReused, "folder was", "folders were")
+                      << " in the session already)";
         std::cout << "\n";
     }
     if (!result.Ok)
@@ -94,7 +103,8 @@ const CliCommand kImport{
     "questrel-cli import (netscape|html|html-links|opera|ieurl|firefox|chromium) PATH --session OUT.vns "
     "[--json]",
     "Appends the folders and records imported from PATH to the session file (made when absent) and prints "
-    "their numbers. ieurl takes a folder of .url files, firefox a places.sqlite, chromium a Bookmarks file.",
+    "their numbers (--json: the folders made, with their records). ieurl takes a folder of .url files, "
+    "firefox a places.sqlite, chromium a Bookmarks file.",
     runImport};
 const CliRegistrar r1(kImport);
 } // namespace

@@ -1,12 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // local: the local file search over folders, printed as the records a run would add.
 
 #include <QFileInfo>
 #include <climits>
+#include <csignal>
 #include <iostream>
 
 #include "cli/CliCommon.h"
 #include "cli/CliSettings.h"
+#include "cli/Progress.h"
 #include "cli/SessionOutput.h"
+#include "cli/StopSignals.h"
 #include "core/maintenance/LocalSearchRun.h"
 #include "core/search/SearchRun.h"
 
@@ -50,19 +54,46 @@ int runLocal(const std::vector<std::string>& args) {
     TSessionNode* folder = TSearchRun::CreateFolder(tree, keywords, "Local files", "Local", 3);
     TLocalSearchRun run(tree);
     run.OneFileSystem = false;
-    if (!run.Run(settings, keywords, folders, folder)) {
+    TProgressLine progress;
+    std::string searchedFolder;
+    auto showProgress = [&](bool force) {
+        progress.Show("Searching " + searchedFolder + ": " + std::to_string(folder->ChildCount()) +
+                          " files found",
+                      force);
+    };
+    if (progress.Shown()) {
+        QObject::connect(&run, &TLocalSearchRun::FolderChanged, &run, [&](const std::string& path) {
+            searchedFolder = path;
+            showProgress(false);
+        });
+        QObject::connect(&run, &TLocalSearchRun::RecordAdded, &run,
+                         [&](TSessionNode*, TSessionNode*) { showProgress(false); });
+    }
+    bool ran = false, interrupted = false;
+    {
+        // Ctrl+C stops the search; the files found so far are printed.
+        const TStopSignals interrupt({SIGINT}, &run, [&run] { run.Stop(); });
+        ran = run.Run(settings, keywords, folders, folder);
+        interrupted = interrupt.Received();
+    }
+    progress.Clear();
+    if (!ran) {
         const bool name = run.Error->Kind == EFindFileError::InvalidFilename;
         return Failure(run.Error->Value + (name ? ": a file name is expected, not a path"
                                                 : ": a folder to search must not hold \"*\" or \"?\""));
     }
     if (a.has("--json")) {
         JsonWriter json;
-        json.beginObject();
+        BeginJsonOutput(json);
         WriteFoldersJson(json, std::vector<const TSessionNode*>{folder});
         json.endObject();
         std::cout << json.str() << "\n";
     } else {
         std::cout << FolderText(folder);
+    }
+    if (interrupted) {
+        std::cerr << "questrel-cli: the search was stopped; the files found so far are listed\n";
+        return kExitInterrupted;
     }
     return kExitOk;
 }
@@ -73,7 +104,8 @@ const CliCommand kLocal{
     "[--json]",
     "Searches the folders for files holding the keywords (--names: files named after them) and prints the "
     "records a local search would add. --any takes a file holding any one word, --case matches letter case, "
-    "--masks names the files to look into (the settings' masks by default).",
+    "--masks names the files to look into (the settings' masks by default). Ctrl+C stops the search, "
+    "prints what was found and ends with the exit code 130.",
     runLocal};
 const CliRegistrar r1(kLocal);
 } // namespace

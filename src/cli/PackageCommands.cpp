@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // package show / package make / package install
 
 #include <QFileInfo>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What `parse` and `engine test` print: the results picked out of one result page, and the
 // saved page they read.
@@ -7,15 +8,16 @@
 #include <vector>
 
 #include "cli/CliCommon.h"
+#include "cli/SessionOutput.h"
 
 // Results (anything with Link, Title and Description) as people read them or as the JSON object
-// {"results": [...]}. A non-empty `source` names where the page came from: a "source" member
+// {"format": 1, "results": [...]}. A non-empty `source` names where the page came from: a "source" member
 // before the results and the end of the closing line.
 template <class Result>
 void PrintPageResults(const std::vector<Result>& results, bool asJson, const std::string& source = {}) {
     if (asJson) {
         JsonWriter json;
-        json.beginObject();
+        BeginJsonOutput(json);
         if (!source.empty())
             json.field("source", source);
         json.beginArray("results");

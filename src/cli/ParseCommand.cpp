@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // parse: runs the result page parser over a saved page with an engine's settings.
 
 #include <cstdio>

@@ -1,13 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // search: one web search run over categories or engine files, printed as the run's folder.
 
 #include <QFileInfo>
 #include <algorithm>
 #include <csignal>
 #include <iostream>
-#include <unistd.h>
 
 #include "cli/CliCommon.h"
 #include "cli/CliSettings.h"
+#include "cli/Progress.h"
 #include "cli/SessionOutput.h"
 #include "cli/StopSignals.h"
 #include "core/search/EngineHealth.h"
@@ -156,34 +157,36 @@ int runSearch(const std::vector<std::string>& args) {
     if (log.open())
         run.Log = &log;
 
-    // A progress line on a terminal only.
-    const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+    TProgressLine progress;
     int finished = 0;
     const size_t total = queue.size();
-    auto showProgress = [&] {
-        std::cout << "\r\033[KSearching: " << finished << " of " << total << " engines done, "
-                  << run.ResultCounter() << " results" << std::flush;
+    auto showProgress = [&](bool force) {
+        progress.Show("Searching: " + std::to_string(finished) + " of " + std::to_string(total) +
+                          " engines done, " + std::to_string(run.ResultCounter()) + " results",
+                      force);
     };
-    if (terminal) {
+    if (progress.Shown()) {
+        showProgress(true);
         QObject::connect(&run, &TSearchRun::EngineFinished, &run, [&](int) {
             ++finished;
-            showProgress();
+            showProgress(true);
         });
         QObject::connect(&run, &TSearchRun::RecordAdded, &run,
-                         [&](TSessionNode*, TSessionNode*) { showProgress(); });
+                         [&](TSessionNode*, TSessionNode*) { showProgress(false); });
     }
+    bool interrupted = false;
     {
         // Ctrl+C stops the run (the results so far are kept and printed); a second one ends the program.
         const TStopSignals interrupt({SIGINT}, &run, [&run] { run.Stop(); });
         run.Run(settings, keywords, std::move(queue), folder);
+        interrupted = interrupt.Received();
     }
-    if (terminal)
-        std::cout << "\r\033[K" << std::flush;
+    progress.Clear();
     log.close();
 
     if (a.has("--json")) {
         JsonWriter json;
-        json.beginObject();
+        BeginJsonOutput(json);
         WriteFoldersJson(json, std::vector<const TSessionNode*>{folder});
         WriteEnginesJson(json, run.EngineReports());
         json.endObject();
@@ -193,14 +196,16 @@ int runSearch(const std::vector<std::string>& args) {
         const std::string limit = ResultLimitLine(run.Outcome());
         if (!limit.empty())
             std::cout << limit << "\n";
-        if (run.WasStopped())
-            std::cout << "The search was stopped.\n";
     }
 
     if (a.has("--session")) {
         std::string error;
         if (!SaveSessionFile(a.value("--session"), tree, &error))
             return Failure(a.value("--session") + ": " + error);
+    }
+    if (interrupted) {
+        std::cerr << "questrel-cli: the search was stopped; what it found is kept\n";
+        return kExitInterrupted;
     }
     const TSearchOutcome outcome = run.Outcome();
     if (outcome.NoneSucceeded())
@@ -216,8 +221,8 @@ const CliCommand kSearch{
     "                    [--timeout SECONDS] [--proxy HOST:PORT] [--proxy-user USER[:PASSWORD]]\n"
     "                    [--user-agent TEXT] [--session OUT.vns] [--json]",
     "Queries the engines of the categories and engine files and prints the run's folder with a line per "
-    "engine; --session also writes it as a session file. Ctrl+C stops the run and keeps what was found. "
-    "The exit code is 1 when no engine succeeded.\n\n"
+    "engine; --session also writes it as a session file. Ctrl+C stops the run, keeps what was found "
+    "and ends with the exit code 130. The exit code is 1 when no engine succeeded.\n\n"
     "Each engine has two deadlines: --timeout SECONDS (default: the setting TimeOutTime, 180) for the "
     "first bytes of the answer, then that time plus 360 seconds for the whole page. Once data flows, "
     "an engine whose transfer stays below MinTransferSpeed bytes a second (1024) for "

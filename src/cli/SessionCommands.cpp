@@ -1,10 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // session show
 
 #include <iostream>
 
 #include "cli/CliCommon.h"
 #include "cli/SessionOutput.h"
-#include "core/engines/FieldVisitors.h"
 #include "core/session/SessionFile.h"
 
 namespace {
@@ -26,7 +26,8 @@ int runShow(const std::vector<std::string>& args) {
         TSessionCounts counts;
         if (!CountSessionFile(path, counts, &error))
             return Failure(path + ": " + error);
-        std::cout << counts.folders << " folders, " << counts.records << " records\n";
+        std::cout << CountText(counts.folders, "folder", "folders") << ", "
+                  << CountText(counts.records, "record", "records") << "\n";
         return kExitOk;
     }
     TSessionTree tree;
@@ -34,7 +35,7 @@ int runShow(const std::vector<std::string>& args) {
         return Failure(path + ": " + error);
     if (a.has("--json")) {
         JsonWriter json;
-        json.beginObject();
+        BeginJsonOutput(json);
         WriteFoldersJson(json, tree.Root()->Children());
         json.endObject();
         std::cout << json.str() << "\n";

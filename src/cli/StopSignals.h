@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Signals that stop a long run instead of ending the program at once: the handler only writes to
 // a pipe, and the run is told from the event loop, which then ends the run in order (what is

@@ -1,10 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // validate: checks the links of a session's records and writes what it learned back into the file.
 
 #include <iostream>
-#include <unistd.h>
 
 #include "cli/CliCommon.h"
 #include "cli/CliSettings.h"
+#include "cli/Progress.h"
+#include "cli/SessionOutput.h"
 #include "cli/StopSignals.h"
 #include "core/maintenance/ValidationRun.h"
 #include "core/session/SessionFile.h"
@@ -22,6 +24,19 @@ const char* VerdictName(TLinkVerdict verdict) {
         return "not checked";
     }
     return "bad";
+}
+
+// The verdict in the words of a record's Status, as every command's JSON names it.
+std::string VerdictStatus(TLinkVerdict verdict) {
+    switch (verdict) {
+    case TLinkVerdict::Good:
+        return LinkStatusName(lsReachable);
+    case TLinkVerdict::Bad:
+        return LinkStatusName(lsUnreachable);
+    case TLinkVerdict::NotChecked:
+        return "not-checked";
+    }
+    return LinkStatusName(lsUnreachable);
 }
 
 // Links and server texts come from strangers: no control character reaches the terminal.
@@ -97,31 +112,32 @@ int runValidate(const std::vector<std::string>& args) {
         folders.push_back(tree.Root()->Child(n - 1));
     }
 
-    std::vector<TSessionNode*> records;
-    std::vector<TLinkJob> jobs = LinkJobs(folders, records);
+    TSessionVerdicts verdicts(folders);
+    const std::vector<TLinkJob>& jobs = verdicts.Jobs();
     TValidationRun run;
     run.Options = TValidatorOptions::From(settings);
     run.Options.TimeOut = timeout;
     run.MaxConnects = connects;
 
     const bool json = a.has("--json");
-    const bool terminal = ::isatty(STDOUT_FILENO) == 1;
-    TValidationCounts counts;
+    TProgressLine progress;
     bool interrupted = false;
     std::vector<std::pair<int, TLinkCheck>> checks;
+    int checked = 0;
     QObject::connect(&run, &TValidationRun::LinkChecked, &run, [&](int job, const TLinkCheck& check) {
         const std::string link = jobs[static_cast<size_t>(job)].Link;
-        ApplyLinkCheck(*records[static_cast<size_t>(job)]->Record(), check, counts);
+        verdicts.Apply(job, check);
+        ++checked;
         if (json) {
             checks.emplace_back(job, check);
-            return;
+        } else {
+            // Each line as it comes, also into a pipe: a run cut short has shown what it checked.
+            progress.Clear();
+            std::cout << CheckLine(link, check) << "\n" << std::flush;
         }
-        if (terminal)
-            std::cout << "\r\033[K";
-        // Each line as it comes, also into a pipe: a run cut short has shown what it checked.
-        std::cout << CheckLine(link, check) << "\n" << std::flush;
-        if (terminal)
-            std::cout << "Validating: " << job + 1 << " of " << jobs.size() << " links" << std::flush;
+        progress.Show("Validating: " + std::to_string(checked) + " of " +
+                          CountText(static_cast<long long>(jobs.size()), "link", "links"),
+                      true);
     });
     {
         // Ctrl+C or SIGTERM ends the run; what was checked is still written back.
@@ -129,25 +145,25 @@ int runValidate(const std::vector<std::string>& args) {
         run.Run(jobs);
         interrupted = stop.Received();
     }
-    if (terminal && !json)
-        std::cout << "\r\033[K" << std::flush;
+    progress.Clear();
 
-    if (counts.Good + counts.Bad > 0 && !SaveSessionFile(path, tree, &error))
+    const TValidationCounts& counts = verdicts.Counts();
+    if (verdicts.SessionChanged() && !SaveSessionFile(path, tree, &error))
         return Failure(path + ": " + error);
 
     if (json) {
         JsonWriter out;
-        out.beginObject();
+        BeginJsonOutput(out);
         out.beginArray("links");
         for (const auto& [job, c] : checks) {
             out.beginObject();
-            out.field("link", jobs[static_cast<size_t>(job)].Link);
-            out.field("status", std::string(VerdictName(c.Verdict)));
-            out.field("code", c.Code);
-            out.field("size", c.DocSize);
-            out.field("location", c.LocationChanged ? c.NewLocation : std::string());
+            out.field("Link", jobs[static_cast<size_t>(job)].Link);
+            out.field("Status", VerdictStatus(c.Verdict));
+            out.field("Code", c.Code);
+            out.field("DocSize", c.DocSize);
+            out.field("Location", c.LocationChanged ? c.NewLocation : std::string());
             out.field("ms", c.Ms);
-            out.field("error", c.Error);
+            out.field("Error", c.Error);
             out.endObject();
         }
         out.endArray();
@@ -161,9 +177,13 @@ int runValidate(const std::vector<std::string>& args) {
         std::cout << counts.LogLine() << "\n";
     }
     if (interrupted) {
-        std::cerr << "Validation interrupted; the session keeps the links checked so far\n";
+        std::cerr << "questrel-cli: validation interrupted; the session keeps the links checked so far\n";
         return kExitInterrupted;
     }
+    // Like other link checkers: a bad link fails the run, so that a script can tell.
+    if (counts.Bad > 0)
+        return Failure(std::to_string(counts.Bad) + " of " +
+                       CountText(checked, "link is bad", "links are bad"));
     return kExitOk;
 }
 
@@ -172,7 +192,8 @@ const CliCommand kValidate{
     "questrel-cli validate SESSION.vns [--folder N]... [--connects N] [--timeout SECONDS] [--json]",
     "Checks the links of the session's records (all folders, or the folders numbered from 1), marks them "
     "reachable or unreachable, follows moved pages and writes the session back in place. Ctrl+C or SIGTERM "
-    "ends the run: the links checked so far are written back and the exit code is 130.",
+    "ends the run: the links checked so far are written back and the exit code is 130. The exit code is 1 "
+    "when a link is bad, 0 when every link checked is good.",
     runValidate};
 const CliRegistrar r1(kValidate);
 } // namespace

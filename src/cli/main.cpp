@@ -1,16 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // questrel-cli: the core driven from the command line.
 
 #include <QCoreApplication>
 #include <iostream>
 
 #include "cli/CliCommon.h"
+#include "cli/CliDocs.h"
 #include "cli/HandOver.h"
 
 static void PrintOverallHelp() {
     std::cout << "usage: questrel-cli COMMAND [ARGS...]\n\nCommands:\n";
     for (const CliCommand& c : RegisteredCommands())
         std::cout << "  " << c.usage << "\n      " << c.summary << "\n";
-    std::cout << "\nEvery command takes --help. Exit codes: 0 success, 1 failure, 2 wrong usage.\n";
+    std::cout << "\nEvery command takes --help. Exit codes: 0 success, 1 failure, 2 wrong usage, 130 stopped "
+                 "by Ctrl+C.\n";
 }
 
 int main(int argc, char** argv) {
@@ -33,6 +36,25 @@ int main(int argc, char** argv) {
     }
     if (args[0] == "--version") {
         std::cout << "questrel-cli " << QUESTREL_VERSION << "\n";
+        return kExitOk;
+    }
+    // Hidden: the build makes the manual pages and the shell completions with these.
+    if (args[0] == "--help-man") {
+        const std::string program = args.size() >= 2 ? args[1] : "questrel-cli";
+        if (program != "questrel-cli" && program != "questrel") {
+            std::cerr << "questrel-cli: --help-man takes questrel or questrel-cli\n";
+            return kExitUsage;
+        }
+        std::cout << (program == "questrel" ? DesktopManPage() : CliManPage());
+        return kExitOk;
+    }
+    if (args[0] == "--completions") {
+        const std::string script = Completions(args.size() >= 2 ? args[1] : std::string());
+        if (script.empty()) {
+            std::cerr << "questrel-cli: --completions takes bash, zsh or fish\n";
+            return kExitUsage;
+        }
+        std::cout << script;
         return kExitOk;
     }
 

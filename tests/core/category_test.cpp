@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Category files, the category index and turning categories into engine files.
 
 #include <QDir>

@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // questrel-cli: engine, category and session commands, their exit codes and JSON.
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -159,7 +161,14 @@ TEST(CliSession, ShowJsonTextAndSummary) {
     ASSERT_EQ(folders.size(), 2);
     const QJsonObject first = folders[0].toObject();
     EXPECT_EQ(first.value(QStringLiteral("Keywords")).toString(), QStringLiteral("heron"));
-    EXPECT_EQ(first.value(QStringLiteral("Date")).toDouble(), 46000);
+    EXPECT_EQ(ParseJson(json.out).value(QStringLiteral("format")).toInt(), 1);
+    // Dates as ISO-8601 local time with its offset; the empty date as null.
+    EXPECT_TRUE(
+        first.value(QStringLiteral("Date")).toString().startsWith(QStringLiteral("2025-12-09T00:00:00")))
+        << json.out;
+    EXPECT_EQ(QDateTime::fromString(first.value(QStringLiteral("Date")).toString(), Qt::ISODate),
+              QDateTime(QDate(2025, 12, 9), QTime(0, 0)));
+    EXPECT_TRUE(folders[1].toObject().value(QStringLiteral("Date")).isNull()) << json.out;
     const QJsonArray records = first.value(QStringLiteral("records")).toArray();
     ASSERT_EQ(records.size(), 3);
     EXPECT_EQ(records[2].toObject().value(QStringLiteral("Link")).toString(),

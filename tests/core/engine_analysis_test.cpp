@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine editor's core: capturing a request into a query template, the test run's address,
 // link words and the initial analysis of a search page.
 

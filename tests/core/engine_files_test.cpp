@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Engine definition files: layout, scrambling, round trips, truncated files.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Engine statistics: the figures of the last days, the file across restarts and versions, and a
 // damaged file set aside.
 

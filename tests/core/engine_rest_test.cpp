@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Engines that rest after a block: how long, what ends it, and the file that keeps it.
 
 #include <gtest/gtest.h>

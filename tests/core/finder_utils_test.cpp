@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text, size, colour, key and folder helpers.
 
 #include <QDir>

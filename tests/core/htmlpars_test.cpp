@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tokenizer: how a page is split into tags and text, and how text is decoded.
 
 #include <gtest/gtest.h>

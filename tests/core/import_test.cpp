@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Imports: the recorded bookmark files of many producers, favourites folders, hotlists, link
 // pages, Firefox's places database and Chromium's bookmarks file made here, and `questrel-cli import`.
 
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlDatabase>
@@ -387,11 +389,19 @@ TEST(CliImport, AppendsToTheSessionAndTellsTheCounts) {
     CliResult r = RunCli({"import", "html", dir.file("links.html"), "--session", session, "--json"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const QJsonObject counts = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
-    EXPECT_EQ(counts[QStringLiteral("folders")].toInt(), 1);
-    EXPECT_EQ(counts[QStringLiteral("records")].toInt(), 2);
+    EXPECT_EQ(counts[QStringLiteral("format")].toInt(), 1);
+    // The folders made, in the shape every command prints them.
+    const QJsonArray folders = counts[QStringLiteral("folders")].toArray();
+    ASSERT_EQ(folders.size(), 1) << r.out;
+    const QJsonArray records = folders[0].toObject()[QStringLiteral("records")].toArray();
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records[0].toObject()[QStringLiteral("Link")].toString(), QStringLiteral("http://a.example/"));
+    EXPECT_EQ(records[0].toObject()[QStringLiteral("Status")].toString(), QStringLiteral("new"));
+    EXPECT_EQ(counts[QStringLiteral("recordsAdded")].toInt(), 2);
+    EXPECT_EQ(counts[QStringLiteral("foldersReused")].toInt(), 0);
     r = RunCli({"import", "html-links", dir.file("links.html"), "--session", session});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "1 folders, 2 records imported\n");
+    EXPECT_EQ(r.out, "1 folder, 2 records imported\n");
     TSessionTree tree;
     ASSERT_TRUE(LoadSessionFile(session, tree));
     EXPECT_EQ(tree.FolderCount(), 2);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where program files and user files are: the engine library's two layers (the program's,
 // read-only, under the user's), the user's data and state folders, dialog start folders.
 

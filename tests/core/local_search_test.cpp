@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The local file search: the content test and its context, the walk over folders, the run's
 // records and limits, and `questrel-cli local`.
 

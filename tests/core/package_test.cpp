@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Engine packages: the maker's archive and descriptor, and the installer against crafted
 // archives from strangers (paths that climb out, links, bombs, repeated names, damaged
 // descriptors), each refused with nothing written outside the package folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Threads of records and groups of folders: the fast grouping must equal the plain one
 // that compares every pair, and the keys must follow their rules.
 

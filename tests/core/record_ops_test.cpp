@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Operations on records: the duplicate purges (checked against the plain pairwise walk they
 // replace), reading marks, hand-made and copied payloads, and the Find test.
 

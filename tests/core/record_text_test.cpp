@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The compact texts of session records: their blocks, the tree's arena, and records that leave a
 // tree (copied, moved, sorted) staying whole after the tree is gone.
 

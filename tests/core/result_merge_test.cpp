@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One record per page: which links name the same page, and what a merged record keeps.
 
 #include <gtest/gtest.h>

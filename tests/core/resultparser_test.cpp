@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The result page parser: which anchors become results, and how links are completed and filtered.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text and links from strangers: control characters made visible or removed, link schemes.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Result quality of the default engine library over recorded result pages of present-day engines:
 // the links each engine definition returns, compared with the organic results read from each
 // page's own markup (serp-truth.tsv). A web engine stays in the library's categories only with

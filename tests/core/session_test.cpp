@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The session tree and the session file's exact byte layout.
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings object: defaults, stored values, the protected proxy password.
 
 #include <QFile>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reader by structure on small pages, each of one shape the engines' pages take: which blocks
 // are results and what their titles read.
 

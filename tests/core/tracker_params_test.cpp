@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tracking parameters taken out of result links; the rest of the link stays as it was.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user's files under faults: a full disk or a write that fails leaves the old file whole and
 // says why; files that are not regular files are refused before they are read; imports read by
 // the file's size and a large bookmarks file is walked in place.

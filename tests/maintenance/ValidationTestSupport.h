@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Servers for the validation tests: a web site whose paths answer the ways validation tells apart,
 // and an FTP server (pyftpdlib) on 127.0.0.1 serving a folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // questrel-cli validate: validates a session file in place against servers on 127.0.0.1.
 
 #include <QJsonArray>
@@ -56,19 +57,23 @@ protected:
 
 TEST_F(CliValidate, JsonReportsEveryLinkAndTheSessionKeepsTheResults) {
     const CliResult r = RunCli({"validate", path, "--json", "--connects", "3", "--timeout", "10"});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.exitCode, 1) << "a bad link fails the run: " << r.err;
+    EXPECT_NE(r.err.find("2 of 5 links are bad"), std::string::npos) << r.err;
     const QJsonObject out = ParseJson(r.out);
+    EXPECT_EQ(out.value(QStringLiteral("format")).toInt(), 1);
     const QJsonArray links = out.value(QStringLiteral("links")).toArray();
     ASSERT_EQ(links.size(), 5);
-    const char* statuses[] = {"good", "good", "bad", "not checked", "bad"};
+    // The verdicts in the words of a record's Status.
+    const char* statuses[] = {"reachable", "reachable", "unreachable", "not-checked", "unreachable"};
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(links[i].toObject().value(QStringLiteral("status")).toString().toStdString(), statuses[i])
+        EXPECT_EQ(links[i].toObject().value(QStringLiteral("Status")).toString().toStdString(), statuses[i])
             << i;
     const QJsonObject moved = links[1].toObject();
-    EXPECT_EQ(moved.value(QStringLiteral("code")).toInt(), 200);
-    EXPECT_EQ(moved.value(QStringLiteral("size")).toInt(), 11);
-    EXPECT_EQ(moved.value(QStringLiteral("location")).toString().toStdString(), site.url("/ok"));
-    EXPECT_EQ(links[2].toObject().value(QStringLiteral("code")).toInt(), 404);
+    EXPECT_EQ(moved.value(QStringLiteral("Link")).toString().toStdString(), site.url("/moved"));
+    EXPECT_EQ(moved.value(QStringLiteral("Code")).toInt(), 200);
+    EXPECT_EQ(moved.value(QStringLiteral("DocSize")).toInt(), 11);
+    EXPECT_EQ(moved.value(QStringLiteral("Location")).toString().toStdString(), site.url("/ok"));
+    EXPECT_EQ(links[2].toObject().value(QStringLiteral("Code")).toInt(), 404);
     EXPECT_EQ(out.value(QStringLiteral("good")).toInt(), 2);
     EXPECT_EQ(out.value(QStringLiteral("bad")).toInt(), 2);
     EXPECT_EQ(out.value(QStringLiteral("changed")).toInt(), 1);
@@ -87,7 +92,7 @@ TEST_F(CliValidate, JsonReportsEveryLinkAndTheSessionKeepsTheResults) {
 
 TEST_F(CliValidate, ChosenFoldersOnlyAndTextLines) {
     const CliResult r = RunCli({"validate", path, "--folder", "2"});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.exitCode, 1) << r.err; // its one link is bad
     EXPECT_NE(r.out.find("bad"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("gone.txt"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("0 good, 1 bad links, 0 links locations changed"), std::string::npos) << r.out;
@@ -164,10 +169,10 @@ TEST(CliValidateLocal, NamesThatAreNotUtf8FindTheirFiles) {
     ASSERT_TRUE(SaveSessionFile(path, tree));
 
     const CliResult r = RunCli({"validate", path, "--json"});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.exitCode, 0) << "every link is good: " << r.err;
     const QJsonArray links = ParseJson(r.out).value(QStringLiteral("links")).toArray();
     ASSERT_EQ(links.size(), 1);
-    EXPECT_EQ(links[0].toObject().value(QStringLiteral("status")).toString(), QStringLiteral("good"))
+    EXPECT_EQ(links[0].toObject().value(QStringLiteral("Status")).toString(), QStringLiteral("reachable"))
         << r.out;
     TSessionTree loaded;
     ASSERT_TRUE(LoadSessionFile(path, loaded));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The link validator against real servers on 127.0.0.1, and the validation run around it:
 // concurrency limits, order of the results, cancelling, local files, applying and purging.
 

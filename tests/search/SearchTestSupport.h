@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Servers and engine libraries for the network tests: an HTTP or HTTPS server on 127.0.0.1
 // (cpp-httplib), a test certificate authority made with openssl, tinyproxy with basic

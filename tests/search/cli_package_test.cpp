@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `questrel-cli package`: a package made from two categories of a library, shown, installed
 // into a fresh user folder and searched there against engines served on 127.0.0.1; a
 // crafted package refused with a message and nothing installed.

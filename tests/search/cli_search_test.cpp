@@ -1,7 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `questrel-cli search` against engines served on 127.0.0.1.
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,12 +17,15 @@
 
 #include "SearchTestSupport.h"
 #include "core/engines/FieldVisitors.h"
+#include "core/session/SessionFile.h"
+#include "core/shell/finderOptsUnit.h"
 
 namespace {
 struct TCliEngines {
     TTestServer server;
     std::mutex mutex;
     std::vector<std::string> targets;
+    std::vector<std::string> agents;
     TEngineLibrary lib;
     std::string key;
     // Its own state folder: an engine the last test's run put to rest is asked again here.
@@ -29,6 +37,7 @@ struct TCliEngines {
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 targets.push_back(req.target);
+                agents.push_back(req.get_header_value("User-Agent"));
             }
             res.set_content(ResultsPage(4, req.path.substr(1) + "-"), "text/html");
         });
@@ -82,15 +91,22 @@ TEST(CliSearch, PrintsTheRunFolderAndOneEntryPerEngineAsJson) {
     EXPECT_EQ(folder.value(QStringLiteral("Package")).toString(), QStringLiteral("Test"));
     EXPECT_EQ(folder.value(QStringLiteral("Category")).toString(), QStringLiteral("Web"));
 
-    // Three working engines, three results each (the per-engine limit), fields named as the record's.
+    // Three working engines, three results each (the per-engine limit), in the one record shape
+    // every command prints: the record's fields by name, none of the file's reserved ones.
+    EXPECT_EQ(json.value(QStringLiteral("format")).toInt(), 1);
+    EXPECT_EQ(Keys(folder), (std::vector<std::string>{"Category", "Date", "Description", "Keywords",
+                                                      "Package", "SchemeIndex", "records"}));
     const QJsonArray records = folder.value(QStringLiteral("records")).toArray();
     ASSERT_EQ(records.size(), 9);
-    std::vector<std::string> recordFields;
-    TEntryRec sample;
-    VisitRecordFields(sample, [&](const char* name, auto&) { recordFields.push_back(name); });
-    std::sort(recordFields.begin(), recordFields.end());
-    EXPECT_EQ(Keys(records[0].toObject()), recordFields);
-    EXPECT_EQ(records[0].toObject().value(QStringLiteral("Status")).toInt(), 3);
+    EXPECT_EQ(Keys(records[0].toObject()),
+              (std::vector<std::string>{"Date", "Description", "DocSize", "Link", "LocalFile", "Parked",
+                                        "Read", "Score", "Source", "Status", "Title"}));
+    EXPECT_EQ(records[0].toObject().value(QStringLiteral("Status")).toString(), QStringLiteral("new"));
+    const QDateTime found =
+        QDateTime::fromString(records[0].toObject().value(QStringLiteral("Date")).toString(), Qt::ISODate);
+    EXPECT_TRUE(found.isValid())
+        << records[0].toObject().value(QStringLiteral("Date")).toString().toStdString();
+    EXPECT_LT(std::abs(found.daysTo(QDateTime::currentDateTime())), 2); // the day of the search
     EXPECT_EQ(records[0].toObject().value(QStringLiteral("Source")).toString().toStdString(),
               e.server.base() + "/");
 
@@ -102,11 +118,11 @@ TEST(CliSearch, PrintsTheRunFolderAndOneEntryPerEngineAsJson) {
         const char* status;
         const char* message;
         int results;
-    } expected[] = {{"ok", "3 results was found", 3},
-                    {"ok", "3 results was found", 3},
+    } expected[] = {{"ok", "3 results were found", 3},
+                    {"ok", "3 results were found", 3},
                     {"error", "Failed : 404 Not Found", 0},
                     {"blocked", "Blocked by the engine (bot check)", 0},
-                    {"ok", "3 results was found", 3}};
+                    {"ok", "3 results were found", 3}};
     for (int i = 0; i < 5; ++i) {
         const QJsonObject en = engines[i].toObject();
         SCOPED_TRACE(en.value(QStringLiteral("path")).toString().toStdString());
@@ -227,6 +243,7 @@ TEST(CliSearch, InterruptStopsTheRunAndKeepsWhatWasFound) {
     TEngineLibrary lib;
     const std::string fast = lib.addEngine("fast", TEngineLibrary::GetEngine(s.base(), "/fast"));
     const std::string slow = lib.addEngine("slow", TEngineLibrary::GetEngine(s.base(), "/slow"));
+    TempDir out;
 
     QProcess cli;
     cli.start(TestPaths::Cli(),
@@ -234,7 +251,8 @@ TEST(CliSearch, InterruptStopsTheRunAndKeepsWhatWasFound) {
                QStringLiteral("--keywords"), QStringLiteral("x"), QStringLiteral("--connects"),
                QStringLiteral("1"), QStringLiteral("--engine"), QString::fromStdString(fast),
                QStringLiteral("--engine"), QString::fromStdString(slow), QStringLiteral("--engine"),
-               QString::fromStdString(fast), QStringLiteral("--json")});
+               QString::fromStdString(fast), QStringLiteral("--json"), QStringLiteral("--session"),
+               QString::fromStdString(out.file("stopped.vns"))});
     ASSERT_TRUE(cli.waitForStarted());
     {
         std::unique_lock<std::mutex> lock(mutex);
@@ -248,7 +266,13 @@ TEST(CliSearch, InterruptStopsTheRunAndKeepsWhatWasFound) {
         cv.notify_all();
     }
     EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(cli.exitCode(), 0);
+    EXPECT_EQ(cli.exitCode(), 130) << "as shells report a Ctrl+C";
+    EXPECT_NE(cli.readAllStandardError().toStdString().find("stopped"), std::string::npos);
+    // What was found is printed and kept in the session file.
+    TSessionTree saved;
+    ASSERT_TRUE(LoadSessionFile(out.file("stopped.vns"), saved));
+    ASSERT_EQ(saved.FolderCount(), 1);
+    EXPECT_EQ(saved.Root()->Child(0)->ChildCount(), 2);
     const QJsonObject json = ParseJson(cli.readAllStandardOutput().toStdString());
     const QJsonArray records = json.value(QStringLiteral("folders"))
                                    .toArray()[0]
@@ -281,6 +305,38 @@ TEST(CliSearch, ProxyPasswordFromTheEnvironment) {
     EXPECT_EQ(folders[0].toObject().value(QStringLiteral("records")).toArray().size(), 4);
     EXPECT_NE(proxy.log().find("GET " + e.server.base() + "/e1"), std::string::npos);
     EXPECT_EQ(r.out.find("pa55-word"), std::string::npos);
+}
+
+// With no proxy in the settings, the environment's applies; a fresh profile sends the present-day
+// browser name, and a settings file that names its own keeps it.
+TEST(CliSearch, TheEnvironmentsProxyAndTheDefaultUserAgent) {
+    TCliEngines e;
+    TTinyProxy proxy("searcher", "pa55-word");
+    if (!proxy.started())
+        GTEST_SKIP() << "tinyproxy could not be started";
+    const std::string settingsPath =
+        qEnvironmentVariable("XDG_CONFIG_HOME").toStdString() + "/Tarnwell/Questrel.conf";
+    QFile::remove(QString::fromStdString(settingsPath));
+    const std::vector<std::string> args =
+        e.args({"--keywords", "x", "--engine", e.lib.packageDir() + "/e1.vse", "--json"});
+
+    qputenv("http_proxy",
+            QByteArray::fromStdString("http://searcher:pa55-word@127.0.0.1:" + std::to_string(proxy.port())));
+    const CliResult viaEnv = RunCli(args);
+    qunsetenv("http_proxy");
+    ASSERT_EQ(viaEnv.exitCode, 0) << viaEnv.err;
+    EXPECT_NE(proxy.log().find("GET " + e.server.base() + "/e1"), std::string::npos) << proxy.log();
+
+    QDir().mkpath(QFileInfo(QString::fromStdString(settingsPath)).path());
+    WriteFileBytes(settingsPath, "[General]\nUserAgent=Kept/1.0\n");
+    const CliResult kept = RunCli(args);
+    QFile::remove(QString::fromStdString(settingsPath));
+    ASSERT_EQ(kept.exitCode, 0) << kept.err;
+
+    std::lock_guard<std::mutex> lock(e.mutex);
+    ASSERT_EQ(e.agents.size(), 2u);
+    EXPECT_EQ(e.agents[0], kPresentDayUserAgent);
+    EXPECT_EQ(e.agents[1], "Kept/1.0");
 }
 
 // A blocked engine rests: the next search gives it the status "resting" without asking it,
@@ -316,7 +372,7 @@ TEST(CliSearch, ABlockedEngineRestsUntilWoken) {
     ASSERT_EQ(stats.exitCode, 0) << stats.err;
     QJsonObject figures;
     for (const QJsonValue& v : ParseJson(stats.out).value(QStringLiteral("engines")).toArray())
-        if (v.toObject().value(QStringLiteral("Engine")).toString() == QStringLiteral("guarded"))
+        if (v.toObject().value(QStringLiteral("name")).toString() == QStringLiteral("guarded"))
             figures = v.toObject();
     EXPECT_EQ(figures.value(QStringLiteral("Runs")).toInt(), 1) << stats.out;
     EXPECT_EQ(figures.value(QStringLiteral("Blocked")).toInt(), 1);

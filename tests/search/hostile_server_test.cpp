@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Servers that misbehave on purpose, on 127.0.0.1: endless and oversized bodies, a drip, broken
 // framing, redirect loops, control characters and script links. The client must end each in
 // bounded time and memory and say what went wrong.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search threads' HTTP client against real servers on 127.0.0.1.
 
 #include <gtest/gtest.h>
@@ -6,7 +7,12 @@
 #include <mutex>
 
 #include "SearchTestSupport.h"
+#include "core/maintenance/URLValidator.h"
 #include "core/search/HttpClient.h"
+#include "core/shell/finderOptsUnit.h"
+
+#include <QByteArray>
+#include <cstdlib>
 
 using namespace std::chrono_literals;
 
@@ -34,6 +40,19 @@ struct TRecordingServer {
     TSeenRequest last() {
         std::lock_guard<std::mutex> lock(mutex);
         return seen.empty() ? TSeenRequest{} : seen.back();
+    }
+};
+
+// An HTTPS server trusted through the test authority, answering /secure with "tunnelled": what a
+// proxy tunnels to.
+struct TTunnelTarget {
+    TTestCertificates certs;
+    TTestServer server;
+    TTunnelTarget() : server(certs.certFile, certs.keyFile) {
+        server.http().Get("/secure", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("tunnelled", "text/html");
+        });
+        server.start();
     }
 };
 
@@ -107,8 +126,10 @@ TEST(HttpClient, ReportsStatusCodeReasonPhraseAndFollowsRedirects) {
 TEST(HttpClient, AnnouncesTheLengthOrUnknownAndCountsEveryChunk) {
     const std::string big(200000, 'x');
     TTestServer s;
-    s.http().Get("/sized",
-                 [&](const httplib::Request&, httplib::Response& res) { res.set_content(big, "text/html"); });
+    // Not a text type: the server sends it as it is, and the announced length is the page's.
+    s.http().Get("/sized", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(big, "application/octet-stream");
+    });
     s.http().Get("/chunked", [&](const httplib::Request&, httplib::Response& res) {
         res.set_chunked_content_provider("text/html", [&](size_t offset, httplib::DataSink& sink) {
             if (offset < big.size())
@@ -259,14 +280,9 @@ TEST(HttpClient, HttpsVerifiesTheServerAgainstTheTrustedAuthority) {
 
 TEST(HttpClient, GoesThroughAProxyWithBasicAuthorization) {
     TRecordingServer s;
-    TTestCertificates certs;
-    ASSERT_TRUE(certs.ok);
-    TTestServer secure(certs.certFile, certs.keyFile);
-    secure.http().Get("/secure", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content("tunnelled", "text/html");
-    });
-    secure.start();
-    TTinyProxy proxy("searcher", "s3cret", secure.port());
+    TTunnelTarget secure;
+    ASSERT_TRUE(secure.certs.ok);
+    TTinyProxy proxy("searcher", "s3cret", secure.server.port());
     if (!proxy.started())
         GTEST_SKIP() << "tinyproxy could not be started";
 
@@ -276,7 +292,7 @@ TEST(HttpClient, GoesThroughAProxyWithBasicAuthorization) {
         r.ProxyPort = proxy.port();
         r.ProxyUserName = "searcher";
         r.ProxyPassword = password;
-        r.CaFile = certs.caFile;
+        r.CaFile = secure.certs.caFile;
         THttpClient client;
         return client.Perform(r);
     };
@@ -291,7 +307,143 @@ TEST(HttpClient, GoesThroughAProxyWithBasicAuthorization) {
     // tinyproxy refuses with 401 and a Proxy-Authenticate challenge; other proxies say 407.
     EXPECT_TRUE(denied.StatusCode == 407 || denied.StatusCode == 401) << denied.StatusCode;
 
-    THttpResult tunnel = viaProxy(secure.base() + "/secure", "s3cret");
+    THttpResult tunnel = viaProxy(secure.server.base() + "/secure", "s3cret");
     ASSERT_EQ(tunnel.Outcome, THttpOutcome::Completed) << tunnel.ReasonPhrase << "\n" << proxy.log();
     EXPECT_EQ(tunnel.Body, "tunnelled");
+}
+
+namespace {
+// Sets an environment variable for the life of the object, and puts the old state back.
+class TScopedEnv {
+public:
+    TScopedEnv(const char* name, const std::string& value) : m_name(name) {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        m_had = std::getenv(name) != nullptr;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~TScopedEnv() {
+        if (m_had)
+            ::setenv(m_name, m_old.c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
+// An HTTP "deflate" body (a zlib stream): qCompress's output without its length prefix.
+std::string Deflated(const std::string& bytes) {
+    const QByteArray packed = qCompress(QByteArray::fromStdString(bytes), 9);
+    return packed.mid(4).toStdString();
+}
+} // namespace
+
+// With no proxy of its own, a request of the search and a link check take the environment's
+// http_proxy and https_proxy, and leave out what no_proxy names; a proxy of the settings wins.
+TEST(HttpTransport, TheEnvironmentsProxyServesTheSearchAndTheLinkCheck) {
+    TRecordingServer s;
+    TTunnelTarget secure;
+    ASSERT_TRUE(secure.certs.ok);
+    TTinyProxy proxy("searcher", "s3cret", secure.server.port());
+    if (!proxy.started())
+        GTEST_SKIP() << "tinyproxy could not be started";
+    const std::string proxyUrl = "http://searcher:s3cret@127.0.0.1:" + std::to_string(proxy.port());
+    const TScopedEnv httpProxy("http_proxy", proxyUrl);
+    const TScopedEnv httpsProxy("https_proxy", proxyUrl);
+    const TScopedEnv noProxy("no_proxy", "");
+
+    THttpRequest r = Request(s.server.base() + "/search?q=env");
+    r.CaFile = secure.certs.caFile;
+    THttpResult viaEnv = THttpClient().Perform(r);
+    ASSERT_EQ(viaEnv.Outcome, THttpOutcome::Completed) << viaEnv.ReasonPhrase << "\n" << proxy.log();
+    EXPECT_NE(Header(s.last(), "Via").find("tinyproxy"), std::string::npos);
+
+    r.Url = secure.server.base() + "/secure";
+    THttpResult tunnel = THttpClient().Perform(r);
+    ASSERT_EQ(tunnel.Outcome, THttpOutcome::Completed) << tunnel.ReasonPhrase << "\n" << proxy.log();
+    EXPECT_EQ(tunnel.Body, "tunnelled");
+    EXPECT_NE(proxy.log().find("CONNECT"), std::string::npos) << proxy.log();
+
+    TValidatorOptions checkOptions;
+    checkOptions.UserAgent = "Checker/1";
+    TURLValidator validator(checkOptions);
+    const TLinkCheck check = validator.Check(s.server.base() + "/checked");
+    EXPECT_EQ(check.Verdict, TLinkVerdict::Good) << check.Error;
+    EXPECT_EQ(s.last().target, "/checked");
+    EXPECT_NE(Header(s.last(), "Via").find("tinyproxy"), std::string::npos);
+    EXPECT_EQ(Header(s.last(), "User-Agent"), "Checker/1");
+
+    {
+        const TScopedEnv bypass("no_proxy", "127.0.0.1");
+        r.Url = s.server.base() + "/direct";
+        ASSERT_EQ(THttpClient().Perform(r).Outcome, THttpOutcome::Completed);
+        EXPECT_EQ(s.last().target, "/direct");
+        EXPECT_EQ(Header(s.last(), "Via"), "");
+    }
+    {
+        // The environment names a proxy that is not there; the settings' own is taken.
+        const TScopedEnv nowhere("http_proxy", "http://127.0.0.1:1");
+        TFinderOpts settings;
+        settings.UseProxy = true;
+        settings.Proxy = "127.0.0.1";
+        settings.ProxyPort = std::to_string(proxy.port());
+        settings.UseAuthorization = true;
+        settings.ProxyUserName = "searcher";
+        settings.ProxyPassword = "s3cret";
+        THttpRequest own = Request(s.server.base() + "/own");
+        static_cast<TTransportOptions&>(own) = TransportOptionsFrom(settings);
+        THttpResult viaSettings = THttpClient().Perform(own);
+        ASSERT_EQ(viaSettings.Outcome, THttpOutcome::Completed) << viaSettings.ReasonPhrase;
+        EXPECT_EQ(s.last().target, "/own");
+        EXPECT_EQ(Header(s.last(), "User-Agent"), kPresentDayUserAgent);
+    }
+}
+
+// Compressed answers are asked for and arrive decoded; the size cap holds the decoded page, so a
+// small compressed body that unpacks past it is refused.
+TEST(HttpTransport, CompressedAnswersAreDecodedAndTheCapHoldsTheDecodedPage) {
+    const std::string page = "<html><body>" + std::string(300000, 'a') + "</body></html>";
+    const std::string bomb(9 * 1024 * 1024, '\0');
+    std::mutex mutex;
+    std::string acceptEncoding;
+    TTestServer s;
+    auto deflatedAnswer = [&](const std::string& body) {
+        return [&, packed = Deflated(body)](const httplib::Request& req, httplib::Response& res) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                acceptEncoding = req.get_header_value("Accept-Encoding");
+            }
+            res.set_header("Content-Encoding", "deflate");
+            res.set_content(packed, "application/octet-stream");
+        };
+    };
+    s.http().Get("/page", deflatedAnswer(page));
+    s.http().Get("/bomb", deflatedAnswer(bomb));
+    s.start();
+
+    THttpClient client;
+    int64_t announced = -2;
+    client.OnStartDownload = [&](int64_t n) { announced = n; };
+    const THttpResult r = client.Perform(Request(s.base() + "/page"));
+    ASSERT_EQ(r.Outcome, THttpOutcome::Completed) << r.ReasonPhrase;
+    EXPECT_EQ(r.Body, page);
+    EXPECT_EQ(announced, -1) << "the compressed length is not the page's";
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_NE(acceptEncoding.find("deflate"), std::string::npos) << acceptEncoding;
+        EXPECT_NE(acceptEncoding.find("gzip"), std::string::npos) << acceptEncoding;
+    }
+
+    ASSERT_LT(Deflated(bomb).size(), 1024u * 1024u) << "the body on the wire stays far below the cap";
+    THttpRequest capped = Request(s.base() + "/bomb");
+    capped.MaxBodyBytes = 8 * 1024 * 1024;
+    const THttpResult refused = THttpClient().Perform(capped);
+    EXPECT_EQ(refused.Outcome, THttpOutcome::Failed);
+    EXPECT_EQ(refused.Failure, THttpFailure::TooLarge);
+    EXPECT_EQ(refused.Error, "Page larger than 8 MB");
+    EXPECT_TRUE(refused.Body.empty());
 }

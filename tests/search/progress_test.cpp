@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a progress panel shows for each notification, the log line it writes, and the reasons
 // told for a page that gave no result.
 
@@ -43,11 +44,11 @@ TEST(ProgressPanel, NotificationsSetTheTextsBarAndLogLines) {
     // 7 of 10: the completed text; the results text alone when the limit was reached.
     l = PanelResults(p, 7);
     EXPECT_EQ(l.Kind, 'I');
-    EXPECT_EQ(l.Text, "http://e.org/:7 results was found");
+    EXPECT_EQ(l.Text, "http://e.org/:7 results were found");
     l = PanelCompleted(p);
     EXPECT_EQ(l.Kind, 'S');
     EXPECT_EQ(l.Text, "http://e.org/ : download completed");
-    EXPECT_EQ(p.StatusText, "Completed. 7 results was found");
+    EXPECT_EQ(p.StatusText, "Completed. 7 results were found");
 
     l = PanelError(p, "Unable to connect!");
     EXPECT_EQ(l.Kind, 'E');

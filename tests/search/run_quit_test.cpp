@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A run whose event loop is told to quit (the application closing) still ends every thread before
 // freeing it. Its own program: once told to quit, no event loop of this process runs again.
 

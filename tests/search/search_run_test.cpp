@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole search runs: search threads, the run coordinator and the session tree, against engines
 // served on 127.0.0.1.
 
@@ -121,7 +122,7 @@ TEST(SearchRun, TenEnginesOfACategoryShareFourThreadsAndEachIsQueriedOnce) {
     for (size_t i = 0; i < 10; ++i) {
         EXPECT_EQ(r.report(i).State, TState::Ok) << r.report(i).Message;
         EXPECT_EQ(r.report(i).Results, 3);
-        EXPECT_EQ(r.report(i).Message, "Completed. 3 results was found");
+        EXPECT_EQ(r.report(i).Message, "Completed. 3 results were found");
     }
     EXPECT_FALSE(r.run.IsRunning());
 
@@ -275,7 +276,7 @@ TEST(SearchRun, EngineFailuresEndWithTheirMessagesAndTheRunGoesOn) {
         TState state;
         std::string message;
     } expected[] = {
-        {TState::Ok, "Completed. 2 results was found"},
+        {TState::Ok, "Completed. 2 results were found"},
         {TState::Error, "Failed : 404 Not Found"},
         {TState::Error, "Engine file not found or corrupted."},
         {TState::Error, "No answer within 1 s"},
@@ -338,7 +339,7 @@ TEST(SearchRun, AnEngineThatGaveNothingSaysWhy) {
         // A page of text without a single link holds nothing; one with links found nothing.
         {"/plain", "<p>Nothing to see here</p>", TState::Empty, "The engine's page was empty", 'E'},
         {"/blank", "", TState::Empty, "The engine's page was empty", 'E'},
-        {"/links", "<p><a href=\"/about\">About</a></p>", TState::Ok, "Completed. 0 results was found", 0},
+        {"/links", "<p><a href=\"/about\">About</a></p>", TState::Ok, "Completed. 0 results were found", 0},
     };
     for (const auto& c : cases) {
         const std::string page = std::string("<html><body>") + c.page + "</body></html>";
@@ -484,7 +485,7 @@ TEST(SearchRun, NotificationsWriteTheirLogLinesInOrder) {
         {'I', name + ":Connecting.."},
         {'G', name + " : Start downloading results page (unknown size)"},
         {'I', name + ":Analyzer started.."},
-        {'I', name + ":3 results was found"},
+        {'I', name + ":3 results were found"},
         {'S', name + " : download completed"},
         {'I', name + ":HTTP thread closed."},
     };
@@ -525,7 +526,7 @@ TEST(SearchRun, PerEngineAndRunLimitsHold) {
     EXPECT_EQ(a.folder->ChildCount(), 12);
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(a.report(i).Results, 3);
-        EXPECT_EQ(a.report(i).Message, "3 results was found");
+        EXPECT_EQ(a.report(i).Message, "3 results were found");
     }
 
     // MaxResults 7 with four threads adding at once: exactly 7, and every engine still finishes.
@@ -749,15 +750,10 @@ TEST(SearchRun, FollowUpsRunOnlyAfterResultsAndWhenAskedFor) {
     for (int results : {3, 0}) {
         s.results = results;
         TRun r;
-        int purged = 0, validated = 0;
-        r.run.PurgeDuplicates = [&](TSessionNode* f) {
-            EXPECT_EQ(f, r.folder);
-            ++purged;
-        };
-        r.run.ValidateLinks = [&](TSessionNode*) { ++validated; };
         ASSERT_TRUE(r.go(opts, {engine}));
-        EXPECT_EQ(purged, results > 0 ? 1 : 0);
-        EXPECT_EQ(validated, 0);
+        const TAfterSearch after = AfterSearchSteps(opts, r.run.ResultCounter(), r.folder);
+        EXPECT_EQ(after.PurgeDuplicates, results > 0);
+        EXPECT_FALSE(after.ValidateLinks);
     }
     // Nothing to query: the run does not start.
     TRun empty;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the tests find the programs and files of this build. Only TestPaths.cpp is compiled with
 // the build's absolute paths, so that every other test file compiles the same in any clone (and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "UiTestSupport.h"
 
 #include <QApplication>
@@ -5,12 +6,14 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include "core/shell/AppPaths.h"
 #include "ui/browser/WebPlugin.h"
 #include "ui/options/OptionsCommands.h"
 #include "ui/shell/LangUnit.h"
+#include "ui/shell/SessionModel.h"
 
 namespace {
 void copyTree(const QString& from, const QString& to) {
@@ -61,6 +64,76 @@ TestWindow::TestWindow(const TestDataFolder& data, bool start, const QString& ar
 TestWindow::~TestWindow() {
     window.reset();
     log->close();
+}
+
+QTreeView* FoldersView(TMainForm* form) {
+    return form->findChild<QTreeView*>(QStringLiteral("KeywordsTree"));
+}
+
+QTreeView* RecordsView(TMainForm* form) {
+    return form->findChild<QTreeView*>(QStringLiteral("ResultsTree"));
+}
+
+int TopRows(QTreeView* view) {
+    return view->model()->rowCount();
+}
+
+QModelIndex RowIndex(QTreeView* view, int row, int member, int column) {
+    const QAbstractItemModel* rows = view->model();
+    const QModelIndex top = rows->index(row, member < 0 ? column : 0);
+    return member < 0 ? top : rows->index(member, column, top);
+}
+
+QString RowText(QTreeView* view, int row, int column, int member) {
+    return RowIndex(view, row, member, column).data().toString();
+}
+
+TSessionNode* RowNode(QTreeView* view, int row, int member) {
+    return TSessionModel::NodeOf(RowIndex(view, row, member));
+}
+
+TSessionNode* CurrentNode(QTreeView* view) {
+    return TSessionModel::NodeOf(view->currentIndex());
+}
+
+QString CurrentText(QTreeView* view, int column) {
+    return view->currentIndex().siblingAtColumn(column).data().toString();
+}
+
+int SelectedRows(QTreeView* view) {
+    return static_cast<int>(view->selectionModel()->selectedRows().size());
+}
+
+void FocusRow(QTreeView* view, const TSessionNode* node) {
+    QModelIndex found;
+    const QAbstractItemModel* rows = view->model();
+    for (int r = 0; r < rows->rowCount() && !found.isValid(); ++r) {
+        const QModelIndex top = rows->index(r, 0);
+        if (TSessionModel::NodeOf(top) == node)
+            found = top;
+        for (int m = 0; m < rows->rowCount(top) && !found.isValid(); ++m)
+            if (TSessionModel::NodeOf(rows->index(m, 0, top)) == node)
+                found = rows->index(m, 0, top);
+    }
+    view->selectionModel()->setCurrentIndex(found,
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+std::vector<std::string> Shape(QTreeView* view) {
+    std::vector<std::string> out;
+    const QAbstractItemModel* rows = view->model();
+    for (int i = 0; i < rows->rowCount(); ++i) {
+        const QModelIndex head = rows->index(i, 0);
+        std::string line = head.data().toString().toStdString();
+        if (rows->rowCount(head) > 0) {
+            line += "(";
+            for (int c = 0; c < rows->rowCount(head); ++c)
+                line += (c ? "," : "") + rows->index(c, 0, head).data().toString().toStdString();
+            line += ")";
+        }
+        out.push_back(line);
+    }
+    return out;
 }
 
 int main(int argc, char** argv) {

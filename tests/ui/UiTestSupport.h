@@ -1,11 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared pieces of the window tests: a data folder with the real language files and help
 // pages, and a main window on its own settings file.
 
+#include <QModelIndex>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "TestPaths.h"
 #include "app/QuestrelWindow.h"
@@ -40,3 +43,25 @@ QString ReadText(const QString& path);
 
 // Loads the project's language folder (from `data`) and selects English.
 void ResetLanguages(const TestDataFolder& data);
+
+class QTreeView;
+class TSessionNode;
+
+// The folders and records views of a window and what their rows show.
+QTreeView* FoldersView(TMainForm* form);
+QTreeView* RecordsView(TMainForm* form);
+// Top-level rows of a view.
+int TopRows(QTreeView* view);
+// The top-level row `row`, or member `member` of it.
+QModelIndex RowIndex(QTreeView* view, int row, int member = -1, int column = 0);
+QString RowText(QTreeView* view, int row, int column = 0, int member = -1);
+TSessionNode* RowNode(QTreeView* view, int row, int member = -1);
+// The current row's node and text.
+TSessionNode* CurrentNode(QTreeView* view);
+QString CurrentText(QTreeView* view, int column = 0);
+// How many rows are selected.
+int SelectedRows(QTreeView* view);
+// Makes the node's row current and selected alone.
+void FocusRow(QTreeView* view, const TSessionNode* node);
+// The first column's texts of a view as "head(member,member)" lines, in view order.
+std::vector<std::string> Shape(QTreeView* view);

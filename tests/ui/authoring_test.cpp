@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The category editor, the package maker and the package installer as the user drives them:
 // file dialogs and questions answered by the test, files checked on disk.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser tab refuses script, data and file addresses that come from records and pages.
 
 #include <QComboBox>

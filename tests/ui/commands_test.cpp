@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's commands: keys, check marks and radio groups, menu places, pop-ups and bars.
 
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The log window, the about box, the start-up window, the external browser and the
 // feedback mails.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine editor as a user drives it: recording GET and POST search forms in the embedded
 // browser, the initial analysis, a test run with click-to-exclude and Reanalyze, saving into
 // the user's library and opening again. Pages are served on 127.0.0.1.

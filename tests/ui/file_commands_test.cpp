@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "New file search" and the import commands in the main window: the dialog in its file-search
 // mode, records appearing while the run goes on, Esc, and imports into the views with their log
 // lines and messages.
@@ -64,9 +65,9 @@ TEST_F(FileCommandsTest, FileSearchRunsFromTheDialogAndEscStopsIt) {
     w.form->Opts.LocSearchMasks = "*.txt";
     w.form->Opts.MaxLResPerDisk = 100;
     bool wasInProgress = false;
-    QObject::connect(w.form->ResultsTree()->model(), &QAbstractItemModel::rowsInserted, w.form, [&] {
+    QObject::connect(RecordsView(w.form)->model(), &QAbstractItemModel::rowsInserted, w.form, [&] {
         wasInProgress = wasInProgress || w.form->StatusBar()->InProgressMode();
-        if (w.form->ResultsTree()->topLevelItemCount() == 3)
+        if (TopRows(RecordsView(w.form)) == 3)
             QTest::keyClick(w.form, Qt::Key_Escape);
     });
 
@@ -84,7 +85,7 @@ TEST_F(FileCommandsTest, FileSearchRunsFromTheDialogAndEscStopsIt) {
     EXPECT_FALSE(w.form->Operations().Busy());
 
     // Without Esc every file is found and the drive's line is logged.
-    QObject::disconnect(w.form->ResultsTree()->model(), nullptr, w.form, nullptr);
+    QObject::disconnect(RecordsView(w.form)->model(), nullptr, w.form, nullptr);
     w.form->Action(QStringLiteral("actLocSearch"))->trigger();
     ASSERT_EQ(w.form->SessionTree.FolderCount(), 2);
     EXPECT_EQ(w.form->SessionTree.Root()->Child(1)->ChildCount(), 40);
@@ -111,7 +112,7 @@ TEST_F(FileCommandsTest, ImportsFillTheViewsLogAndTellOfFailures) {
                                          "<dt><a href=\"https://b.example/\">Second</a></dl></body></html>"));
     w.form->Action(QStringLiteral("actImportFromNN"))->trigger();
     ASSERT_EQ(w.form->SessionTree.FolderCount(), 1);
-    EXPECT_EQ(w.form->KeywordsTree()->topLevelItemCount(), 1) << "the folders view shows the new folder";
+    EXPECT_EQ(TopRows(FoldersView(w.form)), 1) << "the folders view shows the new folder";
     EXPECT_EQ(w.form->SessionTree.Root()->Child(0)->Child(0)->Record()->Title, "Первая");
     EXPECT_TRUE(w.window->Session()->Modified());
     EXPECT_FALSE(w.form->StatusBar()->InProgressMode());
@@ -135,7 +136,7 @@ TEST_F(FileCommandsTest, ImportsFillTheViewsLogAndTellOfFailures) {
     w.form->Action(QStringLiteral("actImportFromOpera"))->trigger();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("h.adr"))) << messages[0].toStdString();
-    EXPECT_TRUE(messages[0].contains(QStringLiteral("1 links were imported"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("1 link was imported"))) << messages[0].toStdString();
     EXPECT_EQ(w.form->SessionTree.FolderCount(), 3);
     EXPECT_EQ(logText(w).find("imported from Opera HotList"), std::string::npos)
         << "no log line after a failure";

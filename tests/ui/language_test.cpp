@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interface-language component: the language files, numbered texts with their
 // fallbacks, switching at run time, and the completeness of the shipped languages.
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QSettings>
 #include <QTreeWidget>
@@ -12,6 +15,7 @@
 
 #include "UiTestSupport.h"
 #include "app/Startup.h"
+#include "ui/search/EngineTexts.h"
 #include "ui/shell/About.h"
 #include "ui/shell/LangUnit.h"
 #include "ui/shell/LoadSplash.h"
@@ -111,7 +115,10 @@ TEST_F(LanguageTest, ShippedLanguagesAreComplete) {
         auto args = [](const QString& s) {
             return s.count(QStringLiteral("%s")) * 10 + s.count(QStringLiteral("%d"));
         };
-        EXPECT_EQ(args(it.value()), args(russian.Texts.value(it.key()))) << it.key();
+        // Each plural form of either language takes the arguments of English's first.
+        const QString english0 = PluralForms(it.value()).first();
+        for (const QString& form : PluralForms(it.value()) + PluralForms(russian.Texts.value(it.key())))
+            EXPECT_EQ(args(english0), args(form)) << it.key();
     }
 
     // Every window text has its Russian form, and every Russian entry names a real one.
@@ -135,7 +142,7 @@ TEST_F(LanguageTest, SwitchingRenamesMenusCommandsColumnsAndTexts) {
     QAction* newSession = w.form->Action(QStringLiteral("actNew"));
     QAction* newSearch = w.form->Action(QStringLiteral("actNewSearch"));
     EXPECT_EQ(file->title(), QStringLiteral("&File"));
-    EXPECT_EQ(w.form->KeywordsTree()->headerItem()->text(0), LangText(728));
+    EXPECT_EQ(FoldersView(w.form)->model()->headerData(0, Qt::Horizontal).toString(), LangText(728));
 
     // The Language menu lists every language as a radio item and switches on a click.
     QMenu* languages = w.form->Menu(QStringLiteral("mnuLanguage"));
@@ -148,8 +155,10 @@ TEST_F(LanguageTest, SwitchingRenamesMenusCommandsColumnsAndTexts) {
     EXPECT_EQ(newSession->text(), QStringLiteral("Новый сеанс"));
     EXPECT_EQ(newSearch->toolTip(), QStringLiteral("Начать новый поиск"));
     EXPECT_EQ(LangText(288), QStringLiteral("Текущий сеанс изменён. Сохранить изменения?"));
-    EXPECT_EQ(w.form->KeywordsTree()->headerItem()->text(0), QStringLiteral("Ключевые слова"));
-    EXPECT_EQ(w.form->ResultsTree()->headerItem()->text(5), QStringLiteral("Состояние"))
+    EXPECT_EQ(FoldersView(w.form)->model()->headerData(0, Qt::Horizontal).toString(),
+              QStringLiteral("Ключевые слова"));
+    EXPECT_EQ(RecordsView(w.form)->model()->headerData(5, Qt::Horizontal).toString(),
+              QStringLiteral("Состояние"))
         << "column 5 is text 735";
     EXPECT_EQ(w.form->treeCats()->headerItem()->text(0),
               w.form->Action(QStringLiteral("actCustomizeCats"))->text());
@@ -160,8 +169,10 @@ TEST_F(LanguageTest, SwitchingRenamesMenusCommandsColumnsAndTexts) {
     EXPECT_EQ(file->title(), QStringLiteral("&File"));
     EXPECT_EQ(newSession->text(), QStringLiteral("New session"));
     EXPECT_EQ(newSearch->toolTip(), QStringLiteral("Start new search"));
-    EXPECT_EQ(w.form->KeywordsTree()->headerItem()->text(0), QStringLiteral("Keywords"));
-    EXPECT_EQ(w.form->ResultsTree()->headerItem()->text(7), QStringLiteral("Parked"));
+    EXPECT_EQ(FoldersView(w.form)->model()->headerData(0, Qt::Horizontal).toString(),
+              QStringLiteral("Keywords"));
+    EXPECT_EQ(RecordsView(w.form)->model()->headerData(7, Qt::Horizontal).toString(),
+              QStringLiteral("Parked"));
 }
 
 TEST_F(LanguageTest, SwitchingKeepsTextsTheProgramWrote) {
@@ -177,26 +188,100 @@ TEST_F(LanguageTest, TheLanguageAtExitIsStoredAndChosenAtStart) {
         TLangManager::instance().SelectLanguage(QStringLiteral("Russian"));
     }
     QSettings s(data.settingsPath(), QSettings::IniFormat);
-    EXPECT_EQ(s.value(QStringLiteral("Language")).toString(), QStringLiteral("1"));
+    // By the language file's name, so that a new language file changes nothing.
+    EXPECT_EQ(s.value(QStringLiteral("Language")).toString(), QStringLiteral("Russian"));
     s.sync();
 
+    // Numbers are what earlier versions stored: read by the list of then, and stored by name.
     struct Case {
         const char* stored;
         const char* expected;
+        const char* storedAfter;
     };
-    const Case cases[] = {{"1", "Russian"},  {"0", "English"},   {"7", "English"},
-                          {"-1", "English"}, {"abc", "English"}, {nullptr, "English"}};
+    const Case cases[] = {{"Russian", "Russian", "Russian"}, {"English", "English", "English"},
+                          {"1", "Russian", "Russian"},       {"0", "English", "English"},
+                          {"7", "English", "English"},       {"-1", "English", "English"},
+                          {"Klingon", "English", "Klingon"}};
     for (const Case& c : cases) {
         TLangManager::instance().SelectLanguage(QStringLiteral("Russian"));
-        {
-            QSettings w(data.settingsPath(), QSettings::IniFormat);
-            if (c.stored)
-                w.setValue(QStringLiteral("Language"), QLatin1String(c.stored));
-            else
-                w.remove(QStringLiteral("Language"));
-        }
+        QSettings(data.settingsPath(), QSettings::IniFormat)
+            .setValue(QStringLiteral("Language"), QLatin1String(c.stored));
+        SelectStartupLanguage(data.settingsPath());
+        EXPECT_EQ(TLangManager::instance().CurrentLanguage(), QLatin1String(c.expected)) << c.stored;
+        EXPECT_EQ(
+            QSettings(data.settingsPath(), QSettings::IniFormat).value(QStringLiteral("Language")).toString(),
+            QLatin1String(c.storedAfter))
+            << c.stored;
+    }
+}
+
+// With no language stored (the first start) the locale variables choose, as the C library reads
+// them; a language without a file gives English. Qt's own texts follow the choice.
+TEST_F(LanguageTest, TheFirstStartSpeaksTheEnvironmentsLanguage) {
+    const char* const names[] = {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"};
+    QByteArray saved[4];
+    for (int i = 0; i < 4; ++i)
+        saved[i] = qgetenv(names[i]);
+    struct Case {
+        const char *lcAll, *lcMessages, *lang, *expected;
+    } cases[] = {
+        {"", "", "ru_RU.UTF-8", "Russian"},
+        {"", "", "en_US.UTF-8", "English"},
+        {"", "ru_RU.UTF-8", "en_US.UTF-8", "Russian"},
+        {"en_GB.UTF-8", "ru_RU.UTF-8", "ru_RU.UTF-8", "English"},
+        {"ru_UA.UTF-8", "", "", "Russian"},
+        {"de_DE.UTF-8", "", "ru_RU.UTF-8", "English"}, // LC_ALL wins; there is no German file
+        {"", "", "C.UTF-8", "English"},
+        {"", "", "", "English"},
+    };
+    for (const Case& c : cases) {
+        qputenv("LC_ALL", c.lcAll);
+        qputenv("LC_MESSAGES", c.lcMessages);
+        qputenv("LANG", c.lang);
+        qunsetenv("LANGUAGE");
+        TLangManager::instance().SelectLanguage(
+            c.expected == std::string("English") ? QStringLiteral("Russian") : QStringLiteral("English"));
+        QSettings(data.settingsPath(), QSettings::IniFormat).remove(QStringLiteral("Language"));
         SelectStartupLanguage(data.settingsPath());
         EXPECT_EQ(TLangManager::instance().CurrentLanguage(), QLatin1String(c.expected))
-            << (c.stored ? c.stored : "-");
+            << c.lcAll << "|" << c.lcMessages << "|" << c.lang;
     }
+    for (int i = 0; i < 4; ++i)
+        saved[i].isNull() ? qunsetenv(names[i]) : qputenv(names[i], saved[i]);
+
+    // Qt's own texts (standard buttons) in Russian where Qt's translations are installed.
+    ASSERT_TRUE(TLangManager::instance().SelectLanguage(QStringLiteral("Russian")));
+    if (QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm")))
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8("Отмена"));
+    else
+        GTEST_LOG_(INFO) << "Qt's Russian translations are not installed";
+    ASSERT_TRUE(TLangManager::instance().SelectLanguage(TLangManager::NativeLanguage()));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+}
+
+// Counting texts in both shipped languages, by each file's own plural rule.
+TEST_F(LanguageTest, CountsTakeThePluralFormOfTheirLanguage) {
+    struct Case {
+        long long n;
+        const char *english, *russian;
+    } cases[] = {
+        {0, "0 results were found", "Найдено 0 результатов"},
+        {1, "1 result was found", "Найден 1 результат"},
+        {2, "2 results were found", "Найдено 2 результата"},
+        {5, "5 results were found", "Найдено 5 результатов"},
+        {11, "11 results were found", "Найдено 11 результатов"},
+        {21, "21 results were found", "Найден 21 результат"},
+        {22, "22 results were found", "Найдено 22 результата"},
+        {25, "25 results were found", "Найдено 25 результатов"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(TLangManager::instance().SelectLanguage(TLangManager::NativeLanguage()));
+        EXPECT_EQ(LangPlural(2026, c.n, {c.n}), QString::fromUtf8(c.english));
+        ASSERT_TRUE(TLangManager::instance().SelectLanguage(QStringLiteral("Russian")));
+        EXPECT_EQ(LangPlural(2026, c.n, {c.n}), QString::fromUtf8(c.russian));
+        // The run writes English; the windows show it in the interface language.
+        EXPECT_EQ(EngineText(std::to_string(c.n) + (c.n == 1 ? " result was found" : " results were found")),
+                  QString::fromUtf8(c.russian));
+    }
+    ASSERT_TRUE(TLangManager::instance().SelectLanguage(TLangManager::NativeLanguage()));
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preferences window, the first-start wizard, and the chooser that customizes the
 // categories bar and the trees' columns.
 
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -15,6 +17,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -258,6 +261,16 @@ TEST_F(OptionsTest, PresentDayDefaultsOnTheConnectionPage) {
     EXPECT_EQ(opts.MaxConnects, 8);
 }
 
+// With no proxy set, the environment's applies, and the proxy box says so.
+TEST_F(OptionsTest, TheProxyBoxNamesTheEnvironmentsProxy) {
+    TFinderOpts opts;
+    TfmOptions dialog(opts, settings(), {});
+    auto* note = child<QLabel>(&dialog, "lblProxyFromEnvironment");
+    EXPECT_EQ(note->parentWidget()->objectName(), QStringLiteral("gbProxy"));
+    for (const char* name : {"http_proxy", "https_proxy", "no_proxy"})
+        EXPECT_TRUE(note->text().contains(QLatin1String(name))) << name;
+}
+
 TEST_F(OptionsTest, MenuCommandsOpenTheirPageAndTheWindowTakesTheSettings) {
     TestWindow w(data);
     TOptionsCommands* options = w.window->Options();
@@ -408,7 +421,9 @@ TEST_F(OptionsTest, CategoriesBarChooserWritesTheIndexInTheChosenOrder) {
     // Written after the start, whose filling of the bar drops a category that is gone.
     touch(engines + QStringLiteral("Categories.ini"), "Books\\Gamma\r\nWeb\\Gone\r\n");
     int refills = 0;
-    w.window->Options()->RefreshCategoriesBar = [&] { ++refills; };
+    // The refill is counted here instead of done: done, it would drop the category that is gone.
+    QObject::disconnect(w.window->Options(), &TOptionsCommands::categoriesChanged, nullptr, nullptr);
+    QObject::connect(w.window->Options(), &TOptionsCommands::categoriesChanged, [&] { ++refills; });
     w.window->Options()->RunModal = [&](QDialog& d) {
         auto& chooser = static_cast<TfrmMyDualList&>(d);
         EXPECT_EQ(d.windowTitle(), LangText(289));
@@ -487,11 +502,11 @@ TEST_F(OptionsTest, ColumnChooserShowsOrdersAndSizesTheColumnsAndStoresThem) {
     QStringList expected;
     {
         TestWindow w(data);
-        QTreeWidget* tree = w.form->ResultsTree();
+        QTreeView* tree = RecordsView(w.form);
         QHeaderView* header = tree->header();
         ASSERT_GE(header->count(), 3);
-        const QString first = tree->headerItem()->text(header->logicalIndex(0));
-        const QString third = tree->headerItem()->text(header->logicalIndex(2));
+        const QString first = tree->model()->headerData(header->logicalIndex(0), Qt::Horizontal).toString();
+        const QString third = tree->model()->headerData(header->logicalIndex(2), Qt::Horizontal).toString();
         const QByteArray untouched = header->saveState();
 
         w.window->Options()->RunModal = [](QDialog& d) {
@@ -520,7 +535,7 @@ TEST_F(OptionsTest, ColumnChooserShowsOrdersAndSizesTheColumnsAndStoresThem) {
             shown += header->isSectionHidden(i) ? 0 : 1;
         EXPECT_EQ(shown, 1);
         const int thirdLogical = header->logicalIndex(0);
-        EXPECT_EQ(tree->headerItem()->text(thirdLogical), third);
+        EXPECT_EQ(tree->model()->headerData(thirdLogical, Qt::Horizontal).toString(), third);
 
         w.window->Options()->RunModal = [&](QDialog& d) {
             auto& chooser = static_cast<TfrmMyDualList&>(d);
@@ -531,20 +546,20 @@ TEST_F(OptionsTest, ColumnChooserShowsOrdersAndSizesTheColumnsAndStoresThem) {
         };
         w.form->Action(QStringLiteral("actCustomizeResultsTree"))->trigger();
         expected = {third, first};
-        EXPECT_EQ(tree->headerItem()->text(header->logicalIndex(0)), third);
-        EXPECT_EQ(tree->headerItem()->text(header->logicalIndex(1)), first);
+        EXPECT_EQ(tree->model()->headerData(header->logicalIndex(0), Qt::Horizontal).toString(), third);
+        EXPECT_EQ(tree->model()->headerData(header->logicalIndex(1), Qt::Horizontal).toString(), first);
         EXPECT_EQ(header->sectionSize(thirdLogical), 123);
         EXPECT_TRUE(QSettings(data.settingsPath(), QSettings::IniFormat)
                         .contains(QStringLiteral("Placement/ResultsTree.Columns")));
     }
     // The next start shows the same columns.
     TestWindow again(data);
-    QTreeWidget* tree = again.form->ResultsTree();
+    QTreeView* tree = RecordsView(again.form);
     QStringList visible;
     for (int v = 0; v < tree->header()->count(); ++v) {
         const int logical = tree->header()->logicalIndex(v);
         if (!tree->header()->isSectionHidden(logical))
-            visible << tree->headerItem()->text(logical);
+            visible << tree->model()->headerData(logical, Qt::Horizontal).toString();
     }
     EXPECT_EQ(visible, expected);
     EXPECT_EQ(tree->header()->sectionSize(tree->header()->logicalIndex(0)), 123);

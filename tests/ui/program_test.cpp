@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program as a whole: started on a data folder, ended by the desktop, it leaves its
 // log and its settings behind.
 
@@ -24,6 +25,10 @@ struct TProgramRun {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
         env.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
+        // The first start speaks the locale's language: English here, whatever the caller's.
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+            env.remove(QLatin1String(name));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         program.setProcessEnvironment(env);
         if (!firstStart) {
             QSettings seen(config.path() + QStringLiteral("/Tarnwell/Questrel.conf"), QSettings::IniFormat);
@@ -70,7 +75,7 @@ TEST(ProgramTest, StartsLogsItsStepsAndEndsCleanly) {
     EXPECT_FALSE(QFileInfo::exists(run.data.path(QStringLiteral("questrel.log"))));
 
     QSettings settings(run.config.path() + QStringLiteral("/Tarnwell/Questrel.conf"), QSettings::IniFormat);
-    EXPECT_EQ(settings.value(QStringLiteral("Language")).toString(), QStringLiteral("0"));
+    EXPECT_EQ(settings.value(QStringLiteral("Language")).toString(), QStringLiteral("English")); // by name
     EXPECT_TRUE(settings.contains(QStringLiteral("Placement/MainBar.Visible")));
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Working on the records through the windows: reading marks, parking, deleting, Select All,
 // the duplicate purges with their messages and log lines, empty folders, the shown-items
 // choice, Find, hand-made records and folders, dragging records onto folders, and a walk
@@ -16,7 +17,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
@@ -29,6 +30,7 @@
 #include "ui/shell/LangUnit.h"
 #include "ui/shell/MainStatusBar.h"
 #include "ui/views/ResultProps_unit.h"
+#include "ui/views/SessionPresentation.h"
 #include "ui/views/SessionViews.h"
 #include "ui/views/ViewDelegates.h"
 
@@ -105,31 +107,28 @@ protected:
         w.reset();
     }
     void show() {
-        views->RebuildFolderView();
         views->ShowLoadedSession();
-        // A large folder is placed in slices.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !views->Filling(); }, 10000));
         session->SetModified(false);
     }
-    void focus(QTreeWidget* view) {
+    void focus(QTreeView* view) {
         view->setFocus();
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == view; }, 20000));
         views->UpdateCommands();
     }
     void showFolder(int index) {
-        QTreeWidgetItem* item = views->FindItem(form->KeywordsTree(), form->SessionTree.Root()->Child(index));
-        form->KeywordsTree()->setCurrentItem(item);
-        views->FollowFocusedFolder();
-        views->CopyCurrentResults(false);
+        views->FocusFolder(form->SessionTree.Root()->Child(index));
+        views->ShowFocusedFolder(false);
     }
     // Selects the records of the shown folder at these positions, the first one focused.
     void selectRecords(const std::vector<int>& rows) {
-        QTreeWidget* records = form->ResultsTree();
-        records->clearSelection();
+        QTreeView* records = RecordsView(form);
+        QItemSelectionModel* selection = records->selectionModel();
+        selection->clearSelection();
         for (int row : rows) {
             if (row == rows.front())
-                records->setCurrentItem(records->topLevelItem(row), 0, QItemSelectionModel::NoUpdate);
-            records->topLevelItem(row)->setSelected(true);
+                selection->setCurrentIndex(RowIndex(records, row), QItemSelectionModel::NoUpdate);
+            selection->select(RowIndex(records, row),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
     }
     void trigger(const char* action) {
@@ -157,7 +156,7 @@ TEST_F(RecordCommandsTest, EveryEnabledCommandHasAHandlerAndUnbuiltOnesStayDisab
     addFolder(form->SessionTree, "one", {{"A", "http://a/"}, {"B", "http://b/"}});
     addFolder(form->SessionTree, "two", {{"C", "http://c/"}});
     show();
-    for (QTreeWidget* view : {form->KeywordsTree(), form->ResultsTree()}) {
+    for (QTreeView* view : {FoldersView(form), RecordsView(form)}) {
         focus(view);
         for (const TCommandDef& def : CommandTable()) {
             QAction* a = form->Action(QLatin1String(def.Name));
@@ -189,21 +188,21 @@ TEST_F(RecordCommandsTest, EachCommandOfTheRecordsDoesSomethingVisible) {
         {"actMarkAsUnread", true, [&] { return !folder(0)->Child(0)->Record()->Read; }},
         {"actParkSelected", true, [&] { return folder(0)->Child(0)->Record()->Parked; }},
         {"actUnParkSelected", true, [&] { return !folder(0)->Child(0)->Record()->Parked; }},
-        {"actSelectAll", true, [&] { return form->ResultsTree()->selectedItems().size() == 3; }},
-        {"actShowResultsUnread", true, [&] { return form->ResultsTree()->topLevelItem(2)->isHidden(); }},
-        {"actShowResultsAll", true, [&] { return !form->ResultsTree()->topLevelItem(2)->isHidden(); }},
+        {"actSelectAll", true, [&] { return SelectedRows(RecordsView(form)) == 3; }},
+        {"actShowResultsUnread", true, [&] { return TopRows(RecordsView(form)) == 2; }},
+        {"actShowResultsAll", true, [&] { return TopRows(RecordsView(form)) == 3; }},
         {"actDeleteDupInCurFolder", false, [&] { return folder(0)->ChildCount() == 2; }},
         {"actCreateRecord", false, [&] { return folder(0)->ChildCount() == 3; }},
         {"actDelEmptyFolders", false, [&] { return form->SessionTree.FolderCount() == 1; }},
         {"actCreatFolder", false, [&] { return form->SessionTree.FolderCount() == 2; }},
-        {"actDeleteDup", false, [&] { return messages.last() == LangFormat(282, {0}); }},
+        {"actDeleteDup", false, [&] { return messages.last() == LangPlural(282, 0, {0}); }},
         {"actDelete", true, [&] { return folder(0)->ChildCount() == 2; }},
         {"actFind", true, [&] { return commands->FindDialog()->isVisible(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
         showFolder(0);
-        focus(c.inRecords ? form->ResultsTree() : form->KeywordsTree());
+        focus(c.inRecords ? RecordsView(form) : FoldersView(form));
         if (c.inRecords)
             selectRecords({0});
         views->UpdateCommands();
@@ -217,11 +216,12 @@ TEST_F(RecordCommandsTest, ShownItemsCommandsMarkThemselvesAndTheComboBox) {
         form->SessionTree, "one",
         {{"new", "http://a/"}, {"read", "http://b/", false, true}, {"parked", "http://c/", true, true}});
     show();
-    focus(form->ResultsTree());
+    focus(RecordsView(form));
+    // Which of the folder's records the records view leaves out.
     auto hidden = [&] {
         std::vector<bool> out;
         for (int i = 0; i < 3; ++i)
-            out.push_back(form->ResultsTree()->topLevelItem(i)->isHidden());
+            out.push_back(!views->RecordRows()->IndexOfNode(folder(0)->Child(i)).isValid());
         return out;
     };
     trigger("actShowResultsUnread");
@@ -249,18 +249,18 @@ TEST_F(RecordCommandsTest, ReadingMarksFollowTheStateAndCountTheUnread) {
     addFolder(form->SessionTree, "one", {{"A", "http://a/"}, {"B", "http://b/"}, {"C", "http://c/"}});
     folder(0)->Child(2)->Record()->Status = lsReachable;
     show();
-    focus(form->ResultsTree());
+    focus(RecordsView(form));
     selectRecords({0, 2});
     trigger("actMarkAsRead");
     EXPECT_TRUE(session->Modified());
     EXPECT_EQ(folder(0)->Child(0)->Record()->Status, lsVisited);
     EXPECT_EQ(folder(0)->Child(2)->Record()->Status, lsReachable);
     EXPECT_FALSE(folder(0)->Child(1)->Record()->Read);
-    EXPECT_EQ(form->KeywordsTree()->currentItem()->text(fcNew), QStringLiteral("1"));
+    EXPECT_EQ(CurrentText(FoldersView(form), fcNew), QStringLiteral("1"));
     trigger("actMarkAsUnread");
     EXPECT_EQ(folder(0)->Child(0)->Record()->Status, lsNew);
     EXPECT_EQ(folder(0)->Child(2)->Record()->Status, lsReachable);
-    EXPECT_EQ(form->KeywordsTree()->currentItem()->text(fcNew), QStringLiteral("3"));
+    EXPECT_EQ(CurrentText(FoldersView(form), fcNew), QStringLiteral("3"));
 
     trigger("actParkSelected");
     EXPECT_TRUE(folder(0)->Child(0)->Record()->Parked && folder(0)->Child(2)->Record()->Parked);
@@ -275,21 +275,21 @@ TEST_F(RecordCommandsTest, DeletingRecordsSparesTheParkedAndCountsTheSelection) 
     addFolder(form->SessionTree, "one",
               {{"A", "http://a/"}, {"B", "http://b/", true}, {"C", "http://c/"}, {"D", "http://d/"}});
     show();
-    focus(form->ResultsTree());
+    focus(RecordsView(form));
     selectRecords({0, 1, 2});
 
     answer = QMessageBox::No;
     trigger("actDelete");
-    EXPECT_EQ(messages, QStringList{LangFormat(276, {3})});
+    EXPECT_EQ(messages, QStringList{LangPlural(276, 3, {3})});
     EXPECT_EQ(folder(0)->ChildCount(), 4);
     EXPECT_FALSE(session->Modified());
 
     answer = QMessageBox::Yes;
     selectRecords({0, 1, 2});
-    QTest::keyClick(form->ResultsTree(), Qt::Key_Delete);
+    QTest::keyClick(RecordsView(form), Qt::Key_Delete);
     EXPECT_EQ(titles(folder(0)), (std::vector<std::string>{"B", "D"}));
-    EXPECT_EQ(form->ResultsTree()->topLevelItemCount(), 2);
-    EXPECT_EQ(form->KeywordsTree()->currentItem()->text(fcAll), QStringLiteral("2"));
+    EXPECT_EQ(TopRows(RecordsView(form)), 2);
+    EXPECT_EQ(CurrentText(FoldersView(form), fcAll), QStringLiteral("2"));
     EXPECT_TRUE(session->Modified());
 }
 
@@ -297,11 +297,11 @@ TEST_F(RecordCommandsTest, SelectAllTakesHiddenReadRecordsAndDeleteRemovesThem) 
     addFolder(form->SessionTree, "one",
               {{"A", "http://a/"}, {"B", "http://b/", false, true}, {"C", "http://c/", false, true}});
     show();
-    focus(form->ResultsTree());
+    focus(RecordsView(form));
     trigger("actShowResultsUnread");
     trigger("actSelectAll");
     trigger("actDelete");
-    EXPECT_EQ(messages, QStringList{LangFormat(276, {3})});
+    EXPECT_EQ(messages, QStringList{LangPlural(276, 3, {3})});
     EXPECT_EQ(folder(0)->ChildCount(), 0);
 }
 
@@ -310,14 +310,14 @@ TEST_F(RecordCommandsTest, DeletingFoldersSkipsThoseWithParkedRecords) {
     addFolder(form->SessionTree, "kept", {{"P", "http://p/", true}});
     addFolder(form->SessionTree, "empty", {});
     show();
-    focus(form->KeywordsTree());
+    focus(FoldersView(form));
     commands->SelectAll();
     trigger("actDelete");
-    EXPECT_EQ(messages, (QStringList{LangFormat(277, {3}), LangFormat(278, {QStringLiteral("kept")})}));
+    EXPECT_EQ(messages, (QStringList{LangPlural(277, 3, {3}), LangFormat(278, {QStringLiteral("kept")})}));
     EXPECT_EQ(folderNames(form->SessionTree), std::vector<std::string>{"kept"});
-    EXPECT_EQ(form->KeywordsTree()->topLevelItemCount(), 1);
-    EXPECT_EQ(ItemNode(form->KeywordsTree()->currentItem()), folder(0));
-    EXPECT_EQ(form->ResultsTree()->topLevelItemCount(), 1) << "the remaining folder's records are shown";
+    EXPECT_EQ(TopRows(FoldersView(form)), 1);
+    EXPECT_EQ(CurrentNode(FoldersView(form)), folder(0));
+    EXPECT_EQ(TopRows(RecordsView(form)), 1) << "the remaining folder's records are shown";
 }
 
 // ---------------------------------------------------------------- purges
@@ -330,20 +330,20 @@ TEST_F(RecordCommandsTest, FolderPurgeReportsLogsAndMarksOnlyWhenItPurged) {
                {"D", "http://x.org/a/"}});
     addFolder(form->SessionTree, "two", {{"E", "http://x.org/a"}});
     show();
-    focus(form->KeywordsTree());
+    focus(FoldersView(form));
     trigger("actDeleteDupInCurFolder");
     EXPECT_EQ(titles(folder(0)), (std::vector<std::string>{"B", "D"}));
     EXPECT_EQ(titles(folder(1)), std::vector<std::string>{"E"}) << "other folders are left alone";
-    EXPECT_EQ(messages, QStringList{LangFormat(282, {2})});
+    EXPECT_EQ(messages, QStringList{LangPlural(282, 2, {2})});
     EXPECT_TRUE(session->Modified());
-    EXPECT_EQ(form->ResultsTree()->topLevelItemCount(), 2);
+    EXPECT_EQ(TopRows(RecordsView(form)), 2);
     EXPECT_TRUE(form->Operations().StopRequested()) << "the stop request flag is set again at the end";
     EXPECT_FALSE(form->StatusBar()->InProgressMode());
-    EXPECT_EQ(QApplication::focusWidget(), form->KeywordsTree());
+    EXPECT_EQ(QApplication::focusWidget(), FoldersView(form));
 
     session->SetModified(false);
     trigger("actDeleteDupInCurFolder");
-    EXPECT_EQ(messages.last(), LangFormat(282, {0}));
+    EXPECT_EQ(messages.last(), LangPlural(282, 0, {0}));
     EXPECT_FALSE(session->Modified());
 
     QFile log(QString::fromStdString(data.appPath() + "questrel.log"));
@@ -356,21 +356,21 @@ TEST_F(RecordCommandsTest, FolderPurgeReportsLogsAndMarksOnlyWhenItPurged) {
 TEST_F(RecordCommandsTest, SessionPurgeWalksEveryFolderAndNeedsMoreThanOneRecord) {
     addFolder(form->SessionTree, "one", {{"A", "http://x.org/"}});
     show();
-    focus(form->KeywordsTree());
+    focus(FoldersView(form));
     trigger("actDeleteDup");
     EXPECT_TRUE(messages.isEmpty()) << "one folder and one record: nothing to do";
 
     addFolder(form->SessionTree, "two", {{"B", "http://X.org/"}, {"C", "http://y.org/"}});
     addFolder(form->SessionTree, "three", {{"D", "http://y.org/", true}});
     show();
-    focus(form->ResultsTree());
+    focus(RecordsView(form));
     trigger("actDeleteDup");
     EXPECT_EQ(titles(folder(0)), std::vector<std::string>{"A"});
     EXPECT_EQ(titles(folder(1)), std::vector<std::string>{});
     EXPECT_EQ(titles(folder(2)), std::vector<std::string>{"D"});
-    EXPECT_EQ(messages, QStringList{LangFormat(282, {2})});
-    EXPECT_EQ(form->KeywordsTree()->topLevelItem(1)->text(fcAll), QStringLiteral("0"));
-    EXPECT_EQ(QApplication::focusWidget(), form->ResultsTree());
+    EXPECT_EQ(messages, QStringList{LangPlural(282, 2, {2})});
+    EXPECT_EQ(RowText(FoldersView(form), 1, fcAll), QStringLiteral("0"));
+    EXPECT_EQ(QApplication::focusWidget(), RecordsView(form));
 }
 
 TEST_F(RecordCommandsTest, CancelStopsThePurgeAndKeepsWhatWasPurged) {
@@ -379,7 +379,7 @@ TEST_F(RecordCommandsTest, CancelStopsThePurgeAndKeepsWhatWasPurged) {
         records.push_back({std::to_string(i), "http://same.example/"});
     addFolder(form->SessionTree, "many", records);
     show();
-    focus(form->KeywordsTree());
+    focus(FoldersView(form));
     // The Cancel panel is pressed once the walk has let events in a few times.
     QTimer cancel;
     int ticks = 0;
@@ -393,21 +393,20 @@ TEST_F(RecordCommandsTest, CancelStopsThePurgeAndKeepsWhatWasPurged) {
     const int left = folder(0)->ChildCount();
     EXPECT_GT(left, 1) << "stopped before the end";
     EXPECT_LT(left, 20000) << "what was decided before Cancel is purged";
-    EXPECT_EQ(messages, QStringList{LangFormat(282, {20000 - left})});
-    EXPECT_EQ(form->ResultsTree()->topLevelItemCount(), left);
+    EXPECT_EQ(messages, QStringList{LangPlural(282, 20000 - left, {20000 - left})});
+    EXPECT_EQ(TopRows(RecordsView(form)), left);
 }
 
-TEST_F(RecordCommandsTest, ThePurgeAfterARunWaitsUntilTheRecordsViewIsFilled) {
+TEST_F(RecordCommandsTest, ThePurgeAfterARunLeavesTheShownRecordsInStep) {
     std::vector<Rec> records;
     for (int i = 0; i < 3000; ++i)
         records.push_back({std::to_string(i), "http://site.example/" + std::to_string(i % 1000)});
     addFolder(form->SessionTree, "large", records);
     show();
-    views->CopyCurrentResults(false);
-    ASSERT_TRUE(views->Filling()) << "a large folder is placed in slices";
+    views->ShowFocusedFolder(false);
     EXPECT_EQ(commands->PurgeFolderDuplicates(false, folder(0)), 2000);
     EXPECT_TRUE(messages.isEmpty()) << "the automatic purge shows no message";
-    EXPECT_EQ(form->ResultsTree()->topLevelItemCount(), 1000);
+    EXPECT_EQ(TopRows(RecordsView(form)), 1000);
 }
 
 TEST_F(RecordCommandsTest, EmptyFoldersAreDeletedAndCounted) {
@@ -415,10 +414,10 @@ TEST_F(RecordCommandsTest, EmptyFoldersAreDeletedAndCounted) {
     addFolder(form->SessionTree, "full", {{"A", "http://a/"}});
     addFolder(form->SessionTree, "e2", {});
     show();
-    focus(form->KeywordsTree());
+    focus(FoldersView(form));
     trigger("actDelEmptyFolders");
     EXPECT_EQ(folderNames(form->SessionTree), std::vector<std::string>{"full"});
-    EXPECT_EQ(messages, QStringList{LangFormat(302, {2})});
+    EXPECT_EQ(messages, QStringList{LangPlural(302, 2, {2})});
     EXPECT_TRUE(session->Modified());
     session->SetModified(false);
     trigger("actDelEmptyFolders");
@@ -434,10 +433,10 @@ TEST_F(RecordCommandsTest, FindWalksTheFoldersInBothDirections) {
     addFolder(form->SessionTree, "two",
               {{"More Qt", "http://c/"}, {"Other", "http://d/", false, false, "about widgets"}});
     show();
-    focus(form->ResultsTree());
+    focus(RecordsView(form));
     TFindDialog* dialog = commands->FindDialog();
-    auto found = [&] { return ItemNode(form->ResultsTree()->currentItem())->Record()->Title; };
-    auto shownFolder = [&] { return ItemNode(form->KeywordsTree()->currentItem())->Folder()->Keywords; };
+    auto found = [&] { return CurrentNode(RecordsView(form))->Record()->Title; };
+    auto shownFolder = [&] { return CurrentNode(FoldersView(form))->Folder()->Keywords; };
 
     dialog->edFindText->setText(QStringLiteral("   qt    "));
     ASSERT_TRUE(commands->RunFind());
@@ -453,7 +452,7 @@ TEST_F(RecordCommandsTest, FindWalksTheFoldersInBothDirections) {
     EXPECT_FALSE(commands->RunFind());
     EXPECT_EQ(messages, QStringList{LangFormat(298, {QStringLiteral("nothing  Widgets")})});
     EXPECT_EQ(shownFolder(), "two") << "left on the last folder it stepped onto";
-    EXPECT_EQ(form->ResultsTree()->topLevelItemCount(), 2);
+    EXPECT_EQ(TopRows(RecordsView(form)), 2);
 
     dialog->cbWholeWord->setChecked(false);
     dialog->cbMatchCase->setChecked(true);
@@ -471,7 +470,7 @@ TEST_F(RecordCommandsTest, FindWalksTheFoldersInBothDirections) {
 TEST_F(RecordCommandsTest, NewRecordsAndFoldersComeFromThePropertiesDialog) {
     addFolder(form->SessionTree, "one", {{"A", "http://a/"}});
     show();
-    focus(form->KeywordsTree());
+    focus(FoldersView(form));
     commands->ExecProperties = [](TfmResultProps&) { return false; };
     trigger("actCreateRecord");
     trigger("actCreatFolder");
@@ -494,8 +493,8 @@ TEST_F(RecordCommandsTest, NewRecordsAndFoldersComeFromThePropertiesDialog) {
     EXPECT_EQ(made.Link, "https://mine.example/");
     EXPECT_EQ(made.Status, lsNew);
     EXPECT_EQ(made.Score, 100);
-    EXPECT_EQ(ItemNode(form->ResultsTree()->currentItem()), folder(0)->Child(1));
-    EXPECT_EQ(QApplication::focusWidget(), form->ResultsTree());
+    EXPECT_EQ(CurrentNode(RecordsView(form)), folder(0)->Child(1));
+    EXPECT_EQ(QApplication::focusWidget(), RecordsView(form));
     EXPECT_TRUE(session->Modified());
 
     commands->ExecProperties = [](TfmResultProps& d) {
@@ -505,8 +504,8 @@ TEST_F(RecordCommandsTest, NewRecordsAndFoldersComeFromThePropertiesDialog) {
     };
     trigger("actCreatFolder");
     EXPECT_EQ(folderNames(form->SessionTree), (std::vector<std::string>{"one", "by hand"}));
-    EXPECT_EQ(ItemNode(form->KeywordsTree()->currentItem()), folder(1));
-    EXPECT_EQ(form->ResultsTree()->topLevelItemCount(), 0);
+    EXPECT_EQ(CurrentNode(FoldersView(form)), folder(1));
+    EXPECT_EQ(TopRows(RecordsView(form)), 0);
 }
 
 // ---------------------------------------------------------------- dragging
@@ -517,13 +516,13 @@ TEST_F(RecordCommandsTest, DraggingMovesOrCopiesUnparkedRecords) {
         {{"A", "http://a/"}, {"B", "http://b/", true}, {"C", "http://c/", false, true}, {"D", "http://d/"}});
     addFolder(form->SessionTree, "to", {});
     show();
-    focus(form->ResultsTree());
-    QTreeWidget* folders = form->KeywordsTree();
-    QTreeWidgetItem* target = folders->topLevelItem(1);
+    focus(RecordsView(form));
+    QTreeView* folders = FoldersView(form);
+    TSessionNode* target = RowNode(folders, 1);
 
     selectRecords({0, 1, 2});
     commands->TakeDragSnapshot();
-    EXPECT_FALSE(commands->AcceptsDrop(folders->topLevelItem(0))) << "the folder being shown";
+    EXPECT_FALSE(commands->AcceptsDrop(RowNode(folders, 0))) << "the folder being shown";
     EXPECT_TRUE(commands->AcceptsDrop(target));
     answer = QMessageBox::Cancel;
     EXPECT_FALSE(commands->DropRecords(target, false));
@@ -533,8 +532,8 @@ TEST_F(RecordCommandsTest, DraggingMovesOrCopiesUnparkedRecords) {
     folder(0)->Child(2)->Record()->Status = lsReachable;
     answer = QMessageBox::Yes;
     commands->TakeDragSnapshot();
-    EXPECT_TRUE(commands->DropRecords(folders->topLevelItem(1), true));
-    EXPECT_EQ(messages.last(), LangFormat(299, {3, QStringLiteral("to")}));
+    EXPECT_TRUE(commands->DropRecords(RowNode(folders, 1), true));
+    EXPECT_EQ(messages.last(), LangPlural(299, 3, {3, QStringLiteral("to")}));
     EXPECT_EQ(titles(folder(0)).size(), 4u) << "a copy leaves the records where they were";
     ASSERT_EQ(titles(folder(1)), (std::vector<std::string>{"C", "A"}));
     const TEntryRec& copy = *folder(1)->Child(0)->Record();
@@ -544,12 +543,12 @@ TEST_F(RecordCommandsTest, DraggingMovesOrCopiesUnparkedRecords) {
 
     selectRecords({0, 1, 2});
     commands->TakeDragSnapshot();
-    EXPECT_TRUE(commands->DropRecords(folders->topLevelItem(1), false));
-    EXPECT_EQ(messages.last(), LangFormat(300, {3, QStringLiteral("to")}));
+    EXPECT_TRUE(commands->DropRecords(RowNode(folders, 1), false));
+    EXPECT_EQ(messages.last(), LangPlural(300, 3, {3, QStringLiteral("to")}));
     EXPECT_EQ(titles(folder(0)), (std::vector<std::string>{"B", "D"}));
     EXPECT_EQ(titles(folder(1)), (std::vector<std::string>{"C", "A", "C", "A"}));
-    EXPECT_EQ(form->ResultsTree()->topLevelItemCount(), 2);
-    EXPECT_EQ(folders->topLevelItem(1)->text(fcAll), QStringLiteral("4"));
+    EXPECT_EQ(TopRows(RecordsView(form)), 2);
+    EXPECT_EQ(RowText(folders, 1, fcAll), QStringLiteral("4"));
     EXPECT_TRUE(session->Modified());
 }
 
@@ -557,11 +556,11 @@ TEST_F(RecordCommandsTest, ADropOnTheFoldersViewAsksAfterTheDrag) {
     addFolder(form->SessionTree, "from", {{"A", "http://a/"}});
     addFolder(form->SessionTree, "to", {});
     show();
-    focus(form->ResultsTree());
+    focus(RecordsView(form));
     selectRecords({0});
     commands->TakeDragSnapshot();
-    QWidget* viewport = form->KeywordsTree()->viewport();
-    const QPoint at = form->KeywordsTree()->visualItemRect(form->KeywordsTree()->topLevelItem(1)).center();
+    QWidget* viewport = FoldersView(form)->viewport();
+    const QPoint at = FoldersView(form)->visualRect(RowIndex(FoldersView(form), 1)).center();
     QMimeData mime;
     QDragEnterEvent enter(at, Qt::MoveAction | Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &enter);
@@ -604,13 +603,13 @@ TEST_F(RecordCommandsTest, SavedSessionCountsMatchWhatTheMessagesSaid) {
     };
     EXPECT_EQ(summary(before), QStringLiteral("5 folders, 1000 records"));
 
-    focus(form->KeywordsTree());
+    focus(FoldersView(form));
     trigger("actDeleteDup");
-    ASSERT_EQ(messages, QStringList{LangFormat(282, {200})});
-    focus(form->ResultsTree());
+    ASSERT_EQ(messages, QStringList{LangPlural(282, 200, {200})});
+    focus(RecordsView(form));
     selectRecords({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
     trigger("actDelete");
-    ASSERT_EQ(messages.last(), LangFormat(276, {10}));
+    ASSERT_EQ(messages.last(), LangPlural(276, 10, {10}));
     ASSERT_TRUE(session->SaveSession(after));
     EXPECT_EQ(summary(after), QStringLiteral("5 folders, 790 records"));
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Work that would be lost when the program is ended without asking (the end of the desktop
 // session, a termination signal) is kept in the recovery folder and offered at the next start.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Searching from the windows: the categories bar, the search dialog, the category properties,
 // the progress window and runs against engines served on 127.0.0.1.
 
@@ -18,8 +19,8 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 #include <atomic>
 #include <condition_variable>
 #include <gtest/gtest.h>
@@ -52,11 +53,6 @@
 #include "ui/views/SessionViews.h"
 
 namespace {
-
-TSessionNode* ItemNode(const QTreeWidgetItem* item) {
-    return item ? reinterpret_cast<TSessionNode*>(item->data(0, Qt::UserRole + 1).value<quintptr>())
-                : nullptr;
-}
 
 std::string ReadWholeFileOrEmpty(const std::string& path) {
     std::string bytes;
@@ -292,7 +288,7 @@ TEST_F(SearchWindowsTest, HoverSlidesTheBarOutAndBackAndEnterSearches) {
     EXPECT_FALSE(w->form->CategoriesBarDocked()) << "not before the delay";
     QTRY_VERIFY_WITH_TIMEOUT(w->form->CategoriesBarDocked(), 20000);
     EXPECT_TRUE(w->form->Action(QStringLiteral("actViewCatBar"))->isChecked());
-    move(w->form->ResultsTree()->viewport());
+    move(RecordsView(w->form)->viewport());
     QTRY_VERIFY_WITH_TIMEOUT(!w->form->CategoriesBarDocked(), 20000);
     EXPECT_FALSE(w->form->Action(QStringLiteral("actViewCatBar"))->isChecked());
 
@@ -323,7 +319,7 @@ TEST_F(SearchWindowsTest, SearchFromTheBarFillsANewFolderWhileTheProgressWindowS
     QObject::connect(s, &TSearchCommands::RunStarted, w->form, [&] {
         // Rows arrive while the run goes on: count them at the first finished engine.
         QObject::connect(s->Run(), &TSearchRun::EngineFinished, w->form, [&](int) {
-            rowsDuringRun = std::max(rowsDuringRun, w->form->ResultsTree()->topLevelItemCount());
+            rowsDuringRun = std::max(rowsDuringRun, TopRows(RecordsView(w->form)));
         });
     });
     AnswerDialog(s, QStringLiteral("space news"), [](TfmSearch* d) {
@@ -341,11 +337,12 @@ TEST_F(SearchWindowsTest, SearchFromTheBarFillsANewFolderWhileTheProgressWindowS
     EXPECT_EQ(folder->Folder()->Category, "News");
     EXPECT_EQ(folder->ChildCount(), 6) << "engines a and b, three results each; c is not used";
     EXPECT_GT(rowsDuringRun, 0);
-    int rows = 0;
-    for (QTreeWidgetItemIterator it(w->form->ResultsTree()); *it; ++it)
-        ++rows;
+    QTreeView* recordsView = RecordsView(w->form);
+    int rows = TopRows(recordsView);
+    for (int i = 0; i < TopRows(recordsView); ++i)
+        rows += recordsView->model()->rowCount(RowIndex(recordsView, i));
     EXPECT_EQ(rows, 6) << "the records view shows the folder at the end";
-    EXPECT_EQ(ItemNode(w->form->KeywordsTree()->currentItem()), folder);
+    EXPECT_EQ(CurrentNode(FoldersView(w->form)), folder);
     EXPECT_FALSE(w->form->Operations().Busy());
     const auto queries = server.Queries();
     EXPECT_EQ(queries.size(), 2u);
@@ -366,7 +363,7 @@ TEST_F(SearchWindowsTest, SearchFromTheBarFillsANewFolderWhileTheProgressWindowS
     for (const char* tag : {"a", "b"}) {
         const std::string name = server.Base() + "/" + tag + "/";
         EXPECT_NE(log.find("Loading info for [" + name + "] Engine " + tag), std::string::npos);
-        EXPECT_NE(log.find(name + ":3 results was found"), std::string::npos);
+        EXPECT_NE(log.find(name + ":3 results were found"), std::string::npos);
         EXPECT_NE(log.find(name + " : download completed"), std::string::npos);
         EXPECT_NE(log.find(name + " : Start downloading results page ("), std::string::npos);
     }
@@ -390,25 +387,25 @@ TEST_F(SearchWindowsTest, AfterARunTheRecordsAreInMergedScoreOrderBestFirst) {
 
     // a1 scores 100, a2 90, a3 80; echo's only result is a3 again (100), so the one a3 record
     // carries 180: beyond the cap, and above a1 only when sorting by the stored number.
-    QTreeWidget* records = w->form->ResultsTree();
-    ASSERT_EQ(records->topLevelItemCount(), 3);
+    QTreeView* records = RecordsView(w->form);
+    ASSERT_EQ(TopRows(records), 3);
     std::vector<std::pair<std::string, int>> shown;
-    for (int i = 0; i < records->topLevelItemCount(); ++i) {
-        const TEntryRec* r = ItemNode(records->topLevelItem(i))->Record();
+    for (int i = 0; i < TopRows(records); ++i) {
+        const TEntryRec* r = RowNode(records, i)->Record();
         shown.emplace_back(r->Link, r->Score);
     }
     const std::vector<std::pair<std::string, int>> expected = {{"http://a3.example.org/page3.html", 180},
                                                                {"http://a1.example.org/page1.html", 100},
                                                                {"http://a2.example.org/page2.html", 90}};
     EXPECT_EQ(shown, expected);
-    EXPECT_EQ(records->topLevelItem(0)->text(2), QStringLiteral("100")) << "the score text caps at 100";
-    EXPECT_EQ(records->topLevelItem(2)->text(2), QStringLiteral("90"));
-    EXPECT_EQ(records->currentItem(), records->topLevelItem(0)) << "the best record is focused";
+    EXPECT_EQ(RowText(records, 0, 2), QStringLiteral("100")) << "the score text caps at 100";
+    EXPECT_EQ(RowText(records, 2, 2), QStringLiteral("90"));
+    EXPECT_EQ(records->currentIndex(), RowIndex(records, 0)) << "the best record is focused";
 
     // The order holds when the folder is shown again.
-    w->window->Views()->CopyCurrentResults(false);
-    ASSERT_EQ(records->topLevelItemCount(), 3);
-    EXPECT_EQ(ItemNode(records->topLevelItem(2))->Record()->Score, 90);
+    w->window->Views()->ShowFocusedFolder(false);
+    ASSERT_EQ(TopRows(records), 3);
+    EXPECT_EQ(RowNode(records, 2)->Record()->Score, 90);
 }
 
 TEST_F(SearchWindowsTest, MultisearchQueuesBothCategoriesInTreeOrder) {
@@ -466,7 +463,7 @@ TEST_F(SearchWindowsTest, CancellingMidRunKeepsTheRecordsAndRefineAddsToTheSameF
 
     // Refine: the same folder takes the new keywords and the new records join the old ones.
     QObject::disconnect(s, &TSearchCommands::RunStarted, nullptr, nullptr);
-    w->form->KeywordsTree()->setCurrentItem(w->form->KeywordsTree()->topLevelItem(0));
+    FocusRow(FoldersView(w->form), w->form->SessionTree.Root()->Child(0));
     AnswerDialog(s, QStringLiteral("second"), [](TfmSearch* d) {
         EXPECT_EQ(d->edSearchString()->currentText(), QStringLiteral("first"));
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Refine search - Mixed (Test)"));
@@ -476,7 +473,7 @@ TEST_F(SearchWindowsTest, CancellingMidRunKeepsTheRecordsAndRefineAddsToTheSameF
     EXPECT_EQ(w->form->SessionTree.FolderCount(), 1);
     EXPECT_EQ(folder->Folder()->Keywords, "second");
     EXPECT_EQ(folder->ChildCount(), 9);
-    EXPECT_EQ(w->form->KeywordsTree()->topLevelItemCount(), 1);
+    EXPECT_EQ(TopRows(FoldersView(w->form)), 1);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(s->ProgressWindow(), nullptr) << "Auto close: the run's end closes it twice";
 }
@@ -510,9 +507,9 @@ TEST_F(SearchWindowsTest, TheFolderARunFillsIsNotPurgedOrDeletedUntilTheRunEnds)
             EXPECT_EQ(records->DeleteEmptyFolders(), 0);
             // The progress window has the focus now; the folders view takes it back.
             QApplication::setActiveWindow(form);
-            form->KeywordsTree()->setFocus();
+            FoldersView(form)->setFocus();
             EXPECT_TRUE(
-                QTest::qWaitFor([&] { return QApplication::focusWidget() == form->KeywordsTree(); }, 20000));
+                QTest::qWaitFor([&] { return QApplication::focusWidget() == FoldersView(form); }, 20000));
             records->Delete();
             EXPECT_EQ(filled->ChildCount(), 3);
             server.Release();
@@ -649,7 +646,7 @@ TEST_F(SearchWindowsTest, TheProgressWindowSpeaksTheInterfaceLanguage) {
     EXPECT_EQ(progress->lvEngines()->headerItem()->text(1), QStringLiteral("Состояние"));
     EXPECT_EQ(progress->lvEngines()->topLevelItem(0)->text(1), QStringLiteral("готово"));
     EXPECT_EQ(progress->lvEngines()->topLevelItem(0)->text(4),
-              QStringLiteral("Готово. Найдено результатов: 3"));
+              QStringLiteral("Готово. Найдено 3 результата"));
     EXPECT_EQ(progress->lvEngines()->topLevelItem(1)->text(4), QStringLiteral("Ошибка: 404 Not Found"));
     EXPECT_EQ(w->form->StatusBar()->SimpleText(),
               QStringLiteral("Завершено, результатов: 3; не справились поисковые системы: 1 из 2"));
@@ -771,7 +768,7 @@ TEST(EngineTexts, EveryKnownTextIsTheRunsEnglishAndHasItsRussianForm) {
          "Загрузка страницы результатов (размер неизвестен)"},
         {"Failed : 503 Service Unavailable", "Ошибка: 503 Service Unavailable"},
         {"No answer within 15 s", "Нет ответа в течение 15 с"},
-        {"Completed. 7 results was found", "Готово. Найдено результатов: 7"},
+        {"Completed. 7 results were found", "Готово. Найдено 7 результатов"},
         {"A description of an engine", "A description of an engine"},
         {"page layout changed \xE2\x80\x94 read by structure",
          "\xD0\xB2\xD1\x91\xD1\x80\xD1\x81\xD1\x82\xD0\xBA\xD0\xB0 "

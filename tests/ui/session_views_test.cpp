@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The session in the windows: lifecycle and caption, recent sessions and the unsaved-changes
 // question, grouping and threading in the views, selection following, the report, the export,
 // command availability, the properties dialog and the browser tabs.
@@ -23,7 +24,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -81,23 +82,6 @@ TSessionNode* addFolder(TSessionTree& tree, const char* keywords, const std::vec
     for (const Rec& r : records)
         tree.AddItem(node, record(r));
     return node;
-}
-
-// Titles of the items of a view as "head(member,member)" lines, in view order.
-std::vector<std::string> shape(QTreeWidget* view) {
-    std::vector<std::string> out;
-    for (int i = 0; i < view->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* head = view->topLevelItem(i);
-        std::string line = head->text(0).toStdString();
-        if (head->childCount() > 0) {
-            line += "(";
-            for (int c = 0; c < head->childCount(); ++c)
-                line += (c ? "," : "") + head->child(c)->text(0).toStdString();
-            line += ")";
-        }
-        out.push_back(line);
-    }
-    return out;
 }
 
 class SessionViewsTest : public ::testing::Test {
@@ -159,9 +143,9 @@ TEST_F(SessionViewsTest, LifecycleCaptionAndModifiedMark) {
     EXPECT_FALSE(session->Modified());
     EXPECT_FALSE(session->Untitled());
     EXPECT_FALSE(form->Action(QStringLiteral("actSave"))->isEnabled());
-    EXPECT_EQ(form->KeywordsTree()->topLevelItemCount(), 2);
-    EXPECT_EQ(form->ResultsTree()->topLevelItemCount() + form->ResultsTree()->topLevelItem(0)->childCount(),
-              3);
+    EXPECT_EQ(TopRows(FoldersView(form)), 2);
+    EXPECT_EQ(
+        TopRows(RecordsView(form)) + RecordsView(form)->model()->rowCount(RowIndex(RecordsView(form), 0)), 3);
     EXPECT_EQ(QString::fromStdString(form->Opts.LastFile), QFileInfo(path).absoluteFilePath());
 
     // Saving back an unchanged session writes the same bytes.
@@ -201,7 +185,7 @@ TEST_F(SessionViewsTest, ImportAppendsAndAFailedLoadKeepsTheOpenSession) {
     form->Opts.LastFile = "unchanged.vns";
     ASSERT_TRUE(session->LoadSession(path, true));
     EXPECT_EQ(form->SessionTree.FolderCount(), 4);
-    EXPECT_EQ(form->KeywordsTree()->topLevelItemCount(), 4);
+    EXPECT_EQ(TopRows(FoldersView(form)), 4);
     EXPECT_EQ(form->Opts.LastFile, "unchanged.vns") << "an import leaves LastFile";
 
     // A file that ends inside a record: refused whole, the open session stays.
@@ -216,7 +200,7 @@ TEST_F(SessionViewsTest, ImportAppendsAndAFailedLoadKeepsTheOpenSession) {
         EXPECT_FALSE(session->LoadSession(broken.fileName(), asImport));
         EXPECT_EQ(messages, QStringList{LangText(279)});
         EXPECT_EQ(form->SessionTree.FolderCount(), 4);
-        EXPECT_EQ(form->KeywordsTree()->topLevelItemCount(), 4);
+        EXPECT_EQ(TopRows(FoldersView(form)), 4);
         EXPECT_EQ(form->windowTitle(), QStringLiteral("Questrel - a.vns"));
     }
 }
@@ -279,7 +263,6 @@ TEST_F(SessionViewsTest, FileDialogsStartInTheFolderLastUsedElseTheDocumentsFold
     session->OpenCommand();
     EXPECT_EQ(QDir(openedIn), QDir(dir.path()));
     addFolder(form->SessionTree, "a", {{"A", "http://a/"}});
-    views->RebuildFolderView();
     exporter->ExportHTML(true);
     EXPECT_EQ(QDir(QFileInfo(exportedAs).absolutePath()), QDir(dir.path())) << exportedAs.toStdString();
 }
@@ -364,27 +347,26 @@ TEST_F(SessionViewsTest, ThreadingAndGroupingTable) {
         {rtTitle, {"Alpha one(Alphabet,alpha two)", "beta", ""}},
         {rtSource, {"Alpha one(,Alphabet)", "beta(alpha two)"}},
     };
-    views->RebuildFolderView();
     for (const Case& c : cases) {
         form->Opts.ViewThreadsBy = c.mode;
-        views->CopyCurrentResults(false);
-        EXPECT_EQ(shape(form->ResultsTree()), c.expected) << "mode " << c.mode;
-        EXPECT_EQ(form->ResultsTree()->rootIsDecorated(),
+        views->ShowFocusedFolder(false);
+        EXPECT_EQ(Shape(RecordsView(form)), c.expected) << "mode " << c.mode;
+        EXPECT_EQ(RecordsView(form)->rootIsDecorated(),
                   c.mode == rtDomain || c.mode == rtTitle || c.mode == rtSource);
     }
 
     addFolder(tree, "k2", {}, "News", 46001);
     addFolder(tree, "k3", {}, "web", 46000);
     form->Opts.ViewFThreadsBy = fgCategory;
-    views->RebuildFolderView();
-    EXPECT_EQ(shape(form->KeywordsTree()), (std::vector<std::string>{"k(k3)", "k2"}));
+    views->ApplyGrouping();
+    EXPECT_EQ(Shape(FoldersView(form)), (std::vector<std::string>{"k(k3)", "k2"}));
     form->Opts.ViewFThreadsBy = fgDate;
-    views->RebuildFolderView();
-    EXPECT_EQ(shape(form->KeywordsTree()), (std::vector<std::string>{"k(k3)", "k2"}));
+    views->ApplyGrouping();
+    EXPECT_EQ(Shape(FoldersView(form)), (std::vector<std::string>{"k(k3)", "k2"}));
     form->Opts.ViewFThreadsBy = fgNone;
-    views->RebuildFolderView();
-    EXPECT_EQ(shape(form->KeywordsTree()), (std::vector<std::string>{"k", "k2", "k3"}));
-    EXPECT_FALSE(form->KeywordsTree()->rootIsDecorated());
+    views->ApplyGrouping();
+    EXPECT_EQ(Shape(FoldersView(form)), (std::vector<std::string>{"k", "k2", "k3"}));
+    EXPECT_FALSE(FoldersView(form)->rootIsDecorated());
 }
 
 TEST_F(SessionViewsTest, ItemTextsAndCellPictures) {
@@ -393,15 +375,13 @@ TEST_F(SessionViewsTest, ItemTextsAndCellPictures) {
     folder->Child(0)->Record()->Score = 250;
     folder->Child(0)->Record()->DocSize = 2048;
     form->Opts.ViewThreadsBy = rtNone;
-    views->RebuildFolderView();
-    views->CopyCurrentResults(false);
-    QTreeWidgetItem* item = form->ResultsTree()->topLevelItem(0);
-    EXPECT_EQ(item->text(rcScore), QStringLiteral("100")); // capped like the bar; sorting uses 250
-    EXPECT_EQ(item->text(rcStatus), QStringLiteral("3"));
-    EXPECT_EQ(item->text(rcSize), QStringLiteral("2048"));
-    QTreeWidgetItem* f = form->KeywordsTree()->topLevelItem(0);
-    EXPECT_EQ(f->text(fcAll), QStringLiteral("2"));
-    EXPECT_EQ(f->text(fcNew), QStringLiteral("1"));
+    views->ShowFocusedFolder(false);
+    QTreeView* records = RecordsView(form);
+    EXPECT_EQ(RowText(records, 0, rcScore), QStringLiteral("100")); // capped like the bar; sorting uses 250
+    EXPECT_EQ(RowText(records, 0, rcStatus), QStringLiteral("3"));
+    EXPECT_EQ(RowText(records, 0, rcSize), QStringLiteral("2048"));
+    EXPECT_EQ(RowText(FoldersView(form), 0, fcAll), QStringLiteral("2"));
+    EXPECT_EQ(RowText(FoldersView(form), 0, fcNew), QStringLiteral("1"));
 
     EXPECT_EQ(StatePictureIndex(lsReachable, true), 8);
     EXPECT_EQ(StatePictureIndex(lsNew, false), 3);
@@ -417,17 +397,16 @@ TEST_F(SessionViewsTest, ItemTextsAndCellPictures) {
 TEST_F(SessionViewsTest, QuickFolderMovesRefillTheRecordsOnce) {
     for (const char* k : {"one", "two", "three", "four"})
         addFolder(form->SessionTree, k, {{k, "http://x/"}});
-    views->RebuildFolderView();
-    views->CopyCurrentResults(false);
+    views->ShowFocusedFolder(false);
     form->show();
     QApplication::setActiveWindow(form);
-    form->KeywordsTree()->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == form->KeywordsTree(); }, 20000));
+    FoldersView(form)->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == FoldersView(form); }, 20000));
     const int before = views->RefillCount();
     // The moves come faster than the delay (no event loop runs between them, however busy the
     // machine): each one starts the delay again and none refills the records.
     for (int i = 0; i < 3; ++i) {
-        QTest::keyClick(form->KeywordsTree(), Qt::Key_Down);
+        QTest::keyClick(FoldersView(form), Qt::Key_Down);
         EXPECT_TRUE(views->SelectionTimer().isActive());
     }
     EXPECT_EQ(views->RefillCount(), before) << "nothing while the moves go on";
@@ -435,7 +414,7 @@ TEST_F(SessionViewsTest, QuickFolderMovesRefillTheRecordsOnce) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return views->RefillCount() > before; }, 20000));
     QTest::qWait(500);
     EXPECT_EQ(views->RefillCount(), before + 1);
-    EXPECT_EQ(form->ResultsTree()->topLevelItem(0)->text(0), QStringLiteral("four"));
+    EXPECT_EQ(RowText(RecordsView(form), 0, 0), QStringLiteral("four"));
 }
 
 // ---------------------------------------------------------------- report
@@ -445,8 +424,7 @@ TEST_F(SessionViewsTest, ReportFollowsThePreviewOptions) {
         addFolder(form->SessionTree, "widgets", {{"Qt Widgets <b>", "http://doc.qt.io/w"}});
     folder->Child(0)->Record()->Description = "See WIDGETS at http://example.org/more here";
     form->Opts.ViewThreadsBy = rtNone;
-    views->RebuildFolderView();
-    views->CopyCurrentResults(false);
+    views->ShowFocusedFolder(false);
     const QString withAll = form->Viewer()->toHtml();
     EXPECT_TRUE(form->Viewer()->toPlainText().contains(QStringLiteral("Qt Widgets <b>")))
         << "titles are escaped";
@@ -474,8 +452,7 @@ TEST_F(SessionViewsTest, ReportFollowsThePreviewOptions) {
     EXPECT_EQ(opened, QStringLiteral("http://doc.qt.io/w"));
 
     form->SessionTree.Clear();
-    views->RebuildFolderView();
-    views->CopyCurrentResults(false);
+    views->ShowFocusedFolder(false);
     views->UpdateCommands();
     EXPECT_TRUE(form->Viewer()->toPlainText().contains(QStringLiteral("No records selected")));
 }
@@ -488,7 +465,6 @@ TEST_F(SessionViewsTest, ExportWritesChainedPages) {
     addFolder(form->SessionTree, "b", {{"B", "http://b/"}});
     addFolder(form->SessionTree, "c", {{"Z <x>", "http://c/"}});
     form->Opts.ViewFThreadsBy = fgNone;
-    views->RebuildFolderView();
     TExportCommands* exporter = w->window->Export();
     ASSERT_TRUE(exporter);
     QStringList shown;
@@ -498,7 +474,7 @@ TEST_F(SessionViewsTest, ExportWritesChainedPages) {
         proposed = p;
         return tempPath(QStringLiteral("X.html"));
     };
-    form->KeywordsTree()->clearSelection();
+    FoldersView(form)->clearSelection();
     EXPECT_FALSE(exporter->ExportHTML(false));
     EXPECT_EQ(shown, QStringList{LangText(292)});
 
@@ -526,68 +502,52 @@ TEST_F(SessionViewsTest, ExportWritesChainedPages) {
     EXPECT_FALSE(form->StatusBar()->InProgressMode());
 }
 
-TEST_F(SessionViewsTest, ALargeFolderFillsBetweenEventsAndEscStopsIt) {
+TEST_F(SessionViewsTest, ALargeFolderShowsWholeAtOnce) {
     std::vector<std::string> links;
     std::vector<Rec> records;
-    for (int i = 0; i < 3 * TSessionViews::kFillSlice; ++i)
+    for (int i = 0; i < 3000; ++i)
         links.push_back("http://site" + std::to_string(i) + ".example/");
     for (const std::string& link : links)
         records.push_back({"Title", link.c_str()});
     addFolder(form->SessionTree, "large", records);
-    views->RebuildFolderView();
     form->show();
 
-    for (bool stop : {false, true}) {
-        SCOPED_TRACE(stop ? "stopped" : "complete");
-        QSignalSpy filled(views, &TSessionViews::recordsFilled);
-        views->CopyCurrentResults(false);
-        ASSERT_TRUE(views->Filling()) << "the fill waits for the event loop";
-        EXPECT_TRUE(form->StatusBar()->InProgressMode());
-        if (stop)
-            QTest::keyClick(form->ResultsTree(), Qt::Key_Escape);
-        ASSERT_TRUE(filled.wait(5000));
-        EXPECT_FALSE(views->Filling());
-        EXPECT_FALSE(form->StatusBar()->InProgressMode());
-        const int shown = form->ResultsTree()->topLevelItemCount();
-        if (stop)
-            EXPECT_LT(shown, int(records.size()));
-        else
-            EXPECT_EQ(shown, int(records.size()));
-    }
-    // Choosing the folder again mid-fill starts over without leaving items behind.
-    views->CopyCurrentResults(false);
-    views->CopyCurrentResults(false);
-    QSignalSpy filled(views, &TSessionViews::recordsFilled);
-    ASSERT_TRUE(filled.wait(5000));
-    EXPECT_EQ(form->ResultsTree()->topLevelItemCount(), int(records.size()));
+    // The rows are the model's: nothing is placed between events, no progress is shown.
+    QSignalSpy shown(views, &TSessionViews::recordsShown);
+    views->ShowFocusedFolder(false);
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_FALSE(form->StatusBar()->InProgressMode());
+    EXPECT_EQ(TopRows(RecordsView(form)), int(records.size()));
+    // Showing the folder again leaves no rows behind.
+    views->ShowFocusedFolder(false);
+    views->ShowFocusedFolder(false);
+    EXPECT_EQ(TopRows(RecordsView(form)), int(records.size()));
 }
 
 // ---------------------------------------------------------------- commands
 
 TEST_F(SessionViewsTest, UpdateCommandsFollowsTheViews) {
     auto enabled = [&](const char* name) { return form->Action(QLatin1String(name))->isEnabled(); };
-    views->RebuildFolderView();
-    views->CopyCurrentResults(false);
+    views->ShowFocusedFolder(false);
     views->UpdateCommands();
     EXPECT_FALSE(enabled("actExportHTML"));
     EXPECT_FALSE(enabled("actSaveAs"));
     EXPECT_FALSE(form->Menu(QStringLiteral("mnuThreadsBy"))->isEnabled());
 
     addFolder(form->SessionTree, "k", {{"T", "http://a/"}});
-    views->RebuildFolderView();
-    views->CopyCurrentResults(false);
+    views->ShowFocusedFolder(false);
     form->show();
     QApplication::setActiveWindow(form);
-    form->ResultsTree()->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == form->ResultsTree(); }, 20000));
+    RecordsView(form)->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == RecordsView(form); }, 20000));
     views->UpdateCommands();
     for (const char* name :
          {"actExportHTML", "actSaveAs", "actDeleteDupInCurFolder", "actShowProps", "actOpenMainLink"})
         EXPECT_TRUE(enabled(name)) << name;
     EXPECT_TRUE(form->Menu(QStringLiteral("mnuThreadsBy"))->isEnabled());
 
-    form->KeywordsTree()->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == form->KeywordsTree(); }, 20000));
+    FoldersView(form)->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == FoldersView(form); }, 20000));
     views->UpdateCommands();
     EXPECT_TRUE(enabled("actShowProps"));
     EXPECT_FALSE(enabled("actMarkAsRead"));
@@ -676,8 +636,7 @@ TEST_F(SessionViewsTest, BrowserTabsOpenCloseAndZoom) {
 // link goes to the external browser instead, and the log says why.
 TEST_F(SessionViewsTest, AsRootWithTheSandboxOnALinkOpensOutside) {
     addFolder(form->SessionTree, "k", {{"T", "http://example.org/page"}});
-    views->RebuildFolderView();
-    views->CopyCurrentResults(false);
+    views->ShowFocusedFolder(false);
     form->Opts.NewBrowserWindow = false;
     form->Opts.OpenLinkOnDClick = true;
     QStringList external;
@@ -695,18 +654,20 @@ TEST_F(SessionViewsTest, AsRootWithTheSandboxOnALinkOpensOutside) {
     TWebStartFacts root;
     root.EffectiveUid = 0;
     OverrideWebStartFacts(root);
-    QTreeWidgetItem* record = form->ResultsTree()->topLevelItem(0);
-    ASSERT_TRUE(record);
+    const QModelIndex record = RowIndex(RecordsView(form), 0);
+    ASSERT_TRUE(record.isValid());
     form->show();
-    form->ResultsTree()->setCurrentItem(record);
+    RecordsView(form)->setCurrentIndex(record);
     // A point of the record's row that the viewport shows, however wide the columns are.
-    const QRect place =
-        form->ResultsTree()->visualItemRect(record).intersected(form->ResultsTree()->viewport()->rect());
+    QRect place = RecordsView(form)->visualRect(record);
+    place.setLeft(0);
+    place.setRight(RecordsView(form)->viewport()->width());
+    place = place.intersected(RecordsView(form)->viewport()->rect());
     ASSERT_FALSE(place.isEmpty());
     // A double-click as the window system delivers it: press, release, then the second press.
-    QTest::mousePress(form->ResultsTree()->viewport(), Qt::LeftButton, {}, place.center());
-    QTest::mouseRelease(form->ResultsTree()->viewport(), Qt::LeftButton, {}, place.center());
-    QTest::mouseDClick(form->ResultsTree()->viewport(), Qt::LeftButton, {}, place.center());
+    QTest::mousePress(RecordsView(form)->viewport(), Qt::LeftButton, {}, place.center());
+    QTest::mouseRelease(RecordsView(form)->viewport(), Qt::LeftButton, {}, place.center());
+    QTest::mouseDClick(RecordsView(form)->viewport(), Qt::LeftButton, {}, place.center());
     OverrideWebStartFacts(std::nullopt);
 
     EXPECT_EQ(external, QStringList{QStringLiteral("http://example.org/page")});
@@ -721,8 +682,7 @@ TEST_F(SessionViewsTest, AsRootWithTheSandboxOnALinkOpensOutside) {
 
 TEST_F(SessionViewsTest, OpenLinkGoesToATabUnlessNewBrowserWindow) {
     addFolder(form->SessionTree, "k", {{"T", "about:blank"}});
-    views->RebuildFolderView();
-    views->CopyCurrentResults(false);
+    views->ShowFocusedFolder(false);
     QStringList external;
     views->OpenExternal = [&](const QString& url) {
         external << url;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The session and search windows follow the interface language like the frame's windows:
 // translated when they are created and on every switch, and every text they show has
 // its Russian form.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Link validation from the windows: the validate commands over selected or all folders, the
 // status bar during a run, Esc and the Cancel panel, the purge of unreachable records (by the user
 // and after validating), and the validation that follows a search.
@@ -10,7 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -23,6 +24,7 @@
 #include "ui/session/SessionCommands.h"
 #include "ui/shell/LangUnit.h"
 #include "ui/shell/MainStatusBar.h"
+#include "ui/views/SessionPresentation.h"
 #include "ui/views/SessionViews.h"
 #include "ui/views/ViewDelegates.h"
 
@@ -108,10 +110,11 @@ protected:
         ASSERT_TRUE(w->window->Session()->LoadSession(QString::fromStdString(path), false));
     }
     void selectFolders(std::initializer_list<int> indexes) {
-        QTreeWidget* tree = form->KeywordsTree();
+        QTreeView* tree = FoldersView(form);
         tree->clearSelection();
         for (int i : indexes)
-            tree->topLevelItem(i)->setSelected(true);
+            tree->selectionModel()->select(RowIndex(tree, i),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     const TEntryRec& rec(int folder, int record) const {
         return *form->SessionTree.Root()->Child(folder)->Child(record)->Record();
@@ -169,15 +172,16 @@ TEST_F(ValidationCommandsTest, SelectedFoldersAreValidatedInTheStatusBar) {
     EXPECT_TRUE(w->window->Session()->Modified());
     EXPECT_TRUE(messages.isEmpty());
     // The records view shows the moved link.
-    QTreeWidgetItem* movedRow =
-        views->FindItem(form->ResultsTree(), form->SessionTree.Root()->Child(0)->Child(1));
-    ASSERT_TRUE(movedRow);
-    EXPECT_EQ(movedRow->text(rcLink).toStdString(), server.url("/ok"));
+    const QModelIndex movedRow = views->RecordRows()
+                                     ->IndexOfNode(form->SessionTree.Root()->Child(0)->Child(1))
+                                     .siblingAtColumn(rcLink);
+    ASSERT_TRUE(movedRow.isValid());
+    EXPECT_EQ(movedRow.data().toString().toStdString(), server.url("/ok"));
 }
 
 TEST_F(ValidationCommandsTest, NothingSelectedOnlySaysSo) {
     load({{server.url("/missing")}});
-    form->KeywordsTree()->clearSelection();
+    FoldersView(form)->clearSelection();
     commands->ValidateLinks();
     EXPECT_EQ(messages, QStringList{LangText(564)});
     EXPECT_EQ(rec(0, 0).Status, lsNew);
@@ -186,7 +190,7 @@ TEST_F(ValidationCommandsTest, NothingSelectedOnlySaysSo) {
 TEST_F(ValidationCommandsTest, AllLinksAndTheAutomaticPurge) {
     load({{server.url("/ok"), server.url("/missing")}, {server.url("/missing"), server.url("/ok")}});
     form->Opts.DelUnreachAfterValidate = true;
-    form->KeywordsTree()->clearSelection();
+    FoldersView(form)->clearSelection();
     form->Action(QStringLiteral("actValidateAllLinks"))->trigger();
     EXPECT_EQ(form->SessionTree.Root()->Child(0)->ChildCount(), 1);
     EXPECT_EQ(form->SessionTree.Root()->Child(1)->ChildCount(), 1);
@@ -212,10 +216,10 @@ TEST_F(ValidationCommandsTest, PurgeCommandReportsWhatWentAndSmallSessionsAreLef
     form->SessionTree.Root()->Child(1)->Child(2)->Record()->Parked = true;
     w->window->Session()->SetModified(false);
     EXPECT_EQ(commands->DeleteUnreachable(true), 3); // both folders' unreachable records
-    EXPECT_EQ(messages, QStringList{LangFormat(316, {3})});
+    EXPECT_EQ(messages, QStringList{LangPlural(316, 3, {3})});
     EXPECT_TRUE(logHas(QStringLiteral("3 records with unreachable links was purged")));
     EXPECT_TRUE(w->window->Session()->Modified());
-    EXPECT_EQ(form->KeywordsTree()->topLevelItemCount(), 2);
+    EXPECT_EQ(TopRows(FoldersView(form)), 2);
 }
 
 TEST_F(ValidationCommandsTest, EscStopsTheRunAndKeepsWhatWasChecked) {
@@ -279,9 +283,9 @@ TEST_F(ValidationCommandsTest, CancelPanelStopsTheRun) {
 TEST_F(ValidationCommandsTest, SearchFollowUpValidatesTheNewFolder) {
     load({{server.url("/missing")}, {server.url("/ok")}});
     TSearchCommands* search = w->window->Search();
-    ASSERT_TRUE(search && search->ValidateLinks);
+    ASSERT_TRUE(search);
     selectFolders({0});
-    search->ValidateLinks(form->SessionTree.Root()->Child(1));
+    emit search->linksToValidate(form->SessionTree.Root()->Child(1));
     EXPECT_EQ(rec(0, 0).Status, lsNew);
     EXPECT_EQ(rec(1, 0).Status, lsReachable);
 }

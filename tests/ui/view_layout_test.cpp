@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a user sees of the main window: the records and folders views' columns at a common
 // screen size, over layouts restored from older settings, in both interface languages; and
 // the window titles exactly as the window system shows them.
@@ -11,6 +12,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QTest>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -27,12 +29,13 @@ protected:
     TestDataFolder data;
 };
 
-int Advance(const QTreeWidget* tree, const QString& text) {
+int Advance(const QTreeView* tree, const QString& text) {
     return QFontMetrics(tree->font()).horizontalAdvance(text);
 }
 
-int CaptionAdvance(const QTreeWidget* tree, int column) {
-    return QFontMetrics(tree->header()->font()).horizontalAdvance(tree->headerItem()->text(column));
+int CaptionAdvance(const QTreeView* tree, int column) {
+    return QFontMetrics(tree->header()->font())
+        .horizontalAdvance(tree->model()->headerData(column, Qt::Horizontal).toString());
 }
 
 // The views as a user sees them at 1440 x 900: Title takes the free width, the other records
@@ -42,12 +45,13 @@ void ExpectUsableLayout(TestWindow& w) {
     w.form->resize(1440, 900);
     w.form->show();
     QTest::qWait(50);
-    QTreeWidget* records = w.form->ResultsTree();
+    QTreeView* records = RecordsView(w.form);
     QHeaderView* header = records->header();
     // The titles are what a user reads: at this size they have room for a few words.
     EXPECT_GE(header->sectionSize(rcTitle), 150) << "records view " << records->width();
     for (int c = 0; c < rcCount; ++c) {
-        if (c == rcTitle || header->isSectionHidden(c) || !records->headerItem()->icon(c).isNull())
+        if (c == rcTitle || header->isSectionHidden(c) ||
+            records->model()->headerData(c, Qt::Horizontal, Qt::DecorationRole).isValid())
             continue;
         EXPECT_GE(header->sectionSize(c), CaptionAdvance(records, c)) << "caption of column " << c;
     }
@@ -59,7 +63,7 @@ void ExpectUsableLayout(TestWindow& w) {
         used += header->isSectionHidden(c) ? 0 : header->sectionSize(c);
     EXPECT_GE(used, records->viewport()->width() - 2) << "no empty room right of the columns";
 
-    QTreeWidget* folders = w.form->KeywordsTree();
+    QTreeView* folders = FoldersView(w.form);
     EXPECT_FALSE(folders->horizontalScrollBar()->isVisible())
         << "pane " << folders->width() << " viewport " << folders->viewport()->width() << " sections "
         << folders->header()->length();
@@ -99,7 +103,8 @@ TEST_F(ViewLayoutTest, ALayoutRestoredFromOlderSettingsIsSanitised) {
 TEST_F(ViewLayoutTest, RussianCaptionsAreNotClipped) {
     TestWindow w(data);
     ASSERT_TRUE(TLangManager::instance().SelectLanguage(QStringLiteral("Russian")));
-    EXPECT_EQ(w.form->KeywordsTree()->headerItem()->text(fcKeywords), QStringLiteral("Ключевые слова"));
+    EXPECT_EQ(FoldersView(w.form)->model()->headerData(fcKeywords, Qt::Horizontal).toString(),
+              QStringLiteral("Ключевые слова"));
     ExpectUsableLayout(w);
 }
 

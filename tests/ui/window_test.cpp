@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window frame: stored layout, progress mode and the stop request, window keys,
 // closing rules, tray icon, the start-up sequence.
 
@@ -142,7 +143,7 @@ TEST_F(MainWindowTest, WindowKeys) {
     w.form->show();
     w.form->Operations().ClearStop();
     // Esc anywhere in the window only sets the stop request flag.
-    QTest::keyClick(w.form->ResultsTree(), Qt::Key_Escape);
+    QTest::keyClick(RecordsView(w.form), Qt::Key_Escape);
     EXPECT_TRUE(w.form->Operations().StopRequested());
     EXPECT_TRUE(w.form->isVisible());
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine editor's work that needs no window: turning a request the browser was about to send
 // into a query template, fetching a page, proposing link exclusions from a search page, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Engine packages (".vnp"): a zip archive of category, icon and engine files stored under bare
 // names, closed by the descriptor "vtpackage.ini" that names the package and its categories.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Installing an opened package into the user's engine library: the whole new package folder is
 // made in a private folder of this installation inside the library (the package's entries, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Making an engine package from category files: each category with its icon and its engine
 // files (from the last entry to the first), then the descriptor; entries under bare names,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading an engine package from strangers. Opening lists and checks every entry before
 // anything is extracted: at most kMaxPackageEntries entries, plain files only (no links,

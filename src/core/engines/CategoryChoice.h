@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the categories bar may show and what it shows: every category key found in the engine
 // library, and the keys of the category index in their order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine library on disk: package folders, category files, the category index
 // "Categories.ini", and turning category keys into the engine files to query.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The data-file scrambler of engine files: a keyed, stateless byte rotation.
 // It hides the definitions from casual reading; it is not encryption.

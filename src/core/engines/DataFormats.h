@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Engine and category records and their file formats (".vse", ".vnc").
 // Readers and writers return a success flag; they never throw.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Field-by-field visitors of the records, in the order their files store them; used by the
 // command-line tool's JSON and text forms. v(name, field) for each field.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bookmarks of today's browsers: the places database of Firefox and the bookmarks file of the
 // Chromium family.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The content test of the local file search: does a file hold a phrase, and what text stands
 // around the first match. Files are read in large blocks that overlap by the phrase's length,

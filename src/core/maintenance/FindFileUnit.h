@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The find-file object (TFindFile) and its worker (TSearchThread): a search over folders with a
 // file-name pattern, an attribute filter and an optional content test. The worker touches only the

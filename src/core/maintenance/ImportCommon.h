@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pieces shared by the importers: the folders and records they make, capped file reads, and the
 // sink that files bookmarks into folders named by their path.

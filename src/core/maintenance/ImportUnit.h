@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Imports of links kept by other programs into the session: a folder of ".url" favourites, an
 // Opera hotlist, the links of an HTML file (with or without descriptions), a Netscape bookmark

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A reader over JSON text that walks it in place: values are skipped or read one at a time, so a
 // large document never becomes a tree in memory (a browser's bookmarks file runs to hundreds of MB).

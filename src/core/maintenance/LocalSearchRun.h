@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TLocalSearchRun: the local file search of a run. It searches the chosen drives one after the
 // other with a threaded find-file object configured from the settings, turns each hit into a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/maintenance/URLValidator.h"
 
 #include <curl/curl.h>
@@ -5,9 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
-#include <cstdlib>
 #include <memory>
-#include <mutex>
 
 #include "core/shell/finderOptsUnit.h"
 
@@ -16,11 +15,6 @@ using Clock = std::chrono::steady_clock;
 
 int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
-}
-
-void GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 // The parts of a link as libcurl's own parser reads them.
@@ -73,15 +67,11 @@ bool IsRateLimit(int code) {
 
 TValidatorOptions TValidatorOptions::From(const TFinderOpts& settings) {
     TValidatorOptions o;
+    static_cast<TTransportOptions&>(o) = TransportOptionsFrom(settings);
     o.TimeOut = std::max(1, settings.ValidTimeOutTime);
-    if (settings.UseProxy && !settings.Proxy.empty()) {
-        o.ProxyHost = settings.Proxy;
-        o.ProxyPort = std::clamp(std::atoi(settings.ProxyPort.c_str()), 1, 65535);
-        if (settings.UseAuthorization) {
-            o.ProxyUserName = settings.ProxyUserName;
-            o.ProxyPassword = settings.ProxyPassword;
-        }
-    }
+    o.ConnectTimeout = std::chrono::seconds(o.TimeOut);
+    o.MaxBodyBytes = 0;
+    o.AcceptCompressed = false;
     return o;
 }
 
@@ -103,25 +93,12 @@ struct TURLValidator::Transfer {
     }
 };
 
-TURLValidator::TURLValidator(TValidatorOptions options) : m_options(std::move(options)) {
-    GlobalInit();
-    m_easy = curl_easy_init();
-    m_multi = curl_multi_init();
-    if (const char* env = std::getenv("SSL_CERT_FILE"))
-        m_envCaFile = env;
-}
+TURLValidator::TURLValidator(TValidatorOptions options) : m_options(std::move(options)) {}
 
-TURLValidator::~TURLValidator() {
-    if (m_multi)
-        curl_multi_cleanup(static_cast<CURLM*>(m_multi));
-    if (m_easy)
-        curl_easy_cleanup(static_cast<CURL*>(m_easy));
-}
+TURLValidator::~TURLValidator() = default;
 
 void TURLValidator::Abort() {
-    m_abort.store(true, std::memory_order_release);
-    if (m_multi)
-        curl_multi_wakeup(static_cast<CURLM*>(m_multi));
+    m_transport.Abort();
     if (m_gate)
         m_gate->WakeAll();
 }
@@ -159,7 +136,7 @@ TLinkCheck TURLValidator::Check(const std::string& link) {
     if (AbortRequested()) {
         result.Verdict = TLinkVerdict::NotChecked;
         result.Aborted = true;
-    } else if (!m_easy || !m_multi) {
+    } else if (!m_transport.Ready()) {
         result.Error = "The network library could not be initialised";
     } else if (parts.ok && (parts.scheme == "http" || parts.scheme == "https")) {
         checkHttp(link, result);
@@ -173,12 +150,10 @@ TLinkCheck TURLValidator::Check(const std::string& link) {
     return result;
 }
 
-void TURLValidator::setCommonOptions(Transfer& t, const std::string& url) {
+// What every check adds to the transport's set-up: the body is never kept, and the whole check
+// ends at its deadline.
+void TURLValidator::setCheckOptions(Transfer& t) {
     CURL* easy = t.easy;
-    curl_easy_reset(easy);
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorText);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::discard);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
     const int64_t left = std::max<int64_t>(1, m_deadlineMs - NowMs());
@@ -190,48 +165,21 @@ int TURLValidator::perform(Transfer& t, const std::string& url) {
     // against its host while this validator works elsewhere.
     curl_easy_setopt(t.easy, CURLOPT_FORBID_REUSE, 1L);
     const std::string host = LinkHost(url);
-    if (m_gate && !m_gate->Enter(host, m_abort, m_deadlineMs))
+    if (m_gate && !m_gate->Enter(host, m_transport.AbortFlag(), m_deadlineMs))
         return AbortRequested() ? CURLE_ABORTED_BY_CALLBACK : CURLE_OPERATION_TIMEDOUT;
-    const int code = performInGate(t);
+    const int code = performInGate();
     if (m_gate)
         m_gate->Leave(host);
     return code;
 }
 
-int TURLValidator::performInGate(Transfer& t) {
-    CURLM* multi = static_cast<CURLM*>(m_multi);
-    curl_multi_add_handle(multi, t.easy);
-    CURLcode code = CURLE_OK;
-    for (;;) {
-        int running = 0;
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
-            code = CURLE_FAILED_INIT;
-            break;
-        }
-        bool done = false;
-        int queued = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
-            if (msg->msg == CURLMSG_DONE && msg->easy_handle == t.easy) {
-                code = msg->data.result;
-                done = true;
-            }
-        }
-        if (done || running == 0)
-            break;
-        if (AbortRequested()) {
-            code = CURLE_ABORTED_BY_CALLBACK;
-            break;
-        }
-        const int64_t left = m_deadlineMs - NowMs();
-        if (left <= 0) {
-            code = CURLE_OPERATION_TIMEDOUT;
-            break;
-        }
-        // Wakes on socket activity, libcurl's own timers, Abort() or the deadline: no busy wait.
-        curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::min<int64_t>(left, INT_MAX)), nullptr);
-    }
-    curl_multi_remove_handle(multi, t.easy);
-    return code;
+int TURLValidator::performInGate() {
+    const THttpTransport::TRunEnd end = m_transport.Run(
+        [this] { return AbortRequested() || NowMs() >= m_deadlineMs; },
+        [this] { return static_cast<int>(std::min<int64_t>(m_deadlineMs - NowMs(), INT_MAX)); });
+    if (end.Finished)
+        return end.Code;
+    return AbortRequested() ? CURLE_ABORTED_BY_CALLBACK : CURLE_OPERATION_TIMEDOUT;
 }
 
 void TURLValidator::checkHttp(const std::string& link, TLinkCheck& result) {
@@ -242,41 +190,26 @@ void TURLValidator::checkHttp(const std::string& link, TLinkCheck& result) {
     long redirects = 0;
     for (;;) {
         Transfer t;
-        t.easy = static_cast<CURL*>(m_easy);
+        t.easy = static_cast<CURL*>(m_transport.Easy());
         t.stopAtBody = method == TMethod::GetHeadersOnly;
-        setCommonOptions(t, current);
+        if (!m_transport.PrepareHttp(current, m_options, t.errorText)) {
+            result.Error = "The request could not be set up";
+            return;
+        }
+        setCheckOptions(t);
         CURL* easy = t.easy;
         if (method == TMethod::Head)
             curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
         else
             curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
         // An HTTP/1.0 request keeps no connection. Servers that close one without saying so
         // would otherwise make libcurl resend requests on dead connections behind our back, and
         // its few retries are shared by a whole redirect chain: a good link could fail.
         curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
-        curl_easy_setopt(easy, CURLOPT_USERAGENT, "Mozilla/3.0 (compatible)");
-        t.headers =
-            curl_slist_append(t.headers, "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*");
+        t.headers = curl_slist_append(t.headers, kAcceptHeader);
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headers);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-        const std::string& caFile = m_options.CaFile.empty() ? m_envCaFile : m_options.CaFile;
-        if (!caFile.empty())
-            curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
-        curl_easy_setopt(easy, CURLOPT_PROXY, m_options.ProxyHost.c_str());
-        curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
-        if (!m_options.ProxyHost.empty()) {
-            curl_easy_setopt(easy, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
-            curl_easy_setopt(easy, CURLOPT_PROXYPORT, static_cast<long>(m_options.ProxyPort));
-            if (!m_options.ProxyUserName.empty()) {
-                curl_easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
-                curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, m_options.ProxyUserName.c_str());
-                curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, m_options.ProxyPassword.c_str());
-            }
-        }
 
         const CURLcode code = static_cast<CURLcode>(perform(t, current));
         long status = 0;
@@ -335,14 +268,15 @@ void TURLValidator::checkHttp(const std::string& link, TLinkCheck& result) {
 void TURLValidator::checkFtp(const std::string& link, TLinkCheck& result) {
     const TLinkParts parts = SplitLink(link);
     Transfer t;
-    t.easy = static_cast<CURL*>(m_easy);
-    setCommonOptions(t, RequestUrl(link));
+    t.easy = static_cast<CURL*>(m_transport.Easy());
+    if (!m_transport.PrepareFtp(RequestUrl(link), m_options, t.errorText)) {
+        result.Error = "The request could not be set up";
+        return;
+    }
+    setCheckOptions(t);
     CURL* easy = t.easy;
     // A file gets SIZE, a folder (the path ends with "/") a login and CWD; nothing is downloaded.
     curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
-    curl_easy_setopt(easy, CURLOPT_PROXY, "");
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(easy, CURLOPT_USERNAME, parts.user.empty() ? kAnonymousUser : parts.user.c_str());
     curl_easy_setopt(easy, CURLOPT_PASSWORD,
                      parts.password.empty() && parts.user.empty() ? kAnonymousPassword

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TURLValidator: checks whether one link can still be reached. http and https links get a HEAD
 // request (redirections followed up to a limit), ftp links a login with SIZE for a file or CWD
@@ -12,22 +13,23 @@
 #include <mutex>
 #include <string>
 
+#include "core/search/HttpTransport.h"
+
 struct TFinderOpts;
 
-struct TValidatorOptions {
+// The transport's set-up (proxy, TLS, user agent) and the time a check may take. Only headers are
+// read, so the size cap and the minimum speed do not come into play.
+struct TValidatorOptions : TTransportOptions {
+    // A large file's announced length is no fault; a compressed answer would announce the
+    // length of its packed form instead of the document's size.
+    TValidatorOptions() {
+        MaxBodyBytes = 0;
+        AcceptCompressed = false;
+    }
     int TimeOut = 60; // whole seconds for one check, retries included
-    // Proxy for http and https: an empty host means a direct connection (the environment's proxy
-    // variables are ignored). A user name switches basic authorization on.
-    std::string ProxyHost;
-    int ProxyPort = 80;
-    std::string ProxyUserName;
-    std::string ProxyPassword;
-    // Certificates to trust in place of the system's store; empty: the system's store, or the file
-    // named by SSL_CERT_FILE. Verification is always on.
-    std::string CaFile;
 
-    // The validation settings: ValidTimeOutTime, and the proxy when UseProxy is on (with its
-    // authorization when UseAuthorization is on too).
+    // The request settings (see TransportOptionsFrom) and ValidTimeOutTime, which also bounds the
+    // connect phase.
     static TValidatorOptions From(const TFinderOpts& settings);
 };
 
@@ -82,7 +84,7 @@ public:
     // From any thread: ends the running check (its verdict is NotChecked, Aborted set) and
     // refuses later ones. Permanent.
     void Abort();
-    bool AbortRequested() const { return m_abort.load(std::memory_order_acquire); }
+    bool AbortRequested() const { return m_transport.AbortRequested(); }
 
     // The anonymous login of ftp links without a user name.
     static constexpr const char* kAnonymousUser = "anonymous";
@@ -96,14 +98,11 @@ private:
     void checkFtp(const std::string& link, TLinkCheck& result);
     // Runs the prepared easy handle until it ends, inside the host gate; the libcurl result code.
     int perform(Transfer& transfer, const std::string& url);
-    int performInGate(Transfer& transfer);
-    void setCommonOptions(Transfer& transfer, const std::string& url);
+    int performInGate();
+    void setCheckOptions(Transfer& transfer);
 
     TValidatorOptions m_options;
-    void* m_easy = nullptr;  // CURL*
-    void* m_multi = nullptr; // CURLM*: drives the easy handle so that Abort() can wake its poll
-    std::atomic<bool> m_abort{false};
-    std::string m_envCaFile;
+    THttpTransport m_transport;
     int64_t m_deadlineMs = 0; // steady-clock milliseconds at which the running check ends
     THostGate* m_gate = nullptr;
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/maintenance/ValidationRun.h"
 
 #include <QEventLoop>
@@ -212,20 +213,22 @@ void ApplyLinkCheck(TEntryRec& record, const TLinkCheck& check, TValidationCount
     }
 }
 
-std::vector<TLinkJob> LinkJobs(const std::vector<TSessionNode*>& folders,
-                               std::vector<TSessionNode*>& records) {
-    std::vector<TLinkJob> jobs;
-    records.clear();
+TSessionVerdicts::TSessionVerdicts(const std::vector<TSessionNode*>& folders) {
     for (TSessionNode* folder : folders) {
         for (int i = 0; i < folder->ChildCount(); ++i) {
             TSessionNode* node = folder->Child(i);
             if (const TEntryRec* r = node->Record()) {
-                jobs.push_back({r->Link, r->LocalFile});
-                records.push_back(node);
+                m_jobs.push_back({r->Link, r->LocalFile});
+                m_records.push_back(node);
             }
         }
     }
-    return jobs;
+}
+
+TSessionNode* TSessionVerdicts::Apply(int job, const TLinkCheck& check) {
+    TSessionNode* node = m_records.at(static_cast<size_t>(job));
+    ApplyLinkCheck(*node->Record(), check, m_counts);
+    return node;
 }
 
 // ---------------------------------------------------------------- purge

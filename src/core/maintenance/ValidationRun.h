@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TValidationRun: checks a list of links with a small pool of worker threads, each with its own
 // validator: at most MaxConnects checks at once and at most two per host, taken in list order as
@@ -5,8 +6,8 @@
 // list order while the run waits in one local event loop that its own completion quits. Cancel()
 // aborts the checks under way at once; the results already in are still reported.
 //
-// Beside it: applying a result to its record, the counters and log line of a run, and the purge
-// of unreachable records.
+// Beside it: applying a run's results to the session, the counters and log line of a run, and the
+// purge of unreachable records.
 
 #include <QObject>
 #include <atomic>
@@ -96,9 +97,24 @@ struct TValidationCounts {
 // keeps its state.
 void ApplyLinkCheck(TEntryRec& record, const TLinkCheck& check, TValidationCounts& counts);
 
-// The records of the folders (their direct children), in order, with the job of each.
-std::vector<TLinkJob> LinkJobs(const std::vector<TSessionNode*>& folders,
-                               std::vector<TSessionNode*>& records);
+// The validation of some folders of a session: the links to check (the folders' direct records,
+// in order) and what each check does to its record. The windows and the command line both apply
+// a run's verdicts through it.
+class TSessionVerdicts {
+public:
+    explicit TSessionVerdicts(const std::vector<TSessionNode*>& folders);
+    const std::vector<TLinkJob>& Jobs() const { return m_jobs; }
+    // Applies the check of job `job` (ApplyLinkCheck) and returns the record's node.
+    TSessionNode* Apply(int job, const TLinkCheck& check);
+    const TValidationCounts& Counts() const { return m_counts; }
+    // A link was found good or bad: statuses, sizes or addresses of the session changed.
+    bool SessionChanged() const { return m_counts.Good + m_counts.Bad > 0; }
+
+private:
+    std::vector<TLinkJob> m_jobs;
+    std::vector<TSessionNode*> m_records; // the node of each job
+    TValidationCounts m_counts;
+};
 
 // Deletes every record below a folder whose link is unreachable, parked or not, with the tree's own
 // DeleteItem. Nothing happens on a tree of two nodes or fewer. Returns how many nodes went.

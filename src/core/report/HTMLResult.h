@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The report generator: fills the header, record and footer templates from a folder and its
 // records and from the view settings. Text from records is escaped for HTML; keywords are

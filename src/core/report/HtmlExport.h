@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Exporting folders as linked HTML pages: one page per folder with records, chained by
 // PREV PAGE / NEXT PAGE links. Each page is written atomically.

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tells why an engine's page gave no result: the engine took the visitor for a robot (CAPTCHA
 // forms, "unusual traffic" notices, challenge pages, a country block), the page builds its
 // results with scripts a simple client does not run, or the engine found nothing. Consulted only
 // for pages that yielded no result, so that the engine reports the reason instead of
-// "0 results was found".
+// "0 results were found".
 
 #include <string>
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Character references of page text ("&eacute;", "&#233;", "&#x2014;"): what each one stands for.
 

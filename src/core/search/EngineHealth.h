@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Engine health: every run adds how each engine fared (status, kind of error, time, results) to
 // per-engine statistics in the user's state folder, from which the figures of the last days are

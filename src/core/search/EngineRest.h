@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Engines that rest: an engine that answered with a bot check, 429 or 403 is skipped by the runs
 // that follow for a while, longer with each repeat (1 hour, then 6, then 24), so that asking again

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A forgiving HTML tokenizer: splits a page at angle brackets into a flat array of tags and text
 // runs. It builds no tree, but follows the rules of HTML where they decide what a reader sees:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/search/HttpClient.h"
 
 #include <curl/curl.h>
@@ -5,17 +6,10 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
-#include <cstdlib>
-#include <mutex>
 #include <string_view>
 
 namespace {
 using Clock = std::chrono::steady_clock;
-
-void GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // "HTTP/1.1 404 Not Found" -> code and reason phrase.
 // The value of a header line named `name` (lower case), without the blanks around it.
@@ -84,6 +78,7 @@ struct THttpClient::Transfer {
     bool bodyStarted = false;
     bool statusSeen = false;
     bool tooLarge = false;
+    bool encoded = false; // the body comes compressed: its announced length is not the page's
     std::chrono::milliseconds transferTimeout{0};
     Clock::time_point deadline;
     End end = End::None;
@@ -143,25 +138,11 @@ struct THttpClient::Transfer {
     }
 };
 
-THttpClient::THttpClient() {
-    GlobalInit();
-    m_easy = curl_easy_init();
-    m_multi = curl_multi_init();
-    if (const char* env = std::getenv("SSL_CERT_FILE"))
-        m_envCaFile = env;
-}
-
-THttpClient::~THttpClient() {
-    if (m_multi)
-        curl_multi_cleanup(static_cast<CURLM*>(m_multi));
-    if (m_easy)
-        curl_easy_cleanup(static_cast<CURL*>(m_easy));
-}
+THttpClient::THttpClient() = default;
+THttpClient::~THttpClient() = default;
 
 void THttpClient::Abort() {
-    m_abort.store(true, std::memory_order_release);
-    if (m_multi)
-        curl_multi_wakeup(static_cast<CURLM*>(m_multi));
+    m_transport.Abort();
 }
 
 size_t THttpClient::headerCallback(char* data, size_t size, size_t count, void* user) {
@@ -176,9 +157,12 @@ size_t THttpClient::headerCallback(char* data, size_t size, size_t count, void* 
         t->result->StatusCode = code;
         t->result->ReasonPhrase = reason;
         t->result->ContentType.clear(); // a new answer: a redirect's header is not the page's
+        t->encoded = false;
         t->statusSeen = true;
     } else if (std::string value; HeaderValue(line, "content-type", value)) {
         t->result->ContentType = std::move(value);
+    } else if (HeaderValue(line, "content-encoding", value)) {
+        t->encoded = !value.empty() && value != "identity";
     }
     return bytes;
 }
@@ -197,8 +181,8 @@ size_t THttpClient::writeCallback(char* data, size_t size, size_t count, void* u
     if (!t->bodyStarted) {
         t->bodyStarted = true;
         curl_off_t announced = -1;
-        if (curl_easy_getinfo(static_cast<CURL*>(t->client->m_easy), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
-                              &announced) != CURLE_OK)
+        if (t->encoded || curl_easy_getinfo(static_cast<CURL*>(t->client->m_transport.Easy()),
+                                            CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) != CURLE_OK)
             announced = -1;
         if (t->client->OnStartDownload)
             t->client->OnStartDownload(announced < 0 ? -1 : static_cast<int64_t>(announced));
@@ -215,52 +199,19 @@ int THttpClient::transferCallback(void* user, int64_t, int64_t, int64_t, int64_t
 }
 
 bool THttpClient::applyOptions(const THttpRequest& request, Transfer& t) {
-    CURL* easy = static_cast<CURL*>(m_easy);
-    curl_easy_reset(easy);
+    if (!m_transport.PrepareHttp(request.Url, request, t.errorText))
+        return false;
+    CURL* easy = static_cast<CURL*>(m_transport.Easy());
     bool ok = true;
     auto set = [&](CURLoption option, auto value) {
         ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
     };
-
-    set(CURLOPT_URL, request.Url.c_str());
-    set(CURLOPT_NOSIGNAL, 1L);
-    set(CURLOPT_ERRORBUFFER, t.errorText);
     set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    set(CURLOPT_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     set(CURLOPT_FOLLOWLOCATION, 1L);
     set(CURLOPT_MAXREDIRS, 10L);
-    set(CURLOPT_USERAGENT, request.UserAgent.c_str());
-    set(CURLOPT_SSL_VERIFYPEER, 1L);
-    set(CURLOPT_SSL_VERIFYHOST, 2L);
-    const std::string& caFile = request.CaFile.empty() ? m_envCaFile : request.CaFile;
-    if (!caFile.empty())
-        set(CURLOPT_CAINFO, caFile.c_str());
-    // Our own connect deadline decides; libcurl's must not come first.
-    set(CURLOPT_CONNECTTIMEOUT_MS,
-        static_cast<long>(std::min<int64_t>(request.ConnectTimeout.count() + 5000, LONG_MAX)));
-    // An announced length over the cap ends the transfer before the body; the write callback
-    // holds the cap for bodies without one.
-    if (request.MaxBodyBytes > 0)
-        set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.MaxBodyBytes));
-
-    // An empty proxy host switches the environment's proxy variables off too.
-    set(CURLOPT_PROXY, request.ProxyHost.c_str());
-    set(CURLOPT_NOPROXY, "");
-    if (!request.ProxyHost.empty()) {
-        set(CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
-        set(CURLOPT_PROXYPORT, static_cast<long>(request.ProxyPort));
-        set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-        if (!request.ProxyUserName.empty()) {
-            set(CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
-            set(CURLOPT_PROXYUSERNAME, request.ProxyUserName.c_str());
-            set(CURLOPT_PROXYPASSWORD, request.ProxyPassword.c_str());
-        }
-    }
 
     t.headers = curl_slist_append(t.headers, "Pragma: no-cache");
-    t.headers =
-        curl_slist_append(t.headers, "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*");
+    t.headers = curl_slist_append(t.headers, kAcceptHeader);
     if (request.Post) {
         t.headers = curl_slist_append(t.headers, "Content-Type: application/x-www-form-urlencoded");
         t.headers = curl_slist_append(t.headers, "Expect:"); // no 100-continue round trip
@@ -284,7 +235,7 @@ bool THttpClient::applyOptions(const THttpRequest& request, Transfer& t) {
 
 THttpResult THttpClient::Perform(const THttpRequest& request) {
     THttpResult result;
-    if (!m_easy || !m_multi) {
+    if (!m_transport.Ready()) {
         result.ReasonPhrase = "The network library could not be initialised";
         return result;
     }
@@ -315,38 +266,15 @@ THttpResult THttpClient::Perform(const THttpRequest& request) {
         return result;
     }
 
-    CURL* easy = static_cast<CURL*>(m_easy);
-    CURLM* multi = static_cast<CURLM*>(m_multi);
-    curl_multi_add_handle(multi, easy);
-    CURLcode code = CURLE_OK;
-    bool finished = false;
-    for (;;) {
-        int running = 0;
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
-            code = CURLE_FAILED_INIT;
-            finished = true;
-            break;
-        }
-        int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
-            if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
-                code = msg->data.result;
-                finished = true;
-            }
-        }
-        if (finished || running == 0)
-            break;
-        // libcurl calls the transfer callback in the states that wait; this check only covers a
-        // state that would not, so that neither a deadline nor an abort can be missed.
-        if (t.overLimit())
-            break;
-        curl_multi_poll(multi, nullptr, 0, t.pollWaitMs(), nullptr);
-    }
+    CURL* easy = static_cast<CURL*>(m_transport.Easy());
+    const THttpTransport::TRunEnd end =
+        m_transport.Run([&t] { return t.overLimit(); }, [&t] { return t.pollWaitMs(); });
+    const bool finished = end.Finished;
+    const auto code = static_cast<CURLcode>(end.Code);
     curl_off_t connectTime = 0;
     result.Connected =
         result.DataArrived ||
         (curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connectTime) == CURLE_OK && connectTime > 0);
-    curl_multi_remove_handle(multi, easy);
     curl_slist_free_all(t.headers);
 
     if (t.end == Transfer::End::TooSlow) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The HTTP/HTTPS client of a search thread: one libcurl easy handle, used by one thread at a
 // time. A request blocks the calling thread in libcurl's own poll (no busy waiting) and is
@@ -7,34 +8,19 @@
 // hostile servers: a cap on the size of the body, and a minimum speed once data flows (a server
 // dripping bytes would otherwise hold the thread until the transfer deadline).
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
 
-struct THttpRequest {
+#include "core/search/HttpTransport.h"
+
+// A request: the shared set-up of the transport, and what this request sends.
+struct THttpRequest : TTransportOptions {
     std::string Url;
     bool Post = false;
     std::string Body; // sent as application/x-www-form-urlencoded when Post is set
-    std::string UserAgent;
-    // Proxy: an empty host means a direct connection (proxy variables of the environment are
-    // ignored). A user name switches basic authorization on.
-    std::string ProxyHost;
-    int ProxyPort = 80;
-    std::string ProxyUserName;
-    std::string ProxyPassword;
-    // Certificates to trust in place of the system's store; empty: the system's store, or the
-    // file named by SSL_CERT_FILE. Verification is always on.
-    std::string CaFile;
-    std::chrono::milliseconds ConnectTimeout{180000};
     std::chrono::milliseconds TransferTimeout{540000};
-    // The largest body accepted; a larger one ends the transfer. 0: no cap.
-    int64_t MaxBodyBytes = 8 * 1024 * 1024;
-    // After the first data, every MinSpeedTime must bring MinSpeedBytes per second on average,
-    // or the transfer ends. 0 bytes: no minimum.
-    int64_t MinSpeedBytes = 1024;
-    std::chrono::milliseconds MinSpeedTime{15000};
 };
 
 enum class THttpOutcome {
@@ -94,7 +80,7 @@ public:
 
     // From any thread: ends the running request at once and refuses later ones. Permanent.
     void Abort();
-    bool AbortRequested() const { return m_abort.load(std::memory_order_acquire); }
+    bool AbortRequested() const { return m_transport.AbortRequested(); }
 
 private:
     struct Transfer;
@@ -103,8 +89,5 @@ private:
     static int transferCallback(void* user, int64_t, int64_t, int64_t, int64_t);
     bool applyOptions(const THttpRequest& request, Transfer& transfer);
 
-    void* m_easy = nullptr;  // CURL*
-    void* m_multi = nullptr; // CURLM*: drives the easy handle so that Abort() can wake its poll
-    std::atomic<bool> m_abort{false};
-    std::string m_envCaFile;
+    THttpTransport m_transport;
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A result page's links read as addresses: a relative or scheme-relative link is resolved against
 // the page's address, and a redirect address of the engine ("wrapper") gives up the address it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Result pages arrive in the charset they declare; the parser and the session keep UTF-8.
 

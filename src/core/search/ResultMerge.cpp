@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/search/ResultMerge.h"
 
 #include "core/session/Records.h"

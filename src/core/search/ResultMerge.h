@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One record per page: the key under which results of several engines are the same page, and
 // how their records merge into one.

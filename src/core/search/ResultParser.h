@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Turns one downloaded result page into (link, title, description) results: an anchor whose link
 // survives the engine's exclusions, its text as the title, the text after it as the description.

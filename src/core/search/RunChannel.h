@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Hands calls from search threads to the thread that owns the channel, in the order they were
 // made: notifications return at once, calls that need an answer wait for it. The queue is guarded

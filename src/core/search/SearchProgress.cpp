@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/search/SearchProgress.h"
 
 #include <algorithm>
@@ -35,16 +36,20 @@ TProgressLogLine PanelProgress(TProgressPanelState& p, int64_t bytes) {
     return {};
 }
 
+std::string ResultsFoundText(int count) {
+    return std::to_string(count) + (count == 1 ? " result was found" : " results were found");
+}
+
 TProgressLogLine PanelResults(TProgressPanelState& p, int count) {
     p.BarPosition = p.BarMax;
     p.Count = count;
-    p.StatusText = std::to_string(count) + " results was found";
+    p.StatusText = ResultsFoundText(count);
     return {'I', p.Name + ":" + p.StatusText};
 }
 
 TProgressLogLine PanelCompleted(TProgressPanelState& p) {
     p.BarPosition = p.BarMax;
-    p.StatusText = "Completed. " + std::to_string(p.Count) + " results was found";
+    p.StatusText = "Completed. " + ResultsFoundText(p.Count);
     return {'S', p.Name + " : download completed"};
 }
 

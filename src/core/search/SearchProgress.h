@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What one progress panel shows for its search thread, and the log line each notification writes.
 // The desktop's panel draws this state; the run keeps one per thread.
@@ -20,6 +21,9 @@ struct TProgressLogLine {
     char Kind = 0;
     std::string Text;
 };
+
+// "1 result was found", "3 results were found": the English words the windows translate.
+std::string ResultsFoundText(int count);
 
 TProgressLogLine PanelEngineInfo(TProgressPanelState& p, const std::string& url,
                                  const std::string& description);

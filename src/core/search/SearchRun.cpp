@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/search/SearchRun.h"
 
 #include <QEventLoop>
@@ -364,7 +365,6 @@ void TSearchRun::bindHooks(TMyThread* thread) {
         channel->Post([=, this] {
             report(job).MainURL = url;
             notify(i, job, [&](TProgressPanelState& p) { return PanelEngineInfo(p, url, description); });
-            emit EngineInfo(i, url, description);
         });
     };
     thread->OnStatus = [=, this](const std::string& text) {
@@ -378,7 +378,6 @@ void TSearchRun::bindHooks(TMyThread* thread) {
                 else if (text == kLayoutChangedMessage)
                     report(job).State = TEngineReport::TState::LayoutChanged;
             }
-            emit EngineStatus(i, text);
         });
     };
     thread->OnError = [=, this](const std::string& text) {
@@ -390,7 +389,6 @@ void TSearchRun::bindHooks(TMyThread* thread) {
                                 : text == kEmptyPageMessage    ? TEngineReport::TState::Empty
                                                                : TEngineReport::TState::Error;
             report(job).Message = text;
-            emit EngineError(i, text);
         });
     };
     thread->OnStartDownload = [=, this](int64_t length) {
@@ -402,10 +400,8 @@ void TSearchRun::bindHooks(TMyThread* thread) {
     };
     thread->OnProgress = [=, this](int64_t bytes) {
         const int job = thread->CurrentJob();
-        channel->Post([=, this] {
-            notify(i, job, [&](TProgressPanelState& p) { return PanelProgress(p, bytes); });
-            emit EngineProgress(i, bytes);
-        });
+        channel->Post(
+            [=, this] { notify(i, job, [&](TProgressPanelState& p) { return PanelProgress(p, bytes); }); });
     };
     thread->OnResults = [=, this](int count) {
         const int job = thread->CurrentJob();
@@ -429,7 +425,6 @@ void TSearchRun::bindHooks(TMyThread* thread) {
             notify(i, job, [&](TProgressPanelState& p) { return PanelCancelled(p); });
             report(job).State = TEngineReport::TState::Cancelled;
             report(job).Message = kMsgCancelled;
-            emit EngineStatus(i, kMsgCancelled);
         });
     };
     thread->OnAnswerStatus = [=](int code) {
@@ -648,18 +643,15 @@ void TSearchRun::finish() {
     updateRests();
     recordHealth();
     writeEndOfRunLines();
-    const int results = ResultCounter();
     MergeScores(m_runRecords);
     m_runRecords.clear();
     m_pages.clear();
-    if (results > 0 && m_folder && m_folder->ChildCount() > 0) {
-        if (m_settings.AutoDeleteDup && PurgeDuplicates)
-            PurgeDuplicates(m_folder);
-        if (m_settings.AutoValidate && ValidateLinks)
-            ValidateLinks(m_folder);
-    }
     m_running = false;
-    emit RunFinished(results, stopped);
+}
+
+TAfterSearch AfterSearchSteps(const TFinderOpts& settings, int results, const TSessionNode* folder) {
+    const bool added = results > 0 && folder && folder->ChildCount() > 0;
+    return {added && settings.AutoDeleteDup, added && settings.AutoValidate};
 }
 
 TSearchOutcome TSearchRun::Outcome() const {

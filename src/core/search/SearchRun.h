@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TSearchRun: one web search run. It queries a queue of engine files with a small pool of search
 // threads (TMyThread), adds their results under the run's folder of the session tree, keeps one
@@ -86,6 +87,14 @@ struct TSearchOutcome {
 };
 TSearchOutcome SearchOutcome(const std::vector<TEngineReport>& reports, int results, int maxResults,
                              bool stopped);
+// What follows a run as the settings ask, once it added results to its folder: the duplicate
+// purge of the folder, then the validation of its links.
+struct TAfterSearch {
+    bool PurgeDuplicates = false;
+    bool ValidateLinks = false;
+};
+TAfterSearch AfterSearchSteps(const TFinderOpts& settings, int results, const TSessionNode* folder);
+
 // "Result limit 50 reached: 3 engines cut short"; empty when the limit cut nobody short.
 std::string ResultLimitLine(const TSearchOutcome& outcome);
 
@@ -145,10 +154,6 @@ public:
     }
     TSessionNode* Folder() const { return m_folder; }
 
-    // Guards the session tree, the run result counter and the run stop flag while a run goes on:
-    // the desktop takes it too when it changes the tree during a run.
-    std::mutex& SearchLock() { return m_lock; }
-
     // The log the notifications write to (none: no log lines).
     TLogFile* Log = nullptr;
     // The engine rest file (TEngineRest): resting engines are skipped, blocked ones put to rest.
@@ -160,20 +165,12 @@ public:
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTimeUtc(); };
     // A file of certificate authorities to trust besides the system's (tests use their own CA).
     std::string CaFile;
-    // Follow-ups, run after a run that added results when the settings ask for them
-    // (AutoDeleteDup, AutoValidate); filled in by the desktop application.
-    std::function<void(TSessionNode* folder)> PurgeDuplicates;
-    std::function<void(TSessionNode* folder)> ValidateLinks;
 
 signals:
     // All on the run's thread, in the order the search threads issued them.
     void RunStarted(int threads, int engines);
     void PanelChanged(int threadIndex);
-    void EngineInfo(int threadIndex, const std::string& url, const std::string& description);
-    void EngineStatus(int threadIndex, const std::string& text);
-    void EngineError(int threadIndex, const std::string& text);
     void EngineStartDownload(int threadIndex, int64_t length);
-    void EngineProgress(int threadIndex, int64_t bytes);
     void EngineResults(int threadIndex, int count);
     void EngineCompleted(int threadIndex);
     void EngineFinished(int job); // the engine of queue position `job` is done
@@ -181,7 +178,6 @@ signals:
     void RecordAdded(TSessionNode* folder, TSessionNode* record);
     // Another engine's result of the same page was merged into the record: show its row again.
     void RecordChanged(TSessionNode* folder, TSessionNode* record);
-    void RunFinished(int results, bool stopped);
 
 private:
     // TSearchRunLink, called on the search threads.

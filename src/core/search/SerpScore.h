@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Measures an engine definition on a saved result page: the links it picks against a truth list
 // (page, position, link; tab separated, one header line), and how readable its titles and

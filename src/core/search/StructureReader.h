@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads the organic results of a result page from its structure alone, for an engine whose own
 // rules no longer fit its page (a redesign): the results are the page's repeated sibling blocks

@@ -1,9 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/search/ThreadUnit.h"
 
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -15,16 +15,6 @@
 #include "core/search/TrackerParams.h"
 #include "core/shell/DateUtil.h"
 #include "core/shell/finder_utils.h"
-
-namespace {
-int PortFromSetting(const std::string& text) {
-    int port = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
-    if (ec != std::errc() || end != text.data() + text.size() || port <= 0 || port > 65535)
-        return 80;
-    return port;
-}
-} // namespace
 
 std::string EncodeQueryKeywords(const std::string& keywords, bool orLogic) {
     std::string encoded = EncodeKeywords(keywords);
@@ -50,33 +40,9 @@ THttpRequest BuildEngineRequest(const TEngine& engine, const std::string& keywor
     return request;
 }
 
-void ApplyProxySettings(THttpRequest& request, const TFinderOpts& settings) {
-    request.ProxyHost.clear();
-    request.ProxyUserName.clear();
-    request.ProxyPassword.clear();
-    if (!settings.UseProxy)
-        return;
-    request.ProxyHost = settings.Proxy;
-    request.ProxyPort = PortFromSetting(settings.ProxyPort);
-    if (settings.UseAuthorization) {
-        request.ProxyUserName = settings.ProxyUserName;
-        request.ProxyPassword = settings.ProxyPassword;
-    }
-}
-
-void ApplyTransferLimits(THttpRequest& request, const TFinderOpts& settings) {
-    request.MaxBodyBytes = static_cast<int64_t>(std::max(1, settings.MaxPageSizeMB)) * 1024 * 1024;
-    request.MinSpeedBytes = std::max(0, settings.MinTransferSpeed);
-    request.MinSpeedTime = std::chrono::seconds(std::max(1, settings.MinTransferSpeedTime));
-}
-
 void ApplyRequestSettings(THttpRequest& request, const TFinderOpts& settings) {
-    request.UserAgent = settings.UserAgent;
-    ApplyProxySettings(request, settings);
-    const int64_t timeout = std::max<int64_t>(0, settings.TimeOutTime);
-    request.ConnectTimeout = std::chrono::seconds(timeout);
-    request.TransferTimeout = std::chrono::seconds(timeout + 360);
-    ApplyTransferLimits(request, settings);
+    static_cast<TTransportOptions&>(request) = TransportOptionsFrom(settings);
+    request.TransferTimeout = request.ConnectTimeout + std::chrono::seconds(360);
 }
 
 std::string FailedMessage(int statusCode, const std::string& reasonPhrase) {

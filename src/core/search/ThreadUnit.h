@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TMyThread: queries engines one after another on its own thread. It takes engine files from
 // its run, sends each engine's query, parses the result page and hands every accepted result to
@@ -39,15 +40,8 @@ std::string EncodeQueryKeywords(const std::string& keywords, bool orLogic);
 THttpRequest BuildEngineRequest(const TEngine& engine, const std::string& keywords,
                                 const TFinderOpts& settings);
 
-// The proxy of the settings, used only when UseProxy is on; its user name and password only
-// when UseAuthorization is on too. Every request that may go through the proxy takes it here.
-void ApplyProxySettings(THttpRequest& request, const TFinderOpts& settings);
-
-// The page size cap and the minimum transfer speed of the settings.
-void ApplyTransferLimits(THttpRequest& request, const TFinderOpts& settings);
-
-// Everything a page request takes from the settings: user agent, proxy, deadlines (connect phase
-// TimeOutTime seconds, transfer phase TimeOutTime + 360), size cap and minimum speed.
+// Everything a page request takes from the settings: the transport's set-up (TransportOptionsFrom)
+// and the transfer phase's deadline, TimeOutTime + 360 seconds.
 void ApplyRequestSettings(THttpRequest& request, const TFinderOpts& settings);
 
 // "Failed : 404 Not Found"

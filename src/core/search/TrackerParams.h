@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tracking parameters: the query parameters that only tell a site where a visitor came from.
 // They are taken out of result links before the links become records.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Record threads and folder groups (records of a folder that belong together, not program threads):
 // its members are every unplaced item (from the first on) whose lower-cased value begins

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the record and folder commands do to the payloads: reading marks, the parked rule,
 // and the payloads of hand-made records and folders and of dragged copies.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The texts of session records, stored compactly: a text is one pointer (null when empty) to a
 // block holding a short length header, the bytes and a closing zero. A block either belongs to

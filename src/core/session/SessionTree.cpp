@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/session/SessionTree.h"
 
 #include <algorithm>
@@ -25,6 +26,7 @@ int TSessionNode::Depth() const {
 TSessionTree::TSessionTree() : OnItemSave(WriteSessionPayload), OnItemLoad(ReadSessionPayload) {}
 
 TSessionTree::~TSessionTree() {
+    m_observer = nullptr;
     Clear();
 }
 
@@ -38,6 +40,16 @@ TSessionNode* TSessionTree::InsertItem(TSessionNode* parent, int index, TNodePay
     if (!parent)
         parent = &m_root;
     index = std::clamp(index, 0, parent->ChildCount());
+    TSessionTreeObserver* told = observer();
+    if (told)
+        told->BeforeInsert(parent, index, index);
+    TSessionNode* raw = insertItem(parent, index, std::move(payload));
+    if (told)
+        told->AfterInsert();
+    return raw;
+}
+
+TSessionNode* TSessionTree::insertItem(TSessionNode* parent, int index, TNodePayload payload) {
     auto node = std::make_unique<TSessionNode>();
     node->m_parent = parent;
     node->m_payload = std::move(payload);
@@ -62,6 +74,18 @@ void TSessionTree::deleteChildren(TSessionNode* node) {
 void TSessionTree::DeleteItem(TSessionNode* node) {
     if (!node || node == &m_root)
         return;
+    TSessionTreeObserver* told = observer();
+    const int row = node->IndexInParent();
+    if (row < 0)
+        return;
+    if (told)
+        told->BeforeRemove(node->m_parent, row, row);
+    deleteItem(node);
+    if (told)
+        told->AfterRemove();
+}
+
+void TSessionTree::deleteItem(TSessionNode* node) {
     deleteChildren(node);
     TSessionNode* parent = node->m_parent;
     auto& siblings = parent->m_children;
@@ -78,11 +102,49 @@ void TSessionTree::DeleteItem(TSessionNode* node) {
 int TSessionTree::DeleteChildrenIf(TSessionNode* parent, const std::function<bool(int index)>& doomed) {
     if (!parent)
         parent = &m_root;
+    // Decided before anything moves: the test reads the children at their first places.
+    std::vector<bool> going(parent->m_children.size());
+    std::vector<std::pair<int, int>> runs;
+    for (size_t i = 0; i < going.size(); ++i) {
+        going[i] = doomed(static_cast<int>(i));
+        if (!going[i])
+            continue;
+        if (!runs.empty() && runs.back().second == static_cast<int>(i) - 1)
+            runs.back().second = static_cast<int>(i);
+        else
+            runs.emplace_back(static_cast<int>(i), static_cast<int>(i));
+    }
+    TSessionTreeObserver* told = observer();
+    if (runs.empty())
+        return 0;
+    if (!told)
+        return deleteChildrenIf(parent, going);
+    if (runs.size() > kMaxRemovalRuns) {
+        told->BeforeReset();
+        m_resetting = true;
+        const int deleted = deleteChildrenIf(parent, going);
+        m_resetting = false;
+        told->AfterReset();
+        return deleted;
+    }
+    // From the last run back, so that the rows told stay where they were.
+    int deleted = 0;
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        told->BeforeRemove(parent, run->first, run->second);
+        std::vector<bool> one(parent->m_children.size());
+        std::fill(one.begin() + run->first, one.begin() + run->second + 1, true);
+        deleted += deleteChildrenIf(parent, one);
+        told->AfterRemove();
+    }
+    return deleted;
+}
+
+int TSessionTree::deleteChildrenIf(TSessionNode* parent, const std::vector<bool>& doomed) {
     auto& children = parent->m_children;
     size_t kept = 0;
     int deleted = 0;
     for (size_t i = 0; i < children.size(); ++i) {
-        if (!doomed(static_cast<int>(i))) {
+        if (!doomed[i]) {
             if (kept != i)
                 children[kept] = std::move(children[i]);
             ++kept;
@@ -125,17 +187,29 @@ void TSessionTree::MoveTo(TSessionNode* node, TSessionNode* newParent) {
     for (TSessionNode* n = newParent; n; n = n->m_parent)
         if (n == node)
             return;
+    if (node->m_parent == newParent)
+        return;
+    TSessionTreeObserver* told = observer();
+    if (told)
+        told->BeforeMove(node, newParent);
     auto& siblings = node->m_parent->m_children;
     auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& p) { return p.get() == node; });
     std::unique_ptr<TSessionNode> owned = std::move(*it);
     siblings.erase(it);
     owned->m_parent = newParent;
     newParent->m_children.push_back(std::move(owned));
+    if (told)
+        told->AfterMove();
 }
 
 void TSessionTree::Clear() {
+    TSessionTreeObserver* told = observer();
+    if (told)
+        told->BeforeReset();
     deleteChildren(&m_root);
     m_texts.Clear();
+    if (told)
+        told->AfterReset();
 }
 
 int TSessionTree::subtreeSize(const TSessionNode* node) {
@@ -192,7 +266,7 @@ bool TSessionTree::loadNode(TSessionNode* parent, ByteReader& r, int depth) {
     const int32_t childCount = r.int32();
     if (!r.ok())
         return false;
-    TSessionNode* node = AddItem(parent, {});
+    TSessionNode* node = insertItem(parent, parent->ChildCount(), {});
     if (!OnItemLoad || !OnItemLoad(node, r, m_texts))
         return false;
     if (childCount > 0 && depth >= kMaxDepth)
@@ -214,6 +288,10 @@ bool TSessionTree::LoadFromStream(const std::string& in) {
 }
 
 bool TSessionTree::LoadFromStream(ByteReader& r) {
+    TSessionTreeObserver* told = observer();
+    if (told)
+        told->BeforeReset();
+    m_resetting = true;
     const int firstNew = m_root.ChildCount();
     const int32_t folders = r.int32();
     bool ok = r.ok();
@@ -221,7 +299,10 @@ bool TSessionTree::LoadFromStream(ByteReader& r) {
         ok = loadNode(&m_root, r, 1);
     if (!ok) {
         while (m_root.ChildCount() > firstNew)
-            DeleteItem(m_root.m_children.back().get());
+            deleteItem(m_root.m_children.back().get());
     }
+    m_resetting = false;
+    if (told)
+        told->AfterReset();
     return ok;
 }

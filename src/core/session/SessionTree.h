@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The session tree: a payload-less root, folders below it, records below the folders.
 // The kind of a node follows from its depth alone.
@@ -35,6 +36,23 @@ private:
     TSessionNode* m_parent = nullptr;
     std::vector<std::unique_ptr<TSessionNode>> m_children;
     TNodePayload m_payload;
+};
+
+// Told of every change of the tree's shape, before and after it, so that a view of the tree
+// never looks at a node that is gone. Changes of a node's payload are not seen here.
+class TSessionTreeObserver {
+public:
+    virtual ~TSessionTreeObserver() = default;
+    virtual void BeforeInsert(TSessionNode* parent, int first, int last) = 0;
+    virtual void AfterInsert() = 0;
+    virtual void BeforeRemove(TSessionNode* parent, int first, int last) = 0;
+    virtual void AfterRemove() = 0;
+    // `node` goes to the end of `newParent`'s children.
+    virtual void BeforeMove(TSessionNode* node, TSessionNode* newParent) = 0;
+    virtual void AfterMove() = 0;
+    // Changes too scattered to tell one by one (loading, clearing, wide purges).
+    virtual void BeforeReset() = 0;
+    virtual void AfterReset() = 0;
 };
 
 class TSessionTree {
@@ -80,6 +98,9 @@ public:
     // Called for each node being deleted, before its payload is freed.
     std::function<void(TSessionNode*)> OnItemDelete;
 
+    // One observer at most (null: none); it must outlive its registration.
+    void SetObserver(TSessionTreeObserver* observer) { m_observer = observer; }
+
     // Nesting deeper than this is refused on load: the program makes two levels.
     static constexpr int kMaxDepth = 16;
 
@@ -88,11 +109,21 @@ private:
     void saveNode(const TSessionNode* node, ByteWriter& w) const;
     bool loadNode(TSessionNode* parent, ByteReader& r, int depth);
     static int subtreeSize(const TSessionNode* node);
+    TSessionNode* insertItem(TSessionNode* parent, int index, TNodePayload payload);
+    void deleteItem(TSessionNode* node);
+    int deleteChildrenIf(TSessionNode* parent, const std::vector<bool>& doomed);
+    // The observer while no reset is under way (changes inside a reset are not told one by one).
+    TSessionTreeObserver* observer() const { return m_resetting ? nullptr : m_observer; }
+
+    // More runs of removed children than this are told as a reset: each run would shift the rest.
+    static constexpr int kMaxRemovalRuns = 32;
 
     TSessionNode m_root;
     int m_count = 0;
     // The texts of the records read from streams; freed with the tree or by Clear().
     TRecordTextArena m_texts;
+    TSessionTreeObserver* m_observer = nullptr;
+    bool m_resetting = false;
 };
 
 // The session payload readers and writers (folder by depth 1, record deeper).

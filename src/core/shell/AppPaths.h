@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the program's files and the user's files are, each resolved here and nowhere else.
 // Program files (LNG/, Help/, the default engine library Data/Engines/) are read from where the

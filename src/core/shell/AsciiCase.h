@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ASCII letter case: markup names, schemes and links are compared with their letter case
 // ignored; other bytes (UTF-8 included) stay as they are.

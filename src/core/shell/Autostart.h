@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Starting the program when the user logs in: a desktop entry in the user's XDG autostart
 // folder, written or removed at once.

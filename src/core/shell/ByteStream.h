@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Little-endian readers and writers for the program's own binary files.
 // The reader checks every length against what remains, so a corrupt count

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Day numbers (days since 1899-12-30, the fraction being the time of day) and Qt dates.
 

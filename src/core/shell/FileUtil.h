@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whole-file reads and atomic writes of the user's files. Every writer of a user file goes
 // through WriteFileAtomic or AtomicFileWriter: the bytes go to a temporary file in the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One hexadecimal digit of a "%XX" escape, as links and form bodies carry them.
 

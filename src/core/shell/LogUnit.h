@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's log: "questrel.log" in the user's state folder, one line per event:
 // kind letter, blank, local date and time, ": ", message. Restarts empty past its size limit,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text and links that come from strangers (pages, servers, files) before they reach a record,
 // a terminal, the log or a link someone may click.

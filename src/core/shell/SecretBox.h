@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Protects secrets kept in the settings file (the proxy password) with a per-user key
 // held in a separate file readable only by the user. A desktop secret service is not used:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's own state files in the user's state folder (engine rests, engine statistics):
 // one JSON object each, written whole through a temporary file renamed over the old one. A file

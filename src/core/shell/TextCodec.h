@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Byte strings of records meet QString only here. Files store bytes as they are;
 // text that is not valid UTF-8 (written on other systems) is read as Windows-1252.

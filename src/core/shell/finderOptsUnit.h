@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one settings object. Each property is declared once in VisitProperties, which
 // drives the defaults, loading and saving; stored value names are the property names.
@@ -5,6 +6,11 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// The user agent a fresh profile sends: a present-day browser's, the same for the windows and
+// the command line.
+inline constexpr const char* kPresentDayUserAgent =
+    "Mozilla/5.0 (X11; Linux x86_64; rv:128.0) Gecko/20100101 Firefox/128.0";
 
 using TColor = uint32_t; // 0x00BBGGRR
 
@@ -22,7 +28,7 @@ struct TFinderOpts {
     bool UseGlobalCategorySet = false;
     int32_t ShownItems = 0;
     bool ShowSplash = false;
-    int32_t Language = 0;
+    std::string Language; // the interface language file's name; empty: not chosen yet
     int32_t Priority = 1;
     std::string Proxy;
     std::string ProxyPort = "80";
@@ -91,9 +97,10 @@ struct TFinderOpts {
     bool AutoCloseProgress = false;
     int32_t LogFileSize = 30;
     // Not of the original set: the engine files' scrambling key (was built in) and the
-    // user agent sent to engines (some answer the old one badly).
+    // user agent sent to engines and checked links (some answer an old one badly). A settings
+    // file that names one keeps it.
     std::string DataFileKey;
-    std::string UserAgent = "Mozilla/4.0 (compatible; MSIE 4.01; Windows 95)";
+    std::string UserAgent = kPresentDayUserAgent;
     // Limits against hostile servers: the largest result page taken (in MB), and the slowest
     // transfer kept (bytes per second, measured over MinTransferSpeedTime seconds once data flows).
     int32_t MaxPageSizeMB = 8;

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/authoring/AuthoringCommands.h"
 
 #include <QAction>
 
 #include "core/shell/AppPaths.h"
 #include "core/shell/TextCodec.h"
+#include "ui/authoring/EditorRecovery.h"
 #include "ui/authoring/PackInstall.h"
 #include "ui/authoring/vtcated.h"
 #include "ui/shell/LangUnit.h"
@@ -26,6 +28,25 @@ TAuthoringCommands::~TAuthoringCommands() {
 
 TfmCatEditor* TAuthoringCommands::Editor() const {
     return m_editor;
+}
+
+bool TAuthoringCommands::ConfirmClose(bool mustClose) {
+    if (!m_editor)
+        return true;
+    TfmCatEditor* editor = m_editor;
+    TEditorWork work;
+    work.Modified = editor->Modified();
+    work.Stem = QStringLiteral("category");
+    work.Extension = QStringLiteral(".vnc");
+    work.WriteCopy = [editor](const QString& path, std::string* error) {
+        return editor->WriteCopy(path, error);
+    };
+    work.AskSaveChanges = [editor] {
+        editor->show();
+        editor->raise();
+        return editor->AskSaveChanges();
+    };
+    return ConfirmEditorClose(m_form, work, mustClose);
 }
 
 void TAuthoringCommands::RunCategoryEditor() {
@@ -53,7 +74,7 @@ bool TAuthoringCommands::InstallPackage(const QString& path) {
     QAction* customize = m_form->Action(QStringLiteral("actCustomizeCats"));
     if (customize && customize->isEnabled())
         hooks.CustomizeBar = [customize] { customize->trigger(); };
-    hooks.RefreshBar = RefreshCategoriesBar;
+    hooks.RefreshBar = [this] { emit categoriesChanged(); };
     const TOperationState::TScope busy = m_form->Operations().BeginViewsBusy();
     return RunPackageInstaller(m_form, m_form->UserDataPath(), path, Prompts, hooks);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's authoring commands: "Category editor" (one editor window at most) and
 // "Install new package ...", and the installation of a package named on the command line.
@@ -7,11 +8,11 @@
 #include <functional>
 
 #include "ui/authoring/AuthoringPrompts.h"
+#include "ui/shell/MainForm.h"
 
-class TMainForm;
 class TfmCatEditor;
 
-class TAuthoringCommands : public QObject {
+class TAuthoringCommands : public QObject, public TCloseGuard {
     Q_OBJECT
 public:
     explicit TAuthoringCommands(TMainForm* form);
@@ -25,10 +26,16 @@ public:
     bool InstallPackage(const QString& path);
 
     TfmCatEditor* Editor() const;
+    // The main window closes: the category editor's unsaved changes are asked about, or kept for
+    // recovery when nobody can answer.
+    bool ConfirmClose(bool mustClose) override;
     // The dialogs the commands ask through; window tests answer them.
     TAuthoringPrompts Prompts = TAuthoringPrompts::Standard();
-    // Refills the categories bar (after an installation, while there is no bar customization).
-    std::function<void()> RefreshCategoriesBar;
+
+signals:
+    // A package brought categories: the categories bar is to be filled again (while there is
+    // no bar customization).
+    void categoriesChanged();
 
 private:
     TMainForm* m_form;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The file dialogs and message boxes the authoring windows ask through. The standard ones
 // are Qt's; window tests put answers of their own in their place.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The result-detection options of an engine: the extension filter, the result count, the
 // excluded link fragments and the keyword filter. The frame holds values only; its owner copies

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command tables of the editor windows: each row becomes a named action of the window, with
 // its caption, status hint, shortcut and icon, that calls the row's handler on the window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine editor's two small prompts: the control word to record a request with, and the
 // keywords of a test run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The package maker (TfrmIPackage, "Internet distributable package compiler"): the package's
 // name, version, contact and comments and the categories it carries; then the package is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The package installer: the package's description in TfrmPInstall, the user's consent, then
 // the package's files into its folder of the user's engine library.

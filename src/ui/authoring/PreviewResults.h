@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The test run's preview: the results an engine picks out of a result page, above a detection
 // frame of its own. A click on a result adds its link to the exclusions when excluding is on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine editor's web page: tells its owner about every main-frame navigation before it is
 // sent, with the form body of a POST. A script run at document creation serialises a form as

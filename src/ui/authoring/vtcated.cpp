@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/authoring/vtcated.h"
 
 #include <QAction>
@@ -543,6 +544,11 @@ bool TfmCatEditor::SaveTo(const QString& chosenPath) {
     if (!problems.empty())
         m_prompts.Message(this, QMessageBox::Warning, BytesToQString(problems), QMessageBox::Ok);
     return true;
+}
+
+bool TfmCatEditor::WriteCopy(const QString& path, std::string* error) {
+    storeCategory();
+    return SaveCategoryFile(QStringToBytes(path), m_category, m_entries, error);
 }
 
 void TfmCatEditor::SaveCategory() {

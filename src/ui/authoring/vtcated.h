@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The category editor (TfmCatEditor): builds a category file from engine files. The user picks
 // engines, ticks those that take part in searches, chooses a search scheme and result limits,
@@ -45,6 +46,9 @@ public:
     bool SetIconFile(const QString& path);
     // Writes the category (with the engine copies and the icon) to `path`.
     bool SaveTo(const QString& path);
+    // Writes the category as the fields hold it to `path` alone (engines and icon stay where
+    // they are), asking nothing and keeping the file name and the modified mark.
+    bool WriteCopy(const QString& path, std::string* error);
     void SetModified(bool modified);
     // Yes, No or Cancel; No without asking when nothing changed. Yes saves first.
     QMessageBox::StandardButton AskSaveChanges();

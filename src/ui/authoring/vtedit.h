@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine editor: a four-page wizard beside a small browser. The user opens an engine's
 // search page, records the request its search form sends with a control word, tunes the result
@@ -42,6 +43,8 @@ public:
     bool OpenEngine(const QString& path = {}); // asks for the file when none is given
     bool SaveEngineFile();
     bool SaveEngineFileAs();
+    // Yes, No or Cancel; No without asking when nothing changed. Saving is the caller's.
+    QMessageBox::StandardButton AskSaveChanges();
     void RecordScript();
     void InitialAnalysis();
     void TryScript();
@@ -110,7 +113,6 @@ private:
     void StoreEngine();
     void SetModified(bool modified);
     void SetFileName(const QString& name);
-    QMessageBox::StandardButton AskSaveChanges();
     bool saveTo(const QString& path);
     void unlockBox(QLineEdit* box);
     void lockBox(QLineEdit* box, bool keepText);

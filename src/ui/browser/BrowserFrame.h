@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One browser tab: tool bar, address box and the embedded web view. The view comes from the
 // browser plugin; where the browser cannot start, a line saying why stands in its place.

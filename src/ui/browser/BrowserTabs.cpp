@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/browser/BrowserTabs.h"
 
 #include <QApplication>
@@ -8,7 +9,6 @@
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
 
 #include "ui/browser/BrowserFrame.h"
 #include "ui/browser/WebPlugin.h"
@@ -127,9 +127,7 @@ void TBrowserTabs::enterZoom(TfrmBrowser* frame) {
     m_zoomedFrame = frame;
     frame->btnZoomView()->setChecked(true);
     QWidget* focus = QApplication::focusWidget();
-    m_focusBeforeZoom = focus == m_form->ResultsTree()    ? FocusRecords
-                        : focus == m_form->KeywordsTree() ? FocusFolders
-                                                          : FocusNone;
+    m_focusBeforeZoom = focus && m_form->TreePanel()->isAncestorOf(focus) ? focus : nullptr;
     // The viewer fills the window: everything around it steps aside.
     for (QWidget* w : zoomHidden(m_form)) {
         w->setProperty("zoomWasVisible", w->isVisibleTo(m_form));
@@ -145,9 +143,7 @@ void TBrowserTabs::leaveZoom() {
     for (QWidget* w : zoomHidden(m_form))
         if (w->property("zoomWasVisible").toBool())
             w->show();
-    if (m_focusBeforeZoom == FocusRecords)
-        m_form->ResultsTree()->setFocus();
-    else if (m_focusBeforeZoom == FocusFolders)
-        m_form->KeywordsTree()->setFocus();
-    m_focusBeforeZoom = FocusNone;
+    if (m_focusBeforeZoom)
+        m_focusBeforeZoom->setFocus();
+    m_focusBeforeZoom = nullptr;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Browser tabs in the viewer area: "Preview" (the report) first, numbered browser tabs
 // after it; zoom mode lets a browser tab fill the window.
@@ -37,6 +38,7 @@ private:
 
     TMainForm* m_form;
     bool m_zoomed = false;
-    enum { FocusNone, FocusRecords, FocusFolders } m_focusBeforeZoom = FocusNone;
+    // The folders or records view when it had the focus as the zoom began.
+    QPointer<QWidget> m_focusBeforeZoom;
     QPointer<TfrmBrowser> m_zoomedFrame;
 };

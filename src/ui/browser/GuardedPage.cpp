@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/browser/GuardedPage.h"
 
 TGuardedPage::TGuardedPage(QObject* parent) : QWebEnginePage(parent) {}

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The web page of a browser tab: refuses the addresses MayNavigate refuses, whether the program
 // or the page itself asks for them.

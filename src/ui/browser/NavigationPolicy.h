@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which addresses a browser tab may go to. Tabs show links of records and pages from strangers,
 // so they refuse addresses that would run script or read the user's files: javascript:, vbscript:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The browser engine is a plugin library loaded the first time a browser tab or the engine
 // editor's browser opens, so that a start-up without a browser pays nothing for it. The program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser engine's side of the plugin: web views over a guarded (or recording) page.
 // Everything here is built into the plugin library, never into the program.
 

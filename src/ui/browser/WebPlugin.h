@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finding and loading the browser engine's plugin, and telling beforehand when the engine cannot
 // start here. The engine aborts the whole process when it starts as root with its sandbox on, so

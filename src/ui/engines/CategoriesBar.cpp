@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/engines/CategoriesBar.h"
 
 #include <QAction>
@@ -9,6 +10,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSplitter>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -169,11 +171,18 @@ TCategoriesBar::TCategoriesBar(TMainForm* form) : QObject(form), m_form(form), m
     connect(&m_hover, &QTimer::timeout, this, &TCategoriesBar::hoverFired);
 
     // Hovering the bar or its strip shows it; hovering the other areas slides it back.
-    for (QWidget* w :
-         {m_form->pnlCategories(), m_tree->viewport(), m_form->pnlCategoryVis(),
-          m_form->KeywordsTree()->viewport(), m_form->ResultsTree()->viewport(), m_form->Viewer()->viewport(),
-          static_cast<QWidget*>(m_form->MainBar()), static_cast<QWidget*>(m_form->ToolsBar()),
-          static_cast<QWidget*>(m_form->tbPresentation())}) {
+    QList<QWidget*> areas{m_form->pnlCategories(),
+                          m_tree->viewport(),
+                          m_form->pnlCategoryVis(),
+                          m_form->Viewer()->viewport(),
+                          static_cast<QWidget*>(m_form->MainBar()),
+                          static_cast<QWidget*>(m_form->ToolsBar()),
+                          static_cast<QWidget*>(m_form->tbPresentation())};
+    // The folders and records views.
+    for (QAbstractItemView* view :
+         m_form->TreePanel()->findChildren<QAbstractItemView*>(Qt::FindDirectChildrenOnly))
+        areas << view->viewport();
+    for (QWidget* w : areas) {
         w->setMouseTracking(true);
         w->installEventFilter(this);
     }

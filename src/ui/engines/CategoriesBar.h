@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The categories bar (`treeCats` of the main window): filled from the category index, drawn as
 // a column of buttons with their engines below, started from by a click or Enter, and sliding

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Category properties" (TfmProperties): which engines of one category take part in searches,
 // and the category's search scheme and result limits, optionally copied into the settings.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/maintenance/ImportCommands.h"
 
 #include <QAction>
@@ -108,7 +109,7 @@ void TImportCommands::RunWizardImports(const TWizardImports& choice) {
         ImportHtml(TImportKind::Netscape);
     if (choice.Opera)
         ImportOpera();
-    m_views->CopyCurrentResults(false);
+    m_views->ShowFocusedFolder(false);
 }
 
 bool TImportCommands::importBrowser(TImportKind kind, const std::string& found, bool ask) {
@@ -128,10 +129,7 @@ bool TImportCommands::run(const std::function<TImportResult()>& import) {
     TImportResult result;
     {
         const TOperationState::TScope busy = m_form->Operations().BeginViewsBusy();
-        m_views->DetachViewEvents();
         result = import();
-        m_views->AttachViewEvents();
-        m_views->RebuildFolderView();
     }
     // Whatever was added is the session's now: closing must not lose it silently.
     const bool added = !result.Folders.empty() || result.Links > 0;
@@ -140,7 +138,8 @@ bool TImportCommands::run(const std::function<TImportResult()>& import) {
     if (result.Ok && !result.LogLine.empty())
         m_form->WriteLog('I', BytesToQString(result.LogLine));
     if (!result.Ok) {
-        Message(QMessageBox::Critical, LangFormat(1463, {BytesToQString(result.Error), result.Links}));
+        Message(QMessageBox::Critical,
+                LangPlural(1463, result.Links, {BytesToQString(result.Error), result.Links}));
     } else if (!result.Warnings.empty()) {
         QString text = LangText(1464);
         for (const std::string& w : result.Warnings)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The import commands of the main window: favourites, Opera hotlists, HTML and Netscape files,
 // Firefox and Chromium bookmarks. Each asks for its file or folder, adds the folders to the open

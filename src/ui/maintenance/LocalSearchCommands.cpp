@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/maintenance/LocalSearchCommands.h"
 
 #include <QAction>
@@ -14,9 +15,6 @@
 TLocalSearchCommands::TLocalSearchCommands(TMainForm* form, TSearchCommands* search)
     : QObject(form), m_form(form), m_search(search) {
     setObjectName(QStringLiteral("LocalSearchCommands"));
-    search->LocalSearch = [this](TSessionNode* folder, const std::vector<std::string>& drives) {
-        Run(folder, drives);
-    };
     QAction* action = form->Action(QStringLiteral("actLocSearch"));
     action->setEnabled(true);
     connect(action, &QAction::triggered, search, [search] { search->NewFileSearch(); });
@@ -32,8 +30,7 @@ void TLocalSearchCommands::Run(TSessionNode* folder, const std::vector<std::stri
     connect(&run, &TLocalSearchRun::FolderChanged, bar,
             [bar](const std::string& shown) { bar->SetPanelText(LangText(1460) + BytesToQString(shown)); });
     connect(&run, &TLocalSearchRun::ProgressStep, bar, &TMainStatusBar::StepProgress);
-    connect(&run, &TLocalSearchRun::RecordAdded, m_search,
-            [search = m_search](TSessionNode* f, TSessionNode* record) { search->ShowRecordRow(f, record); });
+    // The records it adds reach the views through the session model.
     const bool ok = run.Run(m_form->Opts, m_search->State().Keywords, drives, folder);
     bar->SetPanelText(QString());
     m_form->LeaveProgressMode();

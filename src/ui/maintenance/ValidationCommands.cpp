@@ -1,9 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/maintenance/ValidationCommands.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
+#include <QTreeView>
 
 #include "core/maintenance/ValidationRun.h"
 #include "core/shell/TextCodec.h"
@@ -11,17 +11,18 @@
 #include "ui/shell/MainForm.h"
 #include "ui/shell/MainStatusBar.h"
 #include "ui/shell/ProductInfo.h"
+#include "ui/shell/SessionModel.h"
 #include "ui/views/SessionViews.h"
-#include "ui/views/ViewDelegates.h"
 
 namespace {
 // Gives the focus back to whichever tree had it when an operation began.
 class TFocusKeeper {
 public:
-    explicit TFocusKeeper(TMainForm* form) {
-        QWidget* focus = QApplication::focusWidget();
-        if (focus == form->KeywordsTree() || focus == form->ResultsTree())
-            m_tree = focus;
+    explicit TFocusKeeper(const TSessionViews* views) {
+        if (views->FoldersFocused())
+            m_tree = views->FoldersView();
+        else if (views->RecordsFocused())
+            m_tree = views->RecordsView();
     }
     void restore() const {
         if (m_tree && m_tree->isVisible())
@@ -44,8 +45,8 @@ TValidationCommands::TValidationCommands(TMainForm* form, TSessionViews* views)
 
 std::vector<TSessionNode*> TValidationCommands::selectedFolders() const {
     std::vector<TSessionNode*> folders;
-    for (QTreeWidgetItemIterator it(m_form->KeywordsTree(), QTreeWidgetItemIterator::Selected); *it; ++it)
-        if (TSessionNode* node = ItemNode(*it); node && node->Folder())
+    for (TSessionNode* node : m_views->SelectedFolders())
+        if (node->Folder())
             folders.push_back(node);
     return folders;
 }
@@ -60,20 +61,14 @@ void TValidationCommands::ValidateLinks() {
 }
 
 void TValidationCommands::ValidateAfterSearch(TSessionNode* folder) {
-    QTreeWidget* folders = m_form->KeywordsTree();
-    if (QTreeWidgetItem* row = m_views->FindItem(folders, folder)) {
-        folders->clearSelection();
-        row->setSelected(true);
-    }
+    m_views->FocusFolder(folder);
     validateFolders({folder});
 }
 
 void TValidationCommands::ValidateAllLinks() {
-    QTreeWidget* folders = m_form->KeywordsTree();
-    if (m_form->Operations().ViewsBusy() || folders->topLevelItemCount() == 0)
+    if (m_form->Operations().ViewsBusy() || m_form->SessionTree.FolderCount() == 0)
         return;
-    folders->expandAll();
-    folders->selectAll();
+    m_views->SelectAll(false);
     ValidateLinks();
 }
 
@@ -82,15 +77,13 @@ void TValidationCommands::validateFolders(const std::vector<TSessionNode*>& fold
         return;
     if (folders.empty()) {
         Message(QMessageBox::NoIcon, LangText(564));
-        m_views->RebuildFolderView();
         return;
     }
-    const TFocusKeeper focus(m_form);
+    const TFocusKeeper focus(m_views);
     TMainStatusBar* status = m_form->StatusBar();
     m_form->EnterProgressMode(0);
 
-    std::vector<TSessionNode*> records;
-    const std::vector<TLinkJob> jobs = LinkJobs(folders, records);
+    TSessionVerdicts verdicts(folders);
     size_t shownFolder = 0;
     auto showFolder = [&](size_t index) {
         shownFolder = index;
@@ -105,19 +98,17 @@ void TValidationCommands::validateFolders(const std::vector<TSessionNode*>& fold
     if (!CaFile.empty())
         run.Options.CaFile = CaFile;
     run.MaxConnects = m_form->Opts.MaxConnects;
-    TValidationCounts counts;
     connect(&run, &TValidationRun::LinkChecked, this, [&](int job, const TLinkCheck& check) {
-        TSessionNode* record = records[static_cast<size_t>(job)];
+        const bool unchanged = !verdicts.SessionChanged();
+        TSessionNode* record = verdicts.Apply(job, check);
         while (folders[shownFolder] != record->Parent() && shownFolder + 1 < folders.size())
             showFolder(shownFolder + 1);
-        ApplyLinkCheck(*record->Record(), check, counts);
         // Marked changed at the first result: should the desktop session end during the run, the
         // session is saved (or kept for recovery) with what was checked so far.
-        if (counts.Good + counts.Bad == 1)
+        if (unchanged && verdicts.SessionChanged())
             emit sessionChanged();
         status->StepProgress();
-        if (QTreeWidgetItem* row = m_views->FindItem(m_form->KeywordsTree(), record->Parent()))
-            m_views->UpdateItemTexts(row);
+        m_form->SessionModel().NodeChanged(record);
     });
     // The Cancel panel and Esc anywhere in the window stop the run.
     connect(&m_form->Operations(), &TOperationState::stopRequested, &run, [&run] { run.Cancel(); });
@@ -125,26 +116,22 @@ void TValidationCommands::validateFolders(const std::vector<TSessionNode*>& fold
     {
         // The results go into these records: commands that replace or clear the session wait.
         const TOperationState::TScope busy = m_form->Operations().BeginBusy();
-        run.Run(jobs);
+        run.Run(verdicts.Jobs());
     }
     m_run = nullptr;
 
-    m_form->WriteLog('I', QString::fromStdString(counts.LogLine()));
+    m_form->WriteLog('I', QString::fromStdString(verdicts.Counts().LogLine()));
     status->SetPanelText(QString());
     m_form->LeaveProgressMode();
     m_form->Operations().RequestStop();
     focus.restore();
     // Status, size and moved links are part of the session.
-    if (counts.Good + counts.Bad > 0)
+    if (verdicts.SessionChanged())
         emit sessionChanged();
 
     const bool purge = m_form->Opts.DelUnreachAfterValidate;
     if (purge)
         DeleteUnreachable(false);
-    m_views->RebuildFolderView();
-    // The records shown carry the new states and links.
-    m_views->CopyCurrentResults(true);
-    m_form->ResultsTree()->viewport()->update();
     emit ValidationEnded();
 }
 
@@ -152,23 +139,21 @@ int TValidationCommands::DeleteUnreachable(bool askedByUser) {
     TSessionTree& tree = m_form->SessionTree;
     if (tree.Count() <= 2 || m_run)
         return 0;
-    const TFocusKeeper focus(m_form);
-    m_views->DetachViewEvents();
+    const TFocusKeeper focus(m_views);
     m_form->centralWidget()->setEnabled(false);
-    // The rows must not outlive the records they show.
     m_views->ReadTimer().stop();
-    m_form->ResultsTree()->clear();
-    const int deleted = DeleteUnreachableRecords(tree);
-    if (deleted > 0) {
-        m_views->RebuildFolderView();
-        emit sessionChanged();
+    int deleted = 0;
+    {
+        const TOperationState::TScope busy = m_form->Operations().BeginViewsBusy();
+        deleted = DeleteUnreachableRecords(tree);
     }
+    if (deleted > 0)
+        emit sessionChanged();
     m_form->centralWidget()->setEnabled(true);
     focus.restore();
-    m_views->AttachViewEvents();
-    m_views->CopyCurrentResults(false);
+    m_views->ShowFocusedFolder(false);
     if (askedByUser)
-        Message(QMessageBox::Information, LangFormat(316, {deleted}));
+        Message(QMessageBox::Information, LangPlural(316, deleted, {deleted}));
     m_form->WriteLog('I', QString::fromStdString(PurgeLogLine(deleted)));
     return deleted;
 }

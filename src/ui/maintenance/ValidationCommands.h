@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Link validation from the windows: "Links in selected folders", "All links in session",
 // "Records with unreachable links" and the validation that follows a search when the settings ask

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The dual-list chooser: "available" items on the left, "chosen" on the right, moved with the
 // buttons, double clicks or drag and drop, and ordered with Ctrl+Up/Down, the move buttons or

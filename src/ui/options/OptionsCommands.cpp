@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/options/OptionsCommands.h"
 
 #include <QAction>
@@ -5,7 +6,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMessageBox>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 #include <utility>
 
@@ -133,18 +134,17 @@ void TOptionsCommands::CustomizeCategories() {
         QMessageBox::critical(m_form, LangText(289), QString::fromStdString(error));
         return;
     }
-    if (RefreshCategoriesBar)
-        RefreshCategoriesBar();
+    emit categoriesChanged();
 }
 
-void TOptionsCommands::CustomizeColumns(QTreeWidget* tree) {
+void TOptionsCommands::CustomizeColumns(QTreeView* tree) {
     QHeaderView* header = tree->header();
     TDualListDialog chooser = newChooser(295);
     chooser.WidthVisible = true;
     chooser.WidthCaption = LangText(912);
     for (int visual = 0; visual < header->count(); ++visual) {
         const int logical = header->logicalIndex(visual);
-        const QString caption = tree->headerItem()->text(logical);
+        const QString caption = tree->model()->headerData(logical, Qt::Horizontal).toString();
         const TDualCompanion width{QString::number(columnWidth(header, logical)), {}};
         if (header->isSectionHidden(logical)) {
             chooser.List1 << caption;
@@ -160,7 +160,7 @@ void TOptionsCommands::CustomizeColumns(QTreeWidget* tree) {
     tree->setUpdatesEnabled(false);
     auto logicalOf = [&](const QString& caption) {
         for (int i = 0; i < header->count(); ++i)
-            if (tree->headerItem()->text(i) == caption)
+            if (tree->model()->headerData(i, Qt::Horizontal).toString() == caption)
                 return i;
         return -1;
     };
@@ -178,7 +178,8 @@ void TOptionsCommands::CustomizeColumns(QTreeWidget* tree) {
         header->resizeSection(logical, width);
     }
     for (int logical = 0; logical < header->count(); ++logical) {
-        if (chooser.List2.contains(tree->headerItem()->text(logical)) || header->isSectionHidden(logical))
+        if (chooser.List2.contains(tree->model()->headerData(logical, Qt::Horizontal).toString()) ||
+            header->isSectionHidden(logical))
             continue;
         header->setProperty((QByteArray(kHiddenWidth) + QByteArray::number(logical)).constData(),
                             header->sectionSize(logical));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Options menu's preference pages, the first-start wizard and the customizations of the
 // categories bar and of the two trees' columns.
@@ -11,7 +12,7 @@
 
 class QAction;
 class QDialog;
-class QTreeWidget;
+class QTreeView;
 class TMainForm;
 
 class TOptionsCommands : public QObject {
@@ -28,14 +29,16 @@ public:
     void RunChosenImports();
 
     void CustomizeCategories();
-    void CustomizeColumns(QTreeWidget* tree);
+    void CustomizeColumns(QTreeView* tree);
 
-    // Fills the categories bar again after its index changed.
-    std::function<void()> RefreshCategoriesBar;
     // How the windows are shown: modal by default; tests work the window and answer.
     std::function<int(QDialog&)> RunModal;
     // What starts at log-in: the running program.
     std::string Executable;
+
+signals:
+    // The categories' index changed: the categories bar is to be filled again.
+    void categoriesChanged();
 
 private:
     int runModal(QDialog& dialog);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/options/OptionsDlg.h"
 
 #include <QApplication>
@@ -256,6 +257,12 @@ QWidget* TfmOptions::buildConnectionPage() {
     auto* proxyForm = new QFormLayout(proxy);
     UseProxyCheck = check(proxy, "UseProxyCheck", QStringLiteral("Use proxy"));
     proxyForm->addRow(UseProxyCheck);
+    auto* fromEnvironment = new QLabel(
+        QStringLiteral("Without a proxy here, the environment's http_proxy, https_proxy and no_proxy apply."),
+        proxy);
+    fromEnvironment->setObjectName(QStringLiteral("lblProxyFromEnvironment"));
+    fromEnvironment->setWordWrap(true);
+    proxyForm->addRow(fromEnvironment);
     ProxyHostNameEdit = edit(proxy, "ProxyHostNameEdit");
     proxyForm->addRow(QStringLiteral("Host name"), ProxyHostNameEdit);
     ProxyPortEdit = edit(proxy, "ProxyPortEdit");
@@ -388,6 +395,7 @@ QWidget* TfmOptions::buildColorsPage() {
 
     Viewer = new QTextBrowser(page);
     Viewer->setObjectName(QStringLiteral("Viewer"));
+    Viewer->setAccessibleName(QStringLiteral("Report preview"));
     Viewer->setOpenLinks(false);
     layout->addWidget(Viewer, 1);
     connect(FontListBox, &QComboBox::currentTextChanged, this, &TfmOptions::updatePreview);

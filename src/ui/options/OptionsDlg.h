@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The preferences window: four pages over the settings object, a live preview of the report
 // colours with predefined schemes, and starting the program at log-in. It edits the settings it

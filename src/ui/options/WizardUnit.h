@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The configuration wizard of the first start: welcome, proxy, and a closing page with the
 // connection set-up and the bookmark imports to run. It writes its choices straight into the

@@ -1,9 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/report/ExportCommands.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QTreeWidget>
 
 #include "core/report/HtmlExport.h"
 #include "core/shell/AppPaths.h"
@@ -13,7 +13,6 @@
 #include "ui/shell/MainStatusBar.h"
 #include "ui/shell/ProductInfo.h"
 #include "ui/views/SessionViews.h"
-#include "ui/views/ViewDelegates.h"
 
 TExportCommands::TExportCommands(TMainForm* form, TSessionViews* views)
     : QObject(form), m_form(form), m_views(views) {
@@ -40,18 +39,16 @@ TExportCommands::~TExportCommands() = default;
 bool TExportCommands::ExportHTML(bool all) {
     if (m_run)
         return false;
-    QTreeWidget* folders = m_form->KeywordsTree();
     if (all) {
-        folders->expandAll();
-        folders->selectAll();
-    } else if (folders->selectedItems().isEmpty()) {
+        m_views->SelectAll(false);
+    } else if (m_views->SelectedFolders().empty()) {
         Message(QMessageBox::Warning, LangText(292));
         return false;
     }
 
     std::vector<const TSessionNode*> chosen;
-    for (QTreeWidgetItem* item : folders->selectedItems())
-        if (const TSessionNode* node = ItemNode(item); node && node->ChildCount() > 0)
+    for (const TSessionNode* node : m_views->SelectedFolders())
+        if (node->ChildCount() > 0)
             chosen.push_back(node);
     if (chosen.empty()) {
         Message(QMessageBox::Information, LangText(283));
@@ -68,7 +65,6 @@ bool TExportCommands::ExportHTML(bool all) {
 
     m_run.reset(new TRun{PlanExport(QStringToBytes(path), chosen), 0, TReportOptions::From(m_form->Opts),
                          m_form->Operations().BeginViewsBusy()});
-    m_views->DetachViewEvents();
     m_form->EnterProgressMode(static_cast<int>(m_run->pages.size()), LangText(286));
     QMetaObject::invokeMethod(this, &TExportCommands::writeNextPage, Qt::QueuedConnection);
     return true;
@@ -101,9 +97,6 @@ void TExportCommands::finish(bool ok, const QString& error) {
     m_form->LeaveProgressMode();
     m_form->Operations().RequestStop();
     m_run.reset();
-    m_views->AttachViewEvents();
-    m_form->KeywordsTree()->viewport()->update();
-    m_form->ResultsTree()->viewport()->update();
     if (!ok)
         Message(QMessageBox::Critical, error);
     emit exportFinished(ok);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tools > Engine health: how each engine fared in the runs of the last 30 days, one sortable row
 // per engine, with the rests of the engines that were blocked; a resting engine can be woken here.

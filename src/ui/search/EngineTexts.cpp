@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/search/EngineTexts.h"
 
 #include <QRegularExpression>
@@ -16,8 +17,8 @@ const std::vector<TKnownEngineText>& KnownEngineTexts() {
         {2023, "Start downloading results page (%s)"},
         {2024, "unknown size"},
         {2025, "Downloading: %s of %s done "},
-        {2026, "%d results was found"},
-        {2027, "Completed. %d results was found"},
+        {2026, "%d result was found|%d results were found"},
+        {2027, "Completed. %d result was found|Completed. %d results were found"},
         {2028, "Connecting.."},
         {2029, "Analyzer started.."},
         {2030, "HTTP thread closed."},
@@ -60,14 +61,26 @@ const std::vector<TPattern>& Patterns() {
     static const std::vector<TPattern> patterns = [] {
         std::vector<TPattern> out;
         for (const TKnownEngineText& known : KnownEngineTexts()) {
-            // Known texts are UTF-8 ("page layout changed \u2014 read by structure").
-            const QString format = QString::fromUtf8(known.english);
-            out.push_back(
-                {&known, format.contains(QLatin1Char('%')) ? PatternOf(format) : QRegularExpression()});
+            // Known texts are UTF-8 ("page layout changed \u2014 read by structure"); a counting
+            // text gives a pattern for each of its English plural forms.
+            for (const QString& format : PluralForms(QString::fromUtf8(known.english)))
+                out.push_back(
+                    {&known, format.contains(QLatin1Char('%')) ? PatternOf(format) : QRegularExpression()});
         }
         return out;
     }();
     return patterns;
+}
+
+// The count a counting text's form is chosen by: its first number.
+long long countOf(const QRegularExpressionMatch& match) {
+    for (int i = 1; i <= match.lastCapturedIndex(); ++i) {
+        bool ok = false;
+        const long long n = match.captured(i).toLongLong(&ok);
+        if (ok)
+            return n;
+    }
+    return 0;
 }
 
 // A reason phrase after "Failed : " is the server's and stays; an argument that is a known text
@@ -87,6 +100,8 @@ QString Translate(const QString& text, bool inner) {
         QVariantList args;
         for (int i = 1; i <= match.lastCapturedIndex(); ++i)
             args << Translate(match.captured(i), true);
+        if (QString::fromUtf8(p.known->english).contains(QLatin1Char('|')))
+            return LangPlural(p.known->number, countOf(match), args);
         return FormatText(LangText(p.known->number), args);
     }
     return text;
@@ -124,10 +139,10 @@ QString EngineStatusText(TEngineReport::TState state) {
 
 QString RunFinishLine(const TSearchOutcome& outcome) {
     if (outcome.Stopped)
-        return LangFormat(2002, {outcome.Results});
+        return LangPlural(2002, outcome.Results, {outcome.Results});
     if (outcome.Failed > 0)
-        return LangFormat(2003, {outcome.Results, outcome.Failed, outcome.Engines});
-    return LangFormat(2001, {outcome.Results});
+        return LangPlural(2003, outcome.Results, {outcome.Results, outcome.Failed, outcome.Engines});
+    return LangPlural(2001, outcome.Results, {outcome.Results});
 }
 
 QString AllEnginesFailedText(const std::vector<TEngineReport>& reports) {

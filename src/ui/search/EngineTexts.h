@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The texts a search run produces in English (panel statuses, engine messages, end-of-run lines)
 // in the interface language. The run and the log keep English; the windows show these.
@@ -11,7 +12,8 @@
 
 struct TKnownEngineText {
     int number;          // its interface text
-    const char* english; // as the run writes it; %s and %d stand for the parts that vary
+    const char* english; // as the run writes it; %s and %d stand for the parts that vary, "|"
+                         // separates the plural forms of a counting text
 };
 // Every English text of a run that the windows translate.
 const std::vector<TKnownEngineText>& KnownEngineTexts();

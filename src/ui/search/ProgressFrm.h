@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One panel of the progress window (TfrmProgress): the engine its search thread works on, a
 // progress bar and a one-line status, drawn from the run's panel state.

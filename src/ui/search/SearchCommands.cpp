@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/search/SearchCommands.h"
 
 #include <QAction>
@@ -6,7 +7,6 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 
 #include "core/search/SearchRun.h"
 #include "core/shell/FileUtil.h"
@@ -23,41 +23,10 @@
 #include "ui/shell/MainForm.h"
 #include "ui/shell/MainStatusBar.h"
 #include "ui/shell/ProductInfo.h"
-#include "ui/views/ViewDelegates.h"
 
 namespace {
 const char* const kLocalPackage = "Local files";
 const char* const kLocalCategory = "Local";
-
-// ---- rows of the views ----
-// Rows point to their session node as the views keep it.
-constexpr int kNodeRole = NodeRole;
-
-TSessionNode* RowNode(const QTreeWidgetItem* item) {
-    return item ? reinterpret_cast<TSessionNode*>(item->data(0, kNodeRole).value<quintptr>()) : nullptr;
-}
-
-QTreeWidgetItem* NodeItem(QTreeWidget* view, const TSessionNode* node) {
-    for (QTreeWidgetItemIterator it(view); *it; ++it)
-        if (RowNode(*it) == node)
-            return *it;
-    return nullptr;
-}
-
-// The texts of a row when no views are installed to write them.
-void PlainRowTexts(QTreeWidgetItem* item) {
-    const TSessionNode* node = RowNode(item);
-    if (const TEntryRec* r = node ? node->Record() : nullptr) {
-        item->setText(rcTitle, BytesToQString(r->Title));
-        item->setText(rcLink, BytesToQString(r->Link));
-        item->setText(rcSource, BytesToQString(r->Source));
-    } else if (const TEntryPRec* f = node ? node->Folder() : nullptr) {
-        item->setText(fcKeywords, BytesToQString(f->Keywords));
-        item->setText(fcAll, QString::number(node->ChildCount()));
-        item->setText(fcCategory, BytesToQString(f->Category));
-        item->setText(fcPackage, BytesToQString(f->Package));
-    }
-}
 } // namespace
 
 TSearchCommands::TSearchCommands(TMainForm* form) : QObject(form), m_form(form) {
@@ -75,7 +44,6 @@ TSearchCommands::TSearchCommands(TMainForm* form) : QObject(form), m_form(form) 
         connect(a, &QAction::triggered, this, handler);
     };
     bind("actNewSearch", &TSearchCommands::NewWebSearch);
-    bind("actRefreshSearch", &TSearchCommands::RefineSearch);
     bind("actEngineHealth", &TSearchCommands::ShowEngineHealth);
     m_bar->RestFile = m_restFile;
     m_bar->StatsFile = m_statsFile;
@@ -108,11 +76,6 @@ void TSearchCommands::SaveKeywordHistory() {
     if (!EditIniFile(
             QStringToBytes(m_form->SettingsPath()), [this](QSettings& s) { m_keywords.Save(s); }, &why))
         PostLogNotice('T', "The keyword history was not saved: " + why);
-}
-
-void TSearchCommands::setTreesUpdates(bool on) {
-    m_form->KeywordsTree()->setUpdatesEnabled(on);
-    m_form->ResultsTree()->setUpdatesEnabled(on);
 }
 
 std::unique_ptr<TfmSearch> TSearchCommands::makeDialog() {
@@ -151,7 +114,6 @@ void TSearchCommands::newSearch(bool local) {
     if (m_form->Operations().Busy())
         return;
     m_busy.emplace(m_form->Operations().BeginBusy());
-    setTreesUpdates(false);
     m_state.Queue.clear();
     emit sessionChanged();
     bool ok;
@@ -160,7 +122,6 @@ void TSearchCommands::newSearch(bool local) {
         dialog->NewSearch = !local; // the web search starts on the category page
         ok = execDialog(*dialog, local);
     }
-    setTreesUpdates(true);
     if (!ok) {
         m_busy.reset();
         return;
@@ -203,10 +164,9 @@ void TSearchCommands::SearchFromBar() {
     startRun(m_multisearch ? TSource::Bar : TSource::Dialog, nullptr);
 }
 
-void TSearchCommands::RefineSearch() {
+void TSearchCommands::RefineSearch(TSessionNode* folder) {
     if (m_form->Operations().Busy())
         return;
-    TSessionNode* folder = RowNode(m_form->KeywordsTree()->currentItem());
     if (!folder || !folder->Folder())
         folder = m_form->SessionTree.FolderCount() > 0 ? m_form->SessionTree.Root()->Child(0) : nullptr;
     if (!folder || !folder->Folder())
@@ -274,14 +234,13 @@ void TSearchCommands::startRun(TSource source, TSessionNode* refineFolder) {
     TSessionNode* folder = refineFolder;
     if (folder) {
         TSearchRun::RefineFolder(folder, m_state.Keywords, package, category);
-        refreshFolderRow(folder);
+        m_form->SessionModel().NodeChanged(folder);
     } else {
         folder = TSearchRun::CreateFolder(m_form->SessionTree, m_state.Keywords, package, category,
                                           local ? 3 : m_form->Opts.SearchScheme);
-        m_form->KeywordsTree()->addTopLevelItem(newRow(folder));
     }
     m_lastFolder = folder;
-    showFolder(folder);
+    emit folderToShow(folder);
     m_form->Operations().ClearStop();
 
     m_lastOutcome = TSearchOutcome{};
@@ -308,6 +267,8 @@ int TSearchCommands::webRun(const std::vector<std::string>& queue, TSessionNode*
     run.StatsFile = m_statsFile;
     run.CaFile = CaFile;
     m_run = &run;
+    // The window's stop request (Esc, the end of the desktop session) ends the run too.
+    connect(&m_form->Operations(), &TOperationState::stopRequested, &run, [&run] { run.Stop(); });
     const QString keywords = BytesToQString(m_state.Keywords);
 
     connect(&run, &TSearchRun::RunStarted, this, [this, &run, keywords](int threads, int engines) {
@@ -326,12 +287,9 @@ int TSearchCommands::webRun(const std::vector<std::string>& queue, TSessionNode*
         if (m_progress && i < m_progress->PanelCount())
             m_progress->Panel(i)->ShowState(run.Panel(i));
     });
-    connect(&run, &TSearchRun::RecordAdded, this,
-            [this](TSessionNode* f, TSessionNode* record) { addRecordRow(f, record); });
-    connect(&run, &TSearchRun::RecordChanged, this, [this](TSessionNode*, TSessionNode* record) {
-        if (QTreeWidgetItem* item = NodeItem(m_form->ResultsTree(), record))
-            setRowTexts(item);
-    });
+    // Records added are signalled by the session model; a merged record's fields are told here.
+    connect(&run, &TSearchRun::RecordChanged, this,
+            [this](TSessionNode*, TSessionNode* record) { m_form->SessionModel().NodeChanged(record); });
 
     m_lastReports.clear();
     m_lastOutcome = TSearchOutcome{};
@@ -345,9 +303,7 @@ int TSearchCommands::webRun(const std::vector<std::string>& queue, TSessionNode*
     const QString finishLine = RunFinishLine(m_lastOutcome);
     m_form->StatusBar()->SetSimpleText(finishLine);
 
-    m_form->ResultsTree()->setUpdatesEnabled(false);
-    showFolder(folder);
-    m_form->ResultsTree()->setUpdatesEnabled(true);
+    emit folderToShow(folder);
     if (m_progress) {
         m_progress->ResultCounter = [results] { return results; };
         m_progress->StopRun = nullptr;
@@ -379,76 +335,20 @@ void TSearchCommands::finishRun(TSessionNode* folder, int results, bool stopped)
             askRefine = AskRefine && AskRefine(text);
         }
     } else {
-        showFolder(folder);
-        if (results > 0 && m_form->Opts.AutoDeleteDup && PurgeDuplicates)
-            PurgeDuplicates(folder);
-        if (results > 0 && m_form->Opts.AutoValidate && ValidateLinks) {
-            showFolder(folder);
-            ValidateLinks(folder);
+        emit folderToShow(folder);
+        const TAfterSearch after = AfterSearchSteps(m_form->Opts, results, folder);
+        if (after.PurgeDuplicates)
+            emit duplicatesToPurge(folder);
+        if (after.ValidateLinks) {
+            emit folderToShow(folder);
+            emit linksToValidate(folder);
         }
-        refreshFolderRow(folder);
-        if (SortRecordsByScore)
-            SortRecordsByScore();
+        emit recordsToSortByScore();
         QApplication::beep();
     }
     m_busy.reset();
     m_form->UpdateCommands();
     emit RunEnded(results, stopped);
     if (askRefine)
-        RefineSearch();
-}
-
-// ---------------------------------------------------------------- rows of the views
-
-void TSearchCommands::setRowTexts(QTreeWidgetItem* item) {
-    if (UpdateRowTexts)
-        UpdateRowTexts(item);
-    else
-        PlainRowTexts(item);
-}
-
-QTreeWidgetItem* TSearchCommands::newRow(TSessionNode* node) {
-    auto* item = new TViewItem;
-    item->setData(0, kNodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(node)));
-    setRowTexts(item);
-    return item;
-}
-
-void TSearchCommands::refreshFolderRow(TSessionNode* folder) {
-    if (QTreeWidgetItem* item = NodeItem(m_form->KeywordsTree(), folder))
-        setRowTexts(item);
-}
-
-void TSearchCommands::showFolder(TSessionNode* folder) {
-    QTreeWidget* folders = m_form->KeywordsTree();
-    QTreeWidgetItem* item = NodeItem(folders, folder);
-    if (!item) {
-        item = newRow(folder);
-        folders->addTopLevelItem(item);
-    }
-    folders->clearSelection();
-    folders->setCurrentItem(item);
-    item->setSelected(true);
-    if (item->parent())
-        item->parent()->setExpanded(true);
-    folders->scrollToItem(item);
-    if (ShowFocusedFolderRecords) {
-        ShowFocusedFolderRecords();
-        return;
-    }
-    QTreeWidget* records = m_form->ResultsTree();
-    records->clear();
-    for (int i = 0; i < folder->ChildCount(); ++i)
-        records->addTopLevelItem(newRow(folder->Child(i)));
-}
-
-void TSearchCommands::addRecordRow(TSessionNode* folder, TSessionNode* record) {
-    // The row goes into the records view when its folder is the one shown.
-    if (RowNode(m_form->KeywordsTree()->currentItem()) == folder) {
-        QTreeWidget* records = m_form->ResultsTree();
-        records->addTopLevelItem(newRow(record));
-        if (!records->currentItem())
-            records->setCurrentItem(records->topLevelItem(0));
-    }
-    refreshFolderRow(folder);
+        RefineSearch(folder);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The searches started from the windows: "New Web search", a click in the categories bar and
 // "Refine search" open the search dialog; a confirmed dialog becomes a search run whose records
@@ -35,7 +36,8 @@ public:
     // "New file search": the search dialog in its file-search mode.
     void NewFileSearch();
     void SearchFromBar();
-    void RefineSearch();
+    // A new run into `folder` (null: the session's first folder) with its keywords to refine.
+    void RefineSearch(TSessionNode* folder);
     void CategoryProperties(QTreeWidgetItem* category);
     // Tools > Engine health.
     void ShowEngineHealth();
@@ -45,10 +47,6 @@ public:
     const std::string& RestFile() const { return m_restFile; }
     const std::string& StatsFile() const { return m_statsFile; }
 
-    // Follow-ups after a run that added results (AutoDeleteDup, AutoValidate); empty until the
-    // purge and validation commands fill them.
-    std::function<void(TSessionNode* folder)> PurgeDuplicates;
-    std::function<void(TSessionNode* folder)> ValidateLinks;
     // The local file search over the drives of the queue; empty until it exists (the dialog's
     // choices are stored all the same).
     std::function<void(TSessionNode* folder, const std::vector<std::string>& drives)> LocalSearch;
@@ -58,12 +56,6 @@ public:
     std::function<bool(const QString& text)> AskRefine;
     // Tells that no engine of a run succeeded, each engine with its reason. The default is an error box.
     std::function<void(const QString& text)> ShowAllFailed;
-    // Row texts and the refill of the records view for the focused folder (the session views
-    // do it); when empty the rows carry plain texts.
-    std::function<void(QTreeWidgetItem*)> UpdateRowTexts;
-    std::function<void()> ShowFocusedFolderRecords;
-    // Puts the records view in score order, best first, once a run has ended.
-    std::function<void()> SortRecordsByScore;
     // A file of certificate authorities trusted besides the system's (tests use their own CA).
     std::string CaFile;
 
@@ -78,14 +70,20 @@ public:
     const std::vector<TEngineReport>& LastReports() const { return m_lastReports; }
 
     void SaveKeywordHistory();
-    // The row of a record added under `folder` while a run goes on.
-    void ShowRecordRow(TSessionNode* folder, TSessionNode* record) { addRecordRow(folder, record); }
 
 signals:
     void RunStarted();
     void RunEnded(int results, bool stopped);
     // A search added or is about to add a folder: the session changed.
     void sessionChanged();
+    // The folder a run fills or filled is to be focused with its records shown.
+    void folderToShow(TSessionNode* folder);
+    // A run ended with results: the records are to be shown best first.
+    void recordsToSortByScore();
+    // The follow-ups of a run as the settings ask (see AfterSearchSteps), each done when the
+    // signal returns: the folder's duplicates to purge, its links to validate.
+    void duplicatesToPurge(TSessionNode* folder);
+    void linksToValidate(TSessionNode* folder);
 
 private:
     enum class TSource { Dialog, Bar };
@@ -98,13 +96,6 @@ private:
     // Runs the queue into `folder`; the number of results added, -1 when nothing could start.
     int webRun(const std::vector<std::string>& queue, TSessionNode* folder);
     void finishRun(TSessionNode* folder, int results, bool stopped);
-    void setTreesUpdates(bool on);
-    void setRowTexts(QTreeWidgetItem* item);
-    QTreeWidgetItem* newRow(TSessionNode* node);
-    void refreshFolderRow(TSessionNode* folder);
-    // Selects the folder's row and shows its records.
-    void showFolder(TSessionNode* folder);
-    void addRecordRow(TSessionNode* folder, TSessionNode* record);
 
     TMainForm* m_form;
     std::string m_restFile = TEngineRest::DefaultPath();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/search/SearchUnit.h"
 
 #include <QAction>
@@ -151,6 +152,7 @@ void TfmSearch::buildWindow() {
     m_pnlMain->setObjectName(QStringLiteral("pnlMain"));
     m_edSearchString = new QComboBox(m_pnlMain);
     m_edSearchString->setObjectName(QStringLiteral("edSearchString"));
+    m_edSearchString->setAccessibleName(QStringLiteral("Keywords"));
     m_edSearchString->setEditable(true);
     m_edSearchString->setInsertPolicy(QComboBox::NoInsert);
     m_edSearchString->setMinimumWidth(260);
@@ -286,6 +288,7 @@ void TfmSearch::buildWindow() {
     local->setObjectName(QStringLiteral("LocSearch"));
     m_chboxDrives = new QListWidget(local);
     m_chboxDrives->setObjectName(QStringLiteral("chboxDrives"));
+    m_chboxDrives->setAccessibleName(QStringLiteral("Drives to search"));
     m_chboxDrives->setSelectionMode(QAbstractItemView::MultiSelection);
     m_chboxDrives->setMaximumHeight(90);
     connect(m_chboxDrives, &QListWidget::itemSelectionChanged, this, [this] { SetMode(m_local); });

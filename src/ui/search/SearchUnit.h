@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The search dialog (TfmSearch): keywords with history and spell checking, and where to search:
 // a package folder and one of its categories, or drives and file options for a local search.

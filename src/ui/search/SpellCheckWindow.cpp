@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/search/SpellCheckWindow.h"
 
 #include <QCloseEvent>
@@ -50,18 +51,20 @@ TfmSpellCheck::TfmSpellCheck(QWidget* parent) : QDialog(parent) {
     connect(m_btnAdd, &QPushButton::clicked, this, &TfmSpellCheck::AddToDictionary);
     connect(m_btnClose, &QPushButton::clicked, this, &QWidget::close);
 
-    auto namedLabel = [this](const char* name, const QString& text) {
+    // Each label names its field, for screen readers too.
+    auto namedLabel = [this](const char* name, const QString& text, QWidget* field) {
         auto* label = new QLabel(text, this);
         label->setObjectName(QLatin1String(name));
+        label->setBuddy(field);
         return label;
     };
     auto* grid = new QGridLayout(this);
     grid->addWidget(m_lblContext, 0, 0, 1, 2);
-    grid->addWidget(namedLabel("lblWord", QStringLiteral("Not in dictionary:")), 1, 0);
+    grid->addWidget(namedLabel("lblWord", QStringLiteral("Not in dictionary:"), m_edWord), 1, 0);
     grid->addWidget(m_edWord, 2, 0);
-    grid->addWidget(namedLabel("lblChangeTo", QStringLiteral("Change to:")), 3, 0);
+    grid->addWidget(namedLabel("lblChangeTo", QStringLiteral("Change to:"), m_edChangeTo), 3, 0);
     grid->addWidget(m_edChangeTo, 4, 0);
-    grid->addWidget(namedLabel("lblSuggestions", QStringLiteral("Suggestions:")), 5, 0);
+    grid->addWidget(namedLabel("lblSuggestions", QStringLiteral("Suggestions:"), m_lbSuggestions), 5, 0);
     grid->addWidget(m_lbSuggestions, 6, 0);
     auto* buttons = new QVBoxLayout;
     for (QPushButton* b : {m_btnChange, m_btnIgnore, m_btnIgnoreAll, m_btnAdd, m_btnClose})

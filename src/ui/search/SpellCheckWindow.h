@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The spell checker's window (not modal): it walks the words of a text, shows each word the
 // dictionary does not know with suggestions, and reports every correction as position, length

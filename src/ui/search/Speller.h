@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The spell checker over Hunspell and the installed dictionaries. Languages are named by their
 // identifiers (1033 English, 1049 Russian, ...); a custom dictionary is a plain word list, one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/search/fmShowProgress.h"
 
 #include <QApplication>
@@ -73,6 +74,7 @@ TfmProgress::TfmProgress(TFinderOpts& opts, int panelCount, QWidget* parent)
 void TfmProgress::retranslate() {
     m_lvEngines->setHeaderLabels(
         {LangText(2050), LangText(2051), LangText(2052), LangText(2053), LangText(2054)});
+    m_lvEngines->setAccessibleName(LangText(2401)); // its texts are numbered, not window texts
     if (m_closedOnce)
         m_btnCancel->setText(LangText(2006));
     relayout();
@@ -187,9 +189,9 @@ void TfmProgress::CloseRequest() {
         const int results = ResultCounter ? ResultCounter() : 0;
         QString line = FinishLine;
         if (StopRun)
-            line = LangFormat(2002, {results});
+            line = LangPlural(2002, results, {results});
         else if (line.isEmpty())
-            line = LangFormat(2001, {results});
+            line = LangPlural(2001, results, {results});
         if (WriteLog)
             WriteLog('I', line);
         m_btnCancel->setText(LangText(2006));

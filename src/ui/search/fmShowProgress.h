@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The search progress window (TfmProgress): one panel per search thread, "Auto close" and
 // "&Cancel search". Closing it stops the run; the first close hides it (Auto close) or leaves it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The find dialog of the records: search text, match case, whole word and direction. It
 // stays open beside the main window; "Find next" (or Enter) asks for the next match.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/session/RecordCommands.h"
 
 #include <QAction>
@@ -9,7 +10,7 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 #include <unordered_set>
 
@@ -26,10 +27,10 @@
 #include "ui/shell/MainStatusBar.h"
 #include "ui/shell/OperationState.h"
 #include "ui/shell/ProductInfo.h"
-#include "ui/views/BulkUpdate.h"
+#include "ui/shell/SessionModel.h"
 #include "ui/views/ResultProps_unit.h"
+#include "ui/views/SessionPresentation.h"
 #include "ui/views/SessionViews.h"
-#include "ui/views/ViewDelegates.h"
 
 namespace {
 // Records decided per turn of the purge walk before pending events (Cancel) are let in.
@@ -44,29 +45,12 @@ QString keywordsOf(const TSessionNode* folder) {
     const TEntryPRec* f = folder ? folder->Folder() : nullptr;
     return f ? BytesToQString(f->Keywords) : QString();
 }
-
-// Items of a view in the view's order; `visibleOnly` leaves out hidden items and the members
-// of collapsed threads.
-QList<QTreeWidgetItem*> itemsInViewOrder(QTreeWidget* view, bool visibleOnly) {
-    QList<QTreeWidgetItem*> out;
-    for (QTreeWidgetItemIterator it(view); *it; ++it) {
-        if (visibleOnly) {
-            bool shown = !(*it)->isHidden();
-            for (QTreeWidgetItem* p = (*it)->parent(); shown && p; p = p->parent())
-                shown = !p->isHidden() && p->isExpanded();
-            if (!shown)
-                continue;
-        }
-        out << *it;
-    }
-    return out;
-}
 } // namespace
 
 TRecordCommands::TRecordCommands(TMainForm* form, TSessionViews* views, TSearchCommands* search,
                                  TSessionCommands* session)
     : QObject(form), m_form(form), m_views(views), m_search(search), m_session(session),
-      m_folders(form->KeywordsTree()), m_records(form->ResultsTree()) {
+      m_model(views->Model()), m_folders(views->FoldersView()), m_records(views->RecordsView()) {
     setObjectName(QStringLiteral("RecordCommands"));
     Message = [form](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
         QMessageBox box(icon, ProgramName(), text, buttons, form);
@@ -83,8 +67,6 @@ TRecordCommands::TRecordCommands(TMainForm* form, TSessionViews* views, TSearchC
     m_folders->setDragDropMode(QAbstractItemView::DropOnly);
     m_folders->viewport()->installEventFilter(this);
     connectCommands();
-    if (search)
-        search->PurgeDuplicates = [this](TSessionNode* folder) { PurgeFolderDuplicates(false, folder); };
 }
 
 void TRecordCommands::connectCommands() {
@@ -133,20 +115,7 @@ QComboBox* TRecordCommands::shownItemsBox() const {
 }
 
 bool TRecordCommands::viewsBusy() const {
-    return m_form->Operations().ViewsBusy() || m_views->Filling();
-}
-
-void TRecordCommands::refill(bool keepFocus) {
-    m_views->CopyCurrentResults(keepFocus);
-    waitForFill();
-}
-
-void TRecordCommands::waitForFill() {
-    if (!m_views->Filling())
-        return;
-    QEventLoop loop;
-    connect(m_views, &TSessionViews::recordsFilled, &loop, &QEventLoop::quit);
-    loop.exec();
+    return m_form->Operations().ViewsBusy();
 }
 
 void TRecordCommands::markModified() {
@@ -161,81 +130,50 @@ bool TRecordCommands::refuseWhileFilled(const TSessionNode* folder) {
     return true;
 }
 
-QList<QTreeWidgetItem*> TRecordCommands::selectedItems(QTreeWidget* view) const {
-    // In view order, hidden items included (Select All selects them too).
-    QList<QTreeWidgetItem*> out;
-    for (QTreeWidgetItem* item : itemsInViewOrder(view, false))
-        if (item->isSelected())
-            out << item;
-    return out;
-}
-
-void TRecordCommands::focusItem(QTreeWidget* view, QTreeWidgetItem* item) {
-    view->clearSelection();
-    if (!item)
-        return;
-    view->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
-    item->setSelected(true);
-    view->scrollToItem(item);
-}
-
-void TRecordCommands::afterRecordsChanged(QTreeWidgetItem* folderItem) {
-    if (folderItem)
-        m_views->UpdateItemTexts(folderItem);
-    m_records->viewport()->update();
-    m_folders->viewport()->update();
-}
-
 // ---------------------------------------------------------------- reading marks, parking
 
 void TRecordCommands::MarkAsRead() {
     if (viewsBusy() || !m_views->FocusedRecord())
         return;
-    for (QTreeWidgetItem* item : selectedItems(m_records))
-        if (TEntryRec* r = ItemNode(item) ? ItemNode(item)->Record() : nullptr)
+    for (TSessionNode* node : m_views->SelectedRecords())
+        if (TEntryRec* r = node->Record())
             MarkRead(*r);
     markModified();
-    afterRecordsChanged(m_views->FocusedFolderItem());
+    m_model->RecordsChanged(m_views->ShownFolder());
 }
 
 void TRecordCommands::MarkAsUnread() {
     if (viewsBusy() || !m_views->FocusedRecord())
         return;
-    for (QTreeWidgetItem* item : selectedItems(m_records)) {
-        if (TEntryRec* r = ItemNode(item) ? ItemNode(item)->Record() : nullptr) {
+    for (TSessionNode* node : m_views->SelectedRecords())
+        if (TEntryRec* r = node->Record())
             MarkUnread(*r);
-            // Unread records stay in sight even while read ones are hidden.
-            item->setHidden(false);
-        }
-    }
     markModified();
-    afterRecordsChanged(m_views->FocusedFolderItem());
+    m_model->RecordsChanged(m_views->ShownFolder());
+    // Records made unread come back into sight while read ones are hidden.
+    if (m_form->Opts.ShownItems == 1)
+        m_views->RecordRows()->Refresh();
 }
 
 void TRecordCommands::SetParked(bool parked) {
     if (viewsBusy() || !m_views->FocusedRecord())
         return;
-    for (QTreeWidgetItem* item : selectedItems(m_records)) {
-        if (TEntryRec* r = ItemNode(item) ? ItemNode(item)->Record() : nullptr)
+    for (TSessionNode* node : m_views->SelectedRecords()) {
+        if (TEntryRec* r = node->Record())
             r->Parked = parked;
-        // A thread head takes its members along, up to the first one not shown.
-        for (int i = 0; i < item->childCount() && !item->child(i)->isHidden(); ++i)
-            if (TEntryRec* member = ItemNode(item->child(i)) ? ItemNode(item->child(i))->Record() : nullptr)
-                member->Parked = parked;
+        // A thread head takes its shown members along.
+        for (TSessionNode* member : m_views->ThreadMembers(node))
+            if (TEntryRec* r = member->Record())
+                r->Parked = parked;
     }
     markModified();
-    m_records->viewport()->update();
+    m_model->RecordsChanged(m_views->ShownFolder());
 }
 
 void TRecordCommands::SelectAll() {
-    QWidget* focus = QApplication::focusWidget();
-    QTreeWidget* view = focus == m_records ? m_records : focus == m_folders ? m_folders : nullptr;
-    if (!view || viewsBusy())
+    if ((!m_views->RecordsFocused() && !m_views->FoldersFocused()) || viewsBusy())
         return;
-    // Hidden items are selected as well, so that a following Delete takes them too.
-    TOperationState::TScope busy = m_form->Operations().BeginViewsBusy();
-    for (QTreeWidgetItemIterator it(view); *it; ++it)
-        (*it)->setSelected(true);
+    m_views->SelectAll(m_views->RecordsFocused());
 }
 
 // ---------------------------------------------------------------- delete
@@ -243,9 +181,8 @@ void TRecordCommands::SelectAll() {
 void TRecordCommands::Delete() {
     if (viewsBusy())
         return;
-    QWidget* focus = QApplication::focusWidget();
-    const bool recordsMode = focus == m_records;
-    if (!recordsMode && focus != m_folders)
+    const bool recordsMode = m_views->RecordsFocused();
+    if (!recordsMode && !m_views->FoldersFocused())
         return;
     if (recordsMode && !m_views->FocusedRecord())
         return;
@@ -260,22 +197,20 @@ void TRecordCommands::Delete() {
         return;
     }
 
-    QTreeWidget* view = recordsMode ? m_records : m_folders;
     std::vector<TSessionNode*> doomed;
     {
         TOperationState::TScope busy = m_form->Operations().BeginViewsBusy();
-        const QList<QTreeWidgetItem*> selected = selectedItems(view);
+        const std::vector<TSessionNode*> selected =
+            recordsMode ? m_views->SelectedRecords() : m_views->SelectedFolders();
         const QMessageBox::StandardButton answer =
-            Message(QMessageBox::Warning, LangFormat(recordsMode ? 276 : 277, {int(selected.size())}),
+            Message(QMessageBox::Warning,
+                    LangPlural(recordsMode ? 276 : 277, selected.size(), {int(selected.size())}),
                     QMessageBox::Yes | QMessageBox::No);
         if (answer != QMessageBox::Yes)
             return;
         // Decided before anything goes: the message about a protected folder lets the
         // window repaint, and the views must not show deleted nodes meanwhile.
-        for (QTreeWidgetItem* item : selected) {
-            TSessionNode* node = ItemNode(item);
-            if (!node)
-                continue;
+        for (TSessionNode* node : selected) {
             if (recordsMode && node->Record() && node->Record()->Parked)
                 continue;
             if (!recordsMode && HoldsParked(node)) {
@@ -288,7 +223,7 @@ void TRecordCommands::Delete() {
 
     TSessionNode* shownFolder = m_views->FocusedFolder();
     {
-        TBulkUpdate bulk(m_form, m_views);
+        TOperationState::TScope busy = m_form->Operations().BeginViewsBusy();
         m_views->ReadTimer().stop();
         // The first record after the deleted ones takes the focus.
         if (recordsMode && shownFolder) {
@@ -299,20 +234,13 @@ void TRecordCommands::Delete() {
             shownFolder->Folder()->LastRecordIndex =
                 std::max(0, std::min(first, shownFolder->ChildCount() - static_cast<int>(doomed.size()) - 1));
         }
-        const bool shownGoes =
-            !recordsMode && std::find(doomed.begin(), doomed.end(), shownFolder) != doomed.end();
-        m_form->SessionTree.DeleteItems(doomed);
-        if (shownGoes)
-            m_views->ForgetLastItems();
-        m_views->RebuildFolderView();
-        if (shownGoes)
-            m_folders->clearSelection();
-        refill(false);
+        m_model->RemoveNodes(doomed);
     }
-    if (m_records->topLevelItemCount() == 0 || m_folders->topLevelItemCount() == 0)
+    // The folder focused now shows its records, the first after the deleted ones focused.
+    m_views->ShowFocusedFolder(false);
+    if (m_views->RecordOrder(false).empty() || m_form->SessionTree.FolderCount() == 0)
         m_form->StatusBar()->SetSimpleText(QString());
     markModified();
-    afterRecordsChanged(m_views->FocusedFolderItem());
     m_views->UpdateCommands();
 }
 
@@ -361,9 +289,6 @@ int TRecordCommands::runPurge(TSessionNode* folder, const QString& title) {
 }
 
 int TRecordCommands::PurgeFolderDuplicates(bool interactive, TSessionNode* folder) {
-    // After a run the records view may still be placing the folder's records.
-    if (!m_form->Operations().ViewsBusy())
-        waitForFill();
     if (!folder)
         folder = m_views->FocusedFolder();
     if (!folder || !folder->Folder() || viewsBusy() || refuseWhileFilled(folder))
@@ -372,14 +297,12 @@ int TRecordCommands::PurgeFolderDuplicates(bool interactive, TSessionNode* folde
     if (purged > 0) {
         m_views->ReadTimer().stop();
         markModified();
-        // The records view may show the purged folder's records: refilled before it paints.
-        refill(false);
+        if (m_views->ShownFolder() == folder)
+            m_views->ShowFocusedFolder(false);
     }
-    if (QTreeWidgetItem* item = m_views->FindItem(m_folders, folder))
-        m_views->UpdateItemTexts(item);
     if (interactive) {
         QApplication::beep();
-        Message(QMessageBox::Information, LangFormat(282, {purged}), QMessageBox::Ok);
+        Message(QMessageBox::Information, LangPlural(282, purged, {purged}), QMessageBox::Ok);
     }
     m_form->WriteLog('I', QStringLiteral("%1 duplicates purged").arg(purged));
     m_views->UpdateCommands();
@@ -393,49 +316,41 @@ int TRecordCommands::PurgeSessionDuplicates() {
         refuseWhileFilled(m_search->LastFolder());
         return 0;
     }
-    const bool foldersHadFocus = QApplication::focusWidget() == m_folders;
+    const bool foldersHadFocus = m_views->FoldersFocused();
     const int purged = runPurge(nullptr, LangText(280));
     if (purged > 0) {
         m_views->ReadTimer().stop();
-        m_views->RebuildFolderView();
         markModified();
-        refill(false);
+        m_views->ShowFocusedFolder(false);
     }
     (foldersHadFocus ? m_folders : m_records)->setFocus();
     QApplication::beep();
-    Message(QMessageBox::Information, LangFormat(282, {purged}), QMessageBox::Ok);
+    Message(QMessageBox::Information, LangPlural(282, purged, {purged}), QMessageBox::Ok);
     m_form->WriteLog('I', QStringLiteral("%1 duplicates purged").arg(purged));
     m_views->UpdateCommands();
     return purged;
 }
 
 int TRecordCommands::DeleteEmptyFolders() {
-    if (m_folders->topLevelItemCount() == 0 || viewsBusy())
+    if (m_form->SessionTree.FolderCount() == 0 || viewsBusy())
         return 0;
     int deleted = 0;
     {
-        TBulkUpdate bulk(m_form, m_views);
-        const QList<QTreeWidgetItem*> items = itemsInViewOrder(m_folders, false);
+        TOperationState::TScope busy = m_form->Operations().BeginViewsBusy();
+        const std::vector<TSessionNode*> folders = m_views->FolderOrder();
         std::vector<TSessionNode*> empty;
-        for (auto it = items.rbegin(); it != items.rend(); ++it) {
-            TSessionNode* node = ItemNode(*it);
+        for (auto it = folders.rbegin(); it != folders.rend(); ++it)
             // The folder a running search fills may be empty for a while yet.
-            if (node && node->ChildCount() == 0 && !SearchFills(node))
-                empty.push_back(node);
-        }
-        const bool shownGoes = std::find(empty.begin(), empty.end(), m_views->FocusedFolder()) != empty.end();
-        deleted = m_form->SessionTree.DeleteItems(empty);
-        if (deleted > 0) {
-            if (shownGoes)
-                m_views->ForgetLastItems();
-            m_views->RebuildFolderView();
-            refill(false);
-        }
+            if ((*it)->ChildCount() == 0 && !SearchFills(*it))
+                empty.push_back(*it);
+        deleted = m_model->RemoveNodes(empty);
     }
+    if (deleted > 0)
+        m_views->ShowFocusedFolder(false);
     if (deleted > 0) {
         markModified();
         m_views->UpdateCommands();
-        Message(QMessageBox::Information, LangFormat(302, {deleted}), QMessageBox::Ok);
+        Message(QMessageBox::Information, LangPlural(302, deleted, {deleted}), QMessageBox::Ok);
     }
     return deleted;
 }
@@ -450,20 +365,18 @@ void TRecordCommands::ShowItems(int choice) {
         if (QAction* a = m_form->Action(QLatin1String(kShownItemsActions[i])))
             a->setChecked(i == choice);
     m_form->Opts.ShownItems = choice;
-    if (m_records->topLevelItemCount() == 0)
-        return;
-    if (!m_records->currentItem())
-        focusItem(m_records, m_records->topLevelItem(0));
-    QTreeWidgetItem* focused = m_records->currentItem();
-    const TEntryRec* r = ItemNode(focused) ? ItemNode(focused)->Record() : nullptr;
-    TBulkUpdate bulk(m_form, m_views);
+    TSessionNode* focused = m_views->FocusedRecord();
+    const TEntryRec* r = focused ? focused->Record() : nullptr;
+    TOperationState::TScope busy = m_form->Operations().BeginViewsBusy();
     m_views->ApplyShownItems();
+    // The focused record stays focused while it is shown (an unread one that was just read
+    // stays in sight until another choice).
     const bool keepFocus = choice == 0 || choice == 1 || (r && choice == 2 && r->Parked) ||
                            (r && choice == 3 && r->Status == lsReachable);
-    if (keepFocus)
-        focusItem(m_records, focused);
+    if (keepFocus && focused)
+        m_views->FocusRecord(focused);
     else
-        m_records->clearSelection();
+        m_views->FocusRecord(nullptr);
 }
 
 // ---------------------------------------------------------------- find
@@ -491,60 +404,57 @@ bool TRecordCommands::RunFind() {
     TFindDialog* dialog = FindDialog();
     const TRecordMatcher matcher(QStringToBytes(dialog->FindText()), dialog->MatchCase(),
                                  dialog->WholeWord());
-    if (matcher.Empty() || m_folders->topLevelItemCount() == 0 || viewsBusy())
+    if (matcher.Empty() || m_form->SessionTree.FolderCount() == 0 || viewsBusy())
         return false;
     const bool down = dialog->Down();
     const bool filterOn = m_form->Opts.ShownItems != 0;
     TSessionNode* found = nullptr;
     {
-        TBulkUpdate bulk(m_form, m_views);
-        QTreeWidgetItem* start = m_records->currentItem();
-        if (!start && m_records->topLevelItemCount() > 0)
-            start = m_records->topLevelItem(0);
-        QTreeWidgetItem* folderItem = m_folders->currentItem();
-        if (!folderItem) {
-            folderItem = m_folders->topLevelItem(0);
-            focusItem(m_folders, folderItem);
-            refill(false);
+        TOperationState::TScope busy = m_form->Operations().BeginViewsBusy();
+        if (!m_views->FocusedFolder()) {
+            m_views->FocusFolder(m_views->FolderOrder().front());
+            m_views->ShowFocusedFolder(false);
         }
+        TSessionNode* start = m_views->FocusedRecord();
+        if (!start && !m_views->RecordOrder(false).empty())
+            start = m_views->RecordOrder(false).front();
+        TSessionNode* folder = m_views->FocusedFolder();
         // Looks through the shown records from `from` (exclusive; null: from the end the
         // direction starts at).
-        auto search = [&](QTreeWidgetItem* from) -> QTreeWidgetItem* {
-            QList<QTreeWidgetItem*> items = itemsInViewOrder(m_records, filterOn);
+        auto search = [&](const TSessionNode* from) -> TSessionNode* {
+            std::vector<TSessionNode*> records = m_views->RecordOrder(filterOn);
             if (!down)
-                std::reverse(items.begin(), items.end());
-            qsizetype i = from ? items.indexOf(from) + 1 : 0;
-            for (; i < items.size(); ++i)
-                if (const TSessionNode* node = ItemNode(items[i]);
-                    node && node->Record() && items[i] != start && matcher.Matches(*node->Record()))
-                    return items[i];
+                std::reverse(records.begin(), records.end());
+            auto it = from ? std::find(records.begin(), records.end(), from) : records.begin();
+            if (from && it != records.end())
+                ++it;
+            for (; it != records.end(); ++it)
+                if ((*it)->Record() && *it != start && matcher.Matches(*(*it)->Record()))
+                    return *it;
             return nullptr;
         };
-        QTreeWidgetItem* hit = search(start);
-        const QList<QTreeWidgetItem*> folderItems = itemsInViewOrder(m_folders, false);
-        qsizetype f = folderItems.indexOf(folderItem);
+        TSessionNode* hit = search(start);
+        const std::vector<TSessionNode*> folders = m_views->FolderOrder();
+        qsizetype f = std::find(folders.begin(), folders.end(), folder) - folders.begin();
+        const qsizetype folderCount = static_cast<qsizetype>(folders.size());
         while (!hit) {
             // On to the next folder that has records.
             do
                 f += down ? 1 : -1;
-            while (f >= 0 && f < folderItems.size() &&
-                   (!ItemNode(folderItems[f]) || ItemNode(folderItems[f])->ChildCount() == 0));
-            if (f < 0 || f >= folderItems.size())
+            while (f >= 0 && f < folderCount && folders[static_cast<size_t>(f)]->ChildCount() == 0);
+            if (f < 0 || f >= folderCount)
                 break;
-            focusItem(m_folders, folderItems[f]);
-            refill(false);
+            m_views->FocusFolder(folders[static_cast<size_t>(f)]);
+            m_views->ShowFocusedFolder(false);
             start = nullptr;
             hit = search(nullptr);
         }
-        m_views->FollowFocusedFolder();
-        m_records->clearSelection();
-        if (hit) {
-            found = ItemNode(hit);
-            focusItem(m_records, hit);
-        }
+        if (hit)
+            found = hit;
+        m_views->FocusRecord(hit);
     }
     if (!found) {
-        refill(true);
+        m_views->ShowFocusedFolder(true);
         Message(QMessageBox::Information, LangFormat(298, {dialog->FindText()}), QMessageBox::Ok);
         return false;
     }
@@ -566,13 +476,11 @@ void TRecordCommands::CreateRecord() {
     if (ExecProperties(dialog)) {
         dialog.StoreRecord(edited);
         markModified();
-        TSessionNode* node = m_form->SessionTree.AddItem(folder, MadeRecord(edited));
+        TSessionNode* node = m_model->AddRecord(folder, MadeRecord(edited));
         {
-            TBulkUpdate bulk(m_form, m_views);
-            refill(true);
-            focusItem(m_records, m_views->FindItem(m_records, node));
+            TOperationState::TScope busy = m_form->Operations().BeginViewsBusy();
+            m_views->FocusRecord(node);
         }
-        afterRecordsChanged(m_views->FocusedFolderItem());
         m_records->setFocus();
         m_views->ShowRecordReport(true);
     }
@@ -589,13 +497,11 @@ void TRecordCommands::CreateFolder() {
     if (ExecProperties(dialog)) {
         dialog.StoreFolder(edited);
         markModified();
-        TSessionNode* node = m_form->SessionTree.AddItem(nullptr, MadeFolder(edited));
+        TSessionNode* node = m_model->AddFolder(MadeFolder(edited));
         {
-            TBulkUpdate bulk(m_form, m_views);
-            m_views->RebuildFolderView();
-            focusItem(m_folders, m_views->FindItem(m_folders, node));
-            m_views->FollowFocusedFolder();
-            refill(false);
+            TOperationState::TScope busy = m_form->Operations().BeginViewsBusy();
+            m_views->FocusFolder(node);
+            m_views->ShowFocusedFolder(false);
         }
         m_folders->setFocus();
     }
@@ -606,24 +512,26 @@ void TRecordCommands::CreateFolder() {
 
 void TRecordCommands::TakeDragSnapshot() {
     m_dragSnapshot.clear();
-    for (QTreeWidgetItem* item : selectedItems(m_records))
-        if (TSessionNode* node = ItemNode(item); node && node->Record())
-            m_dragSnapshot.push_back(node);
+    for (TSessionNode* node : m_views->SelectedRecords())
+        if (node->Record())
+            m_dragSnapshot.emplace_back(m_model->IndexOf(node));
 }
 
-bool TRecordCommands::AcceptsDrop(const QTreeWidgetItem* folderItem) const {
-    const TSessionNode* target = ItemNode(folderItem);
-    return !m_dragSnapshot.empty() && target && target->Folder() && folderItem != m_folders->currentItem();
+bool TRecordCommands::AcceptsDrop(const TSessionNode* target) const {
+    return !m_dragSnapshot.empty() && target && target->Folder() && target != m_views->FocusedFolder();
 }
 
-bool TRecordCommands::DropRecords(QTreeWidgetItem* folderItem, bool copy) {
-    TSessionNode* target = ItemNode(folderItem);
+bool TRecordCommands::DropRecords(TSessionNode* target, bool copy) {
+    // The dragged records that are still there (a search may have changed the session since).
     std::vector<TSessionNode*> snapshot;
-    snapshot.swap(m_dragSnapshot);
-    if (snapshot.empty() || m_folders->topLevelItemCount() == 0 || !target || !target->Folder() ||
-        viewsBusy())
+    for (const QPersistentModelIndex& index : m_dragSnapshot)
+        if (TSessionNode* node = TSessionModel::Node(index))
+            snapshot.push_back(node);
+    m_dragSnapshot.clear();
+    if (snapshot.empty() || !target || !target->Folder() || viewsBusy())
         return false;
-    const QString question = LangFormat(copy ? 299 : 300, {int(snapshot.size()), keywordsOf(target)});
+    const QString question =
+        LangPlural(copy ? 299 : 300, snapshot.size(), {int(snapshot.size()), keywordsOf(target)});
     if (Message(QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) !=
         QMessageBox::Yes)
         return false;
@@ -631,25 +539,20 @@ bool TRecordCommands::DropRecords(QTreeWidgetItem* folderItem, bool copy) {
         return false;
     int went = 0;
     {
-        TBulkUpdate bulk(m_form, m_views);
+        TOperationState::TScope busy = m_form->Operations().BeginViewsBusy();
         m_views->ReadTimer().stop();
         for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
             TSessionNode* node = *it;
             if (node->Record()->Parked || node->Parent() == target)
                 continue;
             if (copy)
-                m_form->SessionTree.AddItem(target, DraggedCopy(*node->Record()));
+                m_model->AddRecord(target, DraggedCopy(*node->Record()));
             else
-                m_form->SessionTree.MoveTo(node, target);
+                m_model->MoveRecord(node, target);
             ++went;
         }
         markModified();
-        // Moved records leave the folder shown.
-        if (!copy)
-            refill(true);
-        m_views->RebuildFolderView();
     }
-    afterRecordsChanged(m_views->FindItem(m_folders, target));
     m_views->UpdateCommands();
     return went > 0;
 }
@@ -671,10 +574,10 @@ bool TRecordCommands::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::DragMove: {
         auto* e = static_cast<QDragMoveEvent*>(event);
-        const QPoint at = e->position().toPoint();
-        if (AcceptsDrop(m_folders->itemAt(at))) {
+        const QModelIndex at = m_folders->indexAt(e->position().toPoint());
+        if (AcceptsDrop(TSessionModel::NodeOf(at))) {
             e->setDropAction(e->modifiers().testFlag(Qt::ControlModifier) ? Qt::CopyAction : Qt::MoveAction);
-            e->accept(m_folders->visualItemRect(m_folders->itemAt(at)));
+            e->accept(m_folders->visualRect(at));
         } else {
             e->ignore();
         }
@@ -685,18 +588,17 @@ bool TRecordCommands::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Drop: {
         auto* e = static_cast<QDropEvent*>(event);
         const bool copy = e->modifiers().testFlag(Qt::ControlModifier);
-        QTreeWidgetItem* target = m_folders->itemAt(e->position().toPoint());
         // The drop is taken here as a copy, so that the records view never removes the
         // dragged rows itself; the question is asked once the drag has ended.
         e->setDropAction(Qt::CopyAction);
         e->accept();
-        const TSessionNode* node = ItemNode(target);
+        const QPersistentModelIndex target =
+            m_model->IndexOf(TSessionModel::NodeOf(m_folders->indexAt(e->position().toPoint())));
         QMetaObject::invokeMethod(
             this,
-            [this, node, copy] {
-                QTreeWidgetItem* item = m_views->FindItem(m_folders, node);
-                if (item)
-                    DropRecords(item, copy);
+            [this, target, copy] {
+                if (TSessionNode* folder = TSessionModel::Node(target))
+                    DropRecords(folder, copy);
                 else
                     m_dragSnapshot.clear();
             },

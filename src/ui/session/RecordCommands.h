@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The commands that work on the records and folders of the open session: reading marks,
 // parking, deleting, selecting all, the duplicate purges, deleting empty folders, the
@@ -6,17 +7,18 @@
 
 #include <QMessageBox>
 #include <QObject>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <functional>
 #include <vector>
 
 class QComboBox;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 class TFindDialog;
 class TMainForm;
 class TSearchCommands;
 class TSessionCommands;
+class TSessionModel;
 class TSessionNode;
 class TSessionViews;
 class TfmResultProps;
@@ -53,8 +55,8 @@ public:
     // Dragging selected records onto a folder: the snapshot taken when the drag starts, the
     // test while over a folder, and the drop (Ctrl held: copy). True when records went.
     void TakeDragSnapshot();
-    bool AcceptsDrop(const QTreeWidgetItem* folderItem) const;
-    bool DropRecords(QTreeWidgetItem* folderItem, bool copy);
+    bool AcceptsDrop(const TSessionNode* folder) const;
+    bool DropRecords(TSessionNode* folder, bool copy);
 
     // True while a running search adds records to `folder`.
     bool SearchFills(const TSessionNode* folder) const;
@@ -70,26 +72,22 @@ private:
     void connectCommands();
     // The purge walk with the progress bar, Cancel and the log line; the number purged.
     int runPurge(TSessionNode* folder, const QString& title);
-    void afterRecordsChanged(QTreeWidgetItem* folderItem);
     bool refuseWhileFilled(const TSessionNode* folder);
     bool searchRunning() const;
-    // The views are being changed in bulk or a large folder is still being placed.
+    // The views are being changed in bulk.
     bool viewsBusy() const;
-    // Refills the records view and waits until a large folder's records are all placed.
-    void refill(bool keepFocus);
-    void waitForFill();
     void markModified();
     // The shown-items box of the Presentation bar.
     QComboBox* shownItemsBox() const;
-    QList<QTreeWidgetItem*> selectedItems(QTreeWidget* view) const;
-    void focusItem(QTreeWidget* view, QTreeWidgetItem* item);
 
     TMainForm* m_form;
     TSessionViews* m_views;
     TSearchCommands* m_search;
     TSessionCommands* m_session;
-    QTreeWidget* m_folders;
-    QTreeWidget* m_records;
+    TSessionModel* m_model;
+    QTreeView* m_folders;
+    QTreeView* m_records;
     QPointer<TFindDialog> m_find;
-    std::vector<TSessionNode*> m_dragSnapshot;
+    // The dragged records, as indexes that go when their records go.
+    std::vector<QPersistentModelIndex> m_dragSnapshot;
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The session properties dialog: statistics, description, author, comments and the
 // password protection of the session.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The session commands of the main window: new, open, import, save, save as, close,
 // recent sessions, session properties; the modified mark and the caption.

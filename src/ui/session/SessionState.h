@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The session's state beside its tree: file name, modified mark and untitled flag, and
 // the caption they give the main window. Free of widgets.

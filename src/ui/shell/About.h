@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The about box: version, where to get new versions and where to write, a legal notice and
 // a scrolling list of acknowledgements.

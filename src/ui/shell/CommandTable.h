@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's command table: every menu, tool bar and pop-up command with its
 // caption, hint, shortcut, check mark and radio group. Menus, bars and pop-ups refer to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The user's external web browser: the desktop's default application for a file type,
 // started with the URL as one argument (never through a shell command line).

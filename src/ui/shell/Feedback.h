@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Feedback mails: a prepared message to the program's maker, opened in the user's mail
 // program.

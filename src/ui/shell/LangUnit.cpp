@@ -1,19 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/shell/LangUnit.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QTranslator>
+#include <QTreeView>
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
@@ -24,6 +30,7 @@
 namespace {
 const char* const kOriginalPrefix = "_lngOriginal_";
 const QChar kListSeparator = QLatin1Char('|');
+const char* const kNamedByHint = "lngNamedByHint";
 
 QString unescape(const QString& value) {
     QString out;
@@ -100,10 +107,10 @@ QMap<QString, QString> readProperties(QObject* o, bool isWindow) {
     } else if (auto* c = qobject_cast<QComboBox*>(o)) {
         if (!c->isEditable())
             p[QStringLiteral("Items")] = joinItems(c);
-    } else if (auto* tree = qobject_cast<QTreeWidget*>(o)) {
+    } else if (auto* tree = qobject_cast<QTreeView*>(o); tree && tree->model()) {
         QStringList captions;
-        for (int i = 0; i < tree->columnCount(); ++i)
-            captions << tree->headerItem()->text(i);
+        for (int i = 0; i < tree->model()->columnCount(); ++i)
+            captions << tree->model()->headerData(i, Qt::Horizontal).toString();
         p[QStringLiteral("Header")] = captions.join(kListSeparator);
     } else if (auto* tb = qobject_cast<QTabBar*>(o)) {
         QStringList tabs;
@@ -113,6 +120,14 @@ QMap<QString, QString> readProperties(QObject* o, bool isWindow) {
     }
     if (auto* w = qobject_cast<QWidget*>(o); w && !qobject_cast<QMenu*>(o) && !w->toolTip().isEmpty())
         p[QStringLiteral("Hint")] = w->toolTip();
+    // What a screen reader says of a control without a label of its own (a view, a viewer); a
+    // name taken from the hint follows the hint. Buttons speak by their texts (and Qt names the
+    // buttons it makes itself, a tab bar's scroll buttons, in its own translations).
+    if (auto* w = qobject_cast<QWidget*>(o);
+        w && !qobject_cast<QAbstractButton*>(o) && !w->property(kNamedByHint).toBool()) {
+        p[QStringLiteral("AccessibleName")] = w->accessibleName();
+        p[QStringLiteral("AccessibleDescription")] = w->accessibleDescription();
+    }
     p.removeIf([](const auto& entry) { return entry.value().isEmpty(); });
     return p;
 }
@@ -147,16 +162,62 @@ void writeProperty(QObject* o, bool isWindow, const QString& prop, const QString
             g->setTitle(value);
         return;
     }
+    if (auto* w = qobject_cast<QWidget*>(o); w && prop == QLatin1String("AccessibleName")) {
+        w->setAccessibleName(value);
+        return;
+    }
+    if (auto* w = qobject_cast<QWidget*>(o); w && prop == QLatin1String("AccessibleDescription")) {
+        w->setAccessibleDescription(value);
+        return;
+    }
     const QStringList items = value.split(kListSeparator);
     if (auto* c = qobject_cast<QComboBox*>(o); c && prop == QLatin1String("Items")) {
         for (int i = 0; i < c->count() && i < items.size(); ++i)
             c->setItemText(i, items[i]);
-    } else if (auto* tree = qobject_cast<QTreeWidget*>(o); tree && prop == QLatin1String("Header")) {
-        for (int i = 0; i < tree->columnCount() && i < items.size(); ++i)
-            tree->headerItem()->setText(i, items[i]);
+    } else if (auto* tree = qobject_cast<QTreeView*>(o);
+               tree && tree->model() && prop == QLatin1String("Header")) {
+        for (int i = 0; i < tree->model()->columnCount() && i < items.size(); ++i)
+            tree->model()->setHeaderData(i, Qt::Horizontal, items[i]);
     } else if (auto* tb = qobject_cast<QTabBar*>(o); tb && prop == QLatin1String("Tabs")) {
         for (int i = 0; i < tb->count() && i < items.size(); ++i)
             tb->setTabText(i, items[i]);
+    }
+}
+
+// The text of the label that names `field`, without its mnemonic marks and closing colon.
+QString buddyText(QWidget* window, QWidget* field) {
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->buddy() != field)
+            continue;
+        QString text = label->text();
+        text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+        return text.trimmed().remove(QRegularExpression(QStringLiteral(":$")));
+    }
+    return {};
+}
+
+// A control the keyboard reaches with no name, no label and no text of its own is named by its
+// label (views do not read it) or its hint, so that a screen reader says what the eye sees.
+void nameControlsByHints(QWidget* window) {
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->focusPolicy() == Qt::NoFocus)
+            continue;
+        const bool byHint = w->property(kNamedByHint).toBool();
+        if (!w->accessibleName().isEmpty() && !byHint)
+            continue;
+        if (byHint)
+            w->setAccessibleName(QString());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w);
+        // Views do not take their label's text by themselves.
+        QString name = buddyText(window, w);
+        if (name.isEmpty())
+            name = w->toolTip();
+        if (name.isEmpty() || (accessible && !accessible->text(QAccessible::Name).trimmed().isEmpty())) {
+            w->setProperty(kNamedByHint, QVariant());
+            continue;
+        }
+        w->setAccessibleName(name);
+        w->setProperty(kNamedByHint, true);
     }
 }
 
@@ -189,6 +250,8 @@ TLanguageFile ParseLanguageFile(const QString& text) {
                 f.Name = value.trimmed();
             else if (key == QLatin1String("DisplayName"))
                 f.DisplayName = value.trimmed();
+            else if (key == QLatin1String("Plural"))
+                f.Plural.Parse(value); // a rule that does not parse leaves English's
         } else if (section == QLatin1String("Texts")) {
             bool ok = false;
             const int n = key.toInt(&ok);
@@ -208,6 +271,9 @@ bool LoadLanguageFile(const QString& path, TLanguageFile& out) {
     out = ParseLanguageFile(QString::fromUtf8(file.readAll()));
     return true;
 }
+
+TLangManager::TLangManager() = default;
+TLangManager::~TLangManager() = default;
 
 TLangManager& TLangManager::instance() {
     static TLangManager manager;
@@ -256,6 +322,7 @@ bool TLangManager::SelectLanguage(const QString& name) {
         m_current = f;
     }
     QLocale::setDefault(LocaleForLanguage(name));
+    loadQtTranslations(LocaleForLanguage(name));
     for (const Registered& r : m_windows) {
         if (!r.window)
             continue;
@@ -285,6 +352,39 @@ bool TLangManager::SelectLanguageIndex(int index) {
     if (index < 0 || index >= names.size())
         return false;
     return SelectLanguage(names[index]);
+}
+
+void TLangManager::loadQtTranslations(const QLocale& locale) {
+    if (m_qtTranslator) {
+        QCoreApplication::removeTranslator(m_qtTranslator.get());
+        m_qtTranslator.reset();
+    }
+    if (locale.language() == QLocale::English || !QCoreApplication::instance())
+        return;
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator.get());
+        m_qtTranslator = std::move(translator);
+    }
+}
+
+QString TLangManager::LanguageForCode(const QString& code) const {
+    // Language files are named by the language's English name, as QLocale names it ("Russian").
+    const QLocale::Language wanted = QLocale::codeToLanguage(code);
+    if (wanted != QLocale::AnyLanguage && wanted != QLocale::C)
+        for (const QString& name : AvailableLanguages())
+            if (name == QLocale::languageToString(wanted))
+                return name;
+    return NativeLanguage();
+}
+
+QString TLangManager::Plural(int number, long long n) const {
+    if (auto it = m_current.Texts.constFind(number); it != m_current.Texts.constEnd())
+        return m_current.Plural.Pick(it.value(), n);
+    if (auto it = m_native.Texts.constFind(number); it != m_native.Texts.constEnd())
+        return m_native.Plural.Pick(it.value(), n);
+    return QStringLiteral("undefined language string");
 }
 
 QString TLangManager::Text(int number) const {
@@ -333,6 +433,7 @@ void TLangManager::TranslateWindow(QWidget* window) {
             writeProperty(o, isWindow, prop, value);
         }
     }
+    nameControlsByHints(window);
 }
 
 QMap<QString, QString> TLangManager::WindowTexts(QWidget* window) {
@@ -350,6 +451,18 @@ QMap<QString, QString> TLangManager::WindowTexts(QWidget* window) {
 }
 
 namespace {
+QWidget* firstFocusableWidget(QLayoutItem* item) {
+    if (!item)
+        return nullptr;
+    if (QWidget* w = item->widget())
+        return w->focusPolicy() == Qt::NoFocus ? nullptr : w;
+    if (QLayout* l = item->layout())
+        for (int i = 0; i < l->count(); ++i)
+            if (QWidget* w = firstFocusableWidget(l->itemAt(i)))
+                return w;
+    return nullptr;
+}
+
 QWidget* firstNamedWidget(QLayoutItem* item) {
     if (!item)
         return nullptr;
@@ -370,6 +483,10 @@ void NameFormLabels(QFormLayout* form) {
         QWidget* field = firstNamedWidget(form->itemAt(row, QFormLayout::FieldRole));
         if (label && field && label->objectName().isEmpty())
             label->setObjectName(QStringLiteral("lbl_") + field->objectName());
+        // A field in a row of its own (a link with its state icon) is still the label's.
+        if (QWidget* focusable = firstFocusableWidget(form->itemAt(row, QFormLayout::FieldRole));
+            label && focusable && !label->buddy())
+            label->setBuddy(focusable);
     }
 }
 

@@ -1,12 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The interface-language component. Language files are plain UTF-8 text in the folder
 // "LNG" of the data folder, one per language:
 //
-//   [Language]            Name (the file's language, as the settings know it) and DisplayName
+//   [Language]            Name (the file's language, as the settings know it), DisplayName and
+//                         Plural, the rule that picks a plural form (see core/shell/PluralRule.h)
 //   [Texts]               numbered texts: 273=No search engines ...
 //   [TMainForm]           window texts by property: actNew.Caption=..., actNew.Hint=...
 //
-// Values may hold \n, \r, \t and \\. Numbered texts use %s and %d for their arguments.
+// Values may hold \n, \r, \t and \\. Numbered texts use %s and %d for their arguments; a text
+// that counts lists its plural forms separated by "|" ("%d record|%d records").
 // The native language is English: its window texts are the ones the windows are built
 // with, so switching back to English restores them.
 
@@ -18,15 +21,20 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <vector>
+
+#include "core/shell/PluralRule.h"
 
 class QWidget;
 class QFormLayout;
 class QDialogButtonBox;
+class QTranslator;
 
 struct TLanguageFile {
     QString Name;
     QString DisplayName;
+    TPluralRule Plural; // English's rule when the file gives none
     QHash<int, QString> Texts;
     // section (window object name) -> key ("object.Property") -> value
     QHash<QString, QHash<QString, QString>> Windows;
@@ -61,6 +69,12 @@ public:
     // Numbered text: the current language's, else the native one's, else
     // "undefined language string".
     QString Text(int number) const;
+    // The plural form of numbered text `number` for the count n, by the rule of the language
+    // the text comes from.
+    QString Plural(int number, long long n) const;
+
+    // The language whose file matches a locale's language code ("ru"), else the native one.
+    QString LanguageForCode(const QString& code) const;
 
     // Translates `window` now and on every later switch, then runs `afterTranslation`.
     // The window's object name names its section in the language files.
@@ -75,7 +89,10 @@ signals:
     void languageChanged();
 
 private:
-    TLangManager() = default;
+    TLangManager();
+    ~TLangManager() override;
+    // Qt's own texts (standard buttons, context menus) in the language, when Qt has them.
+    void loadQtTranslations(const QLocale& locale);
     struct Registered {
         QPointer<QWidget> window;
         std::function<void()> afterTranslation;
@@ -86,6 +103,7 @@ private:
     TLanguageFile m_native;
     TLanguageFile m_current;
     std::vector<Registered> m_windows;
+    std::unique_ptr<QTranslator> m_qtTranslator;
 };
 
 // Rows of a form label their fields with unnamed labels: naming each after its field
@@ -102,4 +120,8 @@ QString LangText(int number);
 QString FormatText(const QString& format, const QVariantList& args);
 inline QString LangFormat(int number, const QVariantList& args) {
     return FormatText(LangText(number), args);
+}
+// The plural form of text N for the count n, filled with the arguments.
+inline QString LangPlural(int number, long long n, const QVariantList& args) {
+    return FormatText(TLangManager::instance().Plural(number, n), args);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The start-up window: stands on top while the main window is being created, showing the
 // program's name and version, the current start-up step and a progress bar.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/shell/LogForm.h"
 
 #include <QFile>
@@ -65,6 +66,7 @@ TfrmLog::TfrmLog(TLogFile* log, QWidget* parent) : QDialog(parent) {
 
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("lbLog"));
+    m_list->setAccessibleName(QStringLiteral("Log lines"));
     m_list->setItemDelegate(new TLogLineDelegate(m_list));
     m_list->setUniformItemSizes(true);
     m_list->installEventFilter(this);

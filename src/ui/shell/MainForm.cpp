@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/shell/MainForm.h"
 
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -273,6 +275,9 @@ void TMainForm::createToolBars() {
     m_cbxPresentation->addItems({QStringLiteral("Show all records"), QStringLiteral("Hide read records"),
                                  QStringLiteral("Show parked records"),
                                  QStringLiteral("Show records with reachable links")});
+    // The labels name their combo boxes for screen readers.
+    lblThreads->setBuddy(m_cbxThreadsBy);
+    lblPresentation->setBuddy(m_cbxPresentation);
     m_presentBar->addWidget(lblThreads);
     m_presentBar->addWidget(m_cbxThreadsBy);
     m_presentBar->addWidget(lblPresentation);
@@ -333,24 +338,20 @@ void TMainForm::createClientArea() {
 
     m_treePanel = new QSplitter(Qt::Horizontal, m_viewerSplitter);
     m_treePanel->setObjectName(QStringLiteral("TreePanel"));
-    m_keywordsTree = new QTreeWidget(m_treePanel);
+    // The folders and records views; the session views give them their rows.
+    m_keywordsTree = new QTreeView(m_treePanel);
     m_keywordsTree->setObjectName(QStringLiteral("KeywordsTree"));
-    m_keywordsTree->setHeaderLabels({QStringLiteral("Keywords"), QStringLiteral("All"), QStringLiteral("New"),
-                                     QStringLiteral("Date"), QStringLiteral("Category"),
-                                     QStringLiteral("Package"), QStringLiteral("Scheme")});
+    m_keywordsTree->setAccessibleName(QStringLiteral("Folders"));
     m_keywordsTree->setRootIsDecorated(false);
     m_keywordsTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_resultsTree = new QTreeWidget(m_treePanel);
+    m_resultsTree = new QTreeView(m_treePanel);
     m_resultsTree->setObjectName(QStringLiteral("ResultsTree"));
-    m_resultsTree->setHeaderLabels({QStringLiteral("Title"), QStringLiteral("Link"), QStringLiteral("Score"),
-                                    QStringLiteral("Date"), QStringLiteral("Source"),
-                                    QStringLiteral("Status"), QStringLiteral("Size"),
-                                    QStringLiteral("Parked")});
+    m_resultsTree->setAccessibleName(QStringLiteral("Records of the folder"));
     m_resultsTree->setRootIsDecorated(false);
     m_resultsTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_treePanel->setSizes({kKeywordsTreeWidth, 800});
     m_treePanel->setStretchFactor(1, 1);
-    for (QTreeWidget* tree : {m_keywordsTree, m_resultsTree}) {
+    for (QTreeView* tree : {m_keywordsTree, m_resultsTree}) {
         tree->setContextMenuPolicy(Qt::CustomContextMenu);
         tree->header()->setContextMenuPolicy(Qt::CustomContextMenu);
         tree->viewport()->installEventFilter(this);
@@ -376,11 +377,13 @@ void TMainForm::createClientArea() {
     m_pgcTabs = new QTabBar(viewerPanel);
     m_pgcTabs->setObjectName(QStringLiteral("pgcTabs"));
     m_pgcTabs->addTab(QStringLiteral("Preview"));
+    m_pgcTabs->setAccessibleName(QStringLiteral("Preview and browser tabs"));
     m_pgcTabs->setVisible(false);
     m_pgcViewer = new QStackedWidget(viewerPanel);
     m_pgcViewer->setObjectName(QStringLiteral("pgcViewer"));
     m_viewer = new QTextBrowser(m_pgcViewer);
     m_viewer->setObjectName(QStringLiteral("Viewer"));
+    m_viewer->setAccessibleName(QStringLiteral("Record preview"));
     m_viewer->setOpenLinks(false);
     m_viewer->setHtml(NoRecordsHtml());
     m_viewer->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -596,14 +599,18 @@ void TMainForm::fillLanguageMenu() {
 
 void TMainForm::afterTranslation() {
     static const int folderTexts[] = {728, 729, 730, 731, 732, 733, 734};
-    for (int i = 0; i < 7 && i < m_keywordsTree->columnCount(); ++i)
-        m_keywordsTree->headerItem()->setText(i, LangText(folderTexts[i]));
     static const int recordTexts[] = {736, 737, 738, 739, 740, 735, 741};
-    for (int i = 0; i < 7 && i < m_resultsTree->columnCount(); ++i)
-        m_resultsTree->headerItem()->setText(i, LangText(recordTexts[i]));
+    for (const auto& [tree, texts] :
+         {std::pair{m_keywordsTree, folderTexts}, std::pair{m_resultsTree, recordTexts}}) {
+        QAbstractItemModel* rows = tree->model();
+        for (int i = 0; rows && i < 7 && i < rows->columnCount(); ++i)
+            rows->setHeaderData(i, Qt::Horizontal, LangText(texts[i]));
+    }
     m_keywordsTree->viewport()->update();
     m_resultsTree->viewport()->update();
     m_treeCats->headerItem()->setText(0, Action(QStringLiteral("actCustomizeCats"))->text());
+    // Its texts follow the command, not the language file: named here.
+    m_treeCats->setAccessibleName(LangText(2400));
 
     const QString help = QString::fromStdString(ProgramDataPath()) + QStringLiteral("Help/");
     const QString own = help + TLangManager::instance().CurrentLanguage();
@@ -656,7 +663,7 @@ void TMainForm::loadLayout() {
         m_treePanel->restoreState(s.value(QStringLiteral("TreePanel")).toByteArray());
     if (s.contains(QStringLiteral("ViewerSplitter")))
         m_viewerSplitter->restoreState(s.value(QStringLiteral("ViewerSplitter")).toByteArray());
-    for (QTreeWidget* tree : {m_keywordsTree, m_resultsTree}) {
+    for (QTreeView* tree : {m_keywordsTree, m_resultsTree}) {
         const QString key = tree->objectName() + QStringLiteral(".Columns");
         if (s.contains(key))
             tree->header()->restoreState(s.value(key).toByteArray());
@@ -667,7 +674,7 @@ void TMainForm::loadLayout() {
 void TMainForm::SaveColumnLayouts() {
     saveToSettings([this](QSettings& s) {
         s.beginGroup(QLatin1String(kPlacement));
-        for (QTreeWidget* tree : {m_keywordsTree, m_resultsTree})
+        for (QTreeView* tree : {m_keywordsTree, m_resultsTree})
             s.setValue(tree->objectName() + QStringLiteral(".Columns"), tree->header()->saveState());
         // Column layouts stored from here on were fitted to their content (older ones get fitted).
         s.setValue(QStringLiteral("ColumnsFitted"), 1);
@@ -712,11 +719,11 @@ void TMainForm::saveOnDestroy() {
         m_log->OnClose = nullptr;
     }
     const TOperationState::TScope busy = m_operations.BeginBusy();
-    Opts.Language = std::max(0, TLangManager::instance().CurrentIndex());
+    Opts.Language = TLangManager::instance().CurrentLanguage().toStdString();
     if (m_languageGroup)
         for (int i = 0; i < m_languageGroup->actions().size(); ++i)
             if (m_languageGroup->actions()[i]->isChecked())
-                Opts.Language = i;
+                Opts.Language = TLangManager::instance().AvailableLanguages().value(i).toStdString();
     Opts.Save(m_settingsPath);
     saveLayout();
 }
@@ -735,7 +742,7 @@ void TMainForm::ApplyWindowOptions() {
     vp.setColor(QPalette::Text, fromTColor(Opts.HTMLTextColor));
     vp.setColor(QPalette::Link, fromTColor(Opts.HTMLLinkColor));
     m_viewer->setPalette(vp);
-    for (QTreeWidget* tree : {m_keywordsTree, m_resultsTree}) {
+    for (QTreeView* tree : {m_keywordsTree, m_resultsTree}) {
         QPalette p = tree->palette();
         p.setColor(QPalette::Base, fromTColor(Opts.HTMLBgColor));
         p.setColor(QPalette::Text, fromTColor(Opts.HTMLTextColor));
@@ -907,11 +914,14 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         showMinimized();
         return;
     }
-    // Only the end of the desktop session closes whatever the answer.
-    if (m_closeGuard && !m_closeGuard->ConfirmClose(m_sessionEnding) && !m_sessionEnding) {
-        m_reallyClosing = false;
-        event->ignore();
-        return;
+    // Only the end of the desktop session closes whatever the answers; it asks every guard, so
+    // that each keeps what would be lost.
+    for (TCloseGuard* guard : m_closeGuards) {
+        if (!guard->ConfirmClose(m_sessionEnding) && !m_sessionEnding) {
+            m_reallyClosing = false;
+            event->ignore();
+            return;
+        }
     }
     m_operations.RequestStop();
     event->accept();

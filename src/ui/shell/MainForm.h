@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: the frame everything else happens in. It owns the settings, the session
 // tree and the operation state; the features (views, session commands, searches, export,
@@ -9,11 +10,13 @@
 #include <QMessageBox>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/session/SessionTree.h"
 #include "core/shell/finderOptsUnit.h"
 #include "ui/shell/OperationState.h"
 #include "ui/shell/RecentList.h"
+#include "ui/shell/SessionModel.h"
 
 class QActionGroup;
 class QSettings;
@@ -25,6 +28,7 @@ class QTabBar;
 class QTextBrowser;
 class QToolBar;
 class QToolButton;
+class QTreeView;
 class QTreeWidget;
 class TLogFile;
 class TMainStatusBar;
@@ -49,8 +53,9 @@ public:
 
     // What the window is doing: busy, views busy, the stop request.
     TOperationState& Operations() { return m_operations; }
-    // Where a closing window asks whether it may close (the session's unsaved changes).
-    void SetCloseGuard(TCloseGuard* guard) { m_closeGuard = guard; }
+    // Where a closing window asks whether it may close (the editors' and the session's unsaved
+    // changes), in the order added; the first that refuses keeps the window open.
+    void AddCloseGuard(TCloseGuard* guard) { m_closeGuards.push_back(guard); }
     // The stored placement was found and applied (else the window starts maximized).
     bool PlacementRestored() const { return m_placementRestored; }
     // The categories bar stands docked beside the trees (else the thin strip shows).
@@ -58,6 +63,8 @@ public:
 
     TFinderOpts Opts;
     TSessionTree SessionTree;
+    // The session tree as the windows read and change it.
+    TSessionModel& SessionModel() { return m_sessionModel; }
     TRecentList RecentSessions{QStringLiteral("Sessions"), 10};
     TRecentList RecentCategories{QStringLiteral("Categories"), 20};
 
@@ -71,8 +78,6 @@ public:
     QToolBar* ToolsBar() const { return m_toolsBar; }
     QToolBar* tbPresentation() const { return m_presentBar; }
     QSplitter* TreePanel() const { return m_treePanel; }
-    QTreeWidget* KeywordsTree() const { return m_keywordsTree; }
-    QTreeWidget* ResultsTree() const { return m_resultsTree; }
     QStackedWidget* pgcViewer() const { return m_pgcViewer; }
     QTabBar* pgcTabs() const { return m_pgcTabs; }
     QTextBrowser* Viewer() const { return m_viewer; }
@@ -177,7 +182,8 @@ private:
     std::string m_settingsPath;
     QString m_helpFolder;
     TOperationState m_operations;
-    TCloseGuard* m_closeGuard = nullptr;
+    TSessionModel m_sessionModel{SessionTree};
+    std::vector<TCloseGuard*> m_closeGuards;
     bool m_destroyed = false;
     bool m_sessionEnding = false;
     bool m_reallyClosing = false; // Exit and the end of the desktop session close; the close box may minimize
@@ -196,8 +202,8 @@ private:
     QComboBox* m_cbxPresentation = nullptr;
     QWidget* m_allMainPanel = nullptr;
     QSplitter* m_treePanel = nullptr;
-    QTreeWidget* m_keywordsTree = nullptr;
-    QTreeWidget* m_resultsTree = nullptr;
+    QTreeView* m_keywordsTree = nullptr;
+    QTreeView* m_resultsTree = nullptr;
     QSplitter* m_viewerSplitter = nullptr;
     QStackedWidget* m_pgcViewer = nullptr;
     QTabBar* m_pgcTabs = nullptr;

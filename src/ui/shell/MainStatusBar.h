@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's status bar. Single-line mode (normal): a text at the left and, behind
 // the bevel at 333 pixels, the log line: a drop-down of this run's log lines. Progress

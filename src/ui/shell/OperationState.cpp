@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/shell/OperationState.h"
 
 TOperationState::TScope::TScope(int* counter, TOperationState* state) : m_counter(counter), m_state(state) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the window is doing right now: a command that must not be entered twice is running
 // (busy), the views are being changed in bulk (their handlers stand still), and whether the

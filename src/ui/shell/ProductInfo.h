@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Facts about the program that windows show: its maker, where to get it, where to write.
 
@@ -6,9 +7,9 @@
 inline QString ProgramName() {
     return QStringLiteral("Questrel");
 }
-// The program's file version, four numbers as the about box and the mails show it.
+// The program's version, the project's in CMake: the same for both programs.
 inline QString ProgramFileVersion() {
-    return QStringLiteral(QUESTREL_VERSION ".0");
+    return QStringLiteral(QUESTREL_VERSION);
 }
 inline QString MakerName() {
     return QStringLiteral("Tarnwell");

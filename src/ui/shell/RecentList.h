@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A most-recently-used list (recent sessions, recent categories), stored in the settings
 // group "Recent" as one value per list.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/views/ColumnFit.h"
 
 #include <QEvent>
@@ -6,7 +7,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 
 namespace {
@@ -15,16 +16,16 @@ constexpr int kCaptionRoom = 24;
 constexpr int kCellRoom = 12;
 constexpr int kIconColumn = 34;
 
-int CaptionWidth(QTreeWidget* tree, int column) {
+int CaptionWidth(QTreeView* tree, int column) {
     const QFontMetrics fm(tree->header()->font());
     // A header cell with a picture shows the picture instead of its caption.
-    const QString caption = tree->headerItem()->text(column);
-    if (caption.isEmpty() || !tree->headerItem()->icon(column).isNull())
+    const QString caption = tree->model()->headerData(column, Qt::Horizontal).toString();
+    if (caption.isEmpty() || tree->model()->headerData(column, Qt::Horizontal, Qt::DecorationRole).isValid())
         return kIconColumn;
     return fm.horizontalAdvance(caption) + kCaptionRoom;
 }
 
-int FitWidth(QTreeWidget* tree, const TColumnSample& sample) {
+int FitWidth(QTreeView* tree, const TColumnSample& sample) {
     const int caption = CaptionWidth(tree, sample.column);
     if (sample.text.isEmpty())
         return caption;
@@ -59,7 +60,7 @@ public:
 };
 } // namespace
 
-void FitColumns(QTreeWidget* tree, int stretchColumn, const std::vector<TColumnSample>& samples,
+void FitColumns(QTreeView* tree, int stretchColumn, const std::vector<TColumnSample>& samples,
                 TColumnFit mode) {
     QHeaderView* header = tree->header();
     const bool stretchShown = !header->isSectionHidden(stretchColumn);
@@ -69,7 +70,7 @@ void FitColumns(QTreeWidget* tree, int stretchColumn, const std::vector<TColumnS
         header->setSectionResizeMode(stretchColumn, QHeaderView::Stretch);
     header->setMinimumSectionSize(std::min(header->minimumSectionSize(), kIconColumn));
     for (const TColumnSample& sample : samples) {
-        if (sample.column == stretchColumn || sample.column >= tree->columnCount() ||
+        if (sample.column == stretchColumn || sample.column >= tree->model()->columnCount() ||
             header->isSectionHidden(sample.column))
             continue;
         const int fit = FitWidth(tree, sample);
@@ -80,10 +81,10 @@ void FitColumns(QTreeWidget* tree, int stretchColumn, const std::vector<TColumnS
     }
 }
 
-int WidthWithoutScrolling(QTreeWidget* tree, int stretchColumn) {
+int WidthWithoutScrolling(QTreeView* tree, int stretchColumn) {
     QHeaderView* header = tree->header();
     int width = 0;
-    for (int c = 0; c < tree->columnCount(); ++c) {
+    for (int c = 0; c < tree->model()->columnCount(); ++c) {
         if (header->isSectionHidden(c))
             continue;
         width += c == stretchColumn ? CaptionWidth(tree, c) + 40 : header->sectionSize(c);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Column widths of the folders and records views: one column takes the free width, every other
 // one is as wide as its caption and its usual content. Applied to the first layout, and again
@@ -8,7 +9,7 @@
 #include <vector>
 
 class QSplitter;
-class QTreeWidget;
+class QTreeView;
 
 struct TColumnSample {
     int column;
@@ -22,12 +23,12 @@ enum class TColumnFit {
     Captions, // only columns narrower than their fit grow (the user's wider columns stay)
 };
 // Hidden columns stay hidden.
-void FitColumns(QTreeWidget* tree, int stretchColumn, const std::vector<TColumnSample>& samples,
+void FitColumns(QTreeView* tree, int stretchColumn, const std::vector<TColumnSample>& samples,
                 TColumnFit mode);
 
 // The width the view needs to show every visible column at its width and the stretching one at
 // its caption's width, without a horizontal scroll bar.
-int WidthWithoutScrolling(QTreeWidget* tree, int stretchColumn);
+int WidthWithoutScrolling(QTreeView* tree, int stretchColumn);
 
 // Widens the splitter's first pane to `width` when it is narrower, taking the room from the
 // second pane (the first keeps to half of the splitter at most once it is laid out).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The properties dialog of a record ("Result" page) or a folder ("ResultFolder" page).
 

@@ -1,25 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/views/SessionViews.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QDate>
-#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTextBrowser>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 #include <algorithm>
 
 #include "core/report/HTMLResult.h"
-#include "core/session/RecordGrouping.h"
-#include "core/shell/DateUtil.h"
 #include "core/shell/TextCodec.h"
 #include "core/shell/finder_utils.h"
 #include "ui/shell/ExternalBrowser.h"
@@ -28,58 +26,46 @@
 #include "ui/shell/LangUnit.h"
 #include "ui/shell/MainForm.h"
 #include "ui/shell/MainStatusBar.h"
-#include "ui/views/BulkUpdate.h"
+#include "ui/shell/SessionModel.h"
 #include "ui/views/ColumnFit.h"
 #include "ui/views/Legends.h"
 #include "ui/views/ResultProps_unit.h"
+#include "ui/views/SessionPresentation.h"
 #include "ui/views/ViewDelegates.h"
 
 namespace {
-// Folders of more records than this show a progress bar while the records view fills.
-constexpr int kProgressThreshold = 500;
-
-QString schemeName(int scheme) {
-    return LangText(scheme >= 0 && scheme <= 2 ? 304 + scheme : 307);
-}
-
 QString q(const std::string& bytes) {
     return BytesToQString(bytes);
-}
-
-// Formatting a date through the locale is the dearest part of an item's texts; records of
-// one folder share few dates.
-QString shortDate(double day) {
-    static QHash<double, QString> cache;
-    auto it = cache.constFind(day);
-    if (it != cache.constEnd())
-        return *it;
-    if (cache.size() > 4096)
-        cache.clear();
-    return cache.insert(day, BytesToQString(ShortDateText(day))).value();
 }
 
 TInterfaceText interfaceText() {
     return [](int number) { return QStringToBytes(LangText(number)); };
 }
+
+TSessionNode* nodeAt(const QModelIndex& index) {
+    return TSessionModel::NodeOf(index);
+}
 } // namespace
 
 TSessionViews::TSessionViews(TMainForm* form)
-    : QObject(form), m_form(form), m_folders(form->KeywordsTree()), m_records(form->ResultsTree()) {
+    : QObject(form), m_form(form), m_model(&form->SessionModel()),
+      m_folders(form->findChild<QTreeView*>(QStringLiteral("KeywordsTree"))),
+      m_records(form->findChild<QTreeView*>(QStringLiteral("ResultsTree"))),
+      m_folderRows(new TFoldersPresentation(m_model, this)),
+      m_recordRows(new TRecordsPresentation(m_model, this)) {
     setObjectName(QStringLiteral("SessionViews"));
     m_selectionTimer.setSingleShot(true);
     m_readTimer.setSingleShot(true);
     connect(&m_selectionTimer, &QTimer::timeout, this, &TSessionViews::onSelectionTimer);
     connect(&m_readTimer, &QTimer::timeout, this, &TSessionViews::onReadTimer);
-    m_fillTimer.setInterval(0);
-    connect(&m_fillTimer, &QTimer::timeout, this, [this] {
-        if (m_fill)
-            fillSlice();
-    });
     OpenExternal = [](const QString& url) { return OpenURLExternal(url); };
     setupViews();
+    connectPresentations();
 }
 
 void TSessionViews::setupViews() {
+    m_folders->setModel(m_folderRows);
+    m_records->setModel(m_recordRows);
     m_records->setItemDelegate(new TRecordsDelegate(&m_form->Opts, m_records));
     m_folders->setItemDelegate(new TFoldersDelegate(m_folders));
     m_records->setUniformRowHeights(true);
@@ -92,6 +78,8 @@ void TSessionViews::setupViews() {
     m_records->setMouseTracking(true);
     m_records->setAllColumnsShowFocus(true);
     m_folders->setAllColumnsShowFocus(true);
+    m_records->setRootIsDecorated(false);
+    m_folders->setRootIsDecorated(false);
 
     // Initial display order: Status, Parked, Title, Link, Score, Source, Date, Size.
     const int recordOrder[] = {rcStatus, rcParked, rcTitle, rcLink, rcScore, rcSource, rcDate, rcSize};
@@ -101,8 +89,8 @@ void TSessionViews::setupViews() {
     // a row runs on without the tree's branch area cutting through it.
     m_records->setTreePosition(rcStatus);
     m_records->setIndentation(14);
-    m_records->headerItem()->setIcon(rcStatus, QIcon(LegendPicture(0)));
-    m_records->headerItem()->setIcon(rcParked, QIcon(LegendPicture(11)));
+    m_recordRows->setHeaderData(rcStatus, Qt::Horizontal, QIcon(LegendPicture(0)), Qt::DecorationRole);
+    m_recordRows->setHeaderData(rcParked, Qt::Horizontal, QIcon(LegendPicture(11)), Qt::DecorationRole);
     // Folders: Keywords, New, All, Date, Category, Package, Scheme.
     m_folders->header()->moveSection(m_folders->header()->visualIndex(fcNew), 1);
     fitColumns(TColumnFit::First);
@@ -110,23 +98,29 @@ void TSessionViews::setupViews() {
     connect(&TLangManager::instance(), &TLangManager::languageChanged, this,
             [this] { fitColumns(TColumnFit::Captions); });
 
-    connect(m_folders, &QTreeWidget::itemSelectionChanged, this, &TSessionViews::onSelectionChanged);
-    connect(m_records, &QTreeWidget::itemSelectionChanged, this, &TSessionViews::onSelectionChanged);
-    connect(m_folders, &QTreeWidget::currentItemChanged, this, &TSessionViews::onSelectionChanged);
-    connect(m_records, &QTreeWidget::currentItemChanged, this, &TSessionViews::onRecordFocusChanged);
-    connect(m_folders, &QTreeWidget::itemClicked, this, &TSessionViews::onFolderClicked);
-    connect(m_records, &QTreeWidget::itemClicked, this, &TSessionViews::onRecordClicked);
-    connect(m_records, &QTreeWidget::itemDoubleClicked, this, &TSessionViews::onRecordDoubleClicked);
-    connect(m_folders, &QTreeWidget::itemDoubleClicked, this, [this] {
+    connect(m_folders->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TSessionViews::onSelectionChanged);
+    connect(m_records->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TSessionViews::onSelectionChanged);
+    // Any other change of the records selection ends a Select All.
+    connect(m_records->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { m_allRecordsSelected = false; });
+    connect(m_recordRows, &QAbstractItemModel::modelReset, this, [this] { m_allRecordsSelected = false; });
+    connect(m_folders->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TSessionViews::onSelectionChanged);
+    connect(m_records->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TSessionViews::onRecordFocusChanged);
+    connect(m_folders, &QTreeView::clicked, this, &TSessionViews::onFolderClicked);
+    connect(m_records, &QTreeView::clicked, this, &TSessionViews::onRecordClicked);
+    connect(m_records, &QTreeView::doubleClicked, this, &TSessionViews::onRecordDoubleClicked);
+    connect(m_folders, &QTreeView::doubleClicked, this, [this] {
         if (!m_form->Operations().ViewsBusy())
             ShowProperties();
     });
-    connect(m_records->header(), &QHeaderView::sectionClicked, this, [this](int column) {
-        m_recordsSortColumn = column;
-        m_records->sortItems(column, m_records->header()->sortIndicatorOrder());
-    });
+    connect(m_records->header(), &QHeaderView::sectionClicked, this,
+            [this](int column) { m_recordRows->sort(column, m_records->header()->sortIndicatorOrder()); });
     connect(m_folders->header(), &QHeaderView::sectionClicked, this,
-            [this](int column) { m_folders->sortItems(column, m_folders->header()->sortIndicatorOrder()); });
+            [this](int column) { m_folderRows->sort(column, m_folders->header()->sortIndicatorOrder()); });
     QTextBrowser* viewer = m_form->Viewer();
     viewer->setOpenLinks(false);
     viewer->setOpenExternalLinks(false);
@@ -138,315 +132,246 @@ void TSessionViews::setupViews() {
         w->installEventFilter(this);
 }
 
-// ---------------------------------------------------------------- item texts
-
-void TSessionViews::UpdateItemTexts(QTreeWidgetItem* item) {
-    TSessionNode* node = ItemNode(item);
-    if (!node)
-        return;
-    if (const TEntryRec* r = node->Record()) {
-        item->setText(rcTitle, q(r->Title));
-        item->setText(rcLink, q(r->Link));
-        // The text caps at 100 like the bar; sorting uses the stored score, merged runs go beyond.
-        item->setText(rcScore, QString::number(std::min<int>(100, r->Score)));
-        item->setData(rcScore, SortKeyRole, double(r->Score));
-        item->setText(rcDate, shortDate(r->Date));
-        item->setData(rcDate, SortKeyRole, r->Date);
-        item->setText(rcSource, q(r->Source));
-        item->setText(rcStatus, QString::number(r->Status));
-        item->setText(rcSize, QString::number(r->DocSize));
-        item->setData(rcSize, SortKeyRole, double(r->DocSize));
-        return;
-    }
-    if (const TEntryPRec* f = node->Folder()) {
-        int unread = 0;
-        for (const auto& child : node->Children())
-            if (const TEntryRec* r = child->Record(); r && !r->Read)
-                ++unread;
-        item->setText(fcKeywords, q(f->Keywords));
-        item->setText(fcAll, QString::number(node->ChildCount()));
-        item->setText(fcNew, QString::number(unread));
-        item->setText(fcDate, shortDate(f->Date));
-        item->setData(fcAll, SortKeyRole, node->ChildCount());
-        item->setData(fcNew, SortKeyRole, unread);
-        item->setData(fcDate, SortKeyRole, f->Date);
-        item->setText(fcCategory, q(f->Category));
-        item->setText(fcPackage, q(f->Package));
-        item->setText(fcScheme, schemeName(f->SchemeIndex));
-    }
+// The presentations tell what changed; the views keep their focus through it.
+void TSessionViews::connectPresentations() {
+    connect(m_folderRows, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { m_folderBeforeReset = m_folderRows->mapToSource(m_folders->currentIndex()); });
+    connect(m_folderRows, &QAbstractItemModel::modelReset, this, [this] {
+        m_folders->setRootIsDecorated(m_folderRows->HasMembers());
+        if (m_folderRows->HasMembers())
+            m_folders->expandAll();
+        const QModelIndex before = m_folderRows->mapFromSource(m_folderBeforeReset);
+        m_folderBeforeReset = QPersistentModelIndex();
+        if (before.isValid()) {
+            const TOperationState::TScope busy = m_form->Operations().BeginViewsBusy();
+            focusRow(m_folders, before);
+        } else if (m_folderRows->rowCount() > 0 && !ShownFolder()) {
+            // The folders of a session just read or cleared: the first one is shown.
+            ShowLoadedSession();
+        }
+        markShownFolder();
+    });
+    connect(m_folderRows, &QAbstractItemModel::layoutChanged, this, [this] {
+        m_folders->setRootIsDecorated(m_folderRows->HasMembers());
+        if (m_folderRows->HasMembers())
+            m_folders->expandAll();
+    });
+    connect(m_folderRows, &QAbstractItemModel::rowsInserted, this, [this] {
+        // The first folder of an empty session is shown at once.
+        if (!ShownFolder() && !m_folders->currentIndex().isValid())
+            ShowLoadedSession();
+    });
+    connect(m_folderRows, &QAbstractItemModel::rowsRemoved, this, [this] {
+        if (!m_folders->currentIndex().isValid() && m_folderRows->rowCount() > 0)
+            focusRow(m_folders, m_folderRows->index(0, 0));
+    });
+    connect(m_recordRows, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { m_recordBeforeReset = m_recordRows->mapToSource(m_records->currentIndex()); });
+    connect(m_recordRows, &QAbstractItemModel::modelReset, this, [this] {
+        m_records->setRootIsDecorated(m_recordRows->HasMembers());
+        const QModelIndex before = m_recordRows->mapFromSource(m_recordBeforeReset);
+        m_recordBeforeReset = QPersistentModelIndex();
+        if (!ShownFolder() && m_folders->currentIndex().isValid() && !m_form->Operations().ViewsBusy()) {
+            // The shown folder went: the focused one is shown.
+            ShowFocusedFolder(false);
+            return;
+        }
+        if (before.isValid() || m_recordRows->rowCount() > 0) {
+            const TOperationState::TScope busy = m_form->Operations().BeginViewsBusy();
+            focusRow(m_records, before.isValid() ? before : m_recordRows->index(0, 0));
+        }
+    });
+    connect(m_recordRows, &QAbstractItemModel::layoutChanged, this,
+            [this] { m_records->setRootIsDecorated(m_recordRows->HasMembers()); });
+    connect(m_recordRows, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (!m_records->currentIndex().isValid() && m_recordRows->rowCount() > 0)
+            m_records->selectionModel()->setCurrentIndex(m_recordRows->index(0, 0),
+                                                         QItemSelectionModel::NoUpdate);
+    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        if (m_folderRows->rowCount() > 0 && !ShownFolder())
+            ShowLoadedSession();
+        else if (m_folderRows->rowCount() == 0)
+            UpdateCommands();
+    });
 }
 
-QTreeWidgetItem* TSessionViews::addRecordItem(QTreeWidget* view, QTreeWidgetItem* parent,
-                                              TSessionNode* node) {
-    auto* item = new TViewItem;
-    item->setData(0, NodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(node)));
-    UpdateItemTexts(item);
-    if (parent)
-        parent->addChild(item);
-    else if (view)
-        view->addTopLevelItem(item);
-    return item;
+bool TSessionViews::FoldersFocused() const {
+    return QApplication::focusWidget() == m_folders;
 }
 
-// ---------------------------------------------------------------- attach / detach
-
-void TSessionViews::DetachViewEvents() {
-    m_eventsAttached = false;
-}
-
-void TSessionViews::AttachViewEvents() {
-    m_eventsAttached = true;
+bool TSessionViews::RecordsFocused() const {
+    return QApplication::focusWidget() == m_records;
 }
 
 void TSessionViews::ClearViews() {
-    abandonFill();
-    TBulkUpdate bulk(m_form, this);
     m_selectionTimer.stop();
     m_readTimer.stop();
-    m_records->clear();
-    m_folders->clear();
-    m_lastFolderItem = nullptr;
-    m_readWaitsFor = nullptr;
+    m_readWaitsFor = QPersistentModelIndex();
 }
 
-// ---------------------------------------------------------------- folders view
+// ---------------------------------------------------------------- presentation
 
-void TSessionViews::RebuildFolderView() {
-    TBulkUpdate bulk(m_form, this);
-    TSessionNode* focused = FocusedFolder();
-    TSessionNode* last = ItemNode(m_lastFolderItem);
-    m_folders->clear();
-    m_lastFolderItem = nullptr;
-
-    TSessionNode* root = m_form->SessionTree.Root();
-    bool hasMembers = false;
-    QList<QTreeWidgetItem*> top;
-    if (m_form->Opts.ViewFThreadsBy <= 0) {
-        for (int i = 0; i < root->ChildCount(); ++i)
-            top << addRecordItem(nullptr, nullptr, root->Child(i));
-    } else {
-        for (const TThreadGroup& g : GroupFolders(m_form->SessionTree, m_form->Opts.ViewFThreadsBy)) {
-            QTreeWidgetItem* head = addRecordItem(nullptr, nullptr, root->Child(g.head));
-            for (int m : g.members)
-                addRecordItem(nullptr, head, root->Child(m));
-            hasMembers = hasMembers || !g.members.empty();
-            top << head;
-        }
-    }
-    m_folders->addTopLevelItems(top);
-    m_folders->setRootIsDecorated(hasMembers);
-    if (hasMembers)
-        m_folders->expandAll();
-
-    QTreeWidgetItem* target = focused ? FindItem(m_folders, focused) : nullptr;
-    if (!target && m_folders->topLevelItemCount() > 0)
-        target = m_folders->topLevelItem(0);
-    m_lastFolderItem = last ? FindItem(m_folders, last) : nullptr;
-    if (target) {
-        m_folders->setCurrentItem(target);
-        target->setSelected(true);
-        if (!m_records->currentItem() && m_records->topLevelItemCount() > 0) {
-            m_records->setCurrentItem(m_records->topLevelItem(0));
-            m_records->topLevelItem(0)->setSelected(true);
-        }
-    }
-    markFocusedFolder();
-}
-
-void TSessionViews::FollowFocusedFolder() {
-    m_lastFolderItem = m_folders->currentItem();
-    markFocusedFolder();
-}
-
-void TSessionViews::markFocusedFolder() {
-    for (QTreeWidgetItemIterator it(m_folders); *it; ++it)
-        (*it)->setData(0, FocusedFolderRole, *it == m_folders->currentItem());
-    m_folders->viewport()->update();
-}
-
-// ---------------------------------------------------------------- records view
-
-void TSessionViews::CopyCurrentResults(bool keepFocus) {
-    abandonFill();
-    TBulkUpdate bulk(m_form, this);
-    ++m_refills;
-    QTreeWidgetItem* folderItem = FocusedFolderItem();
-    TSessionNode* folder = ItemNode(folderItem);
-    if (!folder) {
-        m_records->clear();
-        return;
-    }
-    if (folder->ChildCount() == 0) {
-        m_records->clear();
-        UpdateCommands();
-        return;
-    }
-    TEntryPRec* f = folder->Folder();
-    auto fill = std::make_unique<TRecordsFill>();
-    fill->folder = folder;
-    if (!keepFocus) {
-        if (f->LastRecordIndex < 0 || f->LastRecordIndex >= folder->ChildCount())
-            f->LastRecordIndex = 0;
-        fill->focusNode = folder->Child(f->LastRecordIndex);
-    } else {
-        fill->focusNode = ItemNode(m_records->currentItem());
-    }
-
-    m_records->clear();
-    TOperationState& operations = m_form->Operations();
-    operations.ClearStop();
-    const int count = folder->ChildCount();
-    if (m_form->Opts.ViewThreadsBy <= 0) {
-        fill->groups.reserve(count);
-        for (int i = 0; i < count; ++i)
-            fill->groups.push_back({i, {}});
-    } else {
-        fill->groups = ThreadRecords(folder, m_form->Opts.ViewThreadsBy, operations.StopFlag());
-    }
-    fill->top.reserve(int(fill->groups.size()));
-    m_fill = std::move(fill);
-    if (count <= kProgressThreshold) {
-        while (m_fill && !fillSlice()) {
-        }
-        return;
-    }
-    // A large folder fills in slices between events, so that Esc and Cancel stay responsive.
-    m_fill->progress = true;
-    m_form->EnterProgressMode(count, LangText(293));
-    m_fillTimer.start();
-}
-
-bool TSessionViews::fillSlice() {
-    TRecordsFill& fill = *m_fill;
-    const bool stop = m_form->Operations().StopRequested();
-    int budget = kFillSlice;
-    while (!stop && budget > 0 && fill.next < fill.groups.size()) {
-        const TThreadGroup& g = fill.groups[fill.next++];
-        QTreeWidgetItem* head = addRecordItem(nullptr, nullptr, fill.folder->Child(g.head));
-        QList<QTreeWidgetItem*> members;
-        for (int m : g.members)
-            members << addRecordItem(nullptr, nullptr, fill.folder->Child(m));
-        budget -= 1 + int(members.size());
-        fill.placed += 1 + int(members.size());
-        head->addChildren(members);
-        fill.hasMembers = fill.hasMembers || !members.isEmpty();
-        fill.top << head;
-    }
-    if (!stop && fill.next < fill.groups.size()) {
-        if (fill.progress)
-            m_form->StatusBar()->SetProgressPosition(fill.placed);
-        return false;
-    }
-    finishFill();
-    return true;
-}
-
-void TSessionViews::SortRecordsByScore() {
-    m_recordsSortColumn = rcScore;
-    m_records->header()->setSortIndicator(rcScore, Qt::DescendingOrder);
-    if (m_fill) {
-        m_fill->focusNode = nullptr;
-        return;
-    }
-    TBulkUpdate bulk(m_form, this);
-    m_records->sortItems(rcScore, Qt::DescendingOrder);
-    if (QTreeWidgetItem* best = m_records->topLevelItem(0)) {
-        m_records->clearSelection();
-        m_records->setCurrentItem(best);
-        best->setSelected(true);
-        m_records->scrollToItem(best);
-    }
-}
-
-void TSessionViews::finishFill() {
-    m_fillTimer.stop();
-    std::unique_ptr<TRecordsFill> fill = std::move(m_fill);
-    {
-        TBulkUpdate bulk(m_form, this);
-        m_records->addTopLevelItems(fill->top);
-        m_records->setRootIsDecorated(fill->hasMembers);
-
-        // Folder order stays until the user sorts by a column.
-        if (m_recordsSortColumn >= 0)
-            m_records->sortItems(m_recordsSortColumn, m_records->header()->sortIndicatorOrder());
-    }
-    QTreeWidgetItem* target = fill->focusNode ? FindItem(m_records, fill->focusNode) : nullptr;
-    if (!target && m_records->topLevelItemCount() > 0)
-        target = m_records->topLevelItem(0);
-    {
-        TBulkUpdate bulk(m_form, this);
-        if (target) {
-            m_records->setCurrentItem(target);
-            target->setSelected(true);
-            m_records->scrollToItem(target);
-        }
-    }
-    if (fill->progress) {
-        m_form->LeaveProgressMode();
-        m_form->StatusBar()->SetPanelText(QString());
-    }
-    m_form->Operations().RequestStop();
-    ApplyShownItems();
-    if (target)
-        ShowRecordReport(true);
-    emit recordsFilled();
-}
-
-void TSessionViews::abandonFill() {
-    if (!m_fill)
-        return;
-    m_fillTimer.stop();
-    qDeleteAll(m_fill->top);
-    if (m_fill->progress) {
-        m_form->LeaveProgressMode();
-        m_form->StatusBar()->SetPanelText(QString());
-    }
-    m_fill.reset();
+void TSessionViews::ApplyGrouping() {
+    m_folderRows->SetGrouping(m_form->Opts.ViewFThreadsBy);
+    m_recordRows->SetThreading(m_form->Opts.ViewThreadsBy);
 }
 
 void TSessionViews::ApplyShownItems() {
-    const int choice = m_form->Opts.ShownItems;
-    for (QTreeWidgetItemIterator it(m_records); *it; ++it) {
-        const TEntryRec* r = ItemNode(*it) ? ItemNode(*it)->Record() : nullptr;
-        if (!r)
-            continue;
-        bool hidden = false;
-        if (choice == 1)
-            hidden = r->Read;
-        else if (choice == 2)
-            hidden = !r->Parked;
-        else if (choice == 3)
-            hidden = r->Status != lsReachable;
-        if ((*it)->isHidden() != hidden)
-            (*it)->setHidden(hidden);
+    m_recordRows->SetShownItems(m_form->Opts.ShownItems);
+}
+
+void TSessionViews::markShownFolder() {
+    m_folderRows->SetMarkedFolder(ShownFolder());
+}
+
+void TSessionViews::ShowFocusedFolder(bool keepFocus) {
+    const TOperationState::TScope busy = m_form->Operations().BeginViewsBusy();
+    ++m_refills;
+    TSessionNode* folder = FocusedFolder();
+    const TSessionNode* focus = keepFocus ? FocusedRecord() : nullptr;
+    if (folder && !keepFocus) {
+        TEntryPRec* f = folder->Folder();
+        if (f->LastRecordIndex < 0 || f->LastRecordIndex >= folder->ChildCount())
+            f->LastRecordIndex = 0;
+        if (folder->ChildCount() > 0)
+            focus = folder->Child(f->LastRecordIndex);
     }
+    m_recordRows->ShowFolder(folder, m_form->Opts.ViewThreadsBy, m_form->Opts.ShownItems);
+    markShownFolder();
+    QModelIndex target = m_recordRows->IndexOfNode(focus);
+    if (!target.isValid() && m_recordRows->rowCount() > 0)
+        target = m_recordRows->index(0, 0);
+    focusRow(m_records, target);
+    if (target.isValid())
+        ShowRecordReport(true);
+    emit recordsShown();
+}
+
+void TSessionViews::SortRecordsByScore() {
+    m_records->header()->setSortIndicator(rcScore, Qt::DescendingOrder);
+    const TOperationState::TScope busy = m_form->Operations().BeginViewsBusy();
+    m_recordRows->sort(rcScore, Qt::DescendingOrder);
+    if (m_recordRows->rowCount() > 0)
+        focusRow(m_records, m_recordRows->index(0, 0));
 }
 
 // ---------------------------------------------------------------- lookups
 
-QTreeWidgetItem* TSessionViews::FindItem(QTreeWidget* view, const TSessionNode* node) const {
-    if (!node)
-        return nullptr;
-    for (QTreeWidgetItemIterator it(view); *it; ++it)
-        if (ItemNode(*it) == node)
-            return *it;
-    return nullptr;
-}
-
-QTreeWidgetItem* TSessionViews::FocusedFolderItem() const {
-    return m_folders->currentItem();
-}
-
-QTreeWidgetItem* TSessionViews::FocusedRecordItem() const {
-    return m_records->currentItem();
-}
-
 TSessionNode* TSessionViews::FocusedFolder() const {
-    return ItemNode(m_folders->currentItem());
+    return nodeAt(m_folders->currentIndex());
 }
 
 TSessionNode* TSessionViews::FocusedRecord() const {
-    return ItemNode(m_records->currentItem());
+    return nodeAt(m_records->currentIndex());
+}
+
+TSessionNode* TSessionViews::ShownFolder() const {
+    return m_recordRows->ShownNode();
+}
+
+namespace {
+// Every row in view order; `visibleOnly` leaves out the members of collapsed heads.
+void collectRows(const QTreeView* view, const QAbstractItemModel* rows, const QModelIndex& parent,
+                 bool visibleOnly, const std::function<void(const QModelIndex&)>& take) {
+    const int count = rows->rowCount(parent);
+    for (int r = 0; r < count; ++r) {
+        const QModelIndex index = rows->index(r, 0, parent);
+        take(index);
+        if (rows->hasChildren(index) && (!visibleOnly || view->isExpanded(index)))
+            collectRows(view, rows, index, visibleOnly, take);
+    }
+}
+} // namespace
+
+std::vector<TSessionNode*> TSessionViews::selected(QTreeView* view) const {
+    std::vector<TSessionNode*> out;
+    const QItemSelectionModel* selection = view->selectionModel();
+    if (!selection->hasSelection())
+        return out;
+    collectRows(view, view->model(), {}, false, [&](const QModelIndex& index) {
+        if (selection->isSelected(index))
+            out.push_back(nodeAt(index));
+    });
+    return out;
+}
+
+std::vector<TSessionNode*> TSessionViews::SelectedFolders() const {
+    return selected(m_folders);
+}
+
+std::vector<TSessionNode*> TSessionViews::SelectedRecords() const {
+    std::vector<TSessionNode*> out = selected(m_records);
+    const TSessionNode* folder = ShownFolder();
+    if (!m_allRecordsSelected || !folder || static_cast<int>(out.size()) == folder->ChildCount())
+        return out;
+    // Select All took the hidden records too: after the shown ones, in the folder's order.
+    std::vector<const TSessionNode*> shown(out.begin(), out.end());
+    std::sort(shown.begin(), shown.end());
+    for (const auto& child : folder->Children())
+        if (!std::binary_search(shown.begin(), shown.end(), child.get()))
+            out.push_back(child.get());
+    return out;
+}
+
+std::vector<TSessionNode*> TSessionViews::ThreadMembers(const TSessionNode* head) const {
+    std::vector<TSessionNode*> out;
+    const QModelIndex index = m_recordRows->IndexOfNode(head);
+    for (int r = 0; index.isValid() && r < m_recordRows->rowCount(index); ++r)
+        out.push_back(nodeAt(m_recordRows->index(r, 0, index)));
+    return out;
+}
+
+std::vector<TSessionNode*> TSessionViews::FolderOrder() const {
+    std::vector<TSessionNode*> out;
+    collectRows(m_folders, m_folderRows, {}, false,
+                [&](const QModelIndex& index) { out.push_back(nodeAt(index)); });
+    return out;
+}
+
+std::vector<TSessionNode*> TSessionViews::RecordOrder(bool visibleOnly) const {
+    std::vector<TSessionNode*> out;
+    collectRows(m_records, m_recordRows, {}, visibleOnly,
+                [&](const QModelIndex& index) { out.push_back(nodeAt(index)); });
+    return out;
+}
+
+void TSessionViews::focusRow(QTreeView* view, const QModelIndex& index) {
+    QItemSelectionModel* selection = view->selectionModel();
+    selection->clearSelection();
+    if (!index.isValid())
+        return;
+    if (index.parent().isValid())
+        view->expand(index.parent());
+    selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view->scrollTo(index);
+}
+
+void TSessionViews::FocusFolder(const TSessionNode* folder) {
+    focusRow(m_folders, m_folderRows->IndexOfNode(folder));
+}
+
+void TSessionViews::FocusRecord(const TSessionNode* record) {
+    focusRow(m_records, m_recordRows->IndexOfNode(record));
+}
+
+void TSessionViews::SelectAll(bool records) {
+    // Hidden members are selected as well, so that a following Delete takes them too.
+    const TOperationState::TScope busy = m_form->Operations().BeginViewsBusy();
+    QTreeView* view = records ? m_records : m_folders;
+    QItemSelection all;
+    collectRows(view, view->model(), {}, false, [&](const QModelIndex& index) {
+        if (!index.parent().isValid() && index.row() == 0) {
+            const int last = view->model()->rowCount() - 1;
+            all.select(index, view->model()->index(last, 0));
+        } else if (index.parent().isValid() && index.row() == 0) {
+            const int last = view->model()->rowCount(index.parent()) - 1;
+            all.select(index, view->model()->index(last, 0, index.parent()));
+        }
+    });
+    view->selectionModel()->select(all, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    m_allRecordsSelected = records;
 }
 
 // ---------------------------------------------------------------- report
@@ -471,8 +396,8 @@ void TSessionViews::ShowRecordReport(bool force) {
     // The report writes colours as bare hex digits; the viewer wants them with "#".
     static const QRegularExpression bareColor(QStringLiteral("(COLOR=|background:)([0-9a-fA-F]{6})\\b"));
     viewer->setHtml(q(report.Text("\n")).replace(bareColor, QStringLiteral("\\1#\\2")));
-    if (QTreeWidgetItem* item = m_records->currentItem())
-        m_records->scrollToItem(item);
+    if (m_records->currentIndex().isValid())
+        m_records->scrollTo(m_records->currentIndex());
     viewer->verticalScrollBar()->setValue(scroll);
     emit reportShown();
 }
@@ -484,9 +409,9 @@ void TSessionViews::UpdateCommands() {
         if (QAction* a = m_form->Action(QLatin1String(name)))
             a->setEnabled(on);
     };
-    const bool anyFolder = m_folders->topLevelItemCount() > 0;
+    const bool anyFolder = m_folderRows->rowCount() > 0;
     const bool folderFocused = FocusedFolder() != nullptr;
-    const bool anyRecord = m_records->topLevelItemCount() > 0;
+    const bool anyRecord = m_recordRows->rowCount() > 0;
     const bool recordFocused = FocusedRecord() != nullptr;
     for (const char* name : {"actSaveAs", "actDeleteDup", "actValidateAllLinks", "actDelEmptyFolders",
                              "actExportHTML", "actExportAllHTML"})
@@ -531,12 +456,13 @@ void TSessionViews::OpenLink(const QString& address) {
         if (QAction* read = m_form->Action(QStringLiteral("actMarkAsRead")); read && read->isEnabled())
             read->trigger();
     }
-    if (m_form->Opts.NewBrowserWindow || !OpenInBrowserTab) {
+    if (m_form->Opts.NewBrowserWindow ||
+        !isSignalConnected(QMetaMethod::fromSignal(&TSessionViews::linkToOpenInTab))) {
         if (OpenExternal)
             OpenExternal(address);
         return;
     }
-    OpenInBrowserTab(address);
+    emit linkToOpenInTab(address);
 }
 
 void TSessionViews::OpenMainLink() {
@@ -548,10 +474,8 @@ void TSessionViews::OpenMainLink() {
         rec->Read = true;
         if (rec->Status == lsNew)
             rec->Status = lsVisited;
-        m_records->viewport()->update();
+        m_model->NodeChanged(node);
         emit sessionChanged();
-        if (QTreeWidgetItem* f = FindItem(m_folders, node->Parent()))
-            UpdateItemTexts(f);
     }
     OpenLink(q(rec->Link));
 }
@@ -571,13 +495,10 @@ void TSessionViews::ShowProperties() {
         return;
     QWidget* focus = QApplication::focusWidget();
     TSessionNode* node = nullptr;
-    QTreeWidgetItem* item = nullptr;
-    if (focus == m_folders || (focus != m_records && !FocusedRecord())) {
-        item = FocusedFolderItem();
-    } else {
-        item = FocusedRecordItem();
-    }
-    node = ItemNode(item);
+    if (focus == m_folders || (focus != m_records && !FocusedRecord()))
+        node = FocusedFolder();
+    else
+        node = FocusedRecord();
     if (!node)
         return;
     TfmResultProps dialog(m_form);
@@ -597,7 +518,7 @@ void TSessionViews::ShowProperties() {
         if (!f->Category.empty())
             m_form->RecentCategories.Add(q(f->Category));
     }
-    UpdateItemTexts(item);
+    m_model->NodeChanged(node);
     ShowRecordReport(false);
 }
 
@@ -610,8 +531,15 @@ void TSessionViews::ShowLegend() {
 
 // ---------------------------------------------------------------- selection following
 
+void TSessionViews::rememberLastRecord() {
+    if (TSessionNode* left = ShownFolder()) {
+        TSessionNode* rec = FocusedRecord();
+        left->Folder()->LastRecordIndex = rec && rec->Parent() == left ? rec->IndexInParent() : 0;
+    }
+}
+
 void TSessionViews::onSelectionChanged() {
-    if (!m_eventsAttached || m_form->Operations().ViewsBusy())
+    if (m_form->Operations().ViewsBusy())
         return;
     const bool folders = QApplication::focusWidget() == m_folders;
     m_selectionTimer.start(folders ? kFolderSelectionDelay : kRecordSelectionDelay);
@@ -622,22 +550,17 @@ void TSessionViews::onSelectionTimer() {
         return;
     QWidget* focus = QApplication::focusWidget();
     if (focus == m_folders) {
-        if (!m_folders->currentItem() && m_folders->topLevelItemCount() > 0)
-            m_folders->setCurrentItem(m_folders->topLevelItem(0));
-        if (TSessionNode* left = ItemNode(m_lastFolderItem)) {
-            TSessionNode* rec = FocusedRecord();
-            left->Folder()->LastRecordIndex = rec && rec->Parent() == left ? rec->IndexInParent() : 0;
-        }
-        if (m_folders->currentItem() != m_lastFolderItem) {
-            m_lastFolderItem = m_folders->currentItem();
-            markFocusedFolder();
-            CopyCurrentResults(false);
+        if (!m_folders->currentIndex().isValid() && m_folderRows->rowCount() > 0)
+            m_folders->setCurrentIndex(m_folderRows->index(0, 0));
+        if (FocusedFolder() != ShownFolder()) {
+            rememberLastRecord();
+            ShowFocusedFolder(false);
             UpdateCommands();
         }
     } else if (focus == m_records || focus == nullptr || !m_folders->hasFocus()) {
         TSessionNode* rec = FocusedRecord();
         if (rec && rec->Record() && !m_form->Opts.MarkAfterVisit && !rec->Record()->Read) {
-            m_readWaitsFor = rec;
+            m_readWaitsFor = m_model->IndexOf(rec);
             m_readTimer.start(std::max(0, m_form->Opts.ReadTime) * 1000);
         }
         ShowRecordReport(false);
@@ -645,41 +568,35 @@ void TSessionViews::onSelectionTimer() {
 }
 
 void TSessionViews::onReadTimer() {
-    if (m_form->Operations().ViewsBusy() || !m_readWaitsFor || FocusedRecord() != m_readWaitsFor)
+    TSessionNode* waited = TSessionModel::Node(m_readWaitsFor);
+    if (m_form->Operations().ViewsBusy() || !waited || FocusedRecord() != waited)
         return;
-    TEntryRec* r = m_readWaitsFor->Record();
+    TEntryRec* r = waited->Record();
     r->Read = true;
     if (r->Status == lsNew)
         r->Status = lsVisited;
-    m_records->viewport()->update();
+    m_model->NodeChanged(waited);
     emit sessionChanged();
-    if (QTreeWidgetItem* f = FindItem(m_folders, m_readWaitsFor->Parent()))
-        UpdateItemTexts(f);
-    m_folders->viewport()->update();
 }
 
 void TSessionViews::onFolderClicked() {
-    if (!m_eventsAttached || m_form->Operations().ViewsBusy())
+    if (m_form->Operations().ViewsBusy())
         return;
     m_selectionTimer.stop();
-    if (m_folders->currentItem() != m_lastFolderItem) {
-        if (TSessionNode* left = ItemNode(m_lastFolderItem)) {
-            TSessionNode* rec = FocusedRecord();
-            left->Folder()->LastRecordIndex = rec && rec->Parent() == left ? rec->IndexInParent() : 0;
-        }
-        m_lastFolderItem = m_folders->currentItem();
-        markFocusedFolder();
-        CopyCurrentResults(false);
+    if (FocusedFolder() != ShownFolder()) {
+        rememberLastRecord();
+        ShowFocusedFolder(false);
         UpdateCommands();
     }
 }
 
-void TSessionViews::onRecordClicked(QTreeWidgetItem* item, int column) {
-    if (!m_eventsAttached || m_form->Operations().ViewsBusy() || column != rcParked)
+void TSessionViews::onRecordClicked(const QModelIndex& index) {
+    if (m_form->Operations().ViewsBusy() || index.column() != rcParked)
         return;
-    if (TEntryRec* r = ItemNode(item) ? ItemNode(item)->Record() : nullptr) {
+    TSessionNode* node = nodeAt(index);
+    if (TEntryRec* r = node ? node->Record() : nullptr) {
         r->Parked = !r->Parked;
-        m_records->viewport()->update();
+        m_model->NodeChanged(node);
         emit sessionChanged();
     }
 }
@@ -694,7 +611,7 @@ void TSessionViews::onRecordDoubleClicked() {
 }
 
 void TSessionViews::onRecordFocusChanged() {
-    if (!m_eventsAttached || m_form->Operations().ViewsBusy())
+    if (m_form->Operations().ViewsBusy())
         return;
     QMetaObject::invokeMethod(
         this, [this] { m_form->Viewer()->verticalScrollBar()->setValue(0); }, Qt::QueuedConnection);
@@ -710,8 +627,6 @@ void TSessionViews::onViewerHover(const QString& link) {
     m_form->StatusBar()->SetSimpleText(link);
     if (QAction* copy = m_form->Action(QStringLiteral("actViewerCopyLink")))
         copy->setVisible(!link.isEmpty());
-    if (QAction* open = m_form->Action(QStringLiteral("actOpenMainLink")))
-        Q_UNUSED(open);
 }
 
 bool TSessionViews::eventFilter(QObject* watched, QEvent* event) {
@@ -737,14 +652,14 @@ bool TSessionViews::eventFilter(QObject* watched, QEvent* event) {
             if (bar->value() < bar->maximum()) {
                 bar->setValue(bar->value() + m_form->Viewer()->viewport()->height());
             } else {
-                QTreeWidgetItem* next = m_records->itemBelow(m_records->currentItem());
-                while (next && next->isHidden())
-                    next = m_records->itemBelow(next);
-                if (next) {
+                const QModelIndex current = m_records->currentIndex();
+                const QModelIndex next = m_records->indexBelow(current);
+                if (next.isValid()) {
+                    QItemSelectionModel* selection = m_records->selectionModel();
                     if (m_form->Opts.ShownItems == 0)
-                        m_records->currentItem()->setSelected(false);
-                    m_records->setCurrentItem(next, 0, QItemSelectionModel::NoUpdate);
-                    next->setSelected(true);
+                        selection->select(current, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+                    selection->setCurrentIndex(next, QItemSelectionModel::NoUpdate);
+                    selection->select(next, QItemSelectionModel::Select | QItemSelectionModel::Rows);
                 }
             }
             return true;
@@ -759,23 +674,17 @@ bool TSessionViews::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TSessionViews::ShowLoadedSession() {
-    m_lastFolderItem = nullptr;
-    if (m_folders->topLevelItemCount() == 0) {
-        m_records->clear();
+    if (m_folderRows->rowCount() == 0) {
+        m_recordRows->ShowFolder(nullptr, m_form->Opts.ViewThreadsBy, m_form->Opts.ShownItems);
         UpdateCommands();
         return;
     }
+    m_folderRows->SetGrouping(m_form->Opts.ViewFThreadsBy);
     {
-        TBulkUpdate bulk(m_form, this);
-        m_folders->clearSelection();
-        QTreeWidgetItem* first = m_folders->topLevelItem(0);
-        m_folders->setCurrentItem(first);
-        first->setSelected(true);
-        m_folders->scrollToItem(first);
-        m_lastFolderItem = first;
-        markFocusedFolder();
+        const TOperationState::TScope busy = m_form->Operations().BeginViewsBusy();
+        focusRow(m_folders, m_folderRows->index(0, 0));
     }
-    CopyCurrentResults(true);
+    ShowFocusedFolder(true);
     ShowRecordReport(true);
     UpdateCommands();
 }

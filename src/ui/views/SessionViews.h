@@ -1,57 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The session in the windows: the folders view and the records view fed from the session
-// tree, the report of the focused record in the viewer, selection following with its
-// timers, command availability, the properties dialog and the legend.
+// The session in the windows: the folders view and the records view over the session model
+// (through their presentations), the report of the focused record in the viewer, selection
+// following with its timers, command availability, the properties dialog and the legend.
+// The views follow the model's signals: nothing outside keeps them in step.
 
 #include <QObject>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QTimer>
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include "core/session/RecordGrouping.h"
 #include "ui/views/ColumnFit.h"
 #include "ui/views/Legends.h"
 
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 class QUrl;
 class TMainForm;
+class TSessionModel;
 class TSessionNode;
+class TFoldersPresentation;
+class TRecordsPresentation;
 
 class TSessionViews : public QObject {
     Q_OBJECT
 public:
     explicit TSessionViews(TMainForm* form);
 
+    TSessionModel* Model() const { return m_model; }
+    TFoldersPresentation* FolderRows() const { return m_folderRows; }
+    TRecordsPresentation* RecordRows() const { return m_recordRows; }
+    // The view widgets (for the pieces that place, focus or drop on them).
+    QTreeView* FoldersView() const { return m_folders; }
+    QTreeView* RecordsView() const { return m_records; }
+    bool FoldersFocused() const;
+    bool RecordsFocused() const;
+
     // Column widths that fit captions and content (see TColumnFit).
     void fitColumns(TColumnFit mode);
 
     // ---- the view operations ----
-    void UpdateItemTexts(QTreeWidgetItem* item);
-    void RebuildFolderView();
-    void CopyCurrentResults(bool keepFocus);
     void ShowRecordReport(bool force);
     void UpdateCommands();
-    void DetachViewEvents();
-    void AttachViewEvents();
-    // Clears both views and forgets the last folder item.
+    // Forgets the selection state before the session is replaced.
     void ClearViews();
     // After a session was loaded: first folder focused, its records shown, report rendered.
     void ShowLoadedSession();
-    // A large folder's records are being placed in slices (`recordsFilled` tells the end).
-    bool Filling() const { return m_fill != nullptr; }
-    // Sorts the records view by score, best first, and focuses the best record
-    // (a fill under way sorts when it ends).
+    // Sorts the records view by score, best first, and focuses the best record.
     void SortRecordsByScore();
     // Applies the shown-items choice (hidden flags, filter) to the records view.
     void ApplyShownItems();
+    // Applies the folder grouping and the record threading of the settings.
+    void ApplyGrouping();
 
     // Opens an address the way the settings say: the system browser or a browser tab.
     void OpenLink(const QString& address);
-    // How a browser tab is opened (set by the browser tabs unit).
-    std::function<void(const QString&)> OpenInBrowserTab;
     // How an outside browser is started (tests replace it).
     std::function<bool(const QString&)> OpenExternal;
 
@@ -62,76 +67,78 @@ public:
     void ToggleDetails();
 
     // ---- state ----
-    QTreeWidgetItem* FocusedFolderItem() const;
-    QTreeWidgetItem* FocusedRecordItem() const;
     TSessionNode* FocusedFolder() const;
     TSessionNode* FocusedRecord() const;
-    QTreeWidgetItem* FindItem(QTreeWidget* view, const TSessionNode* node) const;
-    QTreeWidgetItem* LastFolderItem() const { return m_lastFolderItem; }
-    void ForgetLastItems() { m_lastFolderItem = nullptr; }
-    // The focused folder becomes the one whose records are shown (after a command refilled them).
-    void FollowFocusedFolder();
+    // The folder whose records the records view shows.
+    TSessionNode* ShownFolder() const;
+    // The selected rows' nodes in view order (hidden members of collapsed threads included).
+    std::vector<TSessionNode*> SelectedFolders() const;
+    std::vector<TSessionNode*> SelectedRecords() const;
+    // The rows in view order; `visibleOnly` leaves out members of collapsed threads.
+    std::vector<TSessionNode*> FolderOrder() const;
+    std::vector<TSessionNode*> RecordOrder(bool visibleOnly) const;
+    // Makes the node's row current and the only one selected (null: none selected).
+    void FocusFolder(const TSessionNode* folder);
+    void FocusRecord(const TSessionNode* record);
+    // Selects every row of a view. In the records view the records the shown-items choice
+    // hides count as selected too, until the selection changes, so that a following Delete
+    // takes them as well.
+    void SelectAll(bool records);
+    // The shown members of a thread head.
+    std::vector<TSessionNode*> ThreadMembers(const TSessionNode* head) const;
+    // Shows the focused folder's records (`keepFocus`: the focused record stays focused, else
+    // the folder's last focused record is).
+    void ShowFocusedFolder(bool keepFocus);
     QTimer& SelectionTimer() { return m_selectionTimer; }
     QTimer& ReadTimer() { return m_readTimer; }
-    // How many times the records view was refilled (for the selection-following checks).
+    // How many times the records view was given a folder (for the selection-following checks).
     int RefillCount() const { return m_refills; }
     TfmLegends* Legend() const { return m_legend; }
 
     static constexpr int kFolderSelectionDelay = 400;
     static constexpr int kRecordSelectionDelay = 150;
 
-    static constexpr int kFillSlice = 1000;
-
 signals:
     void reportShown();
-    // The records view holds the focused folder's records (after a fill in slices, at its end).
-    void recordsFilled();
+    // The records view shows the focused folder's records.
+    void recordsShown();
     // The user changed the session (read marks, parked marks, properties).
     void sessionChanged();
+    // A link to open in a browser tab of the program (else the outside browser opens it).
+    void linkToOpenInTab(const QString& address);
 
 private:
     void onSelectionChanged();
     void onSelectionTimer();
     void onReadTimer();
     void onFolderClicked();
-    void onRecordClicked(QTreeWidgetItem* item, int column);
+    void onRecordClicked(const QModelIndex& index);
     void onRecordDoubleClicked();
     void onRecordFocusChanged();
     void onViewerLink(const QUrl& url);
     void onViewerHover(const QString& link);
     void setupViews();
-    void markFocusedFolder();
-    QTreeWidgetItem* addRecordItem(QTreeWidget* view, QTreeWidgetItem* parent, TSessionNode* node);
+    void connectPresentations();
+    void markShownFolder();
+    // Leaving the shown folder: its focused record is remembered in the folder.
+    void rememberLastRecord();
+    void focusRow(QTreeView* view, const QModelIndex& index);
+    std::vector<TSessionNode*> selected(QTreeView* view) const;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // A records view being filled: the groups to place, the items made so far.
-    struct TRecordsFill {
-        TSessionNode* folder = nullptr;
-        TSessionNode* focusNode = nullptr;
-        std::vector<TThreadGroup> groups;
-        size_t next = 0;
-        int placed = 0;
-        bool hasMembers = false;
-        bool progress = false;
-        QList<QTreeWidgetItem*> top;
-    };
-    // Places the next slice of items; true when the fill ended (complete or stopped).
-    bool fillSlice();
-    void finishFill();
-    // Drops a fill under way (a new folder was chosen, the views are cleared).
-    void abandonFill();
-
     TMainForm* m_form;
-    QTreeWidget* m_folders;
-    QTreeWidget* m_records;
-    QTreeWidgetItem* m_lastFolderItem = nullptr;
-    TSessionNode* m_readWaitsFor = nullptr;
+    TSessionModel* m_model;
+    QTreeView* m_folders;
+    QTreeView* m_records;
+    TFoldersPresentation* m_folderRows;
+    TRecordsPresentation* m_recordRows;
+    // Rows current before a presentation was laid out anew, as indexes of the model.
+    QPersistentModelIndex m_folderBeforeReset;
+    QPersistentModelIndex m_recordBeforeReset;
+    QPersistentModelIndex m_readWaitsFor;
     QTimer m_selectionTimer;
     QTimer m_readTimer;
-    QTimer m_fillTimer;
-    std::unique_ptr<TRecordsFill> m_fill;
-    bool m_eventsAttached = true;
     int m_refills = 0;
-    int m_recordsSortColumn = -1;
+    bool m_allRecordsSelected = false;
     QPointer<TfmLegends> m_legend;
 };

@@ -1,10 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/views/ViewDelegates.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QPainter>
 #include <QTreeView>
-#include <QTreeWidget>
 
 #include "core/session/SessionTree.h"
 #include "core/shell/DateUtil.h"
@@ -14,22 +14,8 @@
 #include "ui/shell/LangTexts.h"
 #include "ui/shell/LangUnit.h"
 
-TSessionNode* ItemNode(const QTreeWidgetItem* item) {
-    return item ? reinterpret_cast<TSessionNode*>(item->data(0, NodeRole).value<quintptr>()) : nullptr;
-}
-
 TSessionNode* IndexNode(const QModelIndex& index) {
     return reinterpret_cast<TSessionNode*>(index.siblingAtColumn(0).data(NodeRole).value<quintptr>());
-}
-
-bool TViewItem::operator<(const QTreeWidgetItem& other) const {
-    const QTreeWidget* view = treeWidget();
-    const int column = view ? view->sortColumn() : 0;
-    const QVariant key = data(column, SortKeyRole);
-    const QVariant otherKey = other.data(column, SortKeyRole);
-    if (key.isValid() && otherKey.isValid())
-        return key.toDouble() < otherKey.toDouble();
-    return QTreeWidgetItem::operator<(other);
 }
 
 int StatePictureIndex(int status, bool localFile) {

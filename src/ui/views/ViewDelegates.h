@@ -1,34 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Cell drawing of the folders view and the records view: fonts by read state, the score
 // bar, the state and parked pictures, and the description line of two-line rows.
 
 #include <QStyledItemDelegate>
-#include <QTreeWidgetItem>
 
 #include "core/shell/finderOptsUnit.h"
+#include "ui/shell/SessionModel.h"
 
 class TSessionNode;
 
-// Item data roles shared by the views and their drawing.
-enum TViewRole {
-    NodeRole = Qt::UserRole + 1, // quintptr of the TSessionNode the item refers to
-    FocusedFolderRole,           // folders view: the item is the last folder item
-    SortKeyRole,                 // the value a column sorts by when its text would sort wrongly
-};
-
-// A row of the views: a column with a sort key sorts by the key, the others by their text.
-class TViewItem : public QTreeWidgetItem {
-public:
-    bool operator<(const QTreeWidgetItem& other) const override;
-};
-
-TSessionNode* ItemNode(const QTreeWidgetItem* item);
 TSessionNode* IndexNode(const QModelIndex& index);
-
-// Records view columns by identity (the column index of the view).
-enum TRecordColumn { rcTitle = 0, rcLink, rcScore, rcDate, rcSource, rcStatus, rcSize, rcParked, rcCount };
-// Folders view columns by identity.
-enum TFolderColumn { fcKeywords = 0, fcAll, fcNew, fcDate, fcCategory, fcPackage, fcScheme, fcCount };
 
 // The legend picture of a record's state (0-3 web, 7-10 local file).
 int StatePictureIndex(int status, bool localFile);

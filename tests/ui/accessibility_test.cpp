@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What a screen reader is told: every control that takes the keyboard focus in the main window
+// and the dialogs has a name (its own, its label's, its text or its hint), in the interface
+// language.
+
+#include <QAccessible>
+#include <QAction>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "UiTestSupport.h"
+#include "ui/options/OptionsDlg.h"
+#include "ui/options/WizardUnit.h"
+#include "ui/search/SearchUnit.h"
+#include "ui/search/SpellCheckWindow.h"
+#include "ui/search/fmShowProgress.h"
+#include "ui/session/AskPassw.h"
+#include "ui/session/FindDialog.h"
+#include "ui/session/SesInfo.h"
+#include "ui/shell/About.h"
+#include "ui/shell/LangUnit.h"
+#include "ui/shell/LogForm.h"
+#include "ui/shell/RecentList.h"
+#include "ui/views/Legends.h"
+#include "ui/views/ResultProps_unit.h"
+
+namespace {
+// The controls of `window` a keyboard user reaches that a screen reader could not name.
+QStringList NamelessControls(QWidget* window) {
+    QStringList nameless;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        // A combo box's list is a window of its own, spoken for by the combo box.
+        if (w->focusPolicy() == Qt::NoFocus || !w->isEnabled() || w->window() != window ||
+            w->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        // Parts of a control (a spin box's line edit, a view's viewport) speak through it.
+        if (w->focusProxy() || (w->parentWidget() && w->parentWidget()->focusProxy() == w))
+            continue;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w);
+        if (!accessible || accessible->text(QAccessible::Name).trimmed().isEmpty())
+            nameless << QStringLiteral("%1 (%2)").arg(w->objectName(),
+                                                      QLatin1String(w->metaObject()->className()));
+    }
+    return nameless;
+}
+
+class AccessibilityTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetLanguages(data); }
+    void TearDown() override { ResetLanguages(data); }
+    TestDataFolder data;
+};
+} // namespace
+
+TEST_F(AccessibilityTest, EveryFocusableControlHasANameInBothLanguages) {
+    TestWindow w(data);
+    TfmAbout about;
+    TfrmLog logWindow(nullptr);
+    TFinderOpts opts;
+    TRecentList history(QStringLiteral("Keywords"), 10);
+    TSearchState searchState;
+    TfmSearch search(opts, data.appPath(), history, searchState);
+    TfmSpellCheck spellCheck;
+    TfmProgress progress(opts, 1);
+    TfmResultProps resultProps;
+    TfmLegends legends(nullptr);
+    TSesEntry sessionProps;
+    TfrmSesInfo sessionInfo(nullptr, sessionProps, opts);
+    TfrmAskPassw password(nullptr, true, {});
+    TFindDialog find;
+    TfmOptions options(opts, {}, {});
+    QAction anImport(QStringLiteral("import"));
+    TfmWizard wizard({}, {&anImport});
+    const std::initializer_list<QWidget*> windows = {
+        w.form,   &about,       &logWindow, &search, &spellCheck, &progress, &resultProps,
+        &legends, &sessionInfo, &password,  &find,   &options,    &wizard};
+    for (const char* language : {"English", "Russian"}) {
+        ASSERT_TRUE(TLangManager::instance().SelectLanguage(QLatin1String(language)));
+        for (QWidget* window : windows) {
+            window->show();
+            EXPECT_EQ(NamelessControls(window).join(QStringLiteral(", ")).toStdString(), "")
+                << language << ": " << window->objectName().toStdString();
+            window->hide();
+        }
+    }
+    // The views are named in the interface language.
+    ASSERT_TRUE(TLangManager::instance().SelectLanguage(QStringLiteral("Russian")));
+    for (const char* view : {"KeywordsTree", "ResultsTree", "treeCats"}) {
+        auto* widget = w.form->findChild<QWidget*>(QLatin1String(view));
+        ASSERT_NE(widget, nullptr) << view;
+        const QString name = widget->accessibleName();
+        EXPECT_FALSE(name.isEmpty()) << view;
+        EXPECT_TRUE(name.contains(QRegularExpression(QStringLiteral("[\\x{0400}-\\x{04FF}]"))))
+            << view << ": " << name.toStdString();
+    }
+}
