@@ -8,7 +8,7 @@ answer GET). The links go into a session file (for `questrel-cli validate`) and 
 (for `linkchecker`); both check them with the same number of connections. Prints the time of each,
 and where their good/bad verdicts differ.
 
-    bench/validate_links.py [BUILD_DIR] [LINKS] [CONNECTIONS]
+    bench/validate_links.py [BUILD_DIR] [LINKS] [CONNECTIONS] [HOSTS]
 """
 import csv
 import http.server
@@ -26,8 +26,18 @@ import time
 BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
 LINKS = int(sys.argv[2]) if len(sys.argv) > 2 else 500
 CONNECTIONS = int(sys.argv[3]) if len(sys.argv) > 3 else 10
+# Both checkers hold back on any one host; the links are spread over this many loopback
+# addresses (127.0.0.2 and on), each with its own server.
+HOSTS = int(sys.argv[4]) if len(sys.argv) > 4 else 50
 DELAY = 0.05
 KINDS = ["ok", "moved", "gone", "nohead"]
+
+
+class QuietServer(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        pass  # a checker that drops a connection early is no error here
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -86,13 +96,17 @@ def session_bytes(links):
 
 
 def main():
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    server.daemon_threads = True
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    base = "http://127.0.0.1:%d" % server.server_address[1]
-    links = ["%s/%s/%d" % (base, KINDS[n % 4], n) for n in range(LINKS)]
+    servers = []
+    for h in range(HOSTS):
+        server = QuietServer(("127.0.0.%d" % (2 + h), 0), Handler)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        servers.append(server)
+    bases = ["http://127.0.0.%d:%d" % (2 + h, s.server_address[1]) for h, s in enumerate(servers)]
+    links = ["%s/%s/%d" % (bases[n % HOSTS], KINDS[n % 4], n) for n in range(LINKS)]
     expected = {link: ("bad" if "/gone/" in link else "good") for link in links}
     work = tempfile.mkdtemp()
+    # linkchecker run by root reads the page as nobody.
+    os.chmod(work, 0o755)
     try:
         session = os.path.join(work, "links.vns")
         with open(session, "wb") as f:
@@ -119,17 +133,18 @@ def main():
         checker = {}
         for row in rows:
             url = row.get("urlname", "")
-            if url.startswith(base):
+            if url.startswith("http://127.0.0."):
                 checker[url] = "good" if row.get("valid", "").lower() == "true" else "bad"
         # linkchecker lists only the links it found invalid once warnings are off; the rest passed.
         checker = {l: checker.get(l, "good") for l in links}
     finally:
         shutil.rmtree(work)
-        server.shutdown()
+        for server in servers:
+            server.shutdown()
 
     load = open("/proc/loadavg").read().split()[:3]
-    print("%d loopback links, answers after %d ms, %d connections; load average %s" %
-          (LINKS, DELAY * 1000, CONNECTIONS, " ".join(load)))
+    print("%d loopback links on %d hosts, answers after %d ms, %d connections; load average %s" %
+          (LINKS, HOSTS, DELAY * 1000, CONNECTIONS, " ".join(load)))
     print("questrel-cli validate %8.2f s   linkchecker %8.2f s   %.1fx faster (goal >= 10)" %
           (questrel_s, linkchecker_s, linkchecker_s / questrel_s))
     for name, verdicts in (("questrel-cli", questrel), ("linkchecker", checker)):
