@@ -2,6 +2,11 @@
 // Session files: saving and loading 100,000 and 1,000,000 records, beside writing and reading
 // the same bytes without any parsing (the physical limit on this machine), and the memory a
 // loaded session holds.
+//
+//   build/bench/bench_session_io                 the measurements
+//   build/bench/bench_session_io --write FILE N  writes a session of N records (1,000 a folder)
+//                                                for the whole-process comparison in session_show.sh
+//   build/bench/bench_session_io --load FILE N   loads FILE N times (for a profiler)
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -156,6 +161,20 @@ void Measure(const std::string& dir, int folders, int recordsPerFolder, int roun
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (argc == 4 && std::string(argv[1]) == "--write") {
+        const int records = std::max(1000, std::atoi(argv[3]));
+        TSessionTree tree;
+        FillSession(tree, records / 1000, 1000);
+        return SaveSessionFile(argv[2], tree) ? 0 : 1;
+    }
+    if (argc == 4 && std::string(argv[1]) == "--load") {
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
+        mallopt(M_MMAP_THRESHOLD, 1 << 30);
+        int count = 0;
+        for (int i = std::max(1, std::atoi(argv[3])); i > 0; --i)
+            std::printf("%.1f ms\n", LoadInto(argv[2], count) * 1e3);
+        return count > 0 ? 0 : 1;
+    }
     // Keep freed memory mapped, so that every run measures the work and not this machine's
     // first-touch page faults (which it prints separately below).
     mallopt(M_TRIM_THRESHOLD, 1 << 30);

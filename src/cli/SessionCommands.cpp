@@ -20,15 +20,20 @@ int runShow(const std::vector<std::string>& args) {
     if (a.has("--json") && a.has("--summary"))
         return UsageError(kShow, "--json and --summary exclude each other");
     const std::string path = a.positional()[0];
-    TSessionTree tree;
     std::string error;
+    if (a.has("--summary")) {
+        // Numbers only: the file is checked as a load checks it, but no tree is built.
+        TSessionCounts counts;
+        if (!CountSessionFile(path, counts, &error))
+            return Failure(path + ": " + error);
+        std::cout << CountText(counts.folders, "folder", "folders") << ", "
+                  << CountText(counts.records, "record", "records") << "\n";
+        return kExitOk;
+    }
+    TSessionTree tree;
     if (!LoadSessionFile(path, tree, &error))
         return Failure(path + ": " + error);
-    if (a.has("--summary")) {
-        const int folders = tree.FolderCount();
-        std::cout << CountText(folders, "folder", "folders") << ", "
-                  << CountText(tree.Count() - folders, "record", "records") << "\n";
-    } else if (a.has("--json")) {
+    if (a.has("--json")) {
         JsonWriter json;
         BeginJsonOutput(json);
         WriteFoldersJson(json, tree.Root()->Children());

@@ -321,3 +321,44 @@ TEST(SessionFile, EachLoadReadsOnlyItsOwnFile) {
         EXPECT_NE(error.find("truncated or corrupt"), std::string::npos);
     }
 }
+
+// Counting checks a file as loading does: on a whole file, on every cut of it, on a bad length,
+// a count beyond the data and nesting too deep, both give the same verdict and the same numbers.
+TEST(SessionFile, CountingAgreesWithLoading) {
+    TSessionTree tree;
+    TSessionNode* first = tree.AddItem(nullptr, Folder("one"));
+    tree.AddItem(first, Record("a"));
+    tree.AddItem(first, Record("b"));
+    tree.AddItem(nullptr, Folder("empty"));
+    tree.AddItem(tree.AddItem(nullptr, Folder("three")), Record("c"));
+    std::string bytes;
+    tree.SaveToStream(bytes);
+    std::string negative = bytes;
+    negative.replace(8, 4, I32(-3));
+    std::string deep = I32(1);
+    for (int i = 0; i < 100; ++i)
+        deep += I32(1) + (i == 0 ? FolderPayload("f", "", "", 0, 0)
+                                 : RecordPayload("", "", "", "", 0, 0, 0, 0, 0, 0, 0));
+    std::vector<std::string> files = {bytes, negative, I32(0x7fffffff), deep, I32(-1)};
+    for (size_t cut = 0; cut < bytes.size(); ++cut)
+        files.push_back(bytes.substr(0, cut));
+
+    TempDir dir;
+    for (size_t i = 0; i < files.size(); ++i) {
+        WriteFileBytes(dir.file("s.vns"), files[i]);
+        TSessionTree loaded;
+        std::string loadError, countError;
+        const bool loadedOk = LoadSessionFile(dir.file("s.vns"), loaded, &loadError);
+        TSessionCounts counts{7, 7};
+        const bool countedOk = CountSessionFile(dir.file("s.vns"), counts, &countError);
+        ASSERT_EQ(countedOk, loadedOk) << i;
+        EXPECT_EQ(countError, loadError) << i;
+        EXPECT_EQ(counts.folders, loaded.FolderCount()) << i;
+        EXPECT_EQ(counts.records, loaded.Count() - loaded.FolderCount()) << i;
+    }
+    TSessionCounts whole;
+    WriteFileBytes(dir.file("s.vns"), bytes);
+    ASSERT_TRUE(CountSessionFile(dir.file("s.vns"), whole));
+    EXPECT_EQ(whole.folders, 3);
+    EXPECT_EQ(whole.records, 3);
+}

@@ -146,8 +146,8 @@ const char* FindPhrase(const char* bytes, size_t size, const std::string& phrase
 
 class TFileHandle {
 public:
-    explicit TFileHandle(const std::string& path)
-        : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {}
+    TFileHandle(int folderFd, const std::string& path)
+        : m_fd(::openat(folderFd, path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {}
     ~TFileHandle() {
         if (m_fd >= 0)
             ::close(m_fd);
@@ -243,18 +243,28 @@ TContentScanner::TContentScanner(size_t blockSize) : m_blockSize(std::max<size_t
 
 bool TContentScanner::Scan(const std::string& path, const std::vector<std::string>& phrases,
                            bool caseInsensitive, std::string* context) {
-    TFileHandle file(path);
+    return ScanAt(AT_FDCWD, path, phrases, caseInsensitive, context);
+}
+
+bool TContentScanner::ScanAt(int folderFd, const std::string& name, const std::vector<std::string>& phrases,
+                             bool caseInsensitive, std::string* context) {
+    TFileHandle file(folderFd, name);
     struct stat info {};
     // Only regular files: a pipe or a device could block the reader or never end.
     if (file.fd() < 0 || ::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
-    ::posix_fadvise(file.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    const auto fileSize = static_cast<long long>(info.st_size);
+    // Read-ahead advice pays only for files longer than one read.
+    if (fileSize > static_cast<long long>(m_blockSize))
+        ::posix_fadvise(file.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    bool atStart = true; // a fresh descriptor reads from the start
     for (const std::string& phrase : phrases) {
         if (phrase.empty())
             continue;
-        if (::lseek(file.fd(), 0, SEEK_SET) != 0)
+        if (!atStart && ::lseek(file.fd(), 0, SEEK_SET) != 0)
             return false;
-        const long long position = find(file.fd(), phrase, caseInsensitive);
+        atStart = false;
+        const long long position = find(file.fd(), phrase, caseInsensitive, fileSize);
         if (position >= 0) {
             if (context)
                 *context = readContext(file.fd(), position, static_cast<long long>(info.st_size));
@@ -264,9 +274,16 @@ bool TContentScanner::Scan(const std::string& path, const std::vector<std::strin
     return false;
 }
 
-long long TContentScanner::find(int fd, const std::string& phrase, bool caseInsensitive) {
+long long TContentScanner::find(int fd, const std::string& phrase, bool caseInsensitive, long long fileSize) {
     const size_t overlap = phrase.size() - 1;
-    const TPhrasePlan plan = PlanPhrase(phrase);
+    // The same phrases come for every file of a search: planned once.
+    if (phrase != m_plannedPhrase) {
+        const TPhrasePlan plan = PlanPhrase(phrase);
+        m_plannedPhrase = phrase;
+        m_planFirst = plan.First;
+        m_planSecond = plan.Second;
+    }
+    const TPhrasePlan plan{m_planFirst, m_planSecond};
     m_buffer.resize(m_blockSize + overlap + 4);
     char* buffer = m_buffer.data();
     long long base = 0;  // file offset of buffer[0]
@@ -282,6 +299,9 @@ long long TContentScanner::find(int fd, const std::string& phrase, bool caseInse
             unfolded = FoldCaseUtf8(buffer + foldFrom, filled - foldFrom);
         if (const char* hit = FindPhrase(buffer, filled, phrase, plan))
             return base + (hit - buffer);
+        // The size the file had when it was opened is read: no further read to see its end.
+        if (base + static_cast<long long>(filled) >= fileSize)
+            return -1;
         // Keep the tail that may begin a match (and a character still to be folded).
         const size_t keep = std::min(filled, std::max(overlap, unfolded));
         std::memmove(buffer, buffer + filled - keep, keep);

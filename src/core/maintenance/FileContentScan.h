@@ -29,12 +29,20 @@ public:
     // `context` receives up to 100 bytes before the match and the bytes from it on.
     bool Scan(const std::string& path, const std::vector<std::string>& phrases, bool caseInsensitive,
               std::string* context);
+    // The same for the file `name` in the open folder `folderFd`: no walk along the whole path.
+    bool ScanAt(int folderFd, const std::string& name, const std::vector<std::string>& phrases,
+                bool caseInsensitive, std::string* context);
 
 private:
-    // The offset of the first match of `phrase` in the open file, or -1.
-    long long find(int fd, const std::string& phrase, bool caseInsensitive);
+    // The offset of the first match of `phrase` in the first `fileSize` bytes of the open file
+    // (fewer if it ends sooner), or -1.
+    long long find(int fd, const std::string& phrase, bool caseInsensitive, long long fileSize);
     static std::string readContext(int fd, long long position, long long fileSize);
 
     size_t m_blockSize;
     std::vector<char> m_buffer;
+    // The last phrase looked for and the offsets of its two rarest bytes.
+    std::string m_plannedPhrase;
+    size_t m_planFirst = 0;
+    size_t m_planSecond = 0;
 };

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
@@ -31,84 +32,6 @@ struct TFindFile::TWork {
 };
 
 namespace {
-// Runs the content tests of one folder on a few reader threads and the calling thread.
-class TScanPool {
-public:
-    explicit TScanPool(int readers) {
-        for (int i = 0; i < std::max(readers, 1); ++i)
-            m_scanners.push_back(std::make_unique<TContentScanner>());
-        for (int i = 1; i < readers; ++i)
-            m_helpers.emplace_back([this, i] { helperLoop(static_cast<size_t>(i)); });
-    }
-    ~TScanPool() {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_quit = true;
-        }
-        m_wake.notify_all();
-        for (std::thread& t : m_helpers)
-            t.join();
-    }
-    TScanPool(const TScanPool&) = delete;
-    TScanPool& operator=(const TScanPool&) = delete;
-
-    // job(i, scanner) for every i below `count`; returns when all are done.
-    void Run(size_t count, const std::function<void(size_t, TContentScanner&)>& job) {
-        if (m_helpers.empty() || count < 2) {
-            for (size_t i = 0; i < count; ++i)
-                job(i, *m_scanners[0]);
-            return;
-        }
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_job = &job;
-            m_count = count;
-            m_next = 0;
-            m_active = m_helpers.size();
-            ++m_round;
-        }
-        m_wake.notify_all();
-        work(job, count, *m_scanners[0]);
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_done.wait(lock, [this] { return m_active == 0; });
-        m_job = nullptr;
-    }
-
-private:
-    void work(const std::function<void(size_t, TContentScanner&)>& job, size_t count, TContentScanner& s) {
-        for (size_t i = m_next++; i < count; i = m_next++)
-            job(i, s);
-    }
-    void helperLoop(size_t index) {
-        uint64_t seen = 0;
-        for (;;) {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_wake.wait(lock, [&] { return m_quit || m_round != seen; });
-            if (m_quit)
-                return;
-            seen = m_round;
-            const auto* job = m_job;
-            const size_t count = m_count;
-            lock.unlock();
-            work(*job, count, *m_scanners[index]);
-            lock.lock();
-            if (--m_active == 0)
-                m_done.notify_all();
-        }
-    }
-
-    std::vector<std::unique_ptr<TContentScanner>> m_scanners;
-    std::vector<std::thread> m_helpers;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_done;
-    const std::function<void(size_t, TContentScanner&)>* m_job = nullptr;
-    size_t m_count = 0;
-    std::atomic<size_t> m_next{0};
-    size_t m_active = 0;
-    uint64_t m_round = 0;
-    bool m_quit = false;
-};
 
 struct TListedEntry {
     std::string Name;
@@ -119,6 +42,121 @@ struct TListedEntry {
 bool IsFolder(const TListedEntry& e) {
     return e.Exists && S_ISDIR(e.Info.st_mode);
 }
+
+// One listed folder on its way through the scan: the files chosen by name and attributes, the
+// content test of each, and whether the folder is still to be announced.
+struct TFolderBatch {
+    std::string folder; // with the closing "/"
+    std::vector<TListedEntry> entries;
+    std::vector<size_t> chosen;
+    std::vector<int> attributes;
+    std::vector<char> matched;
+    std::vector<std::string> contexts;
+    int folderFd = -1; // the files are opened relative to it
+    size_t count = 0;  // files to scan
+    size_t next = 0;   // the first not yet taken (guarded by the queue)
+    size_t finished = 0;
+
+    TFolderBatch() = default;
+    TFolderBatch(const TFolderBatch&) = delete;
+    TFolderBatch& operator=(const TFolderBatch&) = delete;
+    ~TFolderBatch() {
+        if (folderFd >= 0)
+            ::close(folderFd);
+    }
+};
+
+// The files of the listed folders, scanned in folder order by a few reader threads and the
+// calling thread. Nothing waits at a folder's end: the walker lists further folders while the
+// readers scan, and takes the folders back in order once their scans are done.
+class TScanQueue {
+public:
+    using Scan = std::function<void(TFolderBatch&, size_t, TContentScanner&)>;
+    TScanQueue(int readers, Scan scan) : m_scan(std::move(scan)) {
+        for (int i = 0; i < std::max(readers, 1); ++i)
+            m_scanners.push_back(std::make_unique<TContentScanner>());
+        for (int i = 1; i < readers; ++i)
+            m_helpers.emplace_back([this, i] { helperLoop(static_cast<size_t>(i)); });
+    }
+    ~TScanQueue() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& t : m_helpers)
+            t.join();
+    }
+    TScanQueue(const TScanQueue&) = delete;
+    TScanQueue& operator=(const TScanQueue&) = delete;
+
+    void Add(std::unique_ptr<TFolderBatch> batch) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_batches.push_back(std::move(batch));
+        }
+        m_wake.notify_all();
+    }
+
+    // The first folder, once all its files are scanned, taken out of the queue; null while the
+    // queue holds more than `ahead` folders, scans of the first one on the calling thread
+    // meanwhile, or waits for the readers when all its files are taken.
+    std::unique_ptr<TFolderBatch> TakeFirstDone(size_t ahead) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            if (m_batches.empty())
+                return nullptr;
+            TFolderBatch& first = *m_batches.front();
+            if (first.finished == first.count) {
+                std::unique_ptr<TFolderBatch> done = std::move(m_batches.front());
+                m_batches.pop_front();
+                return done;
+            }
+            if (m_batches.size() <= ahead)
+                return nullptr;
+            if (!scanOne(lock, *m_scanners[0]))
+                m_done.wait(lock, [&] { return first.finished == first.count; });
+        }
+    }
+
+private:
+    // Scans the first file not yet taken, if any; `lock` is held on entry and on return.
+    bool scanOne(std::unique_lock<std::mutex>& lock, TContentScanner& scanner) {
+        for (const auto& batch : m_batches) {
+            if (batch->next == batch->count)
+                continue;
+            const size_t item = batch->next++;
+            TFolderBatch& taken = *batch;
+            lock.unlock();
+            m_scan(taken, item, scanner);
+            lock.lock();
+            // The walker takes a folder out only when all its files are finished: `taken`
+            // is still there.
+            if (++taken.finished == taken.count)
+                m_done.notify_all();
+            return true;
+        }
+        return false;
+    }
+    void helperLoop(size_t index) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            if (m_quit)
+                return;
+            if (!scanOne(lock, *m_scanners[index]))
+                m_wake.wait(lock);
+        }
+    }
+
+    Scan m_scan;
+    std::vector<std::unique_ptr<TContentScanner>> m_scanners;
+    std::vector<std::thread> m_helpers;
+    std::mutex m_mutex; // guards the queue and each folder's next and finished
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::deque<std::unique_ptr<TFolderBatch>> m_batches;
+    bool m_quit = false;
+};
 
 // Whether the user may write the entry, from its mode bits.
 class TWriteAccess {
@@ -151,14 +189,18 @@ class TFolderWalker {
 public:
     TFolderWalker(const TFindFile::TWork& work, const std::atomic<bool>& abort,
                   std::function<void(std::function<void(TFindFile&)>)> deliver)
-        : m_work(work), m_abort(abort), m_deliver(std::move(deliver)), m_pool(work.ReaderThreads) {}
+        : m_work(work), m_abort(abort), m_deliver(std::move(deliver)),
+          m_queue(work.ReaderThreads, [this](TFolderBatch& batch, size_t k, TContentScanner& scanner) {
+              scan(batch, k, scanner);
+          }) {}
 
     void Run() {
         for (const auto& [folder, pattern] : m_work.Entries) {
             if (m_abort)
-                return;
+                break;
             struct stat root {};
             if (::stat(folder.c_str(), &root) != 0 || !S_ISDIR(root.st_mode)) {
+                deliverDone(0); // the folders before it are reported first
                 report(folder);
                 continue;
             }
@@ -166,6 +208,8 @@ public:
             m_visited.insert({root.st_dev, root.st_ino});
             searchFolder(folder, pattern, root.st_dev);
         }
+        // Every folder comes back before the readers stop: they scan in its memory.
+        deliverDone(0);
     }
 
 private:
@@ -215,58 +259,42 @@ private:
         return (a & (kAllFileAttributes | faDirectory)) == 0 || (a & m_work.Attributes) != 0;
     }
 
+    // How many listed folders may wait for their scans while the walk goes on.
+    static constexpr size_t kFoldersAhead = 8;
+
     void searchFolder(const std::string& folder, const std::string& pattern, dev_t device) {
-        if (!report(folder))
+        if (m_work.SkipFolder && m_work.SkipFolder(shown(folder)))
             return;
-        const std::vector<TListedEntry> entries = list(folder);
+        auto batch = std::make_unique<TFolderBatch>();
+        batch->folder = folder;
+        batch->entries = list(folder);
+        const std::vector<TListedEntry>& entries = batch->entries;
 
         // The entries that pass the name and attribute tests, then the content test.
-        std::vector<size_t> chosen;
-        std::vector<int> attributes(entries.size(), 0);
+        batch->attributes.assign(entries.size(), 0);
         for (size_t i = 0; i < entries.size(); ++i) {
-            attributes[i] = attributesOf(entries[i]);
-            if (FileNameMatches(pattern, entries[i].Name) && passesAttributes(attributes[i]))
-                chosen.push_back(i);
+            batch->attributes[i] = attributesOf(entries[i]);
+            if (FileNameMatches(pattern, entries[i].Name) && passesAttributes(batch->attributes[i]))
+                batch->chosen.push_back(i);
         }
-        std::vector<char> matched(chosen.size(), 1);
-        std::vector<std::string> contexts(chosen.size());
+        batch->matched.assign(batch->chosen.size(), 1);
+        batch->contexts.resize(batch->chosen.size());
         if (!m_work.Phrases.empty()) {
-            m_pool.Run(chosen.size(), [&](size_t k, TContentScanner& scanner) {
-                const TListedEntry& e = entries[chosen[k]];
-                if (IsFolder(e))
-                    return; // folders pass without a scan
-                std::string context;
-                const bool hit =
-                    !m_abort && e.Exists && S_ISREG(e.Info.st_mode) &&
-                    scanner.Scan(folder + e.Name, m_work.Phrases, m_work.CaseInsensitive, &context);
-                matched[k] = hit ? 1 : 0;
-                if (hit)
-                    contexts[k] = "..." + context + "...";
-            });
+            batch->folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            batch->count = batch->chosen.size();
         }
-        const std::string shownFolder = shown(folder);
-        for (size_t k = 0; k < chosen.size() && !m_abort; ++k) {
-            if (!matched[k])
-                continue;
-            const TListedEntry& e = entries[chosen[k]];
-            TFoundFile found;
-            found.Name = e.Name;
-            found.Size = static_cast<int64_t>(e.Info.st_size);
-            found.Attributes = attributes[chosen[k]];
-            found.LastWrite = QDateTime::fromMSecsSinceEpoch(
-                static_cast<qint64>(e.Info.st_mtim.tv_sec) * 1000 + e.Info.st_mtim.tv_nsec / 1000000);
-            found.Context = std::move(contexts[k]);
-            m_deliver(
-                [shownFolder, found = std::move(found)](TFindFile& f) { emit f.Found(shownFolder, found); });
-        }
-
-        if (!m_work.SubFolders)
-            return;
-        for (const TListedEntry& e : entries) {
+        // The subfolders are walked after this folder's files are handed to the readers; the
+        // folder may be reported (and its listing freed) while the walk is below.
+        std::vector<TListedEntry> subfolders;
+        if (m_work.SubFolders)
+            for (const TListedEntry& e : entries)
+                if (IsFolder(e) && !(m_work.OneFileSystem && e.Info.st_dev != device))
+                    subfolders.push_back(e);
+        m_queue.Add(std::move(batch));
+        deliverDone(kFoldersAhead);
+        for (const TListedEntry& e : subfolders) {
             if (m_abort)
                 return;
-            if (!IsFolder(e) || (m_work.OneFileSystem && e.Info.st_dev != device))
-                continue;
             // Each folder once: a link back up the tree does not lead round in circles.
             if (!m_visited.insert({e.Info.st_dev, e.Info.st_ino}).second)
                 continue;
@@ -274,12 +302,52 @@ private:
         }
     }
 
+    // The content test of the k-th chosen file; runs on any reader thread.
+    void scan(TFolderBatch& batch, size_t k, TContentScanner& scanner) const {
+        const TListedEntry& e = batch.entries[batch.chosen[k]];
+        if (IsFolder(e))
+            return; // folders pass without a scan
+        std::string context;
+        const bool hit =
+            !m_abort && e.Exists && S_ISREG(e.Info.st_mode) && batch.folderFd >= 0 &&
+            scanner.ScanAt(batch.folderFd, e.Name, m_work.Phrases, m_work.CaseInsensitive, &context);
+        batch.matched[k] = hit ? 1 : 0;
+        if (hit)
+            batch.contexts[k] = "..." + context + "...";
+    }
+
+    // Reports the folders whose scans are done, in walk order, until no more than `ahead` wait.
+    void deliverDone(size_t ahead) {
+        while (std::unique_ptr<TFolderBatch> batch = m_queue.TakeFirstDone(ahead))
+            deliver(*batch);
+    }
+
+    void deliver(TFolderBatch& batch) {
+        const std::string shownFolder = shown(batch.folder);
+        m_deliver([shownFolder](TFindFile& f) { emit f.FolderChange(shownFolder); });
+        for (size_t k = 0; k < batch.chosen.size() && !m_abort; ++k) {
+            if (!batch.matched[k])
+                continue;
+            const TListedEntry& e = batch.entries[batch.chosen[k]];
+            TFoundFile found;
+            found.Name = e.Name;
+            found.Size = static_cast<int64_t>(e.Info.st_size);
+            found.Attributes = batch.attributes[batch.chosen[k]];
+            found.LastWrite = QDateTime::fromMSecsSinceEpoch(
+                static_cast<qint64>(e.Info.st_mtim.tv_sec) * 1000 + e.Info.st_mtim.tv_nsec / 1000000);
+            found.Context = std::move(batch.contexts[k]);
+            m_deliver(
+                [shownFolder, found = std::move(found)](TFindFile& f) { emit f.Found(shownFolder, found); });
+        }
+    }
+
     const TFindFile::TWork& m_work;
     const std::atomic<bool>& m_abort;
     std::function<void(std::function<void(TFindFile&)>)> m_deliver;
-    TScanPool m_pool;
     TWriteAccess m_access;
     std::set<std::pair<dev_t, ino_t>> m_visited;
+    // Last: its readers stop before the members they use go.
+    TScanQueue m_queue;
 };
 
 std::string WithSlash(std::string folder) {

@@ -85,16 +85,6 @@ const char* TRecordText::takeBlock() noexcept {
     return block;
 }
 
-bool TRecordText::ownsBlock() const noexcept {
-    return m_block && Decode(m_block).owned;
-}
-
-void TRecordText::release() noexcept {
-    if (ownsBlock())
-        delete[] m_block;
-    m_block = nullptr;
-}
-
 void TRecordText::clear() noexcept {
     release();
 }

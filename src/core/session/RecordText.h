@@ -68,7 +68,7 @@ public:
     void clear() noexcept;
 
     // Whether the block belongs to this text (an empty text has none).
-    bool ownsBlock() const noexcept;
+    bool ownsBlock() const noexcept { return m_block && Decode(m_block).owned; }
 
     friend bool operator==(const TRecordText& a, const TRecordText& b) noexcept {
         return a.view() == b.view();
@@ -111,7 +111,11 @@ private:
     explicit TRecordText(const char* block, int /*borrowed*/) noexcept : m_block(block) {}
     const char* copyBlock() const;
     const char* takeBlock() noexcept;
-    void release() noexcept;
+    void release() noexcept {
+        if (ownsBlock())
+            delete[] m_block;
+        m_block = nullptr;
+    }
 
     const char* m_block = nullptr;
 };

@@ -25,8 +25,15 @@ template <size_t N> char* PutTexts(ByteWriter& w, const std::string_view (&texts
     return p;
 }
 
+// Takes the texts of a scan that only checks and counts: each is read (and its length checked)
+// but kept nowhere.
+struct TDroppedTexts {
+    void Assign(TRecordText&, std::string_view) {}
+};
+
 // The texts of a payload in their order in the file, set in place in the tree's arena.
-void ReadTexts(ByteReader& r, TRecordTextArena& texts, std::initializer_list<TRecordText*> fields) {
+template <class Texts>
+void ReadTexts(ByteReader& r, Texts& texts, std::initializer_list<TRecordText*> fields) {
     for (TRecordText* field : fields)
         texts.Assign(*field, r.stringView());
 }
@@ -46,7 +53,7 @@ void WriteFolder(const TEntryPRec& f, ByteWriter& w) {
     w.done();
 }
 
-void ReadFolder(TEntryPRec& f, ByteReader& r, TRecordTextArena& texts) {
+template <class Texts> void ReadFolder(TEntryPRec& f, ByteReader& r, Texts& texts) {
     ReadTexts(r, texts,
               {&f.Keywords, &f.Category, &f.Package, &f.Description, &f.FolderReserved1, &f.FolderReserved2,
                &f.FolderReserved3});
@@ -79,7 +86,7 @@ void WriteRecord(const TEntryRec& e, ByteWriter& w) {
     w.done();
 }
 
-void ReadRecord(TEntryRec& e, ByteReader& r, TRecordTextArena& texts) {
+template <class Texts> void ReadRecord(TEntryRec& e, ByteReader& r, Texts& texts) {
     ReadTexts(
         r, texts,
         {&e.Title, &e.Link, &e.Description, &e.Source, &e.RecReserved1, &e.RecReserved2, &e.RecReserved3});
@@ -95,6 +102,66 @@ void ReadRecord(TEntryRec& e, ByteReader& r, TRecordTextArena& texts) {
     e.RecFlag1 = r.byte();
     e.RecFlag2 = r.byte();
     e.LocalFile = r.flag();
+}
+// Walks one node frame as the tree's loader reads it, with the same checks, counting instead of
+// keeping: a folder at depth 1, records deeper.
+bool CountNode(ByteReader& r, int depth, TSessionCounts& counts) {
+    const int32_t childCount = r.int32();
+    if (!r.ok())
+        return false;
+    TDroppedTexts texts;
+    if (depth == 1) {
+        TEntryPRec folder;
+        ReadFolder(folder, r, texts);
+        ++counts.folders;
+    } else {
+        TEntryRec record;
+        ReadRecord(record, r, texts);
+        ++counts.records;
+    }
+    if (!r.ok() || (childCount > 0 && depth >= TSessionTree::kMaxDepth))
+        return false;
+    for (int32_t k = 0; k < childCount; ++k)
+        if (!CountNode(r, depth + 1, counts))
+            return false;
+    return true;
+}
+
+// Opens a session file and reads it through a window, one per thread, kept from one read to the
+// next (a fresh large buffer per load costs the allocator more than reading does).
+template <class Use> bool ReadSessionFile(const std::string& path, std::string* error, Use&& use) {
+    // A pipe or a device is refused before anything is read from it.
+    const int fd = OpenRegularFile(path, error);
+    if (fd < 0)
+        return false;
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat st;
+    ::fstat(fd, &st);
+    thread_local std::string window;
+    // A read error leaves the reader short of bytes, which fails the load as a truncation would.
+    ByteReader reader(
+        static_cast<size_t>(std::max<off_t>(st.st_size, 0)),
+        [&](char* dst, size_t max) -> size_t {
+            ssize_t got;
+            do
+                got = ::read(fd, dst, max);
+            while (got < 0 && errno == EINTR);
+            return got > 0 ? static_cast<size_t>(got) : 0;
+        },
+        window, kReadWindow);
+    const bool read = use(reader);
+    // A text longer than the window made it grow: that memory goes back.
+    if (window.size() > kReadWindow)
+        std::string().swap(window);
+    if (!read) {
+        if (error)
+            *error = "the file is not a valid session file (it is truncated or corrupt)";
+        return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -126,38 +193,20 @@ bool SaveSessionFile(const std::string& path, const TSessionTree& tree, std::str
 
 bool LoadSessionFile(const std::string& path, TSessionTree& tree, std::string* error) {
     // Read through a window: a large session never needs its whole file image in memory.
-    // A pipe or a device is refused before anything is read from it.
-    const int fd = OpenRegularFile(path, error);
-    if (fd < 0)
-        return false;
-    struct FdCloser {
-        int fd;
-        ~FdCloser() { ::close(fd); }
-    } closer{fd};
-    struct stat st;
-    ::fstat(fd, &st);
-    // One window per thread, kept from one load to the next: a fresh large buffer per load costs
-    // the allocator more than reading does.
-    thread_local std::string window;
-    // A read error leaves the reader short of bytes, which fails the load as a truncation would.
-    ByteReader reader(
-        static_cast<size_t>(std::max<off_t>(st.st_size, 0)),
-        [&](char* dst, size_t max) -> size_t {
-            ssize_t got;
-            do
-                got = ::read(fd, dst, max);
-            while (got < 0 && errno == EINTR);
-            return got > 0 ? static_cast<size_t>(got) : 0;
-        },
-        window, kReadWindow);
-    const bool loaded = tree.LoadFromStream(reader);
-    // A text longer than the window made it grow: that memory goes back.
-    if (window.size() > kReadWindow)
-        std::string().swap(window);
-    if (!loaded) {
-        if (error)
-            *error = "the file is not a valid session file (it is truncated or corrupt)";
-        return false;
-    }
-    return true;
+    return ReadSessionFile(path, error, [&](ByteReader& reader) { return tree.LoadFromStream(reader); });
+}
+
+bool CountSessionFile(const std::string& path, TSessionCounts& counts, std::string* error) {
+    counts = {};
+    TSessionCounts found;
+    const bool read = ReadSessionFile(path, error, [&](ByteReader& reader) {
+        const int32_t folders = reader.int32();
+        bool ok = reader.ok();
+        for (int32_t i = 0; ok && i < folders; ++i)
+            ok = CountNode(reader, 1, found);
+        return ok;
+    });
+    if (read)
+        counts = found;
+    return read;
 }

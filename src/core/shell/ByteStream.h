@@ -173,7 +173,8 @@ private:
         return needSlow(n);
     }
 
-    bool needSlow(size_t n) {
+    // Kept out of line, so that need() stays small enough to inline at every field.
+    [[gnu::noinline]] bool needSlow(size_t n) {
         if (m_ok && m_refill && n <= remaining() && fill(n))
             return true;
         fail();
