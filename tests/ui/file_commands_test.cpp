@@ -117,8 +117,7 @@ TEST_F(FileCommandsTest, ImportsFillTheViewsLogAndTellOfFailures) {
     EXPECT_TRUE(w.window->Session()->Modified());
     EXPECT_FALSE(w.form->StatusBar()->InProgressMode());
     EXPECT_NE(logText(w).find("I "), std::string::npos);
-    EXPECT_NE(logText(w).find("2 links imported from NN Bookmarkes (marks)"), std::string::npos)
-        << logText(w);
+    EXPECT_NE(logText(w).find("2 links imported from NN Bookmarks (marks)"), std::string::npos) << logText(w);
 
     answer = QString::fromStdString(file(
         QStringLiteral("Bookmarks"),

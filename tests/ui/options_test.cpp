@@ -377,7 +377,11 @@ TEST_F(OptionsTest, FirstStartRunsTheWizardAndThenTheChosenImports) {
     EXPECT_EQ(w.form->Opts.Proxy, "gate.example");
     EXPECT_EQ(w.form->Opts.ProxyPort, "80");
     EXPECT_EQ(w.form->Opts.MaxConnects, 8);
-    EXPECT_EQ(imported, 1);
+    // The imports ask for their files over the main window: not before it shows.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(imported, 0);
+    w.form->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return imported == 1; }, 20000));
 }
 
 // ---------------------------------------------------------------- the chooser

@@ -358,7 +358,8 @@ TEST_F(SearchWindowsTest, SearchFromTheBarFillsANewFolderWhileTheProgressWindowS
     ASSERT_EQ(progress->PanelCount(), 2);
     EXPECT_EQ(progress->Panel(0)->objectName(), QStringLiteral("p_0"));
     EXPECT_EQ(progress->Panel(1)->objectName(), QStringLiteral("p_1"));
-    EXPECT_EQ(progress->Panel(0)->stLog()->text(), QStringLiteral("HTTP thread closed."));
+    // The panel keeps how its last engine ended, not the thread's closing notice.
+    EXPECT_EQ(progress->Panel(0)->stLog()->text(), QStringLiteral("Completed. 3 results were found"));
     const std::string log = ReadWholeFileOrEmpty(data.appPath() + "questrel.log");
     for (const char* tag : {"a", "b"}) {
         const std::string name = server.Base() + "/" + tag + "/";

@@ -80,6 +80,12 @@ void TSessionViews::setupViews() {
     m_folders->setAllColumnsShowFocus(true);
     m_records->setRootIsDecorated(false);
     m_folders->setRootIsDecorated(false);
+    // Heads of threads and groups show a clear expander (the count is drawn in their row).
+    for (QTreeView* view : {m_records, m_folders}) {
+        auto* expanders = new TExpanderStyle;
+        expanders->setParent(view);
+        view->setStyle(expanders);
+    }
 
     // Initial display order: Status, Parked, Title, Link, Score, Source, Date, Size.
     const int recordOrder[] = {rcStatus, rcParked, rcTitle, rcLink, rcScore, rcSource, rcDate, rcSize};
