@@ -643,7 +643,14 @@ TEST_F(SearchWindowsTest, TheProgressWindowSpeaksTheInterfaceLanguage) {
     ASSERT_NE(progress, nullptr);
     EXPECT_EQ(progress->windowTitle(), QStringLiteral("Поиск «кислород» с помощью поисковых систем: 2"));
     EXPECT_EQ(progress->btnCancel()->text(), QStringLiteral("Закрыть"));
-    EXPECT_EQ(progress->Panel(0)->stLog()->text(), QStringLiteral("Поток HTTP закрыт."));
+    // Each panel keeps how its last engine ended, a failure with its reason, in Russian.
+    for (int i = 0; i < progress->PanelCount(); ++i) {
+        const QString shown = progress->Panel(i)->stLog()->text();
+        EXPECT_TRUE(shown == QStringLiteral("Готово. Найдено 3 результата") ||
+                    shown == QStringLiteral("Ошибка: 404 Not Found"))
+            << shown.toStdString();
+        EXPECT_EQ(progress->Panel(i)->StatusIsError(), shown.startsWith(QStringLiteral("Ошибка")));
+    }
     EXPECT_EQ(progress->lvEngines()->headerItem()->text(1), QStringLiteral("Состояние"));
     EXPECT_EQ(progress->lvEngines()->topLevelItem(0)->text(1), QStringLiteral("готово"));
     EXPECT_EQ(progress->lvEngines()->topLevelItem(0)->text(4),
