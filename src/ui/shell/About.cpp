@@ -43,6 +43,7 @@ TfmAbout::TfmAbout(QWidget* parent) : QDialog(parent) {
     m_version->setProperty("lngSkip", true);
     m_version->setGeometry(96, 14, 340, 76);
     m_version->setTextFormat(Qt::PlainText);
+    m_version->setWordWrap(true); // another language's lines may be longer than the box
 
     auto* lblDownload = new QLabel(QStringLiteral("Download latest version here :"), this);
     lblDownload->setObjectName(QStringLiteral("lblDownload"));
