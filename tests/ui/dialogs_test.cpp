@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProcess>
@@ -334,6 +335,29 @@ TEST_F(DialogsTest, FeedbackWithoutAMailProgramShowsTheAddressAndTextToCopy) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
     EXPECT_TRUE(box->isVisible()) << "copying leaves the box open";
     box->close();
+}
+
+TEST_F(DialogsTest, TheStatusLineMakesRoomForALongTextAndElidesBeyondHalfTheBar) {
+    TestWindow w(data);
+    w.form->resize(1200, 700);
+    w.form->show();
+    TMainStatusBar* bar = w.form->StatusBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->width() > 1000; }, 20000));
+    auto* label = bar->findChild<QLabel*>(QStringLiteral("lblStatusText"));
+    ASSERT_NE(label, nullptr);
+    const int narrow = label->width();
+    const QString longer = QStringLiteral("Показывает или скрывает панель категорий поисковых систем");
+    bar->SetSimpleText(longer);
+    EXPECT_EQ(bar->SimpleText(), longer);
+    EXPECT_EQ(label->text(), longer) << "shown whole";
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(longer));
+    EXPECT_GT(label->width(), narrow);
+    const QString huge = longer.repeated(6);
+    bar->SetSimpleText(huge);
+    EXPECT_EQ(bar->SimpleText(), huge);
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << "cut with an ellipsis";
+    EXPECT_EQ(label->toolTip(), huge);
+    EXPECT_LE(label->width(), bar->width() / 2 + 10);
 }
 
 TEST(LegendPlacementTest, TheWindowIsMovedTheLeastToLieOnTheScreen) {
