@@ -10,7 +10,9 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QTextBrowser>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <set>
@@ -315,6 +317,10 @@ TEST_F(LanguageTest, RussianReachesDatesSchemesTheSearchLogAndTheAboutBox) {
     EXPECT_EQ(model.data(recordRow.siblingAtColumn(rcDate)).toString(), russianDate);
     EXPECT_EQ(BytesToQString(ShortDateText(record.Date)), russianDate) << "as the records view draws it";
     EXPECT_EQ(model.data(folderRow.siblingAtColumn(fcScheme)).toString(), LangText(304));
+    // The viewer's page is made again in the new language.
+    const QString page = w.form->Viewer()->toPlainText();
+    EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("[\\x{0400}-\\x{04FF}]"))))
+        << page.toStdString();
     EXPECT_EQ(LangText(304), QStringLiteral("Быстрая схема (рекомендуется в большинстве случаев)"));
 
     // The log keeps English; the status bar's line and the log window show the search's lines

@@ -100,9 +100,13 @@ void TSessionViews::setupViews() {
     // Folders: Keywords, New, All, Date, Category, Package, Scheme.
     m_folders->header()->moveSection(m_folders->header()->visualIndex(fcNew), 1);
     fitColumns(TColumnFit::First);
-    // Longer captions in another language are fitted again.
-    connect(&TLangManager::instance(), &TLangManager::languageChanged, this,
-            [this] { fitColumns(TColumnFit::Captions); });
+    // Longer captions in another language are fitted again; the viewer's page (its captions, or
+    // the note that no record is selected) is made again in the new language.
+    connect(&TLangManager::instance(), &TLangManager::languageChanged, this, [this] {
+        fitColumns(TColumnFit::Captions);
+        UpdateCommands();
+        ShowRecordReport(true);
+    });
 
     connect(m_folders->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TSessionViews::onSelectionChanged);
