@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QTextBrowser>
+#include <QTimer>
 #include <functional>
 
 #include "core/shell/LogUnit.h"
@@ -21,10 +22,12 @@
 #include "ui/options/OptionsCommands.h"
 #include "ui/report/ExportCommands.h"
 #include "ui/search/SearchCommands.h"
+#include "ui/search/SearchLogText.h"
 #include "ui/session/RecordCommands.h"
 #include "ui/session/SessionCommands.h"
 #include "ui/shell/LangUnit.h"
 #include "ui/shell/LoadSplash.h"
+#include "ui/shell/LogForm.h"
 #include "ui/shell/MainForm.h"
 #include "ui/shell/MainStatusBar.h"
 #include "ui/views/SessionViews.h"
@@ -53,6 +56,8 @@ TQuestrelWindow::TQuestrelWindow(TLogFile* log, const std::string& userDataPath,
                                  const std::string& settingsPath)
     : m_form(std::make_unique<TMainForm>(log, userDataPath, settingsPath)) {
     TMainForm* form = m_form.get();
+    // The web search's log lines are shown in the interface language.
+    SetShownLogLine(SearchLogLine);
     m_search = new TSearchCommands(form);
     m_views = new TSessionViews(form);
     m_session = new TSessionCommands(form);
@@ -286,7 +291,16 @@ void TQuestrelWindow::Start(const QString& argument, bool showSplash) {
     }
     auto step = [form](const char* text) { form->StartupStep(QString::fromLatin1(text)); };
 
+    // The first-start wizard stands alone: the start-up window steps aside while it asks.
+    const std::function<void()> wizard = form->RunFirstStartWizard;
+    if (splash && wizard)
+        form->RunFirstStartWizard = [&wizard, s = splash.get()] {
+            s->hide();
+            wizard();
+            s->show();
+        };
     form->LoadSettings();
+    form->RunFirstStartWizard = wizard;
     {
         // Column layouts that an older version stored are fitted to their content.
         const QSettings stored(form->SettingsPath(), QSettings::IniFormat);
@@ -334,5 +348,36 @@ void TQuestrelWindow::Start(const QString& argument, bool showSplash) {
     busy.release();
     if (!pendingPackage.isEmpty())
         emit packageGiven(pendingPackage);
-    m_options->RunChosenImports();
+    // The imports chosen in the wizard ask for their files over the main window, once it shows.
+    RunOnceShown(form, [options = m_options] { options->RunChosenImports(); });
+}
+
+namespace {
+// Runs its work once, from the event loop, after its window was first shown.
+class TAfterShow : public QObject {
+public:
+    TAfterShow(QWidget* window, std::function<void()> work) : QObject(window), m_work(std::move(work)) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, parent(), m_work);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_work;
+};
+} // namespace
+
+void RunOnceShown(QWidget* window, std::function<void()> work) {
+    if (window->isVisible())
+        QTimer::singleShot(0, window, std::move(work));
+    else
+        new TAfterShow(window, std::move(work));
 }

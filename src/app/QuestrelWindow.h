@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,10 @@ class TSearchCommands;
 class TSessionCommands;
 class TSessionViews;
 class TValidationCommands;
+class QWidget;
+
+// Runs `work` from the event loop once `window` has shown (soon, when it already shows).
+void RunOnceShown(QWidget* window, std::function<void()> work);
 
 class TQuestrelWindow : public QObject {
     Q_OBJECT

@@ -137,7 +137,7 @@ TEST(ImportFixtures, NetscapeFilesOfManyProducers) {
                   QFileInfo(QString::fromLatin1(f.file)).completeBaseName().toStdString());
         EXPECT_EQ(folder->Folder()->Category, "Netscape");
         EXPECT_EQ(folder->Folder()->Package, "Imported");
-        EXPECT_EQ(r.LogLine, std::to_string(f.records) + " links imported from NN Bookmarkes (" +
+        EXPECT_EQ(r.LogLine, std::to_string(f.records) + " links imported from NN Bookmarks (" +
                                  folder->Folder()->Keywords + ")");
         for (const auto& child : folder->Children()) {
             const TEntryRec& rec = *child->Record();

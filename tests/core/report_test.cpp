@@ -72,6 +72,16 @@ TEST(Report, OtherLinksAndKeywordMarking) {
         Has(text, "<A HREF=\"http://a.example/\">http://a.example/</A><BR><A")); // own link not listed again
     EXPECT_FALSE(Has(text, "HREF=\"HTTP://C.EXAMPLE/\""));                       // capitals: not a link
 
+    // Keywords mark whole words only, in any script.
+    THTMLResult words(opts, Texts);
+    words.Keywords = "me ель";
+    words.AddRecord(0, false, Rec("Formed by me, Me_2 and MEME; Ель и ельник", "http://a.example/", ""));
+    const std::string marked = words.Text();
+    const std::string mark = "<FONT COLOR=ff0000 STYLE=background:ffff00>";
+    EXPECT_TRUE(
+        Has(marked, "Formed by " + mark + "me</FONT>, Me_2 and MEME; " + mark + "Ель</FONT> и ельник"))
+        << marked;
+
     EXPECT_EQ(THTMLResult::ExtractLinks("  ftp://f/x http://h/y,mailto:a@b "),
               "http://h/y,mailto:a@b,ftp://f/x,"); // in the order of the scheme list
 }

@@ -322,6 +322,10 @@ TEST(ValidationRun, ResultsChangeRecordsAsTheirVerdictSays) {
     EXPECT_EQ(counts.LogLine(), "1 good, 1 bad links, 1 links locations changed, 1 links not checked");
     const TValidationCounts allGood{2, 0, 0, 0};
     EXPECT_EQ(allGood.LogLine(), "2 good, 0 bad links, 0 links locations changed");
+    TValidationCounts cancelled = allGood;
+    cancelled.Cancelled = true;
+    cancelled.Left = 5;
+    EXPECT_EQ(cancelled.LogLine(), "2 good, 0 bad links, 0 links locations changed; cancelled, 5 links left");
 }
 
 TSessionNode* AddRecord(TSessionTree& tree, TSessionNode* folder, const std::string& title, int status,
@@ -354,7 +358,7 @@ TEST(ValidationRun, PurgeDeletesUnreachableRecordsParkedOrNot) {
     EXPECT_EQ(Titles(first), (std::vector<std::string>{"a", "d"}));
     EXPECT_EQ(second->ChildCount(), 0);
     EXPECT_EQ(tree.FolderCount(), 2);
-    EXPECT_EQ(PurgeLogLine(4), "4 records with unreachable links was purged");
+    EXPECT_EQ(PurgeLogLine(4), "4 records with unreachable links were purged");
 
     TSessionTree small;
     AddRecord(small, small.AddItem(nullptr, TEntryPRec{}), "lonely", lsUnreachable);

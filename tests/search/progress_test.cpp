@@ -55,6 +55,11 @@ TEST(ProgressPanel, NotificationsSetTheTextsBarAndLogLines) {
     EXPECT_EQ(l.Text, "http://e.org/ : Unable to connect!");
     EXPECT_TRUE(p.StatusError);
     EXPECT_EQ(p.BarPosition, p.BarMax);
+    // The thread's closing notice is logged but leaves the failure reason on the panel.
+    l = PanelStatus(p, "HTTP thread closed.");
+    EXPECT_EQ(l.Text, "http://e.org/:HTTP thread closed.");
+    EXPECT_EQ(p.StatusText, "Unable to connect!");
+    EXPECT_TRUE(p.StatusError);
     PanelEngineInfo(p, "http://f.org/", "Next");
     EXPECT_FALSE(p.StatusError); // the next engine starts in the normal colour
     EXPECT_EQ(p.BarPosition, 0);

@@ -505,7 +505,8 @@ TEST(SearchRun, NotificationsWriteTheirLogLinesInOrder) {
     EXPECT_EQ(logged, lines);
     EXPECT_EQ(order,
               (std::vector<std::string>{"start -1", "record", "record", "record", "results 3", "completed"}));
-    EXPECT_EQ(r.run.Panel(0).StatusText, "HTTP thread closed.");
+    // The closing notice is logged; the panel keeps how the engine ended.
+    EXPECT_EQ(r.run.Panel(0).StatusText, "Completed. 3 results were found");
     EXPECT_EQ(r.run.Panel(0).Count, 3);
 }
 

@@ -7,10 +7,13 @@
 #include <QAction>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QToolButton>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
+#include "ui/authoring/EngineEditorCommands.h"
+#include "ui/authoring/vtedit.h"
 #include "ui/options/OptionsDlg.h"
 #include "ui/options/WizardUnit.h"
 #include "ui/search/SearchUnit.h"
@@ -95,4 +98,29 @@ TEST_F(AccessibilityTest, EveryFocusableControlHasANameInBothLanguages) {
         EXPECT_TRUE(name.contains(QRegularExpression(QStringLiteral("[\\x{0400}-\\x{04FF}]"))))
             << view << ": " << name.toStdString();
     }
+}
+
+TEST_F(AccessibilityTest, TheEngineEditorNamesItsControlWordButtonAndItsRealButtons) {
+    TestWindow w(data);
+    w.form->Action(QStringLiteral("actAddEngine"))->trigger();
+    TfrmVTEdit* editor = w.window->EngineEditor()->Editor();
+    ASSERT_NE(editor, nullptr);
+    for (const char* language : {"English", "Russian"}) {
+        ASSERT_TRUE(TLangManager::instance().SelectLanguage(QLatin1String(language)));
+        auto* button = editor->findChild<QToolButton*>(QStringLiteral("btnExample"));
+        ASSERT_NE(button, nullptr);
+        const QString hint = editor->Action(QStringLiteral("actChangeKeywords"))->statusTip();
+        EXPECT_FALSE(hint.isEmpty()) << language;
+        EXPECT_EQ(button->toolTip(), hint) << language;
+        EXPECT_EQ(button->accessibleName(), hint) << language;
+        // The instructions name the buttons the editor has.
+        for (const char* label : {"lblSearchPageInfo", "lblRequestInfo"}) {
+            const QString text = editor->findChild<QLabel*>(QLatin1String(label))->text();
+            EXPECT_FALSE(text.contains(QStringLiteral("START")) || text.contains(QStringLiteral("REC ")))
+                << language << ": " << text.toStdString();
+        }
+    }
+    EXPECT_EQ(editor->Action(QStringLiteral("actChangeKeywords"))->statusTip(),
+              QStringLiteral("Изменить контрольное слово"));
+    editor->close();
 }

@@ -3,9 +3,12 @@
 // feedback mails.
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProcess>
@@ -29,6 +32,7 @@
 #include "ui/shell/LogForm.h"
 #include "ui/shell/MainStatusBar.h"
 #include "ui/shell/ProductInfo.h"
+#include "ui/views/Legends.h"
 
 namespace {
 class DialogsTest : public ::testing::Test {
@@ -309,6 +313,66 @@ TEST_F(DialogsTest, FeedbackMailIsPreparedForTheMailProgram) {
     const QString question =
         FeedbackMailLink(TFeedbackKind::InfoRequest, QStringLiteral("Information request"));
     EXPECT_TRUE(question.contains(QStringLiteral("please+write+your+question")));
+}
+
+TEST_F(DialogsTest, FeedbackWithoutAMailProgramShowsTheAddressAndTextToCopy) {
+    FakeDesktop desktop; // names no mail program
+    QWidget parent;
+    EXPECT_FALSE(SendFeedbackMail(TFeedbackKind::BugReport, QStringLiteral("Bug report"), &parent));
+    auto* box = parent.findChild<QMessageBox*>(QStringLiteral("FeedbackWithoutMail"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(box->text().contains(SupportMail()));
+    const QString text = box->detailedText();
+    EXPECT_TRUE(
+        text.startsWith(QStringLiteral("To: ") + SupportMail() + QStringLiteral("\nSubject: Bug report\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("please describe what you did")));
+    auto* copy = box->findChild<QPushButton*>(QStringLiteral("btnCopyFeedback"));
+    ASSERT_NE(copy, nullptr);
+    QGuiApplication::clipboard()->clear();
+    copy->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
+    EXPECT_TRUE(box->isVisible()) << "copying leaves the box open";
+    box->close();
+}
+
+TEST_F(DialogsTest, TheStatusLineMakesRoomForALongTextAndElidesBeyondHalfTheBar) {
+    TestWindow w(data);
+    w.form->resize(1200, 700);
+    w.form->show();
+    TMainStatusBar* bar = w.form->StatusBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->width() > 1000; }, 20000));
+    auto* label = bar->findChild<QLabel*>(QStringLiteral("lblStatusText"));
+    ASSERT_NE(label, nullptr);
+    const int narrow = label->width();
+    const QString longer = QStringLiteral("Показывает или скрывает панель категорий поисковых систем");
+    bar->SetSimpleText(longer);
+    EXPECT_EQ(bar->SimpleText(), longer);
+    EXPECT_EQ(label->text(), longer) << "shown whole";
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(longer));
+    EXPECT_GT(label->width(), narrow);
+    const QString huge = longer.repeated(6);
+    bar->SetSimpleText(huge);
+    EXPECT_EQ(bar->SimpleText(), huge);
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << "cut with an ellipsis";
+    EXPECT_EQ(label->toolTip(), huge);
+    EXPECT_LE(label->width(), bar->width() / 2 + 10);
+}
+
+TEST(LegendPlacementTest, TheWindowIsMovedTheLeastToLieOnTheScreen) {
+    const QRect area(0, 0, 1280, 800);
+    const struct {
+        QRect frame;
+        QPoint expected;
+    } cases[] = {
+        {{1200, 20, 150, 110}, {1130, 20}}, // past the right edge, as beside a maximised window
+        {{400, 300, 150, 110}, {400, 300}}, // inside: stays
+        {{-40, -10, 150, 110}, {0, 0}},
+        {{100, 760, 150, 110}, {100, 690}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KeptInside(c.frame, area), c.expected) << c.frame.x() << "," << c.frame.y();
 }
 
 TEST(ProgramArgumentsTest, CommandLine) {

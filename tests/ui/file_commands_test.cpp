@@ -117,8 +117,7 @@ TEST_F(FileCommandsTest, ImportsFillTheViewsLogAndTellOfFailures) {
     EXPECT_TRUE(w.window->Session()->Modified());
     EXPECT_FALSE(w.form->StatusBar()->InProgressMode());
     EXPECT_NE(logText(w).find("I "), std::string::npos);
-    EXPECT_NE(logText(w).find("2 links imported from NN Bookmarkes (marks)"), std::string::npos)
-        << logText(w);
+    EXPECT_NE(logText(w).find("2 links imported from NN Bookmarks (marks)"), std::string::npos) << logText(w);
 
     answer = QString::fromStdString(file(
         QStringLiteral("Bookmarks"),
@@ -149,4 +148,46 @@ TEST_F(FileCommandsTest, ImportsFillTheViewsLogAndTellOfFailures) {
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages[1].contains(QStringLiteral("big.url")));
     EXPECT_NE(logText(w).find("1 links imported from IE Favorites"), std::string::npos);
+}
+
+TEST_F(FileCommandsTest, ImportDialogsStartWhereTheLastImportWasMade) {
+    QStringList starts;
+    QString answer;
+    {
+        TestWindow w(data);
+        auto* imports = w.form->findChild<TImportCommands*>(QStringLiteral("ImportCommands"));
+        ASSERT_NE(imports, nullptr);
+        imports->ChooseFile = [&](const QString&, const QString& start, const QString&) {
+            starts << start;
+            return answer;
+        };
+        imports->ChooseFolder = [&](const QString&, const QString& start) {
+            starts << start;
+            return answer;
+        };
+        imports->Message = [](QMessageBox::Icon, const QString&) {};
+        w.form->Action(QStringLiteral("actImportFromOpera"))->trigger(); // cancelled: nothing kept
+        answer = QString::fromStdString(file(QStringLiteral("lists/h.adr"), "#FOLDER\n\tNAME=F\n\n"));
+        w.form->Action(QStringLiteral("actImportFromOpera"))->trigger();
+        answer.clear();
+        w.form->Action(QStringLiteral("actImportFromHTML"))->trigger();
+        w.form->Action(QStringLiteral("actImportIEUrl"))->trigger();
+        w.window->Session()->SetModified(false);
+    }
+    const QString lists = files.filePath(QStringLiteral("lists"));
+    EXPECT_EQ(starts, (QStringList{QDir::homePath(), QDir::homePath(), lists, lists}));
+
+    // Remembered with the settings; a folder that went is forgotten.
+    TestWindow again(data);
+    auto* imports = again.form->findChild<TImportCommands*>(QStringLiteral("ImportCommands"));
+    QString start;
+    imports->ChooseFile = [&](const QString&, const QString& s, const QString&) {
+        start = s;
+        return QString();
+    };
+    again.form->Action(QStringLiteral("actImportFromNN"))->trigger();
+    EXPECT_EQ(start, lists);
+    ASSERT_TRUE(QDir(lists).removeRecursively());
+    again.form->Action(QStringLiteral("actImportFromNN"))->trigger();
+    EXPECT_EQ(start, QDir::homePath());
 }

@@ -4,22 +4,30 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QTextBrowser>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <set>
 
 #include "UiTestSupport.h"
 #include "app/Startup.h"
+#include "core/shell/DateUtil.h"
+#include "core/shell/TextCodec.h"
 #include "ui/search/EngineTexts.h"
+#include "ui/search/SearchLogText.h"
 #include "ui/shell/About.h"
 #include "ui/shell/LangUnit.h"
 #include "ui/shell/LoadSplash.h"
 #include "ui/shell/LogForm.h"
+#include "ui/shell/SessionModel.h"
 
 namespace {
 class LanguageTest : public ::testing::Test {
@@ -284,4 +292,67 @@ TEST_F(LanguageTest, CountsTakeThePluralFormOfTheirLanguage) {
                   QString::fromUtf8(c.russian));
     }
     ASSERT_TRUE(TLangManager::instance().SelectLanguage(TLangManager::NativeLanguage()));
+}
+
+TEST_F(LanguageTest, RussianReachesDatesSchemesTheSearchLogAndTheAboutBox) {
+    TestWindow w(data);
+    TSessionModel& model = w.form->SessionModel();
+    TEntryPRec folder;
+    folder.Keywords = "heron";
+    folder.Date = DayNumberFromDate(QDate(2026, 12, 17));
+    TSessionNode* node = model.AddFolder(folder);
+    TEntryRec record;
+    record.Title = "Grey heron";
+    record.Date = folder.Date;
+    model.AddRecord(node, record);
+    const QModelIndex folderRow = model.IndexOf(node);
+    const QModelIndex recordRow = model.IndexOf(node->Child(0));
+    // Shown once in English: the dates are formatted (and kept) before the switch.
+    EXPECT_EQ(model.data(folderRow.siblingAtColumn(fcDate)).toString(),
+              model.data(recordRow.siblingAtColumn(rcDate)).toString());
+
+    TLangManager::instance().SelectLanguage(QStringLiteral("Russian"));
+    const QString russianDate = QLocale(QLocale::Russian).toString(QDate(2026, 12, 17), QLocale::ShortFormat);
+    EXPECT_EQ(model.data(folderRow.siblingAtColumn(fcDate)).toString(), russianDate);
+    EXPECT_EQ(model.data(recordRow.siblingAtColumn(rcDate)).toString(), russianDate);
+    EXPECT_EQ(BytesToQString(ShortDateText(record.Date)), russianDate) << "as the records view draws it";
+    EXPECT_EQ(model.data(folderRow.siblingAtColumn(fcScheme)).toString(), LangText(304));
+    // The viewer's page is made again in the new language.
+    const QString page = w.form->Viewer()->toPlainText();
+    EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("[\\x{0400}-\\x{04FF}]"))))
+        << page.toStdString();
+    EXPECT_EQ(LangText(304), QStringLiteral("Быстрая схема (рекомендуется в большинстве случаев)"));
+
+    // The log keeps English; the status bar's line and the log window show the search's lines
+    // in Russian, and leave other lines as written.
+    const struct {
+        const char* logged;
+        const char* shown;
+    } lines[] = {
+        {"Loading info for [http://e.org/] Engine a", "Загрузка сведений о [http://e.org/] Engine a"},
+        {"http://e.org:8080/:3 results were found", "http://e.org:8080/:Найдено 3 результата"},
+        {"http://e.org/ : Unable to connect!", "http://e.org/ : Не удалось соединиться!"},
+        {"http://e.org/ : download completed", "http://e.org/ : загрузка завершена"},
+        {"a : error, 0 results, 1200 ms, Connection timeout!",
+         "a : ошибка, результатов: 0, 1200 мс, Истекло время соединения!"},
+        {"2 good, 1 bad links, 0 links locations changed; cancelled, 7 links left",
+         "Рабочих ссылок: 2, нерабочих: 1, сменили адрес: 0; прервано, осталось ссылок: 7"},
+        {"Loging started", "Loging started"},
+        {"http://e.org/:Something the server said", "http://e.org/:Something the server said"},
+    };
+    for (const auto& line : lines)
+        EXPECT_EQ(SearchLogMessage(QString::fromUtf8(line.logged)), QString::fromUtf8(line.shown))
+            << line.logged;
+    EXPECT_EQ(ShownLogLine(QStringLiteral("17.12.2026 10:00:01: http://e.org/ : download completed")),
+              QStringLiteral("17.12.2026 10:00:01: http://e.org/ : загрузка завершена"));
+
+    TfmAbout about;
+    EXPECT_TRUE(about.VersionText().startsWith(QStringLiteral("Questrel для Linux")))
+        << about.VersionText().toStdString();
+    EXPECT_FALSE(about.VersionText().contains(QStringLiteral("Made by")));
+
+    // In English every line reads as the log wrote it.
+    TLangManager::instance().SelectLanguage(QStringLiteral("English"));
+    for (const auto& line : lines)
+        EXPECT_EQ(SearchLogMessage(QString::fromUtf8(line.logged)), QString::fromUtf8(line.logged));
 }

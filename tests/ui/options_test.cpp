@@ -22,8 +22,12 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
+#include "core/engines/CategoryLibrary.h"
+#include "core/engines/DataFormats.h"
 #include "core/shell/Autostart.h"
 #include "core/shell/SecretBox.h"
+#include "core/shell/TextCodec.h"
+#include "ui/engines/CategoriesBar.h"
 #include "ui/options/MyDualListDlg.h"
 #include "ui/options/OptionsCommands.h"
 #include "ui/options/OptionsDlg.h"
@@ -377,7 +381,11 @@ TEST_F(OptionsTest, FirstStartRunsTheWizardAndThenTheChosenImports) {
     EXPECT_EQ(w.form->Opts.Proxy, "gate.example");
     EXPECT_EQ(w.form->Opts.ProxyPort, "80");
     EXPECT_EQ(w.form->Opts.MaxConnects, 8);
-    EXPECT_EQ(imported, 1);
+    // The imports ask for their files over the main window: not before it shows.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(imported, 0);
+    w.form->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return imported == 1; }, 20000));
 }
 
 // ---------------------------------------------------------------- the chooser
@@ -454,6 +462,34 @@ TEST_F(OptionsTest, CategoriesBarChooserWritesTheIndexInTheChosenOrder) {
     EXPECT_EQ(index.readAll(),
               QByteArray("Web\\News\r\nBooks\\Gamma\r\nWeb\\Gone\r\nWeb\\Alpha\r\nWeb\\Beta\r\n"));
     EXPECT_EQ(refills, 1);
+}
+
+TEST_F(OptionsTest, RepeatedCategoryNamesShowTheirPackageInTheBarAndTheChooser) {
+    const std::string engines = QStringToBytes(data.path(QStringLiteral("Data/Engines/")));
+    TCatEntry cat = NewCategory();
+    for (const char* file : {"Standard/Web.vnc", "Test/WEB.vnc", "Test/News.vnc"}) {
+        QDir().mkpath(QFileInfo(QString::fromStdString(engines + file)).absolutePath());
+        ASSERT_TRUE(SaveCategoryFile(engines + file, cat, {}));
+    }
+    touch(QString::fromStdString(engines) + QStringLiteral("Categories.ini"),
+          "Standard\\Web\r\nTest\\WEB\r\n");
+    TestWindow w(data);
+    QTreeWidget* bar = w.form->treeCats();
+    ASSERT_EQ(bar->topLevelItemCount(), 2);
+    // The item's text stays the name a search takes; what is shown and said names the package.
+    EXPECT_EQ(bar->topLevelItem(0)->text(kCatText), QStringLiteral("Web"));
+    EXPECT_EQ(bar->topLevelItem(0)->data(kCatText, Qt::AccessibleTextRole).toString(),
+              QStringLiteral("Web (Standard)"));
+    EXPECT_EQ(bar->topLevelItem(1)->data(kCatText, Qt::AccessibleTextRole).toString(),
+              QStringLiteral("WEB (Test)"));
+
+    w.window->Options()->RunModal = [&](QDialog& d) {
+        auto& chooser = static_cast<TfrmMyDualList&>(d);
+        EXPECT_EQ(texts(chooser.DstList), (names({"Web (Standard)", "WEB (Test)"})));
+        EXPECT_EQ(texts(chooser.SrcList), (names({"News"}))) << "a name of its own stays alone";
+        return int(QDialog::Rejected);
+    };
+    w.form->Action(QStringLiteral("actCustomizeCats"))->trigger();
 }
 
 TEST_F(OptionsTest, ChooserMovesKeepCompanionsAndSelectTheNextItem) {

@@ -358,7 +358,8 @@ TEST_F(SearchWindowsTest, SearchFromTheBarFillsANewFolderWhileTheProgressWindowS
     ASSERT_EQ(progress->PanelCount(), 2);
     EXPECT_EQ(progress->Panel(0)->objectName(), QStringLiteral("p_0"));
     EXPECT_EQ(progress->Panel(1)->objectName(), QStringLiteral("p_1"));
-    EXPECT_EQ(progress->Panel(0)->stLog()->text(), QStringLiteral("HTTP thread closed."));
+    // The panel keeps how its last engine ended, not the thread's closing notice.
+    EXPECT_EQ(progress->Panel(0)->stLog()->text(), QStringLiteral("Completed. 3 results were found"));
     const std::string log = ReadWholeFileOrEmpty(data.appPath() + "questrel.log");
     for (const char* tag : {"a", "b"}) {
         const std::string name = server.Base() + "/" + tag + "/";
@@ -642,7 +643,14 @@ TEST_F(SearchWindowsTest, TheProgressWindowSpeaksTheInterfaceLanguage) {
     ASSERT_NE(progress, nullptr);
     EXPECT_EQ(progress->windowTitle(), QStringLiteral("Поиск «кислород» с помощью поисковых систем: 2"));
     EXPECT_EQ(progress->btnCancel()->text(), QStringLiteral("Закрыть"));
-    EXPECT_EQ(progress->Panel(0)->stLog()->text(), QStringLiteral("Поток HTTP закрыт."));
+    // Each panel keeps how its last engine ended, a failure with its reason, in Russian.
+    for (int i = 0; i < progress->PanelCount(); ++i) {
+        const QString shown = progress->Panel(i)->stLog()->text();
+        EXPECT_TRUE(shown == QStringLiteral("Готово. Найдено 3 результата") ||
+                    shown == QStringLiteral("Ошибка: 404 Not Found"))
+            << shown.toStdString();
+        EXPECT_EQ(progress->Panel(i)->StatusIsError(), shown.startsWith(QStringLiteral("Ошибка")));
+    }
     EXPECT_EQ(progress->lvEngines()->headerItem()->text(1), QStringLiteral("Состояние"));
     EXPECT_EQ(progress->lvEngines()->topLevelItem(0)->text(1), QStringLiteral("готово"));
     EXPECT_EQ(progress->lvEngines()->topLevelItem(0)->text(4),

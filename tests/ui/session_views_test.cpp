@@ -11,13 +11,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyleOption>
 #include <QTabBar>
 #include <QTest>
 #include <QTextBrowser>
@@ -354,12 +357,24 @@ TEST_F(SessionViewsTest, ThreadingAndGroupingTable) {
         EXPECT_EQ(RecordsView(form)->rootIsDecorated(),
                   c.mode == rtDomain || c.mode == rtTitle || c.mode == rtSource);
     }
+    // A head tells how many records its thread hides; a row alone tells nothing.
+    form->Opts.ViewThreadsBy = rtDomain;
+    views->ShowFocusedFolder(false);
+    QTreeView* records = RecordsView(form);
+    const QModelIndex head = RowIndex(records, 0, -1, rcTitle);
+    EXPECT_EQ(HeadMemberCount(head), 1);
+    EXPECT_EQ(head.data(Qt::ToolTipRole).toString(), QStringLiteral("1 more record in this thread"));
+    EXPECT_FALSE(RowIndex(records, 2, -1, rcTitle).data(Qt::ToolTipRole).isValid());
+    EXPECT_EQ(HeadMemberCount(RowIndex(records, 0, 0, rcTitle)), 0) << "a member heads nothing";
+    EXPECT_NE(dynamic_cast<TExpanderStyle*>(records->style()), nullptr);
 
     addFolder(tree, "k2", {}, "News", 46001);
     addFolder(tree, "k3", {}, "web", 46000);
     form->Opts.ViewFThreadsBy = fgCategory;
     views->ApplyGrouping();
     EXPECT_EQ(Shape(FoldersView(form)), (std::vector<std::string>{"k(k3)", "k2"}));
+    EXPECT_EQ(RowIndex(FoldersView(form), 0).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("1 more folder in this group"));
     form->Opts.ViewFThreadsBy = fgDate;
     views->ApplyGrouping();
     EXPECT_EQ(Shape(FoldersView(form)), (std::vector<std::string>{"k(k3)", "k2"}));
@@ -699,3 +714,32 @@ TEST_F(SessionViewsTest, OpenLinkGoesToATabUnlessNewBrowserWindow) {
     EXPECT_EQ(form->pgcTabs()->count(), 2) << "an empty address opens nothing";
 }
 } // namespace
+
+TEST(ExpanderStyleTest, TheExpanderStaysClearOnASelectedRow) {
+    // A dark selection under white text: the expander keeps its own light box with a dark
+    // plus, whatever the selection's colour.
+    QPalette palette;
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Highlight, QColor(0, 100, 0));
+    TExpanderStyle style;
+    for (const bool open : {false, true}) {
+        QImage image(14, 19, QImage::Format_RGB32);
+        image.fill(palette.color(QPalette::Highlight));
+        QStyleOption option;
+        option.rect = image.rect();
+        option.palette = palette;
+        option.state = QStyle::State_Children | QStyle::State_Selected | QStyle::State_Item;
+        if (open)
+            option.state |= QStyle::State_Open;
+        {
+            QPainter painter(&image);
+            style.drawPrimitive(QStyle::PE_IndicatorBranch, &option, &painter);
+        }
+        const QPoint centre = image.rect().center();
+        EXPECT_EQ(image.pixelColor(centre), QColor(Qt::black)) << "the bar of the plus or minus";
+        EXPECT_EQ(image.pixelColor(centre + QPoint(-3, -3)), QColor(Qt::white)) << "the box's inside";
+        EXPECT_EQ(image.pixelColor(centre + QPoint(0, -3)), open ? QColor(Qt::white) : QColor(Qt::black))
+            << "the upright of the plus only while closed";
+    }
+}

@@ -195,7 +195,7 @@ TEST_F(ValidationCommandsTest, AllLinksAndTheAutomaticPurge) {
     EXPECT_EQ(form->SessionTree.Root()->Child(0)->ChildCount(), 1);
     EXPECT_EQ(form->SessionTree.Root()->Child(1)->ChildCount(), 1);
     EXPECT_EQ(rec(1, 0).Link, server.url("/ok"));
-    EXPECT_TRUE(logHas(QStringLiteral("2 records with unreachable links was purged")));
+    EXPECT_TRUE(logHas(QStringLiteral("2 records with unreachable links were purged")));
     EXPECT_TRUE(messages.isEmpty()); // no box after an automatic purge
 }
 
@@ -206,7 +206,7 @@ TEST_F(ValidationCommandsTest, PurgeCommandReportsWhatWentAndSmallSessionsAreLef
     form->Action(QStringLiteral("actDelUnreach"))->trigger();
     EXPECT_EQ(form->SessionTree.Count(), 2);
     EXPECT_TRUE(messages.isEmpty());
-    EXPECT_TRUE(logLines().filter(QStringLiteral("was purged")).isEmpty());
+    EXPECT_TRUE(logLines().filter(QStringLiteral("were purged")).isEmpty());
 
     w->window->Session()->SetModified(false);
     load({{server.url("/x")}, {server.url("/a"), server.url("/b"), server.url("/c")}});
@@ -217,7 +217,7 @@ TEST_F(ValidationCommandsTest, PurgeCommandReportsWhatWentAndSmallSessionsAreLef
     w->window->Session()->SetModified(false);
     EXPECT_EQ(commands->DeleteUnreachable(true), 3); // both folders' unreachable records
     EXPECT_EQ(messages, QStringList{LangPlural(316, 3, {3})});
-    EXPECT_TRUE(logHas(QStringLiteral("3 records with unreachable links was purged")));
+    EXPECT_TRUE(logHas(QStringLiteral("3 records with unreachable links were purged")));
     EXPECT_TRUE(w->window->Session()->Modified());
     EXPECT_EQ(TopRows(FoldersView(form)), 2);
 }
@@ -277,7 +277,9 @@ TEST_F(ValidationCommandsTest, CancelPanelStopsTheRun) {
     QTimer::singleShot(300, form, [this] { form->StatusBar()->btnCancel()->click(); });
     commands->ValidateLinks();
     EXPECT_EQ(rec(0, 0).Status, lsNew);
-    EXPECT_TRUE(logHas(QStringLiteral("0 good, 0 bad links, 0 links locations changed")));
+    // The line says that the run was cancelled and how many links it left.
+    EXPECT_TRUE(
+        logHas(QStringLiteral("0 good, 0 bad links, 0 links locations changed; cancelled, 2 links left")));
 }
 
 TEST_F(ValidationCommandsTest, SearchFollowUpValidatesTheNewFolder) {

@@ -213,7 +213,7 @@ TImportResult AddPageLinks(TSessionTree& tree, const std::string& path, TImportK
     const std::string named =
         links.empty() ? QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString() : name;
     result.LogLine = netscape
-                         ? std::to_string(result.Links) + " links imported from NN Bookmarkes (" + named + ")"
+                         ? std::to_string(result.Links) + " links imported from NN Bookmarks (" + named + ")"
                          : std::to_string(result.Links) + " links imported from " + named;
     return result;
 }

@@ -189,6 +189,8 @@ std::string TValidationCounts::LogLine() const {
                        std::to_string(Changed) + " links locations changed";
     if (NotChecked > 0)
         line += ", " + std::to_string(NotChecked) + " links not checked";
+    if (Cancelled)
+        line += "; cancelled, " + std::to_string(Left) + " links left";
     return line;
 }
 
@@ -225,6 +227,11 @@ TSessionVerdicts::TSessionVerdicts(const std::vector<TSessionNode*>& folders) {
     }
 }
 
+void TSessionVerdicts::RunCancelled(size_t reported) {
+    m_counts.Cancelled = true;
+    m_counts.Left = static_cast<int>(m_jobs.size() - std::min(reported, m_jobs.size()));
+}
+
 TSessionNode* TSessionVerdicts::Apply(int job, const TLinkCheck& check) {
     TSessionNode* node = m_records.at(static_cast<size_t>(job));
     ApplyLinkCheck(*node->Record(), check, m_counts);
@@ -258,5 +265,5 @@ int DeleteUnreachableRecords(TSessionTree& tree) {
 }
 
 std::string PurgeLogLine(int deleted) {
-    return std::to_string(deleted) + " records with unreachable links was purged";
+    return std::to_string(deleted) + " records with unreachable links were purged";
 }

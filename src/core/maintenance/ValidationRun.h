@@ -89,6 +89,8 @@ struct TValidationCounts {
     int Bad = 0;
     int Changed = 0;    // good links that moved to a new address
     int NotChecked = 0; // servers that asked to be left alone
+    int Left = 0;       // links a cancelled run never reached
+    bool Cancelled = false;
     std::string LogLine() const;
 };
 
@@ -107,6 +109,8 @@ public:
     // Applies the check of job `job` (ApplyLinkCheck) and returns the record's node.
     TSessionNode* Apply(int job, const TLinkCheck& check);
     const TValidationCounts& Counts() const { return m_counts; }
+    // The run was cancelled: the links it never reported are counted as left.
+    void RunCancelled(size_t reported);
     // A link was found good or bad: statuses, sizes or addresses of the session changed.
     bool SessionChanged() const { return m_counts.Good + m_counts.Bad > 0; }
 

@@ -335,11 +335,19 @@ std::string THTMLResult::markKeywords(const std::string& input) const {
     std::vector<bool> marked(static_cast<size_t>(original.size()), false);
     if (lower.size() != original.size())
         return input;
+    // Whole words only: "me" marks "me" and "Me," but not the "me" of "formed".
+    auto wordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
     for (const std::string& w : words) {
         const QString word = QString::fromStdString(w);
-        for (qsizetype at = lower.indexOf(word); at >= 0; at = lower.indexOf(word, at + word.size()))
-            for (qsizetype k = at; k < at + word.size(); ++k)
+        for (qsizetype at = lower.indexOf(word); at >= 0; at = lower.indexOf(word, at + 1)) {
+            const qsizetype end = at + word.size();
+            const bool startsWord = at == 0 || !wordChar(word.front()) || !wordChar(lower[at - 1]);
+            const bool endsWord = end == lower.size() || !wordChar(word.back()) || !wordChar(lower[end]);
+            if (!startsWord || !endsWord)
+                continue;
+            for (qsizetype k = at; k < end; ++k)
                 marked[static_cast<size_t>(k)] = true;
+        }
     }
     QString out;
     for (qsizetype i = 0; i < original.size(); ++i) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/search/ThreadUnit.h"
 #include "core/shell/finder_utils.h"
 
 TProgressLogLine PanelEngineInfo(TProgressPanelState& p, const std::string& url,
@@ -54,7 +55,10 @@ TProgressLogLine PanelCompleted(TProgressPanelState& p) {
 }
 
 TProgressLogLine PanelStatus(TProgressPanelState& p, const std::string& text) {
-    p.StatusText = text;
+    // The thread's closing notice goes to the log only: the panel keeps how its last engine
+    // ended (its results, or the reason it failed).
+    if (text != kMsgThreadClosed)
+        p.StatusText = text;
     return {'I', p.Name + ":" + text};
 }
 

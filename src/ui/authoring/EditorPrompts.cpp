@@ -20,7 +20,7 @@ TfmMacroKeyword::TfmMacroKeyword(QWidget* parent, const QString& excludedLinksTe
     setObjectName(QStringLiteral("TfmMacroKeyword"));
     setWindowTitle(QStringLiteral("Enter control word"));
     auto* text = new QLabel(
-        QStringLiteral("Enter only ONE control word using just one word.\nRecomended control words "
+        QStringLiteral("Enter only ONE control word using just one word.\nRecommended control words "
                        "(just double click them) :"),
         this);
     text->setObjectName(QStringLiteral("lblInfo"));

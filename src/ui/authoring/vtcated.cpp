@@ -192,7 +192,7 @@ QWidget* TfmCatEditor::createClientArea() {
     m_cbScheme->setObjectName(QStringLiteral("cbScheme"));
     m_cbScheme->addItems(
         {QStringLiteral("Fast scheme (recommended in most cases)"), QStringLiteral("Normal scheme"),
-         QStringLiteral("Wide scheme (recomended for detailed search)"), QStringLiteral("Custom scheme")});
+         QStringLiteral("Wide scheme (recommended for detailed search)"), QStringLiteral("Custom scheme")});
     m_seMaxResultsPerEngine = new QSpinBox(client);
     m_seMaxResultsPerEngine->setObjectName(QStringLiteral("_MaxResultsPerEngine"));
     m_seMaxResultsPerEngine->setRange(INT_MIN, INT_MAX);

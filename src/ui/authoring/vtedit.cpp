@@ -141,7 +141,8 @@ void TfrmVTEdit::createActions() {
          [](TfrmVTEdit* e) { e->RecordScript(); }},
         {"actInitAnalyse", "Initial analysis", "", "", nullptr, [](TfrmVTEdit* e) { e->InitialAnalysis(); }},
         {"actTryScript", "Try search script", "", "Ctrl+T", nullptr, [](TfrmVTEdit* e) { e->TryScript(); }},
-        {"actChangeKeywords", "...", "", "", nullptr, [](TfrmVTEdit* e) { e->ChangeKeywords(); }},
+        {"actChangeKeywords", "...", "Change the control word", "", nullptr,
+         [](TfrmVTEdit* e) { e->ChangeKeywords(); }},
     };
     AddEditorActions(this, commands);
     Action(QStringLiteral("actRecScript"))->setCheckable(true);
@@ -173,9 +174,10 @@ QWidget* TfrmVTEdit::createWizard() {
     page1->setObjectName(QStringLiteral("tsSearchPage"));
     auto* l1 = new QVBoxLayout(page1);
     QLabel* info1 = Wrapped(
-        QStringLiteral("First, you must locate search page using mini-browser.\nAfter you will make it, "
-                       "press START button to start initial analysis.\nInitial analysis may take a "
-                       "long time, so please, be patient.."),
+        QStringLiteral(
+            "First, you must locate search page using mini-browser.\nAfter you will make it, "
+            "press the \"Initial analysis\" button to start initial analysis.\nInitial analysis may take a "
+            "long time, so please, be patient.."),
         page1);
     info1->setObjectName(QStringLiteral("lblSearchPageInfo"));
     l1->addWidget(info1);
@@ -208,6 +210,13 @@ QWidget* TfrmVTEdit::createWizard() {
     changeWord->setObjectName(QStringLiteral("btnExample"));
     changeWord->setDefaultAction(Action(QStringLiteral("actChangeKeywords")));
     changeWord->setToolButtonStyle(Qt::ToolButtonTextOnly); // the command has no icon, only its "..."
+    // "..." says nothing by itself: the button's tool tip and name are the command's hint.
+    auto nameChangeWord = [changeWord, change = Action(QStringLiteral("actChangeKeywords"))] {
+        change->setToolTip(change->statusTip());
+        changeWord->setAccessibleName(change->statusTip());
+    };
+    nameChangeWord();
+    connect(&TLangManager::instance(), &TLangManager::languageChanged, changeWord, nameChangeWord);
     auto* record = new QPushButton(QStringLiteral("Record script"), page2);
     record->setObjectName(QStringLiteral("btnRecScript"));
     record->setCheckable(true);
@@ -215,11 +224,11 @@ QWidget* TfrmVTEdit::createWizard() {
     QAction* recAction = Action(QStringLiteral("actRecScript"));
     connect(record, &QPushButton::clicked, recAction, &QAction::trigger);
     connect(recAction, &QAction::toggled, record, &QPushButton::setChecked);
-    QLabel* info2 =
-        Wrapped(QStringLiteral("To rewrite script, press REC button and follow the instructions.\nTo change "
-                               "script or control word press \"...\".\nScript must contain "
-                               "<%SEARCHKEYWORDS%> macro for proper work."),
-                page2);
+    QLabel* info2 = Wrapped(
+        QStringLiteral("To rewrite script, press \"Record script\" and follow the instructions.\nTo change "
+                       "script or control word press \"...\".\nScript must contain "
+                       "<%SEARCHKEYWORDS%> macro for proper work."),
+        page2);
     info2->setObjectName(QStringLiteral("lblRequestInfo"));
     info2->setTextFormat(Qt::PlainText);
     auto* lblScript = new QLabel(QStringLiteral("Search script:"), page2);

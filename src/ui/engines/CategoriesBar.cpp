@@ -29,6 +29,7 @@
 namespace {
 constexpr int kPressedRole = Qt::UserRole + 40;
 constexpr int kEngineStateRole = Qt::UserRole + 41;
+constexpr int kCaptionRole = Qt::UserRole + 42; // the shown caption, when it differs from the name
 constexpr int kCategoryHeight = 40;
 const QColor kNavy(0, 0, 128);
 
@@ -36,6 +37,26 @@ QString Text(const std::string& bytes) {
     return BytesToQString(bytes);
 }
 } // namespace
+
+QStringList RepeatedCategoryNames(const QStringList& names) {
+    QStringList seen, repeated;
+    for (const QString& name : names) {
+        const QString lower = name.toLower();
+        if (seen.contains(lower)) {
+            if (!repeated.contains(lower))
+                repeated << lower;
+        } else {
+            seen << lower;
+        }
+    }
+    return repeated;
+}
+
+QString CategoryCaption(const QString& category, const QString& package, const QStringList& repeated) {
+    if (package.isEmpty() || !repeated.contains(category.toLower()))
+        return category;
+    return LangFormat(2711, {category, package});
+}
 
 bool IsCategoryItem(const QTreeWidgetItem* item) {
     return item && !item->parent();
@@ -134,8 +155,9 @@ void TCategoryBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->setFont(bold);
     painter->setPen(option.palette.color(QPalette::ButtonText));
     const QRect textRect(textLeft, r.top(), r.right() - textLeft - 2, r.height());
-    const QString text = QFontMetrics(bold).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                                       textRect.width());
+    const QVariant caption = index.data(kCaptionRole);
+    const QString shown = caption.isValid() ? caption.toString() : index.data(Qt::DisplayRole).toString();
+    const QString text = QFontMetrics(bold).elidedText(shown, Qt::ElideRight, textRect.width());
     painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
     if (option.state & QStyle::State_HasFocus) {
         QStyleOptionFocusRect focus;
@@ -243,6 +265,11 @@ void TCategoriesBar::Fill() {
     for (const std::string& name : index.FoundCategoryNames)
         m_form->RecentCategories.Add(Text(name));
 
+    QStringList names;
+    for (const TCategoryItem& cat : index.Items)
+        names << Text(cat.Category);
+    const QStringList repeated = RepeatedCategoryNames(names);
+
     const QSignalBlocker block(m_tree);
     m_tree->clear();
     for (const TCategoryItem& cat : index.Items) {
@@ -250,6 +277,12 @@ void TCategoriesBar::Fill() {
         item->setText(kCatText, Text(cat.Category));
         item->setText(kCatFirstColumn, Text(cat.Package));
         item->setText(kCatDescription, Text(cat.Cat.Description));
+        // The text stays the category's name (searches read it); the button shows the caption.
+        const QString caption = CategoryCaption(item->text(kCatText), item->text(kCatFirstColumn), repeated);
+        if (caption != item->text(kCatText)) {
+            item->setData(kCatText, kCaptionRole, caption);
+            item->setData(kCatText, Qt::AccessibleTextRole, caption);
+        }
         item->setToolTip(kCatText, item->text(kCatFirstColumn));
         item->setSizeHint(kCatText, QSize(0, kCategoryHeight));
         if (cat.IconPath.empty()) {

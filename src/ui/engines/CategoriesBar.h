@@ -29,6 +29,12 @@ bool IsCategoryItem(const QTreeWidgetItem* item);
 void SetCategoryItemPressed(QTreeWidgetItem* item, bool pressed);
 bool IsCategoryItemPressed(const QTreeWidgetItem* item);
 
+// Category names that stand in more than one package (compared as lower case): where a name
+// repeats, the bar and the chooser show the package beside it.
+QStringList RepeatedCategoryNames(const QStringList& names);
+// "Web (Test)" for a repeated name, else the name alone.
+QString CategoryCaption(const QString& category, const QString& package, const QStringList& repeated);
+
 // The selected items of the bar in tree order.
 std::vector<QTreeWidgetItem*> SelectedBarItems(QTreeWidget* tree);
 

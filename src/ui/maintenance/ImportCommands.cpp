@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QSettings>
 #include <QThread>
 
 #include "core/shell/TextCodec.h"
@@ -19,6 +21,7 @@
 namespace {
 // The progress bar's scale while a page is read.
 constexpr int kPageProgress = 10000;
+const QString kLastImportFolder = QStringLiteral("LastImportFolder");
 } // namespace
 
 TImportCommands::TImportCommands(TMainForm* form, TSessionViews* views, TSessionCommands* session)
@@ -54,27 +57,41 @@ TImportCommands::TImportCommands(TMainForm* form, TSessionViews* views, TSession
     bind("actImportFromChromium", [this] { ImportChromium(); });
 }
 
+QString TImportCommands::startFolder() const {
+    const QString last =
+        QSettings(m_form->SettingsPath(), QSettings::IniFormat).value(kLastImportFolder).toString();
+    return !last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::homePath();
+}
+
+void TImportCommands::rememberFolder(const QString& chosen, bool isFolder) const {
+    const QString folder = isFolder ? chosen : QFileInfo(chosen).absolutePath();
+    QSettings(m_form->SettingsPath(), QSettings::IniFormat).setValue(kLastImportFolder, folder);
+}
+
 bool TImportCommands::ImportFavorites() {
-    // Linux keeps no favourites folder: the dialog starts in the home folder.
-    const QString folder = ChooseFolder(LangText(301), QDir::homePath());
+    // Linux keeps no favourites folder: the dialog starts where the last import was made.
+    const QString folder = ChooseFolder(LangText(301), startFolder());
     if (folder.isEmpty())
         return false;
+    rememberFolder(folder, true);
     return run([&] { return ImportIEFavorites(m_form->SessionTree, QStringToBytes(folder)); });
 }
 
 bool TImportCommands::ImportOpera() {
-    const QString path = ChooseFile(LangText(1465), QDir::homePath(), LangText(1466));
+    const QString path = ChooseFile(LangText(1465), startFolder(), LangText(1466));
     if (path.isEmpty())
         return false;
+    rememberFolder(path, false);
     return run([&] { return ImportOperaHotlist(m_form->SessionTree, QStringToBytes(path)); });
 }
 
 bool TImportCommands::ImportHtml(TImportKind kind) {
     const bool netscape = kind == TImportKind::Netscape;
     const QString chosen =
-        ChooseFile(netscape ? LangText(1468) : QString(), QDir::homePath(), LangText(netscape ? 1469 : 1467));
+        ChooseFile(netscape ? LangText(1468) : QString(), startFolder(), LangText(netscape ? 1469 : 1467));
     if (chosen.isEmpty())
         return false;
+    rememberFolder(chosen, false);
     const std::string path = QStringToBytes(chosen);
     std::vector<TPageLink> links;
     bool prepared = false;

@@ -43,6 +43,10 @@ public:
     std::function<void(QMessageBox::Icon, const QString&)> Message;
 
 private:
+    // The folder the import dialogs start in: the one last imported from, else the home folder.
+    QString startFolder() const;
+    // Remembers the folder of `chosen` (a file, or a folder itself) for the next import.
+    void rememberFolder(const QString& chosen, bool isFolder) const;
     // Runs `import` with the views detached, then shows and reports what it did.
     bool run(const std::function<TImportResult()>& import);
     bool importBrowser(TImportKind kind, const std::string& found, bool ask);

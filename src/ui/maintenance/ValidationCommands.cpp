@@ -84,6 +84,7 @@ void TValidationCommands::validateFolders(const std::vector<TSessionNode*>& fold
     m_form->EnterProgressMode(0);
 
     TSessionVerdicts verdicts(folders);
+    size_t reported = 0;
     size_t shownFolder = 0;
     auto showFolder = [&](size_t index) {
         shownFolder = index;
@@ -101,6 +102,7 @@ void TValidationCommands::validateFolders(const std::vector<TSessionNode*>& fold
     connect(&run, &TValidationRun::LinkChecked, this, [&](int job, const TLinkCheck& check) {
         const bool unchanged = !verdicts.SessionChanged();
         TSessionNode* record = verdicts.Apply(job, check);
+        ++reported;
         while (folders[shownFolder] != record->Parent() && shownFolder + 1 < folders.size())
             showFolder(shownFolder + 1);
         // Marked changed at the first result: should the desktop session end during the run, the
@@ -119,6 +121,8 @@ void TValidationCommands::validateFolders(const std::vector<TSessionNode*>& fold
         run.Run(verdicts.Jobs());
     }
     m_run = nullptr;
+    if (run.WasCancelled())
+        verdicts.RunCancelled(reported);
 
     m_form->WriteLog('I', QString::fromStdString(verdicts.Counts().LogLine()));
     status->SetPanelText(QString());

@@ -15,6 +15,7 @@
 #include "core/shell/FileUtil.h"
 #include "core/shell/LogUnit.h"
 #include "core/shell/finder_utils.h"
+#include "ui/engines/CategoriesBar.h"
 #include "ui/options/MyDualListDlg.h"
 #include "ui/options/WizardUnit.h"
 #include "ui/shell/Icons.h"
@@ -37,6 +38,25 @@ TDualCompanion categoryCompanion(const std::string& appPath, const QString& key)
         c.Icon = DefaultCategoryIcon();
     }
     return c;
+}
+
+// Where a category's name stands in several packages, its caption names the package too.
+void showRepeatedPackages(const QStringList& keys, QList<TDualCompanion>& first,
+                          QList<TDualCompanion>& second) {
+    QStringList names;
+    for (const QString& key : keys) {
+        std::string package, category;
+        SplitCategoryKey(key.toStdString(), package, category);
+        names << QString::fromStdString(category);
+    }
+    const QStringList repeated = RepeatedCategoryNames(names);
+    qsizetype i = 0;
+    for (QList<TDualCompanion>* list : {&first, &second})
+        for (TDualCompanion& c : *list) {
+            std::string package, category;
+            SplitCategoryKey(keys[i++].toStdString(), package, category);
+            c.Text = CategoryCaption(c.Text, QString::fromStdString(package), repeated);
+        }
 }
 
 constexpr const char* kHiddenWidth = "hiddenWidth";
@@ -122,6 +142,7 @@ void TOptionsCommands::CustomizeCategories() {
         chooser.Widths1 << categoryCompanion(appPath, key);
     for (const QString& key : chooser.List2)
         chooser.Widths2 << categoryCompanion(appPath, key);
+    showRepeatedPackages(chooser.List1 + chooser.List2, chooser.Widths1, chooser.Widths2);
 
     if (!chooser.Execute(m_form))
         return;

@@ -267,7 +267,7 @@ QWidget* TfmOptions::buildConnectionPage() {
     proxyForm->addRow(QStringLiteral("Host name"), ProxyHostNameEdit);
     ProxyPortEdit = edit(proxy, "ProxyPortEdit");
     proxyForm->addRow(QStringLiteral("Port"), ProxyPortEdit);
-    UseAuthorizationCheck = check(proxy, "UseAuthorizationCheck", QStringLiteral("Use proxy autorization"));
+    UseAuthorizationCheck = check(proxy, "UseAuthorizationCheck", QStringLiteral("Use proxy authorization"));
     proxyForm->addRow(UseAuthorizationCheck);
     ProxyUserNameEdit = edit(proxy, "ProxyUserNameEdit");
     proxyForm->addRow(QStringLiteral("User name"), ProxyUserNameEdit);

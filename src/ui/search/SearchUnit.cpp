@@ -171,7 +171,7 @@ void TfmSearch::buildWindow() {
     m_btnCheckOrfo->setText(QStringLiteral("ABC"));
     m_btnCheckOrfo->setToolTip(QStringLiteral("Spellcheck keywords"));
     connect(m_btnCheckOrfo, &QToolButton::clicked, this, &TfmSearch::CheckSpelling);
-    m_cbxCaseInsens = new QCheckBox(QStringLiteral("Case Insensetive"), m_pnlMain);
+    m_cbxCaseInsens = new QCheckBox(QStringLiteral("Case insensitive"), m_pnlMain);
     m_cbxCaseInsens->setObjectName(QStringLiteral("cbxCaseInsens"));
 
     m_actSwitchToLSearch = new QAction(this);

@@ -43,12 +43,7 @@ TfmAbout::TfmAbout(QWidget* parent) : QDialog(parent) {
     m_version->setProperty("lngSkip", true);
     m_version->setGeometry(96, 14, 340, 76);
     m_version->setTextFormat(Qt::PlainText);
-    QStringList lines{QStringLiteral("Questrel for Linux")};
-    if (!ProgramFileVersion().isEmpty())
-        lines << QStringLiteral("Version ") + ProgramFileVersion();
-    lines << QStringLiteral("Made by ") + MakerName()
-          << QStringLiteral("Interface languages by Questrel's own language files");
-    m_version->setText(lines.join(QLatin1Char('\n')));
+    m_version->setWordWrap(true); // another language's lines may be longer than the box
 
     auto* lblDownload = new QLabel(QStringLiteral("Download latest version here :"), this);
     lblDownload->setObjectName(QStringLiteral("lblDownload"));
@@ -117,20 +112,35 @@ TfmAbout::TfmAbout(QWidget* parent) : QDialog(parent) {
     shadow->setColor(Qt::white);
     m_aknolText->setGraphicsEffect(shadow);
     m_aknolText->installEventFilter(this);
-    QStringList ackLines{QStringLiteral("Questrel"), QStringLiteral("----------------"), QString(),
-                         QStringLiteral("Special thanks:")};
-    for (const char* name : kAcknowledged)
-        ackLines << QString::fromUtf8(name);
-    m_aknolText->setText(ackLines.join(QLatin1Char('\n')));
-    m_aknolText->adjustSize();
-    m_aknolText->resize(m_aknol->width(), m_aknolText->height());
     m_aknol->hide();
 
     m_scroll = new QTimer(this);
     m_scroll->setInterval(33);
     connect(m_scroll, &QTimer::timeout, this, &TfmAbout::scrollStep);
 
-    TLangManager::instance().RegisterWindow(this);
+    // The version block and the thanks are built here, in the interface language.
+    TLangManager::instance().RegisterWindow(this, [this] {
+        showVersion();
+        showAcknowledgements();
+    });
+}
+
+void TfmAbout::showVersion() {
+    QStringList lines{LangText(2706)};
+    if (!ProgramFileVersion().isEmpty())
+        lines << LangFormat(2707, {ProgramFileVersion()});
+    lines << LangFormat(2708, {MakerName()}) << LangText(2709);
+    m_version->setText(lines.join(QLatin1Char('\n')));
+}
+
+void TfmAbout::showAcknowledgements() {
+    QStringList ackLines{QStringLiteral("Questrel"), QStringLiteral("----------------"), QString(),
+                         LangText(2710)};
+    for (const char* name : kAcknowledged)
+        ackLines << QString::fromUtf8(name);
+    m_aknolText->setText(ackLines.join(QLatin1Char('\n')));
+    m_aknolText->adjustSize();
+    m_aknolText->resize(m_aknol->width(), m_aknolText->height());
 }
 
 bool TfmAbout::IsScrolling() const {

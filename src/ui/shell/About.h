@@ -23,6 +23,8 @@ protected:
     void done(int result) override;
 
 private:
+    void showVersion();
+    void showAcknowledgements();
     void toggleAcknowledgements();
     void scrollStep();
     void stopAcknowledgements();

@@ -94,6 +94,10 @@ QStringList mimeTypesFor(const QString& extension) {
 }
 } // namespace
 
+bool HasDefaultApplication(const QString& mimeType) {
+    return !defaultDesktopFileFor(mimeType).isEmpty();
+}
+
 QStringList SplitDesktopExec(const QString& exec) {
     QStringList args;
     QString current;

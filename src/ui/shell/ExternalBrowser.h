@@ -10,6 +10,10 @@
 // path; empty when the desktop names none. "htm" and "html" ask for the web browser.
 QString FindBrowserCommand(const QString& extension);
 
+// Whether the desktop names a default application for the MIME type or URL scheme
+// ("x-scheme-handler/mailto").
+bool HasDefaultApplication(const QString& mimeType);
+
 // Program and arguments (field codes removed) of the default application of the
 // extension; false when there is none.
 bool FindBrowserLaunch(const QString& extension, QString& program, QStringList& arguments);

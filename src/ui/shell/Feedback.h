@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class QWidget;
+
 enum class TFeedbackKind { BugReport, InfoRequest, Suggestions };
 
 // The operating system's name and version, as the mails report it.
@@ -13,5 +15,10 @@ QString OperatingSystemDescription();
 // The "mailto:" link of a feedback mail with the given (translated) subject.
 QString FeedbackMailLink(TFeedbackKind kind, const QString& subject);
 
-// Asks the desktop to open the link; any failure is ignored.
-void SendFeedbackMail(TFeedbackKind kind, const QString& subject);
+// The prepared message as plain text to copy: address, subject and body.
+QString FeedbackMailText(TFeedbackKind kind, const QString& subject);
+
+// Hands the prepared mail to the desktop's mail program. Without one (or when it cannot be
+// started) a box beside `parent` shows the address and the message, with a button that copies
+// them. True when a mail program took the mail.
+bool SendFeedbackMail(TFeedbackKind kind, const QString& subject, QWidget* parent);

@@ -19,6 +19,22 @@ constexpr int kLineHeight = 17;
 constexpr int kIconWidth = 16;
 } // namespace
 
+namespace {
+std::function<QString(const QString&)>& shownLogLineHook() {
+    static std::function<QString(const QString&)> hook;
+    return hook;
+}
+} // namespace
+
+void SetShownLogLine(std::function<QString(const QString&)> shown) {
+    shownLogLineHook() = std::move(shown);
+}
+
+QString ShownLogLine(const QString& line) {
+    const auto& hook = shownLogLineHook();
+    return hook ? hook(line) : line;
+}
+
 int LogImageIndex(const QString& line) {
     if (line.isEmpty())
         return 0;
@@ -50,7 +66,8 @@ void TLogLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     }
     // The kind letter and its blank are not shown: the icon tells the kind.
     const QRect textRect = option.rect.adjusted(kIconWidth + 2, 0, 0, 0);
-    const QString text = painter->fontMetrics().elidedText(line.mid(2), Qt::ElideRight, textRect.width());
+    const QString text =
+        painter->fontMetrics().elidedText(ShownLogLine(line.mid(2)), Qt::ElideRight, textRect.width());
     painter->setPen(selected ? pal.highlightedText().color() : pal.text().color());
     painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
 }

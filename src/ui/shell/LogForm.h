@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QStyledItemDelegate>
+#include <functional>
 
 class QListWidget;
 class TLogFile;
@@ -18,6 +19,11 @@ public:
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
+
+// How a log line is shown (the log keeps English; a feature may show its own lines in the
+// interface language). Without a hook the line is shown as written.
+void SetShownLogLine(std::function<QString(const QString&)> shown);
+QString ShownLogLine(const QString& line);
 
 class TfrmLog : public QDialog {
     Q_OBJECT

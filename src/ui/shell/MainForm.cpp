@@ -463,7 +463,7 @@ void TMainForm::connectCommands() {
     bindCommand("actTechSupport", [this] { ShowHelpTopic(QStringLiteral("repproblem.htm")); });
     auto mail = [this](const char* action, TFeedbackKind kind) {
         bindCommand(action, [this, action, kind] {
-            SendFeedbackMail(kind, Action(QLatin1String(action))->text().remove(QLatin1Char('&')));
+            SendFeedbackMail(kind, Action(QLatin1String(action))->text().remove(QLatin1Char('&')), this);
         });
     };
     mail("actBugReport", TFeedbackKind::BugReport);
@@ -535,7 +535,9 @@ void TMainForm::StartupStep(const QString& text) {
 
 void TMainForm::LoadSettings() {
     if (m_log) {
-        m_log->OnLog = [this](const std::string& line) { m_statusBar->AppendLogLine(BytesToQString(line)); };
+        m_log->OnLog = [this](const std::string& line) {
+            m_statusBar->AppendLogLine(ShownLogLine(BytesToQString(line)));
+        };
         m_log->OnClose = [this] { m_statusBar->ClearLog(); };
     }
     // A first start without the wizard takes the defaults.

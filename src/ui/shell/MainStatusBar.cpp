@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <algorithm>
 
 namespace {
 constexpr int kBevelLeft = 333;
@@ -64,10 +65,11 @@ TMainStatusBar::TMainStatusBar(QWidget* parent) : QStatusBar(parent) {
 }
 
 void TMainStatusBar::SetSimpleText(const QString& text) {
-    m_simple->setText(text);
+    m_simpleText = text;
+    placePanels();
 }
 QString TMainStatusBar::SimpleText() const {
-    return m_simple->text();
+    return m_simpleText;
 }
 
 void TMainStatusBar::EnterProgressMode(int maximum) {
@@ -138,10 +140,22 @@ bool TMainStatusBar::eventFilter(QObject* watched, QEvent* event) {
 void TMainStatusBar::placePanels() {
     const int h = std::max(m_area->height(), m_area->minimumHeight());
     const int w = std::max(m_area->width(), kLogLeft + 40);
-    m_simple->setGeometry(2, 0, kBevelLeft - 4, h);
-    m_bevel->setGeometry(kBevelLeft, 1, 2, h - 2);
-    m_log->setGeometry(kLogLeft, 1, w - kLogLeft, h - 2);
+    // A longer text (another language's hints) pushes the bevel right, up to half the bar;
+    // beyond that it ends in an ellipsis and the tool tip holds it whole.
+    const int narrowest = kBevelLeft - 4;
+    const int needed = m_simple->fontMetrics().horizontalAdvance(m_simpleText) + 6;
+    const int simpleWidth = std::clamp(needed, narrowest, std::max(narrowest, w / 2));
+    const QString shown =
+        m_simple->fontMetrics().elidedText(m_simpleText, Qt::ElideRight, simpleWidth - 2, Qt::TextSingleLine);
+    m_simple->setText(shown);
+    m_simple->setToolTip(shown == m_simpleText ? QString() : m_simpleText);
+    const int bevelLeft = simpleWidth + 4;
+    const int logLeft = bevelLeft + (kLogLeft - kBevelLeft);
+    m_simple->setGeometry(2, 0, simpleWidth, h);
+    m_bevel->setGeometry(bevelLeft, 1, 2, h - 2);
+    m_log->setGeometry(logLeft, 1, std::max(40, w - logLeft), h - 2);
     m_cancel->setGeometry(0, 1, kCancelWidth, h - 2);
     m_progress->setGeometry(kCancelWidth + 2, 3, kProgressWidth, h - 6);
-    m_panel->setGeometry(kCancelWidth + kProgressWidth + 8, 0, kPanelWidth, h);
+    const int panelLeft = kCancelWidth + kProgressWidth + 8;
+    m_panel->setGeometry(panelLeft, 0, std::max(kPanelWidth, w - panelLeft), h);
 }

@@ -53,6 +53,7 @@ private:
 
     QWidget* m_area;
     QLabel* m_simple;
+    QString m_simpleText; // as set; the label shows it elided when even its widest place is short
     QFrame* m_bevel;
     QComboBox* m_log;
     QPushButton* m_cancel;

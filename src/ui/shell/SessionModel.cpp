@@ -19,8 +19,14 @@ QString schemeName(int scheme) {
 
 // Formatting a date through the locale is the dearest part of a row's texts; records of one
 // folder share few dates.
-QString shortDate(double day) {
+// The cache is emptied when the interface language (and with it the date format) changes.
+QHash<double, QString>& dateCache() {
     static QHash<double, QString> cache;
+    return cache;
+}
+
+QString shortDate(double day) {
+    QHash<double, QString>& cache = dateCache();
     auto it = cache.constFind(day);
     if (it != cache.constEnd())
         return *it;
@@ -40,6 +46,19 @@ int unreadCount(const TSessionNode* folder) {
 
 TSessionModel::TSessionModel(TSessionTree& tree, QObject* parent) : QAbstractItemModel(parent), m_tree(tree) {
     m_tree.SetObserver(this);
+    // Dates and scheme names follow the interface language: every row is told to redraw.
+    connect(&TLangManager::instance(), &TLangManager::languageChanged, this, [this] {
+        dateCache().clear();
+        const int folders = m_tree.Root()->ChildCount();
+        if (folders == 0)
+            return;
+        emit dataChanged(index(0, 0), index(folders - 1, kColumns - 1));
+        for (int i = 0; i < folders; ++i) {
+            const QModelIndex folder = index(i, 0);
+            if (const int records = rowCount(folder); records > 0)
+                emit dataChanged(index(0, 0, folder), index(records - 1, kColumns - 1, folder));
+        }
+    });
 }
 
 TSessionModel::~TSessionModel() {

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/views/Legends.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
+#include <algorithm>
 
 #include "ui/shell/Icons.h"
 #include "ui/shell/LangUnit.h"
@@ -25,6 +28,25 @@ TfmLegends::TfmLegends(QWidget* mainWindow) : QWidget(mainWindow, Qt::Tool | Qt:
         move(frame.left() + frame.width() - width + 20, frame.top() + 20);
     }
     TLangManager::instance().RegisterWindow(this);
+}
+
+QPoint KeptInside(const QRect& frame, const QRect& area) {
+    QPoint at = frame.topLeft();
+    at.setX(std::max(area.left(), std::min(at.x(), area.right() - frame.width() + 1)));
+    at.setY(std::max(area.top(), std::min(at.y(), area.bottom() - frame.height() + 1)));
+    return at;
+}
+
+void TfmLegends::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Beside a maximised main window the place asked for lies 20 pixels past the screen's edge.
+    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!shown)
+        return;
+    const QRect frame = frameGeometry();
+    const QPoint at = KeptInside(frame, shown->availableGeometry());
+    if (at != frame.topLeft())
+        move(pos() + at - frame.topLeft());
 }
 
 void TfmLegends::paintEvent(QPaintEvent*) {

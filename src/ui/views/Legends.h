@@ -4,6 +4,9 @@
 
 #include <QWidget>
 
+// Where a window framed as `frame` stands when moved the least to lie inside `area`.
+QPoint KeptInside(const QRect& frame, const QRect& area);
+
 class TfmLegends : public QWidget {
     Q_OBJECT
 public:
@@ -11,6 +14,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     static constexpr int kPicture = 16;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "ui/shell/LangUnit.h"
 #include "ui/shell/SessionModel.h"
 
 namespace {
@@ -168,6 +169,15 @@ QModelIndex TSessionPresentation::IndexOfNode(const TSessionNode* node) const {
     if (!node || node->Parent() != ShownNode())
         return {};
     return mapFromSource(m_model->IndexOf(node));
+}
+
+QVariant TSessionPresentation::HeadNote(const QModelIndex& index, int text) const {
+    if (!index.isValid() || index.internalId() != 0)
+        return {};
+    const int members = memberCount(index.row());
+    if (members <= 0)
+        return {};
+    return LangPlural(text, members, {members});
 }
 
 // ---------------------------------------------------------------- mapping
@@ -426,6 +436,9 @@ void TFoldersPresentation::SetMarkedFolder(const TSessionNode* folder) {
 }
 
 QVariant TFoldersPresentation::data(const QModelIndex& index, int role) const {
+    if ((role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) && index.column() == fcKeywords)
+        if (QVariant note = HeadNote(index, 2713); note.isValid())
+            return note;
     if (role == FocusedFolderRole)
         return index.isValid() && m_marked.isValid() && mapToSource(index).siblingAtColumn(0) == m_marked;
     return TSessionPresentation::data(index, role);
@@ -520,6 +533,13 @@ bool TRecordsPresentation::Shows(const TEntryRec& r, int choice) {
 bool TRecordsPresentation::accepts(const TSessionNode* node) const {
     const TEntryRec* r = node->Record();
     return r && Shows(*r, m_shownItems);
+}
+
+QVariant TRecordsPresentation::data(const QModelIndex& index, int role) const {
+    if ((role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) && index.column() == rcTitle)
+        if (QVariant note = HeadNote(index, 2712); note.isValid())
+            return note;
+    return TSessionPresentation::data(index, role);
 }
 
 std::vector<TThreadGroup> TRecordsPresentation::groups(const TSessionNode* folder) const {

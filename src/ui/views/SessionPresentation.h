@@ -33,6 +33,8 @@ public:
     QModelIndex IndexOfNode(const TSessionNode* node) const;
     // True when any head has members.
     bool HasMembers() const { return !m_members.empty(); }
+    // The tool tip of a head row: how many members it holds (interface text `text`, counting).
+    QVariant HeadNote(const QModelIndex& index, int text) const;
 
     // ---- QAbstractProxyModel ----
     QModelIndex mapToSource(const QModelIndex& proxy) const override;
@@ -141,6 +143,7 @@ public:
     int ShownItems() const { return m_shownItems; }
     // Whether a record passes the shown-items choice.
     static bool Shows(const TEntryRec& record, int choice);
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 protected:
     std::vector<TThreadGroup> groups(const TSessionNode* folder) const override;

@@ -80,6 +80,12 @@ void TSessionViews::setupViews() {
     m_folders->setAllColumnsShowFocus(true);
     m_records->setRootIsDecorated(false);
     m_folders->setRootIsDecorated(false);
+    // Heads of threads and groups show a clear expander (the count is drawn in their row).
+    for (QTreeView* view : {m_records, m_folders}) {
+        auto* expanders = new TExpanderStyle;
+        expanders->setParent(view);
+        view->setStyle(expanders);
+    }
 
     // Initial display order: Status, Parked, Title, Link, Score, Source, Date, Size.
     const int recordOrder[] = {rcStatus, rcParked, rcTitle, rcLink, rcScore, rcSource, rcDate, rcSize};
@@ -94,9 +100,13 @@ void TSessionViews::setupViews() {
     // Folders: Keywords, New, All, Date, Category, Package, Scheme.
     m_folders->header()->moveSection(m_folders->header()->visualIndex(fcNew), 1);
     fitColumns(TColumnFit::First);
-    // Longer captions in another language are fitted again.
-    connect(&TLangManager::instance(), &TLangManager::languageChanged, this,
-            [this] { fitColumns(TColumnFit::Captions); });
+    // Longer captions in another language are fitted again; the viewer's page (its captions, or
+    // the note that no record is selected) is made again in the new language.
+    connect(&TLangManager::instance(), &TLangManager::languageChanged, this, [this] {
+        fitColumns(TColumnFit::Captions);
+        UpdateCommands();
+        ShowRecordReport(true);
+    });
 
     connect(m_folders->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TSessionViews::onSelectionChanged);

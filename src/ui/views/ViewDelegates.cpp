@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QTreeView>
+#include <algorithm>
 
 #include "core/session/SessionTree.h"
 #include "core/shell/DateUtil.h"
@@ -16,6 +17,56 @@
 
 TSessionNode* IndexNode(const QModelIndex& index) {
     return reinterpret_cast<TSessionNode*>(index.siblingAtColumn(0).data(NodeRole).value<quintptr>());
+}
+
+int HeadMemberCount(const QModelIndex& index) {
+    if (!index.isValid() || index.parent().isValid())
+        return 0;
+    return index.model()->rowCount(index.siblingAtColumn(0));
+}
+
+QRect DrawMemberCount(QPainter* painter, const QRect& cell, const QModelIndex& index) {
+    const int members = HeadMemberCount(index);
+    if (members <= 0)
+        return cell;
+    const QString count = QStringLiteral("+") + QString::number(members);
+    QFont font = painter->font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(count) + 8;
+    if (width * 2 > cell.width())
+        return cell;
+    const QRect badge(cell.right() - width + 1, cell.top() + (cell.height() - metrics.height() - 2) / 2,
+                      width, metrics.height() + 2);
+    painter->save();
+    painter->setFont(font);
+    painter->setPen(painter->pen().color());
+    painter->drawRoundedRect(badge.adjusted(0, 0, -1, -1), 3, 3);
+    painter->drawText(badge, Qt::AlignCenter | Qt::TextSingleLine, count);
+    painter->restore();
+    return cell.adjusted(0, 0, -width - 4, 0);
+}
+
+void TExpanderStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                   const QWidget* widget) const {
+    if (element != PE_IndicatorBranch || !(option->state & State_Children)) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    const int side = std::min({11, option->rect.width() - 2, option->rect.height() - 2});
+    QRect box(0, 0, side, side);
+    box.moveCenter(option->rect.center());
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->fillRect(box, option->palette.color(QPalette::Base));
+    painter->setPen(option->palette.color(QPalette::Text));
+    painter->drawRect(box.adjusted(0, 0, -1, -1));
+    const int mid = box.top() + box.height() / 2;
+    const int centre = box.left() + box.width() / 2;
+    painter->drawLine(box.left() + 2, mid, box.right() - 2, mid);
+    if (!(option->state & State_Open))
+        painter->drawLine(centre, box.top() + 2, centre, box.bottom() - 2);
+    painter->restore();
 }
 
 int StatePictureIndex(int status, bool localFile) {
@@ -133,7 +184,7 @@ void TRecordsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         drawLine(painter, cell, BytesToQString(rec->Source));
         break;
     default:
-        drawLine(painter, cell, BytesToQString(rec->Title));
+        drawLine(painter, DrawMemberCount(painter, cell, index), BytesToQString(rec->Title));
         break;
     }
 
@@ -192,7 +243,8 @@ void TFoldersDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         const bool focused = index.siblingAtColumn(0).data(FocusedFolderRole).toBool();
         painter->drawPixmap(cell.left() + 1, cell.top() + (cell.height() - 16) / 2,
                             LegendPicture(focused ? 4 : 5));
-        drawLine(painter, cell.adjusted(21, 0, 0, 0), index.data(Qt::DisplayRole).toString());
+        drawLine(painter, DrawMemberCount(painter, cell.adjusted(21, 0, 0, 0), index),
+                 index.data(Qt::DisplayRole).toString());
     } else if (index.column() == fcNew) {
         if (unread > 0)
             drawLine(painter, cell, QString::number(unread));

@@ -3,6 +3,7 @@
 // Cell drawing of the folders view and the records view: fonts by read state, the score
 // bar, the state and parked pictures, and the description line of two-line rows.
 
+#include <QProxyStyle>
 #include <QStyledItemDelegate>
 
 #include "core/shell/finderOptsUnit.h"
@@ -18,6 +19,20 @@ int StatePictureIndex(int status, bool localFile);
 int ScoreBarRight(int left, int width, int score);
 // Row height of the records view: 40 with descriptions, else the style's own.
 constexpr int kDetailsRowHeight = 40;
+
+// How many members a head row of a thread or group holds (0 for any other row).
+int HeadMemberCount(const QModelIndex& index);
+// Draws "+N" at the right of `cell` for a head row with N members; returns the room left.
+QRect DrawMemberCount(QPainter* painter, const QRect& cell, const QModelIndex& index);
+
+// The expander of a thread or group head: a framed plus or minus in the text colour on the
+// base colour, which stays clear on a selected row of any colour scheme.
+class TExpanderStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+};
 
 class TRecordsDelegate : public QStyledItemDelegate {
 public:
