@@ -51,7 +51,7 @@ TEntryRec TLocalSearchRun::MakeRecord(const std::string& folder, const TFoundFil
     r.LocalFile = true;
     if (nameMode) {
         r.Description = r.Title + "\r\n" + FormatSize(r.DocSize) + "\r\n" +
-                        QStringToBytes(QLocale::system().toString(entry.LastWrite, QLocale::ShortFormat));
+                        QStringToBytes(QLocale().toString(entry.LastWrite, QLocale::ShortFormat));
     } else {
         r.Description = StripControlChars(IsHtmlFile(entry.Name) ? StripTags(entry.Context) : entry.Context);
     }

@@ -62,7 +62,8 @@ void TLogFile::close() {
 }
 
 std::string TLogFile::Timestamp() {
-    const QLocale locale = QLocale::system();
+    // The interface language's locale: the status line shows these lines beside other dates.
+    const QLocale locale;
     QString timeFormat = locale.timeFormat(QLocale::LongFormat);
     // The long format may end in a time zone name; the log shows wall-clock time only.
     timeFormat.remove(QLatin1Char('t'));
