@@ -788,6 +788,7 @@ TEST_F(EngineEditorTest, TheProgressBarStepsThroughDownloadAnalysisAndTestRun) {
     editor->InitialAnalysis();
     ASSERT_TRUE(finished.wait(20000));
     EXPECT_EQ(memoLines(editor->Frame()).last(), QStringLiteral("cgi-bin"));
+    QTRY_COMPARE_WITH_TIMEOUT(scripted.dialogsShown, 1, 20000); // page 2 asked for a control word
 
     const std::vector<Step> download = stepsWith(LangText(996));
     ASSERT_GE(download.size(), 2u) << "a step per block after the first";
@@ -849,6 +850,7 @@ TEST_F(EngineEditorTest, ThePreviewShowsTheResultsAsTheReportDoes) {
 TEST_F(EngineEditorTest, TheBrowserIsTheProgramsBrowserFrame) {
     TfrmVTEdit* editor = openEditor();
     ASSERT_NE(editor, nullptr);
+    editor->resize(1280, 800);
     editor->show();
     TfrmBrowser* frame = editor->BrowserFrame();
     ASSERT_NE(frame, nullptr);

@@ -166,6 +166,10 @@ TEST_F(TranslationTest, EveryListedWindowTextHasItsRussianForm) {
 // editor on each of its pages with its prompts and preview, the category editor, the package
 // maker and installer, and the dual-list chooser as the customizing commands open it.
 TEST_F(TranslationTest, EveryWindowShowsRussianTexts) {
+    {
+        TfrmAskKeywords english(nullptr, {});
+        ASSERT_FALSE(englishTexts(&english).isEmpty()) << "the check finds English where it is";
+    }
     ASSERT_TRUE(TLangManager::instance().SelectLanguage(QStringLiteral("Russian")));
     TAuthoringPrompts prompts = TAuthoringPrompts::Standard();
     prompts.Exec = [](QDialog*) { return int(QDialog::Rejected); };
@@ -224,6 +228,7 @@ TEST_F(TranslationTest, EditorMessagesAndFileErrorsInRussian) {
         editor.RecordScript();
         ASSERT_FALSE(messages.isEmpty());
         EXPECT_TRUE(messages.last().startsWith(QStringLiteral("ШАГ 3:\n"))) << messages.last().toStdString();
+        ASSERT_TRUE(editor.NewEngine()); // the recording changed the engine: asked, not saved
     }
 
     QTemporaryDir dir;
@@ -239,7 +244,9 @@ TEST_F(TranslationTest, EditorMessagesAndFileErrorsInRussian) {
 
     TfmCatEditor categoryEditor(data.appPath(), prompts);
     messages.clear();
-    const QString nowhere = dir.filePath(QStringLiteral("no folder/Mine.vnc"));
+    // A file stands where the category's folder would be.
+    ASSERT_TRUE(WriteFileAtomic(QStringToBytes(dir.filePath(QStringLiteral("plain"))), "a file"));
+    const QString nowhere = dir.filePath(QStringLiteral("plain/Mine.vnc"));
     EXPECT_FALSE(categoryEditor.SaveTo(nowhere));
     EXPECT_EQ(messages, QStringList{nowhere + QStringLiteral(": файл или папка не существует")});
 
