@@ -25,9 +25,17 @@
 #include "core/shell/LocaleLanguage.h"
 #include "core/shell/LogUnit.h"
 #include "core/shell/finderOptsUnit.h"
+#include "ui/authoring/EditorPrompts.h"
+#include "ui/authoring/IPackageMaker.h"
+#include "ui/authoring/PackInstall.h"
+#include "ui/authoring/PreviewResults.h"
+#include "ui/authoring/vtcated.h"
+#include "ui/authoring/vtedit.h"
 #include "ui/browser/BrowserFrame.h"
+#include "ui/options/MyDualListDlg.h"
 #include "ui/options/OptionsDlg.h"
 #include "ui/options/WizardUnit.h"
+#include "ui/search/EngineHealthWindow.h"
 #include "ui/search/SearchUnit.h"
 #include "ui/search/SpellCheckWindow.h"
 #include "ui/search/fmShowProgress.h"
@@ -233,9 +241,22 @@ bool WriteWindowTexts(const QString& path, const std::string& userDataPath) {
     TfmOptions options(opts, {}, {});
     QAction anImport(QStringLiteral("import"));
     TfmWizard wizard({}, {&anImport});
+    // The authoring windows, and the chooser the customizing commands open.
+    const TAuthoringPrompts prompts = TAuthoringPrompts::Standard();
+    TfrmVTEdit engineEditor(userDataPath, opts, prompts);
+    TfrmPreview preview(nullptr);
+    TfmMacroKeyword controlWord(nullptr, {});
+    TfrmAskKeywords testKeywords(nullptr, {});
+    TfmCatEditor categoryEditor(userDataPath, prompts);
+    TfrmIPackage packageMaker(userDataPath, {}, prompts);
+    TfrmPInstall packageInstaller(TPackageInfo{});
+    TfrmEngineHealth engineHealth({}, {});
+    TfrmMyDualList chooser;
     for (QWidget* w : std::initializer_list<QWidget*>{
-             &form, &about, &logWindow, &splash, &search, &spellCheck, &progress, &resultProps, &legends,
-             &sessionInfo, &password, &browser, &find, &options, &wizard}) {
+             &form,         &about,          &logWindow,    &splash,           &search,       &spellCheck,
+             &progress,     &resultProps,    &legends,      &sessionInfo,      &password,     &browser,
+             &find,         &options,        &wizard,       &engineEditor,     &preview,      &controlWord,
+             &testKeywords, &categoryEditor, &packageMaker, &packageInstaller, &engineHealth, &chooser}) {
         out << "[" << w->objectName() << "]\n";
         const QMap<QString, QString> texts = TLangManager::WindowTexts(w);
         for (auto it = texts.begin(); it != texts.end(); ++it)

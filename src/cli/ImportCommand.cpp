@@ -68,8 +68,8 @@ int runImport(const std::vector<std::string>& args) {
     if ((tree.Count() != before || (!sessionExists && result.Ok)) &&
         !SaveSessionFile(sessionPath, tree, &error))
         return Failure(sessionPath + ": " + error);
-    for (const std::string& warning : result.Warnings)
-        std::cerr << "questrel-cli: " << warning << "\n";
+    for (const TErrorDetail& warning : result.Warnings)
+        std::cerr << "questrel-cli: " << warning.Text() << "\n";
 
     const int folders = static_cast<int>(result.Folders.size());
     if (a.has("--json")) {
@@ -80,8 +80,8 @@ int runImport(const std::vector<std::string>& args) {
         json.field("foldersReused", result.FoldersReused);
         json.field("recordsAdded", result.Links);
         json.beginArray("warnings");
-        for (const std::string& w : result.Warnings)
-            json.string(w);
+        for (const TErrorDetail& w : result.Warnings)
+            json.string(w.Text());
         json.endArray();
         json.endObject();
         std::cout << json.str() << "\n";

@@ -122,6 +122,35 @@ TEST(EngineAnalysis, ProposesEachLinkWordOnceOutsideScripts) {
     EXPECT_EQ(analysis.Description, "Best Search; Engine");
 }
 
+// The walk tells how far it is, item by item, and stops when told to: the proposals found so
+// far stay, "cgi-bin" is still added and the title read so far makes the description.
+TEST(EngineAnalysis, TheWalkStepsAndStopsWhenCancelled) {
+    const std::string page = "<html><head><title>Books</title></head><body>"
+                             "<a href=\"http://one.com/\">1</a><a href=\"http://two.com/\">2</a>"
+                             "<a href=\"http://three.com/\">3</a></body></html>";
+    std::vector<std::pair<size_t, size_t>> steps;
+    const TPageAnalysis whole = AnalyseSearchPage(page, {}, [&](size_t done, size_t total) {
+        steps.emplace_back(done, total);
+        return true;
+    });
+    ASSERT_GE(steps.size(), 10u);
+    const size_t total = steps.front().second;
+    for (size_t i = 0; i < steps.size(); ++i)
+        EXPECT_EQ(steps[i], std::make_pair(i, total));
+    EXPECT_EQ(steps.size(), total + 1) << "each item, and the end";
+    EXPECT_EQ(whole.Exclusions, (std::vector<std::string>{"one.com", "two.com", "three.com", "cgi-bin"}));
+
+    // Stopped before the third link's tag (the last five items: the tag, its text, "</a>",
+    // "</body>", "</html>").
+    const TPageAnalysis stopped =
+        AnalyseSearchPage(page, {}, [&](size_t done, size_t) { return done < total - 5; });
+    EXPECT_EQ(stopped.Exclusions, (std::vector<std::string>{"one.com", "two.com", "cgi-bin"}));
+    EXPECT_EQ(stopped.Description, "Books");
+    const TPageAnalysis atOnce = AnalyseSearchPage(page, {}, [](size_t, size_t) { return false; });
+    EXPECT_EQ(atOnce.Exclusions, (std::vector<std::string>{"cgi-bin"}));
+    EXPECT_EQ(atOnce.Description, "");
+}
+
 TEST(EngineAnalysis, TestParseFindsResultsAndHonoursExclusions) {
     const std::string page = "<html><head><title>Results</title></head><body>\n"
                              "<p><a href=\"http://one.org/a\">First result</a> about books one</p>\n"

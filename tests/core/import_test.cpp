@@ -234,8 +234,10 @@ TEST(ImportFavourites, SubfoldersOddFilesAndLimits) {
     EXPECT_EQ(news->Child(0)->Record()->Source, "News");
     EXPECT_EQ(news->Child(1)->Record()->Link, "");
     ASSERT_EQ(r.Warnings.size(), 2u);
-    EXPECT_NE(r.Warnings[0].find("huge.url"), std::string::npos) << r.Warnings[0];
-    EXPECT_NE(r.Warnings[1].find("local.url"), std::string::npos) << r.Warnings[1];
+    EXPECT_NE(r.Warnings[0].Text().find("huge.url"), std::string::npos) << r.Warnings[0].Text();
+    EXPECT_NE(r.Warnings[1].Text().find("local.url"), std::string::npos) << r.Warnings[1].Text();
+    EXPECT_EQ(r.Warnings[0].Kind, TErrorKind::FileTooLarge);
+    EXPECT_EQ(r.Warnings[1].Kind, TErrorKind::NotWebLink);
     EXPECT_EQ(r.LogLine, "2 links imported from IE Favorites");
 
     TempDir empty;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <csignal>
 #include <dlfcn.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <sys/resource.h>
@@ -14,7 +15,9 @@
 #include <unistd.h>
 
 #include "TestSupport.h"
+#include "core/engines/LibraryFileErrors.h"
 #include "core/session/SessionFile.h"
+#include "core/shell/FileErrors.h"
 #include "core/shell/FileUtil.h"
 #include "core/shell/finderOptsUnit.h"
 
@@ -247,4 +250,52 @@ TEST(UserFiles, ALargeChromiumBookmarksFileIsWalkedInPlace) {
     const long fileKb = static_cast<long>(file.size() / 1024);
     EXPECT_LE(large.peakKb - small.peakKb, 3 * fileKb)
         << "peak " << large.peakKb << " KB beside " << small.peakKb << " KB for a " << fileKb << " KB file";
+}
+
+// Why a read or a write failed reaches the windows as a kind (they say it in their language);
+// the English text of the callers that take words stays the system's own.
+TEST(UserFiles, FailuresTellTheirKind) {
+    TempDir dir;
+    ASSERT_TRUE(WriteFileAtomic(dir.file("plain"), "a file"));
+    ASSERT_TRUE(WriteFileAtomic(dir.file("big"), std::string(3000, 'x')));
+    ASSERT_TRUE(WriteFileAtomic(dir.file("bad.vse"), "no engine"));
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    struct Case {
+        const char* what;
+        std::function<bool(TErrorDetail&)> run;
+        TErrorKind kind;
+    };
+    std::string bytes;
+    TEngine engine;
+    const Case cases[] = {
+        {"missing file", [&](TErrorDetail& e) { return ReadWholeFile(dir.file("absent"), bytes, e); },
+         TErrorKind::NotFound},
+        {"a folder", [&](TErrorDetail& e) { return ReadWholeFile(dir.path(), bytes, e); },
+         TErrorKind::IsFolder},
+        {"a pipe", [&](TErrorDetail& e) { return ReadWholeFile(dir.file("pipe"), bytes, e); },
+         TErrorKind::NotRegularFile},
+        {"over the limit", [&](TErrorDetail& e) { return ReadWholeFile(dir.file("big"), bytes, e, 2048); },
+         TErrorKind::FileTooLarge},
+        {"write below a file", [&](TErrorDetail& e) { return WriteFileAtomic(dir.file("plain/x"), "x", e); },
+         TErrorKind::NotFound},
+        {"not an engine",
+         [&](TErrorDetail& e) { return LoadEngineFile(dir.file("bad.vse"), engine, kDefaultDataFileKey, e); },
+         TErrorKind::BadEngineFile},
+        {"engine below a file",
+         [&](TErrorDetail& e) {
+             return SaveEngineFile(dir.file("plain/e.vse"), NewEngine(), kDefaultDataFileKey, e);
+         },
+         TErrorKind::NotFound},
+    };
+    for (const Case& c : cases) {
+        TErrorDetail error;
+        EXPECT_FALSE(c.run(error)) << c.what;
+        EXPECT_EQ(error.Kind, c.kind) << c.what << ": " << error.Text();
+    }
+    TErrorDetail tooLarge;
+    ReadWholeFile(dir.file("big"), bytes, tooLarge, 2048);
+    EXPECT_EQ(tooLarge.Text(), "the file is larger than 2 KB");
+    std::string words;
+    EXPECT_FALSE(ReadWholeFile(dir.file("absent"), bytes, &words));
+    EXPECT_EQ(words, "No such file or directory");
 }

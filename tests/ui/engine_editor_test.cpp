@@ -15,15 +15,20 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
+#include <condition_variable>
 #include <deque>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 
 #include "UiTestSupport.h"
@@ -31,6 +36,7 @@
 #include "core/search/BotCheck.h"
 #include "core/search/EngineHealth.h"
 #include "core/shell/AppPaths.h"
+#include "core/shell/DateUtil.h"
 #include "core/shell/FileUtil.h"
 #include "core/shell/TextCodec.h"
 #include "ui/authoring/AuthoringCommands.h"
@@ -40,6 +46,7 @@
 #include "ui/authoring/PreviewResults.h"
 #include "ui/authoring/vtcated.h"
 #include "ui/authoring/vtedit.h"
+#include "ui/browser/BrowserFrame.h"
 #include "ui/browser/WebComponents.h"
 #include "ui/browser/WebPlugin.h"
 #include "ui/shell/LangUnit.h"
@@ -102,10 +109,31 @@ public:
                 "<p><a href=\"http://r2.example.org/two\">Second</a> about two</p>\n</body></html>\n",
                 "text/html");
         });
+        // A search page with many links, sent in many blocks.
+        m_server.Get("/big", [](const httplib::Request&, httplib::Response& res) {
+            std::string page = "<html><head><title>Big</title></head><body>\n";
+            for (int i = 0; i < 4000; ++i)
+                page += "<a href=\"http://host" + std::to_string(i) + ".example.net/x\">link</a>\n";
+            res.set_content(page + "</body></html>\n", "text/html");
+        });
+        // Sends the start of a page, then holds the connection until the test ends.
+        m_server.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/html", [this](size_t, httplib::DataSink& sink) {
+                sink.write("<html><body>", 12);
+                std::unique_lock lock(m_stallMutex);
+                m_stallReleased.wait_for(lock, std::chrono::minutes(2), [this] { return m_released; });
+                return false;
+            });
+        });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
     }
     ~TEditorServer() {
+        {
+            const std::lock_guard lock(m_stallMutex);
+            m_released = true;
+        }
+        m_stallReleased.notify_all();
         m_server.stop();
         m_thread.join();
     }
@@ -116,6 +144,9 @@ private:
     httplib::Server m_server;
     std::thread m_thread;
     int m_port = 0;
+    std::mutex m_stallMutex;
+    std::condition_variable m_stallReleased;
+    bool m_released = false;
 };
 
 // Dialog answers given in advance, and every message shown.
@@ -125,6 +156,8 @@ struct TScriptedPrompts {
     std::deque<QMessageBox::StandardButton> answers; // taken first; then OK or No
     std::deque<std::function<int(QDialog*)>> dialogs;
     QStringList messages;
+    QList<QMessageBox::StandardButtons> offered; // the buttons of each message
+    int dialogsShown = 0;
 
     TAuthoringPrompts prompts() {
         TAuthoringPrompts p = TAuthoringPrompts::Standard();
@@ -145,6 +178,7 @@ struct TScriptedPrompts {
         p.Message = [this](QWidget*, QMessageBox::Icon, const QString& text,
                            QMessageBox::StandardButtons buttons) {
             messages << text;
+            offered << buttons;
             if (!answers.empty()) {
                 const QMessageBox::StandardButton next = answers.front();
                 answers.pop_front();
@@ -156,6 +190,7 @@ struct TScriptedPrompts {
             return QMessageBox::Cancel;
         };
         p.Exec = [this](QDialog* dialog) {
+            ++dialogsShown;
             if (dialogs.empty())
                 return int(QDialog::Rejected);
             auto next = dialogs.front();
@@ -250,6 +285,25 @@ TEST_F(EngineEditorTest, OpensWithoutTheBrowserWhereItCannotStart) {
     EXPECT_FALSE(editor->Action(QStringLiteral("actRecScript"))->isEnabled());
     EXPECT_TRUE(editor->Action(QStringLiteral("actNewEngine"))->isEnabled());
     EXPECT_FALSE(editor->findChild<QWidget*>(QStringLiteral("wbBrowser")));
+
+    // Recording cannot work: its button is off and says why, and page 2 asks for no control
+    // word to type into a browser that is not there.
+    auto* record = editor->findChild<QPushButton*>(QStringLiteral("btnRecScript"));
+    ASSERT_NE(record, nullptr);
+    EXPECT_FALSE(record->isEnabled());
+    auto* why = editor->findChild<QLabel*>(QStringLiteral("lblNoRecording"));
+    ASSERT_NE(why, nullptr);
+    EXPECT_EQ(why->text(), LangText(2501));
+    editor->findChild<QPushButton*>(QStringLiteral("btnNext"))->click();
+    ASSERT_EQ(editor->CurrentPage(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(why->isVisibleTo(editor));
+    EXPECT_EQ(scripted.dialogsShown, 0);
+    EXPECT_FALSE(editor->Recording());
+    editor->RecordScript();
+    EXPECT_FALSE(editor->Recording());
+    EXPECT_FALSE(record->isChecked());
+    EXPECT_EQ(scripted.dialogsShown, 0);
 }
 
 TEST_F(EngineEditorTest, RecordsGetAndPostSearchForms) {
@@ -596,4 +650,281 @@ TEST_F(EngineEditorTest, EngineFromNothingSearchesThroughItsCategory) {
           "https://dictionary.cambridge.org/us/dictionary/english/foo"})
         EXPECT_TRUE(out.contains(QLatin1String(link))) << link << "\n" << out.toStdString();
 }
+// An engine with a recorded query, saved where `openEditor`'s editor opens it from.
+QString SavedEngine(const QString& path, const std::string& base, const std::string& query) {
+    TEngine engine = NewEngine();
+    engine.MainURL = base + "/";
+    engine.Script = base + query;
+    engine.SearchInfo = "Local";
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return SaveEngineFile(QStringToBytes(path), engine) ? path : QString();
+}
+
+// A name typed without ".vse" is saved with it, so that the open dialogs (filtered on *.vse)
+// see the file; a name that has it keeps its letters; a file the added extension would replace
+// is replaced only after asking.
+TEST_F(EngineEditorTest, SaveAsAddsTheEngineExtension) {
+    TfrmVTEdit* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    const QString folder = editor->UserEnginesFolder();
+    ASSERT_FALSE(
+        SavedEngine(folder + QStringLiteral("/Start.vse"), server.base(), "/Find?q=<%SEARCHKEYWORDS%>")
+            .isEmpty());
+    ASSERT_TRUE(editor->OpenEngine(folder + QStringLiteral("/Start.vse")));
+    ASSERT_TRUE(
+        SavedEngine(folder + QStringLiteral("/Taken.vse"), server.base(), "/x?q=<%SEARCHKEYWORDS%>").size());
+    struct Case {
+        const char* typed;
+        const char* written;
+        QMessageBox::StandardButton replace; // the answer when asked; NoButton: not asked
+        bool saved;
+    };
+    const Case cases[] = {
+        {"MyEngine", "MyEngine.vse", QMessageBox::NoButton, true},
+        {"Dotted.name", "Dotted.name.vse", QMessageBox::NoButton, true},
+        {"Upper.VSE", "Upper.VSE", QMessageBox::NoButton, true},
+        {"Taken", "Taken.vse", QMessageBox::No, false},
+        {"Taken", "Taken.vse", QMessageBox::Yes, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString written = folder + QLatin1Char('/') + QLatin1String(c.written);
+        const int shown = scripted.messages.size();
+        scripted.saveAs.push_back(folder + QLatin1Char('/') + QLatin1String(c.typed));
+        if (c.replace != QMessageBox::NoButton)
+            scripted.answers.push_back(c.replace);
+        EXPECT_EQ(editor->SaveEngineFileAs(), c.saved);
+        EXPECT_EQ(scripted.messages.size() > shown, c.replace != QMessageBox::NoButton);
+        if (c.replace != QMessageBox::NoButton) {
+            EXPECT_EQ(scripted.messages.last(), LangFormat(2502, {written}));
+        }
+        if (!c.saved)
+            continue;
+        EXPECT_EQ(editor->FileName(), written);
+        EXPECT_TRUE(editor->windowTitle().endsWith(QLatin1String(c.written)))
+            << editor->windowTitle().toStdString();
+        TEngine reread;
+        ASSERT_TRUE(LoadEngineFile(QStringToBytes(written), reread));
+        EXPECT_EQ(reread.Script, server.base() + "/Find?q=<%SEARCHKEYWORDS%>");
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/MyEngine")));
+}
+
+// Esc closes the idle editor (asking about changes first); during a download it stops the
+// download and the editor stays. The window's close button during a download stops it and
+// closes the editor, without an error box about the stopped download.
+TEST_F(EngineEditorTest, EscAndTheCloseButtonStopADownloadAndCloseTheEditor) {
+    QPointer<TfrmVTEdit> editor = openEditor();
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor->edSearchInfo, QStringLiteral("changed"));
+    ASSERT_TRUE(editor->Modified());
+    scripted.answers.push_back(QMessageBox::Cancel);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(scripted.messages.last(), LangFormat(1006, {QStringLiteral("Untitled.vse")}));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(editor) << "Cancel keeps the editor";
+
+    // Esc during a download stops it; the editor stays.
+    QSignalSpy finished(editor.data(), &TfrmVTEdit::operationFinished);
+    editor->AddressBox()->setText(QString::fromStdString(server.base() + "/stall"));
+    scripted.dialogs.push_back([](QDialog*) { return int(QDialog::Rejected); }); // no recording on page 2
+    editor->InitialAnalysis();
+    ASSERT_TRUE(editor->Busy());
+    QTest::keyClick(editor, Qt::Key_Escape);
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_FALSE(editor->Busy());
+    EXPECT_TRUE(scripted.messages.last() == LangText(999) || scripted.messages.last() == LangText(997))
+        << scripted.messages.last().toStdString();
+    ASSERT_TRUE(editor);
+
+    // The close button during a download: asked about the changes (No), stopped, closed.
+    editor->InitialAnalysis();
+    ASSERT_TRUE(editor->Busy());
+    const int shown = scripted.messages.size();
+    scripted.answers.push_back(QMessageBox::No);
+    EXPECT_FALSE(editor->close()) << "it closes once the download has returned";
+    QTRY_VERIFY_WITH_TIMEOUT(editor.isNull(), 20000);
+    EXPECT_EQ(scripted.messages.size(), shown + 1) << "only the question about the changes";
+    EXPECT_EQ(w.window->EngineEditor()->Editor(), nullptr);
+
+    // Esc in the idle, unchanged editor closes it at once.
+    editor = openEditor();
+    ASSERT_TRUE(editor);
+    const int before = scripted.messages.size();
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(editor.isNull(), 20000);
+    EXPECT_EQ(scripted.messages.size(), before);
+}
+
+// The busy display steps: the download by the bytes received (text 996), the analysis item by
+// item (text 992), the test run once for the pass, once per result and once for the report
+// (text 993), out of the results per page plus two.
+TEST_F(EngineEditorTest, TheProgressBarStepsThroughDownloadAnalysisAndTestRun) {
+    TfrmVTEdit* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    auto* bar = editor->findChild<QProgressBar*>(QStringLiteral("pbProgress"));
+    auto* status = editor->findChild<QLabel*>(QStringLiteral("lblStatus"));
+    ASSERT_TRUE(bar && status);
+    struct Step {
+        QString text;
+        int value;
+        int maximum;
+    };
+    std::vector<Step> steps;
+    QObject::connect(bar, &QProgressBar::valueChanged, editor, [&](int value) {
+        steps.push_back({status->text(), value, bar->maximum()});
+    });
+    const auto stepsWith = [&](const QString& text) {
+        std::vector<Step> out;
+        for (const Step& step : steps)
+            if (step.text == text)
+                out.push_back(step);
+        return out;
+    };
+
+    QSignalSpy finished(editor, &TfrmVTEdit::operationFinished);
+    editor->AddressBox()->setText(QString::fromStdString(server.base() + "/big"));
+    scripted.dialogs.push_back([](QDialog*) { return int(QDialog::Rejected); });
+    editor->InitialAnalysis();
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(memoLines(editor->Frame()).last(), QStringLiteral("cgi-bin"));
+    QTRY_COMPARE_WITH_TIMEOUT(scripted.dialogsShown, 1, 20000); // page 2 asked for a control word
+
+    const std::vector<Step> download = stepsWith(LangText(996));
+    ASSERT_GE(download.size(), 2u) << "a step per block after the first";
+    EXPECT_EQ(download.back().maximum, 10000);
+    EXPECT_EQ(download.back().value, 10000) << "full beyond 10000 bytes";
+    const std::vector<Step> analysis = stepsWith(LangText(992));
+    ASSERT_GE(analysis.size(), 100u);
+    const int items = analysis.back().maximum;
+    EXPECT_GT(items, 8000) << "the page's tags and texts";
+    EXPECT_EQ(analysis.back().value, items);
+    for (size_t i = 1; i < analysis.size(); ++i)
+        EXPECT_GE(analysis[i].value, analysis[i - 1].value);
+
+    const QString file =
+        SavedEngine(data.path(QStringLiteral("Three.vse")), server.base(), "/Find?q=<%SEARCHKEYWORDS%>");
+    ASSERT_TRUE(editor->OpenEngine(file));
+    steps.clear();
+    QSignalSpy shown(editor, &TfrmVTEdit::previewShown);
+    scripted.type(QStringLiteral("words"));
+    editor->TryScript();
+    ASSERT_TRUE(shown.wait(20000));
+    std::vector<int> testValues;
+    for (const Step& step : stepsWith(LangText(993))) {
+        EXPECT_EQ(step.maximum, 12); // ten results per page, and two
+        testValues.push_back(step.value);
+    }
+    EXPECT_EQ(testValues, (std::vector<int>{0, 1, 2, 3, 4, 5})); // the pass, three results, the report
+    EXPECT_TRUE(editor->Busy()) << "until the preview is closed";
+    editor->Preview()->findChild<QPushButton*>(QStringLiteral("btnReady"))->click();
+    EXPECT_FALSE(editor->Busy());
+    EXPECT_TRUE(bar->isHidden());
+}
+
+// The test run's preview is a report of the results as a search would list them: each with
+// its source, its score and the date.
+TEST_F(EngineEditorTest, ThePreviewShowsTheResultsAsTheReportDoes) {
+    TfrmVTEdit* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->OpenEngine(
+        SavedEngine(data.path(QStringLiteral("Three.vse")), server.base(), "/Find?q=<%SEARCHKEYWORDS%>")));
+    QSignalSpy shown(editor, &TfrmVTEdit::previewShown);
+    scripted.type(QStringLiteral("words"));
+    editor->TryScript();
+    ASSERT_TRUE(shown.wait(20000));
+    const QString text = editor->Preview()->Viewer()->toPlainText();
+    const QString source = QString::fromStdString(server.base() + "/(Local)");
+    EXPECT_EQ(text.count(LangText(556) + QStringLiteral(" : ") + source), 3) << text.toStdString();
+    EXPECT_EQ(text.count(LangText(554) + QStringLiteral(" = 100%")), 3);
+    EXPECT_EQ(text.count(LangText(555) + QStringLiteral(" : ") +
+                         QString::fromStdString(ShortDateText(TodayDayNumber()))),
+              3);
+    EXPECT_TRUE(text.contains(QStringLiteral("Description of result 2")));
+    editor->Preview()->findChild<QPushButton*>(QStringLiteral("btnReady"))->click();
+}
+
+// The editor's browser is the program's browser frame: its tool bar is there (closing aside),
+// the full-screen button gives the browser the whole window and back, and the link under the
+// mouse shows in the status bar.
+TEST_F(EngineEditorTest, TheBrowserIsTheProgramsBrowserFrame) {
+    TfrmVTEdit* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->resize(1280, 800);
+    editor->show();
+    TfrmBrowser* frame = editor->BrowserFrame();
+    ASSERT_NE(frame, nullptr);
+    for (const char* name : {"btnZoomView", "btnBack", "btnForward", "btnStop", "btnRefresh", "btnFont",
+                             "btnPrint", "btnSaveAs", "btnViewSource"})
+        EXPECT_TRUE(frame->findChild<QToolButton*>(QLatin1String(name))->isVisibleTo(editor)) << name;
+    EXPECT_FALSE(frame->btnExit()->isVisibleTo(editor));
+    ASSERT_TRUE(loadPage(editor, server.base() + "/"));
+    ASSERT_TRUE(loadPage(editor, server.base() + "/postform"));
+    EXPECT_TRUE(frame->btnBack()->isEnabled());
+    QSignalSpy loaded(editor->Browser()->Widget(), SIGNAL(loadFinished(bool)));
+    frame->btnBack()->click();
+    ASSERT_TRUE(loaded.wait(20000));
+    QTRY_COMPARE_WITH_TIMEOUT(editor->AddressBox()->text(), QString::fromStdString(server.base() + "/"),
+                              20000);
+    EXPECT_TRUE(frame->btnForward()->isEnabled());
+
+    auto* wizard = editor->findChild<QWidget*>(QStringLiteral("pnlWizard"));
+    frame->btnZoomView()->click();
+    EXPECT_TRUE(editor->FullBrowser());
+    EXPECT_TRUE(frame->btnZoomView()->isChecked());
+    EXPECT_FALSE(wizard->isVisible());
+    EXPECT_FALSE(editor->statusBar()->isVisible());
+    frame->btnZoomView()->click();
+    EXPECT_FALSE(editor->FullBrowser());
+    EXPECT_TRUE(wizard->isVisible());
+    EXPECT_TRUE(editor->statusBar()->isVisible());
+
+    // The view tells of the link under the mouse as it does in a browser tab.
+    editor->Browser()->OnLinkHovered(QStringLiteral("http://ads.example.com/1"));
+    EXPECT_EQ(editor->findChild<QLabel*>(QStringLiteral("lblStatus"))->text(),
+              QStringLiteral("http://ads.example.com/1"));
+}
+
+// The control-word prompt refuses two words and a word among the excluded links with a box
+// that offers OK and Cancel; the prompt stays open after either.
+TEST_F(EngineEditorTest, RefusedControlWordsAreToldWithOkAndCancel) {
+    TfrmVTEdit* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->Frame()->SetExcludedLines({QStringLiteral("books.example.com")});
+    for (const QString& typed : {QStringLiteral("two words"), QStringLiteral("books")}) {
+        bool stayedOpen = false;
+        scripted.dialogs.push_back([&](QDialog* dialog) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("edKeywords"))->setText(typed);
+            dialog->accept();
+            stayedOpen = dialog->result() != QDialog::Accepted;
+            return int(QDialog::Rejected);
+        });
+        const int shown = scripted.messages.size();
+        editor->ChangeKeywords();
+        ASSERT_EQ(scripted.messages.size(), shown + 1) << typed.toStdString();
+        EXPECT_EQ(scripted.offered.last(), QMessageBox::Ok | QMessageBox::Cancel);
+        EXPECT_TRUE(stayedOpen);
+    }
+    EXPECT_EQ(scripted.messages.first(), LangText(1141));
+    EXPECT_EQ(scripted.messages.last(), LangText(1139) + QLatin1Char('\n') + LangText(1140));
+}
+
+// Page 4's save button is usable exactly when the save command is: after a change, not before.
+TEST_F(EngineEditorTest, TheSaveButtonFollowsTheSaveCommand) {
+    TfrmVTEdit* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->OpenEngine(
+        SavedEngine(data.path(QStringLiteral("Three.vse")), server.base(), "/Find?q=<%SEARCHKEYWORDS%>")));
+    auto* save = editor->findChild<QPushButton*>(QStringLiteral("btnSaveEngineFile"));
+    ASSERT_NE(save, nullptr);
+    EXPECT_FALSE(editor->Action(QStringLiteral("actSaveEngineFile"))->isEnabled());
+    EXPECT_FALSE(save->isEnabled());
+    editor->Frame()->cbxOnlyLink->click();
+    EXPECT_TRUE(editor->Modified());
+    EXPECT_TRUE(save->isEnabled());
+    save->click();
+    EXPECT_FALSE(editor->Modified());
+    EXPECT_FALSE(save->isEnabled());
+}
+
 } // namespace

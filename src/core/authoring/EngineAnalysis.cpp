@@ -256,7 +256,8 @@ std::string DescriptionFromTitle(const std::string& title) {
     return text.toStdString();
 }
 
-TPageAnalysis AnalyseSearchPage(const std::string& page, const std::string& pageAddress) {
+TPageAnalysis AnalyseSearchPage(const std::string& page, const std::string& pageAddress,
+                                const TAnalysisStep& step) {
     TPageAnalysis analysis;
     std::vector<std::string> resultWords;
     for (const TStructureResult& result : ReadByStructure(page, pageAddress).Results)
@@ -266,7 +267,14 @@ TPageAnalysis AnalyseSearchPage(const std::string& page, const std::string& page
     std::string title;
     bool inTitle = false;
     bool inScript = false;
+    const size_t total = tokenizer.Tokens.size();
+    size_t done = 0;
+    bool stopped = false;
     for (const THTMLItem& tag : tokenizer.Tokens) {
+        if (step && !step(done++, total)) {
+            stopped = true;
+            break;
+        }
         if (!tag.IsTag()) {
             if (inTitle)
                 title += tokenizer.DecodedText(tag);
@@ -295,6 +303,8 @@ TPageAnalysis AnalyseSearchPage(const std::string& page, const std::string& page
             }
         }
     }
+    if (step && !stopped)
+        step(total, total);
     analysis.Exclusions.push_back("cgi-bin");
     analysis.Description = DescriptionFromTitle(title);
     return analysis;

@@ -4,6 +4,7 @@
 // into a query template, fetching a page, proposing link exclusions from a search page, and the
 // test run of an engine on a result page.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,11 @@ struct TPageAnalysis {
 // Where the page holds result blocks (the address of a result page was given), the hosts of the
 // results the reader by structure finds there are never proposed: excluding them would drop the
 // engine's results.
-TPageAnalysis AnalyseSearchPage(const std::string& page, const std::string& pageAddress = {});
+// `step` (when given) is told before each of the page's items how many are done out of how many,
+// and once more at the end; false from it ends the walk there, with the proposals found so far.
+using TAnalysisStep = std::function<bool(size_t done, size_t total)>;
+TPageAnalysis AnalyseSearchPage(const std::string& page, const std::string& pageAddress = {},
+                                const TAnalysisStep& step = {});
 
 struct TTestResult {
     std::string Link;

@@ -7,8 +7,8 @@
 #include <set>
 #include <zip.h>
 
-#include "core/engines/CategoryLibrary.h"
-#include "core/shell/FileUtil.h"
+#include "core/engines/LibraryFileErrors.h"
+#include "core/shell/FileErrors.h"
 #include "core/shell/finder_utils.h"
 
 namespace {
@@ -120,13 +120,13 @@ std::string TPackageMakeFailure::Describe() const {
     case NoCategories:
         return "no categories to package";
     case CategoryUnreadable:
-        return Subject + ": " + Detail;
+        return Subject + ": " + Reason.Reason();
     case EngineTwice:
         return Subject + " is included twice in the package";
     case NameTwice:
         return "two files of the package have the name " + Subject;
     case WriteFailed:
-        return "the package " + Subject + " could not be written: " + Detail;
+        return "the package " + Subject + " could not be written: " + Reason.Reason();
     }
     return {};
 }
@@ -136,8 +136,8 @@ bool MakePackage(const std::string& packagePath, const TPackageInfo& values,
                  const std::string& appPath) {
     result = {};
     auto failWith = [&](TPackageMakeFailure::Kind kind, const std::string& subject,
-                        const std::string& detail = {}) {
-        result.Failure = {kind, subject, detail};
+                        const TErrorDetail& reason = {}) {
+        result.Failure = {kind, subject, reason};
         return false;
     };
     if (categoryPaths.empty())
@@ -149,8 +149,8 @@ bool MakePackage(const std::string& packagePath, const TPackageInfo& values,
         fileList.push_back(withoutExtension(category) + ".ico");
         TCatEntry cat;
         TCatEngineList entries;
-        std::string error;
-        if (!LoadCategoryFile(category, cat, entries, &error))
+        TErrorDetail error;
+        if (!LoadCategoryFile(category, cat, entries, error))
             return failWith(TPackageMakeFailure::CategoryUnreadable, category, error);
         for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
             const std::string engine = appPath.empty()
@@ -183,8 +183,8 @@ bool MakePackage(const std::string& packagePath, const TPackageInfo& values,
         f.Name = fileNameOf(path);
         if (!names.insert(ToLowerAscii(f.Name)).second)
             return failWith(TPackageMakeFailure::NameTwice, f.Name);
-        std::string error;
-        if (!ReadWholeFile(path, f.Bytes, &error))
+        TErrorDetail error;
+        if (!ReadWholeFile(path, f.Bytes, error))
             return failWith(TPackageMakeFailure::CategoryUnreadable, path, error);
         f.Modified = QFileInfo(QString::fromStdString(path)).lastModified().toSecsSinceEpoch();
         files.push_back(std::move(f));
@@ -193,8 +193,12 @@ bool MakePackage(const std::string& packagePath, const TPackageInfo& values,
     for (const TArchiveFile& f : files)
         result.Archived.push_back(f.Name);
 
-    std::string image, error;
-    if (!zipImage(files, image, error) || !WriteFileAtomic(packagePath, image, &error))
+    std::string image, zipError;
+    // The archive library's own words, else why the file could not be written.
+    if (!zipImage(files, image, zipError))
+        return failWith(TPackageMakeFailure::WriteFailed, packagePath, {TErrorKind::System, zipError});
+    TErrorDetail error;
+    if (!WriteFileAtomic(packagePath, image, error))
         return failWith(TPackageMakeFailure::WriteFailed, packagePath, error);
     return true;
 }

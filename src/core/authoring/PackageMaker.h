@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/authoring/PackageFormat.h"
+#include "core/shell/ErrorDetail.h"
 
 // `name` with `extension` (".vnp") appended unless it already ends in exactly that (letter
 // case counts: "pack.VNP" becomes "pack.VNP.vnp").
@@ -20,7 +21,7 @@ struct TPackageMakeFailure {
     enum Kind { None, NoCategories, CategoryUnreadable, EngineTwice, NameTwice, WriteFailed };
     Kind Problem = None;
     std::string Subject; // the category, engine path or file name concerned
-    std::string Detail;
+    TErrorDetail Reason; // why it could not be read or written
     std::string Describe() const;
 };
 

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <set>
 
+#include "core/engines/LibraryFileErrors.h"
 #include "core/shell/AppPaths.h"
+#include "core/shell/FileErrors.h"
 #include "core/shell/FileUtil.h"
 #include "core/shell/finder_utils.h"
 
@@ -129,51 +131,70 @@ std::string CategoryEngineFile(const std::string& appPath, const std::string& ca
 }
 
 bool LoadCategoryFile(const std::string& path, TCatEntry& category, TCatEngineList& entries,
-                      std::string* error) {
+                      TErrorDetail& error) {
     std::string bytes;
     if (!ReadWholeFile(path, bytes, error, kMaxCategoryFileBytes))
         return false;
     if (!LoadCategory(bytes, &category, entries)) {
         entries.clear();
-        if (error)
-            *error = "not a valid category file (truncated or corrupt)";
+        error = {TErrorKind::BadCategoryFile};
         return false;
     }
     return true;
+}
+
+bool LoadCategoryFile(const std::string& path, TCatEntry& category, TCatEngineList& entries,
+                      std::string* error) {
+    TErrorDetail detail;
+    return WithErrorText(LoadCategoryFile(path, category, entries, detail), detail, error);
+}
+
+bool SaveCategoryFile(const std::string& path, TCatEntry& category, const TCatEngineList& entries,
+                      TErrorDetail& error) {
+    std::string bytes;
+    if (!SaveCategory(bytes, category, entries)) {
+        error = {TErrorKind::CategoryNotWritten};
+        return false;
+    }
+    return WriteFileAtomic(path, bytes, error);
 }
 
 bool SaveCategoryFile(const std::string& path, TCatEntry& category, const TCatEngineList& entries,
                       std::string* error) {
-    std::string bytes;
-    if (!SaveCategory(bytes, category, entries)) {
-        if (error)
-            *error = "the category could not be written";
-        return false;
-    }
-    return WriteFileAtomic(path, bytes, error);
+    TErrorDetail detail;
+    return WithErrorText(SaveCategoryFile(path, category, entries, detail), detail, error);
 }
 
-bool LoadEngineFile(const std::string& path, TEngine& engine, const std::string& key, std::string* error) {
+bool LoadEngineFile(const std::string& path, TEngine& engine, const std::string& key, TErrorDetail& error) {
     std::string bytes;
     if (!ReadWholeFile(path, bytes, error, kMaxEngineFileBytes))
         return false;
     if (!LoadEngine(bytes, engine, key)) {
-        if (error)
-            *error = "not a valid engine file (truncated or corrupt)";
+        error = {TErrorKind::BadEngineFile};
         return false;
     }
     return true;
 }
 
+bool LoadEngineFile(const std::string& path, TEngine& engine, const std::string& key, std::string* error) {
+    TErrorDetail detail;
+    return WithErrorText(LoadEngineFile(path, engine, key, detail), detail, error);
+}
+
 bool SaveEngineFile(const std::string& path, const TEngine& engine, const std::string& key,
-                    std::string* error) {
+                    TErrorDetail& error) {
     std::string bytes;
     if (!SaveEngine(bytes, engine, key)) {
-        if (error)
-            *error = "the engine could not be written";
+        error = {TErrorKind::EngineNotWritten};
         return false;
     }
     return WriteFileAtomic(path, bytes, error);
+}
+
+bool SaveEngineFile(const std::string& path, const TEngine& engine, const std::string& key,
+                    std::string* error) {
+    TErrorDetail detail;
+    return WithErrorText(SaveEngineFile(path, engine, key, detail), detail, error);
 }
 
 TCategoryIndex LoadCategoryIndex(const std::string& appPath) {

@@ -17,6 +17,7 @@ TEntryRec ImportRecord(const std::string& title, const std::string& link, const 
                        const std::string& description, bool bareReserved = false);
 // Reads a whole file of at most `cap` bytes; false with `error` naming the file.
 bool ReadImportFile(const std::string& path, int64_t cap, std::string& bytes, std::string& error);
+bool ReadImportFile(const std::string& path, int64_t cap, std::string& bytes, TErrorDetail& error);
 
 // Files bookmarks by folder path; each path's session folder is made at its first bookmark, or is
 // the folder of that name already in the session, whose links are not added twice.

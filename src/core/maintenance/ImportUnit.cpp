@@ -9,7 +9,7 @@
 #include "core/search/ResultParser.h"
 #include "core/session/DuplicatePurge.h"
 #include "core/shell/DateUtil.h"
-#include "core/shell/FileUtil.h"
+#include "core/shell/FileErrors.h"
 #include "core/shell/SafeText.h"
 #include "core/shell/finder_utils.h"
 
@@ -43,14 +43,15 @@ void ImportShortcuts(TSessionTree& tree, const QDir& dir, const QStringList& fil
                      const std::string& source, TImportResult& result) {
     for (const QString& file : files) {
         const std::string path = dir.filePath(file).toStdString();
-        std::string bytes, error;
+        std::string bytes;
+        TErrorDetail error;
         if (!ReadImportFile(path, kMaxUrlFileSize, bytes, error)) {
             result.Warnings.push_back(error);
             continue;
         }
         const std::string link = StripControlChars(UrlOfShortcut(bytes));
         if (!link.empty() && !IsWebLink(link)) {
-            result.Warnings.push_back(path + ": not a web link");
+            result.Warnings.push_back({TErrorKind::NotWebLink, {}, path});
             continue;
         }
         const std::string name = StripControlChars(file.left(file.size() - 4).toStdString());
@@ -272,10 +273,19 @@ TEntryRec ImportRecord(const std::string& title, const std::string& link, const 
     return r;
 }
 
-bool ReadImportFile(const std::string& path, int64_t cap, std::string& bytes, std::string& error) {
+bool ReadImportFile(const std::string& path, int64_t cap, std::string& bytes, TErrorDetail& error) {
     // Read by the file's size (never the cap reserved up front); pipes and devices are refused.
-    if (!ReadWholeFile(path, bytes, &error, cap)) {
-        error = path + ": " + error;
+    if (!ReadWholeFile(path, bytes, error, cap)) {
+        error.Subject = path;
+        return false;
+    }
+    return true;
+}
+
+bool ReadImportFile(const std::string& path, int64_t cap, std::string& bytes, std::string& error) {
+    TErrorDetail detail;
+    if (!ReadImportFile(path, cap, bytes, detail)) {
+        error = detail.Text();
         return false;
     }
     return true;

@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "core/session/SessionTree.h"
+#include "core/shell/ErrorDetail.h"
 
 struct TImportResult {
     // False: the import failed (Error says why); what was added before the failure stays.
     bool Ok = true;
     std::string Error;
     // Files passed over (each names the file and why); the import went on without them.
-    std::vector<std::string> Warnings;
+    std::vector<TErrorDetail> Warnings;
     std::vector<TSessionNode*> Folders; // folders made, in order
     int FoldersReused = 0;              // folders already in the session that took new records
     int Links = 0;                      // records added

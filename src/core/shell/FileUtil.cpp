@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/shell/FileUtil.h"
 
+#include "core/shell/FileErrors.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -36,7 +38,7 @@ std::string writeTarget(const std::string& path) {
 }
 
 // A fresh hidden file beside `target`; the mode comes from the old file, or from the umask.
-int createTempBeside(const std::string& target, TFileAccess access, std::string& temp, std::string& error) {
+int createTempBeside(const std::string& target, TFileAccess access, std::string& temp, TErrorDetail& error) {
     const std::string folder = folderOf(target);
     const size_t slash = target.rfind('/');
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -51,11 +53,11 @@ int createTempBeside(const std::string& target, TFileAccess access, std::string&
             return fd;
         }
         if (errno != EEXIST) {
-            error = systemError(errno);
+            error = SystemErrorDetail(errno);
             return -1;
         }
     }
-    error = "no temporary file could be made beside it";
+    error = {TErrorKind::NoTempFile};
     return -1;
 }
 
@@ -65,13 +67,13 @@ std::string limitText(int64_t bytes) {
                                 : std::to_string(bytes / 1024) + " KB";
 }
 
-bool writeAll(int fd, const char* data, size_t size, std::string& error) {
+bool writeAll(int fd, const char* data, size_t size, TErrorDetail& error) {
     while (size > 0) {
         const ssize_t written = ::write(fd, data, size);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            error = systemError(errno);
+            error = SystemErrorDetail(errno);
             return false;
         }
         data += written;
@@ -79,22 +81,57 @@ bool writeAll(int fd, const char* data, size_t size, std::string& error) {
     }
     return true;
 }
+bool syncFolder(const std::string& folder, TErrorDetail& error) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        error = SystemErrorDetail(errno);
+        return false;
+    }
+    // Some file systems cannot sync a folder (EINVAL): the rename is then as safe as they allow.
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    if (!synced)
+        error = SystemErrorDetail(errno);
+    ::close(fd);
+    return synced;
+}
+
+// The last steps of an atomic write, each only after the one before succeeded (the rename is
+// the point of no return): sync and close the temporary file, rename it over the target, sync
+// the folder. `fd` is closed (-1) and `temp` cleared once renamed.
+bool replaceTarget(int& fd, std::string& temp, const std::string& target, TErrorDetail& error) {
+    if (::fsync(fd) != 0) {
+        error = SystemErrorDetail(errno);
+        return false;
+    }
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0 || ::rename(temp.c_str(), target.c_str()) != 0) {
+        error = SystemErrorDetail(errno);
+        return false;
+    }
+    temp.clear();
+    return syncFolder(folderOf(target), error);
+}
 } // namespace
 
 int OpenRegularFile(const std::string& path, std::string* error) {
+    TErrorDetail detail;
+    const int fd = OpenRegularFile(path, detail);
+    WithErrorText(fd >= 0, detail, error);
+    return fd;
+}
+
+int OpenRegularFile(const std::string& path, TErrorDetail& error) {
     // Non-blocking, so that opening a pipe never waits for a writer; the kind is checked next.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
-        if (error)
-            *error = systemError(errno);
+        error = SystemErrorDetail(errno);
         return -1;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        if (error)
-            *error = S_ISDIR(st.st_mode) ? "it is a folder, not a file"
-                                         : "it is not a regular file (a device, a pipe or a socket)";
+        error = {S_ISDIR(st.st_mode) ? TErrorKind::IsFolder : TErrorKind::NotRegularFile};
         return -1;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -102,9 +139,13 @@ int OpenRegularFile(const std::string& path, std::string* error) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error, int64_t maxBytes) {
-    auto fail = [&](const std::string& why) {
-        if (error)
-            *error = why;
+    TErrorDetail detail;
+    return WithErrorText(ReadWholeFile(path, bytes, detail, maxBytes), detail, error);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, TErrorDetail& error, int64_t maxBytes) {
+    auto fail = [&](TErrorDetail why) {
+        error = std::move(why);
         bytes.clear();
         return false;
     };
@@ -116,7 +157,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* err
     const int64_t size = st.st_size;
     if (maxBytes > 0 && size > maxBytes) {
         ::close(fd);
-        return fail("the file is larger than " + limitText(maxBytes));
+        return fail({TErrorKind::FileTooLarge, limitText(maxBytes)});
     }
     // Room for the size the file has now, one byte more to see it grow while it is read.
     bytes.resize(static_cast<size_t>(size) + 1);
@@ -128,7 +169,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* err
         if (n < 0) {
             const int cause = errno;
             ::close(fd);
-            return fail(systemError(cause));
+            return fail(SystemErrorDetail(cause));
         }
         if (n == 0)
             break;
@@ -136,31 +177,37 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* err
     }
     ::close(fd);
     if (got > static_cast<size_t>(size))
-        return fail("the file grew while it was read");
+        return fail({TErrorKind::GrewWhileRead});
     bytes.resize(got);
     return true;
 }
 
 bool SyncFolder(const std::string& folder, std::string* error) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        if (error)
-            *error = systemError(errno);
-        return false;
-    }
-    // Some file systems cannot sync a folder (EINVAL): the rename is then as safe as they allow.
-    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
-    if (!synced && error)
-        *error = systemError(errno);
-    ::close(fd);
-    return synced;
+    TErrorDetail detail;
+    return WithErrorText(syncFolder(folder, detail), detail, error);
 }
 
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string* error,
                      TFileAccess access) {
-    AtomicFileWriter file(path, access);
-    file.append(bytes);
-    return file.commit(error);
+    TErrorDetail detail;
+    return WithErrorText(WriteFileAtomic(path, bytes, detail, access), detail, error);
+}
+
+bool WriteFileAtomic(const std::string& path, const std::string& bytes, TErrorDetail& error,
+                     TFileAccess access) {
+    const std::string target = writeTarget(path);
+    std::string temp;
+    int fd = createTempBeside(target, access, temp, error);
+    if (fd < 0)
+        return false;
+    const bool written =
+        writeAll(fd, bytes.data(), bytes.size(), error) && replaceTarget(fd, temp, target, error);
+    // What a failure left behind goes; the old file stays as it was.
+    if (fd >= 0)
+        ::close(fd);
+    if (!temp.empty())
+        ::unlink(temp.c_str());
+    return written;
 }
 
 bool EditIniFile(const std::string& path, const std::function<void(QSettings&)>& edit, std::string* error) {
@@ -248,10 +295,10 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path, TFileAccess access)
     : m_target(writeTarget(path)),
       m_writer(m_buffer, 1 << 18, [this](std::string& chunk) { writeChunk(chunk); }) {
     m_buffer.reserve(1 << 18);
-    std::string why;
+    TErrorDetail why;
     m_fd = createTempBeside(m_target, access, m_temp, why);
     if (m_fd < 0)
-        failWith(why);
+        failWith(why.Text());
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
@@ -274,9 +321,9 @@ void AtomicFileWriter::discard() {
 }
 
 void AtomicFileWriter::writeChunk(std::string_view chunk) {
-    std::string why;
+    TErrorDetail why;
     if (m_ok && !writeAll(m_fd, chunk.data(), chunk.size(), why))
-        failWith(why);
+        failWith(why.Text());
 }
 
 void AtomicFileWriter::append(std::string_view bytes) {
@@ -286,23 +333,9 @@ void AtomicFileWriter::append(std::string_view bytes) {
 
 bool AtomicFileWriter::commit(std::string* error) {
     m_writer.finish();
-    // Each step must succeed before the next: the rename is the point of no return.
-    if (m_ok && ::fsync(m_fd) != 0)
-        failWith(systemError(errno));
-    if (m_ok) {
-        const int closed = ::close(m_fd);
-        m_fd = -1;
-        if (closed != 0)
-            failWith(systemError(errno));
-    }
-    if (m_ok && ::rename(m_temp.c_str(), m_target.c_str()) != 0)
-        failWith(systemError(errno));
-    if (m_ok) {
-        m_temp.clear();
-        std::string why;
-        if (!SyncFolder(folderOf(m_target), &why))
-            failWith(why);
-    }
+    TErrorDetail why;
+    if (m_ok && !replaceTarget(m_fd, m_temp, m_target, why))
+        failWith(why.Text());
     discard();
     if (!m_ok && error)
         *error = m_error;

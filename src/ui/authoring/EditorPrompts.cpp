@@ -30,6 +30,7 @@ TfmMacroKeyword::TfmMacroKeyword(QWidget* parent, const QString& excludedLinksTe
         auto* button = new QToolButton(this);
         button->setObjectName(QStringLiteral("btnWord%1").arg(n + 1));
         button->setText(QLatin1String(word));
+        button->setProperty("lngSkip", true); // suggested words, not texts of the window
         button->setAutoRaise(true);
         QFont font = button->font();
         font.setBold(true);
@@ -51,7 +52,9 @@ TfmMacroKeyword::TfmMacroKeyword(QWidget* parent, const QString& excludedLinksTe
     layout->addWidget(edKeywords);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    OnRefused = [this](const QString& message) { QMessageBox::critical(this, windowTitle(), message); };
+    OnRefused = [this](const QString& message) {
+        QMessageBox::critical(this, windowTitle(), message, QMessageBox::Ok | QMessageBox::Cancel);
+    };
     TLangManager::instance().RegisterWindow(this);
 }
 

@@ -18,6 +18,7 @@
 #include "core/shell/AppPaths.h"
 #include "core/shell/TextCodec.h"
 #include "core/shell/finder_utils.h"
+#include "ui/shell/ErrorTexts.h"
 #include "ui/shell/LangUnit.h"
 #include "ui/shell/ProductInfo.h"
 
@@ -183,13 +184,13 @@ void RunPackageMaker(QWidget* parent, const std::string& appPath, const QString&
         case TPackageMakeFailure::CategoryUnreadable:
             prompts.Message(parent, QMessageBox::Critical,
                             LangFormat(1761, {BytesToQString(f.Subject)}) + QLatin1Char('\n') +
-                                BytesToQString(f.Detail),
+                                ErrorReasonText(f.Reason),
                             QMessageBox::Ok);
             return;
         case TPackageMakeFailure::WriteFailed:
             prompts.Message(parent, QMessageBox::Critical,
                             LangFormat(1088, {BytesToQString(packagePath)}) + QLatin1Char('\n') +
-                                BytesToQString(f.Detail),
+                                ErrorReasonText(f.Reason),
                             QMessageBox::Ok | QMessageBox::Cancel);
             break;
         case TPackageMakeFailure::None:

@@ -2,22 +2,21 @@
 #include "ui/authoring/PreviewResults.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include "core/shell/DateUtil.h"
 #include "core/shell/TextCodec.h"
 #include "ui/authoring/DetEngAdjFrame.h"
 #include "ui/shell/LangUnit.h"
 
 namespace {
 const QString kAnchorScheme = QStringLiteral("questrel-anchor");
-
-QString Escaped(const std::string& bytes) {
-    return BytesToQString(bytes).toHtmlEscaped();
-}
 
 // Which anchor of the page the result came from, with its markup; the anchor's number asks
 // for it to be shown in the page.
@@ -71,26 +70,29 @@ void TfrmPreview::reject() {
     done(Done); // Esc closes with the result kept
 }
 
-void TfrmPreview::ShowResults(const std::string& source, const std::vector<TTestResult>& results,
-                              const QString& comparison) {
-    QString html = QStringLiteral("<html><body><p><b>%1</b></p>").arg(Escaped(source));
-    int n = 0;
+void TfrmPreview::ShowResults(const TReportOptions& options, const std::string& source,
+                              const std::vector<TTestResult>& results, const QString& comparison) {
+    THTMLResult report(options, [](int number) { return QStringToBytes(LangText(number)); });
+    const double now = DayNumberFromDateTime(QDateTime::currentDateTime());
     m_links.clear();
+    int n = 0;
     for (const TTestResult& r : results) {
-        // Only web links are made clickable; anything else is shown as text.
-        const QString link = BytesToQString(r.Link);
-        m_links << link;
-        const bool web = link.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
-                         link.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) ||
-                         link.startsWith(QLatin1String("ftp://"), Qt::CaseInsensitive);
-        html += QStringLiteral("<p>%1. ").arg(++n);
-        html += web ? QStringLiteral("<a href=\"%1\">%2</a>").arg(link.toHtmlEscaped(), Escaped(r.Title))
-                    : Escaped(r.Title);
-        html += QStringLiteral("<br><small>%1</small><br>%2<br><small>%3</small></p>")
-                    .arg(link.toHtmlEscaped(), Escaped(r.Description), AnchorLine(r, n));
+        m_links << BytesToQString(r.Link);
+        TEntryRec record;
+        record.Link = r.Link;
+        record.Title = r.Title;
+        record.Description = r.Description;
+        record.Date = now;
+        record.Source = source;
+        record.Score = 100;
+        report.AddRecord(0, false, record);
+        report.AddLine("<P><SMALL>" + QStringToBytes(AnchorLine(r, ++n)) + "</SMALL></P>");
     }
-    html += QStringLiteral("<hr></body></html>");
-    m_viewer->setHtml(html);
+    report.AddLine("<HR>");
+    report.AddFooter();
+    // The report writes colours as bare hex digits; the viewer wants them with "#".
+    static const QRegularExpression bareColor(QStringLiteral("(COLOR=|background:)([0-9a-fA-F]{6})\\b"));
+    m_viewer->setHtml(BytesToQString(report.Text("\n")).replace(bareColor, QStringLiteral("\\1#\\2")));
     m_comparison->setText(comparison);
     m_comparison->setVisible(!comparison.isEmpty());
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The test run's preview: the results an engine picks out of a result page, above a detection
-// frame of its own. A click on a result adds its link to the exclusions when excluding is on.
+// The test run's preview: the results an engine picks out of a result page, shown by the report
+// generator as a search's records would be (date, score, source), above a detection frame of
+// its own. A click on a result adds its link to the exclusions when excluding is on.
 // Beside each result stands the anchor of the page it came from; a click on it asks for that
 // anchor to be shown in the page.
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/authoring/EngineAnalysis.h"
+#include "core/report/HTMLResult.h"
 
 class QLabel;
 class QTextBrowser;
@@ -22,10 +24,10 @@ public:
 
     explicit TfrmPreview(QWidget* parent);
 
-    // `comparison`: the line that says how the last saved definition did on the same page
-    // (empty: none shown).
-    void ShowResults(const std::string& source, const std::vector<TTestResult>& results,
-                     const QString& comparison);
+    // `source`: what each result names as its source. `comparison`: the line that says how the
+    // last saved definition did on the same page (empty: none shown).
+    void ShowResults(const TReportOptions& options, const std::string& source,
+                     const std::vector<TTestResult>& results, const QString& comparison);
     // What the viewer shows, as HTML.
     QString ResultsHtml() const;
     void ClickLink(const QUrl& link);

@@ -24,12 +24,13 @@
 #include <climits>
 
 #include "core/authoring/PackageMaker.h"
-#include "core/engines/CategoryLibrary.h"
-#include "core/shell/FileUtil.h"
+#include "core/engines/LibraryFileErrors.h"
+#include "core/shell/FileErrors.h"
 #include "core/shell/TextCodec.h"
 #include "ui/authoring/EditorActions.h"
 #include "ui/authoring/IPackageMaker.h"
 #include "ui/engines/Properties.h"
+#include "ui/shell/ErrorTexts.h"
 #include "ui/shell/Icons.h"
 #include "ui/shell/LangUnit.h"
 
@@ -348,10 +349,11 @@ void TfmCatEditor::NewCategory() {
 }
 
 bool TfmCatEditor::OpenCategoryFile(const QString& path) {
-    std::string bytes, error;
-    if (!ReadWholeFile(QStringToBytes(path), bytes, &error)) {
+    std::string bytes;
+    TErrorDetail error;
+    if (!ReadWholeFile(QStringToBytes(path), bytes, error)) {
         m_prompts.Message(this, QMessageBox::Critical,
-                          LangFormat(1761, {path}) + QLatin1Char('\n') + BytesToQString(error),
+                          LangFormat(1761, {path}) + QLatin1Char('\n') + ErrorReasonText(error),
                           QMessageBox::Ok);
         return false;
     }
@@ -484,8 +486,8 @@ void TfmCatEditor::ChangeIcon() {
 
 // Engine files that do not lie in the category's folder are copied there (replacing a file of
 // the same name, keeping the source's date); a failed copy does not stop the save.
-std::string TfmCatEditor::copyEnginesInto(const QString& folder) {
-    std::string problems;
+QString TfmCatEditor::copyEnginesInto(const QString& folder) {
+    QString problems;
     const QString target = QFileInfo(folder).absoluteFilePath();
     for (const auto& entry : m_entries) {
         if (entry->SourceFile.empty())
@@ -497,10 +499,12 @@ std::string TfmCatEditor::copyEnginesInto(const QString& folder) {
         // The program's engine of the same package is found through the library's layers.
         if (WritableLibraryPath(m_appPath, QStringToBytes(source.absoluteFilePath())) == dest)
             continue;
-        std::string bytes, why;
-        if (!ReadWholeFile(QStringToBytes(source.absoluteFilePath()), bytes, &why) ||
-            !WriteFileAtomic(dest, bytes, &why)) {
-            problems += dest + ": " + why + "\n";
+        std::string bytes;
+        TErrorDetail why;
+        if (!ReadWholeFile(QStringToBytes(source.absoluteFilePath()), bytes, why) ||
+            !WriteFileAtomic(dest, bytes, why)) {
+            why.Subject = dest;
+            problems += ErrorDetailText(why) + QLatin1Char('\n');
             continue;
         }
         QFile copy(BytesToQString(dest));
@@ -512,17 +516,20 @@ std::string TfmCatEditor::copyEnginesInto(const QString& folder) {
     return problems;
 }
 
-std::string TfmCatEditor::writeIcon(const QString& categoryPath) {
+QString TfmCatEditor::writeIcon(const QString& categoryPath) {
     if (!m_iconChanged || m_iconFile.isEmpty())
         return {};
     const QString target = QFileInfo(categoryPath).path() + QLatin1Char('/') +
                            QFileInfo(categoryPath).completeBaseName() + QStringLiteral(".ico");
     if (QFileInfo(target).absoluteFilePath() == QFileInfo(m_iconFile).absoluteFilePath())
         return {};
-    std::string bytes, why;
-    if (!ReadWholeFile(QStringToBytes(m_iconFile), bytes, &why) ||
-        !WriteFileAtomic(QStringToBytes(target), bytes, &why))
-        return QStringToBytes(target) + ": " + why + "\n";
+    std::string bytes;
+    TErrorDetail why;
+    if (!ReadWholeFile(QStringToBytes(m_iconFile), bytes, why) ||
+        !WriteFileAtomic(QStringToBytes(target), bytes, why)) {
+        why.Subject = QStringToBytes(target);
+        return ErrorDetailText(why) + QLatin1Char('\n');
+    }
     return {};
 }
 
@@ -530,19 +537,19 @@ bool TfmCatEditor::SaveTo(const QString& chosenPath) {
     // A category of the program's library is saved as the user's own copy, which hides it.
     const QString path = BytesToQString(WritableLibraryPath(m_appPath, QStringToBytes(chosenPath)));
     // A failed copy does not stop the save; the user is told what is missing.
-    std::string problems = copyEnginesInto(QFileInfo(path).absolutePath());
+    QString problems = copyEnginesInto(QFileInfo(path).absolutePath());
     storeCategory();
-    std::string error;
-    if (!SaveCategoryFile(QStringToBytes(path), m_category, m_entries, &error)) {
-        m_prompts.Message(this, QMessageBox::Critical, BytesToQString(QStringToBytes(path) + ": " + error),
-                          QMessageBox::Ok);
+    TErrorDetail error;
+    if (!SaveCategoryFile(QStringToBytes(path), m_category, m_entries, error)) {
+        error.Subject = QStringToBytes(path);
+        m_prompts.Message(this, QMessageBox::Critical, ErrorDetailText(error), QMessageBox::Ok);
         return false;
     }
     m_fileName = path;
     SetModified(false);
     problems += writeIcon(path);
-    if (!problems.empty())
-        m_prompts.Message(this, QMessageBox::Warning, BytesToQString(problems), QMessageBox::Ok);
+    if (!problems.isEmpty())
+        m_prompts.Message(this, QMessageBox::Warning, problems, QMessageBox::Ok);
     return true;
 }
 

@@ -87,8 +87,9 @@ private:
     void itemClicked(QListWidgetItem* item);
     void itemTicked();
     // Each returns one line per file it could not write.
-    std::string copyEnginesInto(const QString& folder);
-    std::string writeIcon(const QString& categoryPath);
+    // What could not be copied or written, a line each, in the interface language.
+    QString copyEnginesInto(const QString& folder);
+    QString writeIcon(const QString& categoryPath);
 
     std::string m_appPath;
     TAuthoringPrompts m_prompts;

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -25,18 +26,20 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/engines/CategoryLibrary.h"
+#include "core/engines/LibraryFileErrors.h"
 #include "core/search/ThreadUnit.h"
-#include "core/shell/FileUtil.h"
+#include "core/shell/FileErrors.h"
 #include "core/shell/TextCodec.h"
 #include "core/shell/finder_utils.h"
 #include "ui/authoring/DetEngAdjFrame.h"
 #include "ui/authoring/EditorActions.h"
 #include "ui/authoring/EditorPrompts.h"
 #include "ui/authoring/PreviewResults.h"
+#include "ui/browser/BrowserFrame.h"
 #include "ui/browser/PageSource.h"
 #include "ui/browser/WebComponents.h"
 #include "ui/browser/WebPlugin.h"
+#include "ui/shell/ErrorTexts.h"
 #include "ui/shell/LangUnit.h"
 
 namespace {
@@ -50,11 +53,18 @@ QLabel* Wrapped(const QString& text, QWidget* parent) {
     return label;
 }
 
+// A button bound to a command is usable exactly when the command is.
+void FollowEnabled(QAbstractButton* button, QAction* action) {
+    button->setEnabled(action->isEnabled());
+    QObject::connect(action, &QAction::enabledChanged, button, &QAbstractButton::setEnabled);
+}
+
 QPushButton* LargeButton(QAction* action, QWidget* parent) {
     auto* button = new QPushButton(action->text(), parent);
     button->setObjectName(QStringLiteral("btn") + action->objectName().mid(3));
     button->setMinimumHeight(40);
     QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    FollowEnabled(button, action);
     return button;
 }
 
@@ -93,11 +103,17 @@ TfrmVTEdit::TfrmVTEdit(const std::string& appPath, const TFinderOpts& settings, 
     auto* central = new QWidget(this);
     auto* layout = new QHBoxLayout(central);
     m_wizard = createWizard();
-    m_browserPane = createBrowser();
+    m_browser = createBrowser();
     // Recording watches the browser's requests: without the browser there is nothing to watch.
-    Action(QStringLiteral("actRecScript"))->setEnabled(m_view != nullptr);
+    QAction* record = Action(QStringLiteral("actRecScript"));
+    record->setEnabled(m_view != nullptr);
+    if (!m_view) {
+        auto* why = findChild<QLabel*>(QStringLiteral("lblNoRecording"));
+        why->setText(LangText(2501));
+        why->show();
+    }
     layout->addWidget(m_wizard);
-    layout->addWidget(m_browserPane, 1);
+    layout->addWidget(m_browser, 1);
     setCentralWidget(central);
     createStatusBar();
     TLangManager::instance().RegisterWindow(this, [this] { SetFileName(m_fileName); });
@@ -224,11 +240,17 @@ QWidget* TfrmVTEdit::createWizard() {
     QAction* recAction = Action(QStringLiteral("actRecScript"));
     connect(record, &QPushButton::clicked, recAction, &QAction::trigger);
     connect(recAction, &QAction::toggled, record, &QPushButton::setChecked);
-    QLabel* info2 = Wrapped(
-        QStringLiteral("To rewrite script, press \"Record script\" and follow the instructions.\nTo change "
-                       "script or control word press \"...\".\nScript must contain "
-                       "<%SEARCHKEYWORDS%> macro for proper work."),
-        page2);
+    FollowEnabled(record, recAction);
+    // Where the browser cannot start, this says why recording is off.
+    auto* noRecording = Wrapped(QString(), page2);
+    noRecording->setObjectName(QStringLiteral("lblNoRecording"));
+    noRecording->setProperty("lngSkip", true); // a numbered text
+    noRecording->hide();
+    QLabel* info2 =
+        Wrapped(QStringLiteral("To rewrite script, press \"Record script\" and follow the instructions.\nTo change "
+                               "script or control word press \"...\".\nScript must contain "
+                               "<%SEARCHKEYWORDS%> macro for proper work."),
+                page2);
     info2->setObjectName(QStringLiteral("lblRequestInfo"));
     info2->setTextFormat(Qt::PlainText);
     auto* lblScript = new QLabel(QStringLiteral("Search script:"), page2);
@@ -248,8 +270,9 @@ QWidget* TfrmVTEdit::createWizard() {
     l2->addWidget(edExample, 6, 0);
     l2->addWidget(changeWord, 6, 1);
     l2->addWidget(record, 7, 0, 1, 2);
-    l2->addWidget(info2, 8, 0, 1, 2);
-    l2->setRowStretch(9, 1);
+    l2->addWidget(noRecording, 8, 0, 1, 2);
+    l2->addWidget(info2, 9, 0, 1, 2);
+    l2->setRowStretch(10, 1);
     for (QLineEdit* box : {edScript, edParams}) {
         lockBox(box, true);
         box->installEventFilter(this);
@@ -319,56 +342,44 @@ QWidget* TfrmVTEdit::createWizard() {
     return panel;
 }
 
-QWidget* TfrmVTEdit::createBrowser() {
-    auto* pane = new QWidget(this);
-    pane->setObjectName(QStringLiteral("pnlBrowser"));
-    m_address = new QLineEdit(pane);
-    m_address->setObjectName(QStringLiteral("cbURL"));
-    auto* back = new QToolButton(pane);
-    back->setObjectName(QStringLiteral("btnBrowserBack"));
-    back->setText(QStringLiteral("<"));
-    auto* source = new QToolButton(pane);
-    source->setObjectName(QStringLiteral("btnViewSource"));
-    source->setText(QStringLiteral("View HTML source"));
-    QWidget* viewWidget = nullptr;
-    QString why;
-    if (IWebComponents* web = WebComponents(&why)) {
-        m_view = web->CreateView(pane, IWebComponents::TViewKind::Recording);
-        viewWidget = m_view->Widget();
-        viewWidget->setObjectName(QStringLiteral("wbBrowser"));
-        connect(back, &QToolButton::clicked, this, [this] { m_view->Back(); });
-        connect(m_address, &QLineEdit::returnPressed, this,
-                [this] { m_view->OpenFromProgram(QUrl::fromUserInput(m_address->text())); });
-        // Outside recording the address box follows the page.
-        m_view->OnBeforeNavigate = [this](const QUrl& url, const QByteArray& body) {
-            if (m_captureArmed) {
-                m_captureArmed = false;
-                CaptureRequest(url, body);
-            }
-            return true;
-        };
-        m_view->OnUrlChanged = [this](const QUrl& url) { m_address->setText(url.toString()); };
-        m_view->OnLoadFinished = [this](bool ok) {
-            if (ok && m_view->ShowingCopy())
-                highlightResultAnchor(m_shownResult);
-        };
-        connect(source, &QToolButton::clicked, this, &TfrmVTEdit::showPageSource);
-    } else {
-        // Engines can still be written and tried; only recording needs the browser.
-        viewWidget = CreateNoBrowserNotice(why, pane);
-        back->setEnabled(false);
-        m_address->setEnabled(false);
-        source->setEnabled(false);
-    }
-    auto* top = new QHBoxLayout;
-    top->addWidget(back);
-    top->addWidget(m_address, 1);
-    top->addWidget(source);
-    auto* layout = new QVBoxLayout(pane);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(top);
-    layout->addWidget(viewWidget, 1);
-    return pane;
+TfrmBrowser* TfrmVTEdit::createBrowser() {
+    auto* frame = new TfrmBrowser(this, nullptr, IWebComponents::TViewKind::Recording);
+    frame->SetCloseButtonShown(false); // the editor's browser stays
+    frame->SetSourceButtonShown(true);
+    frame->OnZoomRequest = [this] { ToggleFullBrowser(); };
+    frame->OnStatusText = [this](const QString& text) { ShowBrowserStatus(text); };
+    m_address = frame->cbURL()->lineEdit();
+    m_view = frame->Browser();
+    if (!m_view)
+        return frame; // engines can still be written and tried; only recording needs the browser
+    m_view->Widget()->setObjectName(QStringLiteral("wbBrowser"));
+    // The capture hook sees each request before it is sent; outside recording it lets it pass.
+    m_view->OnBeforeNavigate = [this](const QUrl& url, const QByteArray& body) {
+        if (m_captureArmed) {
+            m_captureArmed = false;
+            CaptureRequest(url, body);
+        }
+        return true;
+    };
+    // The test run's page copy picks out a result's anchor once it is loaded.
+    m_view->OnLoadFinished = [this, frameStep = m_view->OnLoadFinished](bool ok) {
+        if (frameStep)
+            frameStep(ok);
+        if (ok && m_view->ShowingCopy())
+            highlightResultAnchor(m_shownResult);
+    };
+    return frame;
+}
+
+void TfrmVTEdit::ToggleFullBrowser() {
+    m_fullBrowser = !m_fullBrowser;
+    m_browser->btnZoomView()->setChecked(m_fullBrowser);
+    m_wizard->setVisible(!m_fullBrowser);
+    statusBar()->setVisible(!m_fullBrowser);
+}
+
+void TfrmVTEdit::ShowBrowserStatus(const QString& text) {
+    m_statusText->setText(text);
 }
 
 void TfrmVTEdit::createStatusBar() {
@@ -396,7 +407,8 @@ void TfrmVTEdit::ShowPage(int index) {
     m_pageTitle->setText(LangText(985 + index));
     m_back->setEnabled(index > 0);
     m_next->setEnabled(index < m_pages->count() - 1);
-    if (index == 1 && m_engine.Script.empty() && !m_recording) {
+    // Without the browser nothing can record: the page says why instead of asking for a word.
+    if (index == 1 && m_engine.Script.empty() && !m_recording && m_view) {
         // Deferred: the page shows before the control-word prompt opens.
         QTimer::singleShot(0, this, [this] {
             RecordScript();
@@ -493,9 +505,9 @@ bool TfrmVTEdit::OpenEngine(const QString& given) {
         path = files.first();
     }
     TEngine engine;
-    std::string error;
-    if (!LoadEngineFile(QStringToBytes(path), engine, m_settings.DataFileKey, &error)) {
-        Prompts.Message(this, QMessageBox::Critical, LangFormat(1013, {BytesToQString(error)}),
+    TErrorDetail error;
+    if (!LoadEngineFile(QStringToBytes(path), engine, m_settings.DataFileKey, error)) {
+        Prompts.Message(this, QMessageBox::Critical, LangFormat(1013, {ErrorReasonText(error)}),
                         QMessageBox::Ok);
         return false;
     }
@@ -544,9 +556,18 @@ bool TfrmVTEdit::SaveEngineFileAs() {
     }
     QDir().mkpath(UserEnginesFolder());
     const QString suggested = QDir(UserEnginesFolder()).filePath(QFileInfo(m_fileName).fileName());
-    const QString path = Prompts.SaveFile(this, LangText(1011), suggested, LangText(1012));
+    QString path = Prompts.SaveFile(this, LangText(1011), suggested, LangText(1012));
     if (path.isEmpty())
         return false;
+    // Without ".vse" the file would not show in the editors' open dialogs.
+    if (!path.endsWith(QLatin1String(".vse"), Qt::CaseInsensitive)) {
+        path += QStringLiteral(".vse");
+        // The dialog asked about the name as typed; this is another file.
+        if (QFileInfo::exists(path) &&
+            Prompts.Message(this, QMessageBox::Warning, LangFormat(2502, {QDir::toNativeSeparators(path)}),
+                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            return false;
+    }
     return saveTo(path);
 }
 
@@ -558,9 +579,9 @@ bool TfrmVTEdit::saveTo(const QString& chosenPath) {
         Prompts.Message(this, QMessageBox::Critical, LangText(1007), QMessageBox::Ok);
         return false;
     }
-    std::string error;
-    if (!::SaveEngineFile(QStringToBytes(path), m_engine, m_settings.DataFileKey, &error)) {
-        Prompts.Message(this, QMessageBox::Critical, LangFormat(1014, {BytesToQString(error)}),
+    TErrorDetail error;
+    if (!::SaveEngineFile(QStringToBytes(path), m_engine, m_settings.DataFileKey, error)) {
+        Prompts.Message(this, QMessageBox::Critical, LangFormat(1014, {ErrorReasonText(error)}),
                         QMessageBox::Ok);
         return false;
     }
@@ -573,12 +594,39 @@ bool TfrmVTEdit::saveTo(const QString& chosenPath) {
 }
 
 void TfrmVTEdit::closeEvent(QCloseEvent* event) {
-    const QMessageBox::StandardButton answer = m_busy ? QMessageBox::Cancel : AskSaveChanges();
+    if (m_closing) { // the operation the close waited for has returned
+        event->accept();
+        return;
+    }
+    const QMessageBox::StandardButton answer = AskSaveChanges();
     if (answer == QMessageBox::Cancel || (answer == QMessageBox::Yes && !SaveEngineFile())) {
         event->ignore();
         return;
     }
+    if (m_thread) {
+        // A download or an analysis runs: it is cancelled, and the window goes once it returns.
+        m_closeWhenIdle = true;
+        cancelOperation();
+        event->ignore();
+        return;
+    }
+    if (m_preview) {
+        disconnect(m_preview, nullptr, this, nullptr);
+        m_preview->close();
+    }
     event->accept();
+}
+
+void TfrmVTEdit::keyPressEvent(QKeyEvent* event) {
+    // Esc stops what runs, or closes the idle editor (an unlocked script box takes its own Esc).
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (m_thread)
+            cancelOperation();
+        else
+            close();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void TfrmVTEdit::unlockBox(QLineEdit* box) {
@@ -624,7 +672,7 @@ bool TfrmVTEdit::askControlWord(QString& word) {
     TfmMacroKeyword prompt(this, fmDetEngAdj->memExclLinks->toPlainText());
     prompt.edKeywords->setText(edExample->text());
     prompt.OnRefused = [this](const QString& text) {
-        Prompts.Message(this, QMessageBox::Critical, text, QMessageBox::Ok);
+        Prompts.Message(this, QMessageBox::Critical, text, QMessageBox::Ok | QMessageBox::Cancel);
     };
     if (Prompts.Exec(&prompt) != QDialog::Accepted)
         return false;
@@ -642,6 +690,8 @@ void TfrmVTEdit::setRecording(bool on) {
 }
 
 void TfrmVTEdit::RecordScript() {
+    if (!m_view)
+        return;
     SetModified(true);
     if (m_recording) {
         m_tested = false;
@@ -656,7 +706,7 @@ void TfrmVTEdit::RecordScript() {
     edExample->setText(word.toUpper());
     QApplication::clipboard()->setText(edExample->text());
     Prompts.Message(this, QMessageBox::Information,
-                    QStringLiteral("STEP 3:\n") + LangText(989) + QLatin1Char('\n') + LangText(990) +
+                    LangText(2500) + QLatin1Char('\n') + LangText(989) + QLatin1Char('\n') + LangText(990) +
                         QLatin1Char('\n') + LangText(991),
                     QMessageBox::Ok);
     setRecording(true);
@@ -702,24 +752,41 @@ void TfrmVTEdit::CaptureRequest(const QUrl& url, const QByteArray& postBody) {
     });
 }
 
-void TfrmVTEdit::beginBusy(const QString& text) {
+void TfrmVTEdit::beginBusy(const QString& text, int maximum, int value) {
     m_busy = true;
     m_wizard->setEnabled(false);
-    m_browserPane->setEnabled(false);
-    m_progress->setRange(0, 10000);
-    m_progress->setValue(1);
+    m_browser->setEnabled(false);
+    m_progress->setRange(0, maximum);
+    m_statusText->setText(text);
+    m_progress->setValue(value);
     m_progress->show();
     m_cancelPanel->show();
-    m_statusText->setText(text);
 }
 
 void TfrmVTEdit::endBusy() {
     m_busy = false;
     m_wizard->setEnabled(true);
-    m_browserPane->setEnabled(true);
+    m_browser->setEnabled(true);
     m_progress->hide();
     m_cancelPanel->hide();
     m_statusText->clear();
+}
+
+void TfrmVTEdit::postProgress(int value, int maximum, int textNumber) {
+    // Queued to this window, which waits for the worker before it goes.
+    QMetaObject::invokeMethod(
+        this,
+        [this, value, maximum, textNumber] {
+            if (!m_busy)
+                return;
+            // The text first: whoever watches the bar sees each step with the text it belongs to.
+            if (textNumber)
+                m_statusText->setText(LangText(textNumber));
+            if (maximum >= 0)
+                m_progress->setRange(0, maximum);
+            m_progress->setValue(std::min(value, m_progress->maximum())); // full beyond the end
+        },
+        Qt::QueuedConnection);
 }
 
 void TfrmVTEdit::cancelOperation() {
@@ -727,14 +794,24 @@ void TfrmVTEdit::cancelOperation() {
         m_client->Abort();
 }
 
-void TfrmVTEdit::download(const THttpRequest& request, std::function<void()> done) {
+void TfrmVTEdit::download(const THttpRequest& request, std::function<void()> done, TPageWork work) {
     if (m_busy)
         return;
-    beginBusy(LangText(996));
+    constexpr int kDownloadSteps = 10000;
+    beginBusy(LangText(996), kDownloadSteps, 1);
     m_client = std::make_shared<THttpClient>();
+    // The bar advances by the bytes of each block received.
+    auto received = std::make_shared<int64_t>(1);
+    m_client->OnProgress = [this, received](int64_t bytes) {
+        *received += bytes;
+        postProgress(int(std::min<int64_t>(*received, kDownloadSteps)));
+    };
     auto outcome = std::make_shared<TDownloadOutcome>();
-    m_thread =
-        QThread::create([client = m_client, request, outcome] { *outcome = DownloadPage(*client, request); });
+    m_thread = QThread::create([client = m_client, request, outcome, work = std::move(work)] {
+        *outcome = DownloadPage(*client, request);
+        if (outcome->Ok && work)
+            work(*outcome, *client);
+    });
     connect(m_thread, &QThread::finished, this, [this, outcome, done = std::move(done)] {
         m_thread->deleteLater();
         m_thread = nullptr;
@@ -743,6 +820,12 @@ void TfrmVTEdit::download(const THttpRequest& request, std::function<void()> don
         m_pageBuffer = outcome->Ok ? std::move(outcome->Text) : std::move(outcome->Page);
         m_pageAddress = std::move(outcome->Address);
         endBusy();
+        if (m_closeWhenIdle) {
+            // Closed while it ran: the download was cancelled for the window to go.
+            m_closing = true;
+            close();
+            return;
+        }
         if (!outcome->Ok) {
             Prompts.Message(this, QMessageBox::Critical, DownloadFailureText(*outcome), QMessageBox::Cancel);
             emit operationFinished();
@@ -771,15 +854,34 @@ void TfrmVTEdit::analyseSearchPage() {
     m_engine.MainURL = QStringToBytes(m_address->text().trimmed());
     edMainURL->setText(BytesToQString(m_engine.MainURL));
     fmDetEngAdj->SetExcludedLines({});
-    download(BuildPageRequest(m_engine.MainURL, {}, false, m_settings), [this] {
-        const TPageAnalysis analysis = AnalyseSearchPage(m_pageBuffer, m_pageAddress);
-        QStringList lines;
-        for (const std::string& line : analysis.Exclusions)
-            lines << BytesToQString(line);
-        fmDetEngAdj->SetExcludedLines(lines);
-        edSearchInfo->setText(BytesToQString(analysis.Description));
-        emit operationFinished();
-    });
+    // The walk over the page's items runs in the download's thread and steps the bar; Cancel
+    // ends it with the proposals found so far.
+    auto analysis = std::make_shared<TPageAnalysis>();
+    TPageWork analyse = [this, analysis](const TDownloadOutcome& outcome, const THttpClient& client) {
+        int shown = -1;
+        *analysis = AnalyseSearchPage(outcome.Text, outcome.Address, [&](size_t done, size_t total) {
+            if (done == 0)
+                postProgress(0, int(total), 992);
+            // A step per item, shown at most a few hundred times.
+            const int step = total ? int(done * 400 / total) : 0;
+            if (step != shown) {
+                shown = step;
+                postProgress(int(done));
+            }
+            return !client.AbortRequested();
+        });
+    };
+    download(
+        BuildPageRequest(m_engine.MainURL, {}, false, m_settings),
+        [this, analysis] {
+            QStringList lines;
+            for (const std::string& line : analysis->Exclusions)
+                lines << BytesToQString(line);
+            fmDetEngAdj->SetExcludedLines(lines);
+            edSearchInfo->setText(BytesToQString(analysis->Description));
+            emit operationFinished();
+        },
+        analyse);
     if (!m_busy)
         return;
     // The wizard moves on whatever the download gives.
@@ -803,11 +905,21 @@ void TfrmVTEdit::TryScript() {
 
 void TfrmVTEdit::runTestPass() {
     const TEngine engine = EditedEngine();
+    // The bar: a step for the pass, one per result, one for the finished report.
+    const int steps = engine.ResultsPerPage + 2;
+    beginBusy(LangText(993), steps, 0);
+    const auto step = [this] {
+        m_progress->setValue(std::min(m_progress->value() + 1, m_progress->maximum()));
+    };
+    step();
     std::vector<TTestResult> results;
     if (!ParseTestPage(engine, m_testKeywords, m_pageBuffer, results)) {
+        endBusy();
         emit operationFinished();
         return;
     }
+    for (size_t i = 0; i < results.size(); ++i)
+        step();
     QString comparison;
     std::vector<TTestResult> savedResults;
     if (m_hasSavedEngine && ParseTestPage(m_savedEngine, m_testKeywords, m_pageBuffer, savedResults))
@@ -819,7 +931,9 @@ void TfrmVTEdit::runTestPass() {
         connect(m_preview, &QDialog::finished, this, &TfrmVTEdit::previewClosed);
         connect(m_preview, &TfrmPreview::anchorRequested, this, &TfrmVTEdit::highlightResultAnchor);
     }
-    m_preview->ShowResults(engine.MainURL + " (" + engine.SearchInfo + ")", results, comparison);
+    m_preview->ShowResults(TReportOptions::From(m_settings), engine.MainURL + "(" + engine.SearchInfo + ")",
+                           results, comparison);
+    step();
     m_preview->Frame()->CopyFrom(*fmDetEngAdj);
     m_preview->show();
     showResultPage(results);
@@ -864,5 +978,6 @@ void TfrmVTEdit::previewClosed(int outcome) {
         QTimer::singleShot(0, this, &TfrmVTEdit::runTestPass);
         return;
     }
+    endBusy();
     emit operationFinished();
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The engine editor: a four-page wizard beside a small browser. The user opens an engine's
+// The engine editor: a four-page wizard beside the program's browser frame. The user opens an engine's
 // search page, records the request its search form sends with a control word, tunes the result
 // detection, tries the engine on a live result page and saves it into the user's library.
 
@@ -26,6 +26,7 @@ class QStackedWidget;
 class QThread;
 class QToolButton;
 class IWebView;
+class TfrmBrowser;
 class TfrmDetEngAdj;
 class TfrmPreview;
 
@@ -53,6 +54,13 @@ public:
     // The capture step: the request the browser is about to send while recording.
     void CaptureRequest(const QUrl& url, const QByteArray& postBody);
 
+    // The browser frame's full-screen button: the browser takes the whole window, or gives the
+    // wizard and the status bar back.
+    void ToggleFullBrowser();
+    bool FullBrowser() const { return m_fullBrowser; }
+    // The browser's status text (the link under the mouse) in the status bar.
+    void ShowBrowserStatus(const QString& text);
+
     // Wizard pages 0..3.
     void ShowPage(int index);
     int CurrentPage() const;
@@ -70,6 +78,7 @@ public:
 
     // Null when the browser could not start.
     IWebView* Browser() const { return m_view; }
+    TfrmBrowser* BrowserFrame() const { return m_browser; }
     QLineEdit* AddressBox() const { return m_address; }
     TfrmDetEngAdj* Frame() const { return fmDetEngAdj; }
     TfrmPreview* Preview() const;
@@ -101,12 +110,13 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createActions();
     QWidget* createWizard();
-    QWidget* createBrowser();
+    TfrmBrowser* createBrowser();
     void createStatusBar();
 
     void ShowEngine();
@@ -121,10 +131,16 @@ private:
     void offerReanalysis(const QString& path);
     bool askControlWord(QString& word);
 
-    // Downloads in a worker thread with the busy display; `done` runs on success only.
-    void download(const THttpRequest& request, std::function<void()> done);
-    void beginBusy(const QString& text);
+    // Work done in the download's thread on the page it brought (the client tells of Cancel).
+    using TPageWork = std::function<void(const TDownloadOutcome& outcome, const THttpClient& client)>;
+    // Downloads in a worker thread with the busy display; `work` runs in that thread after a
+    // successful download, `done` on the window's thread after it (on success only).
+    void download(const THttpRequest& request, std::function<void()> done, TPageWork work = {});
+    // The busy display: the text panel shows `text`, the bar runs from 0 to `maximum` at `value`.
+    void beginBusy(const QString& text, int maximum, int value);
     void endBusy();
+    // From any thread: the bar's new value (and range and text, when given).
+    void postProgress(int value, int maximum = -1, int textNumber = 0);
     void cancelOperation();
     void runTestPass();
     void previewClosed(int outcome);
@@ -144,6 +160,9 @@ private:
     bool m_recording = false;
     bool m_captureArmed = false;
     bool m_busy = false;
+    bool m_closeWhenIdle = false; // closed while an operation ran: close once it has returned
+    bool m_closing = false;
+    bool m_fullBrowser = false;
     std::string m_pageBuffer;
     std::string m_pageAddress; // where the page in m_pageBuffer came from
     std::string m_testKeywords;
@@ -155,8 +174,8 @@ private:
     QPushButton* m_back = nullptr;
     QPushButton* m_next = nullptr;
     QWidget* m_wizard = nullptr;
-    QWidget* m_browserPane = nullptr;
-    QLineEdit* m_address = nullptr;
+    TfrmBrowser* m_browser = nullptr;
+    QLineEdit* m_address = nullptr; // the browser frame's address box
     IWebView* m_view = nullptr;
     QPushButton* m_cancelPanel = nullptr;
     QProgressBar* m_progress = nullptr;

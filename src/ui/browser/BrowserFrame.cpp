@@ -41,7 +41,8 @@ QToolButton* toolButton(QToolBar* bar, const char* name, const QString& hint, co
 }
 } // namespace
 
-TfrmBrowser::TfrmBrowser(QWidget* parent, QMenu* browserMenu) : QWidget(parent) {
+TfrmBrowser::TfrmBrowser(QWidget* parent, QMenu* browserMenu, IWebComponents::TViewKind kind)
+    : QWidget(parent) {
     setObjectName(QStringLiteral("frmBrowser"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -80,6 +81,7 @@ TfrmBrowser::TfrmBrowser(QWidget* parent, QMenu* browserMenu) : QWidget(parent) 
     auto* mail = toolButton(left, "btnMail", QStringLiteral("Send a Link"), {}, QStyle::SP_DialogYesButton);
     m_exit =
         toolButton(left, "btnExit", QStringLiteral("Close minibrowser"), {}, QStyle::SP_DialogCloseButton);
+    m_exitButton = left->actions().constLast();
     m_source = toolButton(left, "btnViewSource", QStringLiteral("View HTML source"), {},
                           QStyle::SP_FileDialogContentsView);
     m_sourceButton = left->actions().constLast(); // a tool bar hides its widgets through their actions
@@ -110,14 +112,13 @@ TfrmBrowser::TfrmBrowser(QWidget* parent, QMenu* browserMenu) : QWidget(parent) 
     top->addWidget(right);
     layout->addLayout(top);
 
-    QString why;
-    if (IWebComponents* web = WebComponents(&why)) {
-        m_view = web->CreateView(this, IWebComponents::TViewKind::Browsing);
+    if (IWebComponents* web = WebComponents(&m_whyNoBrowser)) {
+        m_view = web->CreateView(this, kind);
         m_view->Widget()->setObjectName(QStringLiteral("WebBrowser"));
         layout->addWidget(m_view->Widget(), 1);
         connectView();
     } else {
-        layout->addWidget(CreateNoBrowserNotice(why, this), 1);
+        layout->addWidget(CreateNoBrowserNotice(m_whyNoBrowser, this), 1);
         // Only closing and full screen have something to act on.
         for (QToolButton* button : findChildren<QToolButton*>())
             button->setEnabled(button == m_exit || button == m_zoom);
@@ -154,6 +155,8 @@ TfrmBrowser::TfrmBrowser(QWidget* parent, QMenu* browserMenu) : QWidget(parent) 
     connect(m_url->lineEdit(), &QLineEdit::returnPressed, this, &TfrmBrowser::addressEntered);
     m_back->setEnabled(false);
     m_forward->setEnabled(false);
+    // Its texts are its own section's, also inside another window.
+    setProperty("lngOwnSection", true);
     TLangManager::instance().RegisterWindow(this);
 }
 
@@ -211,6 +214,10 @@ void TfrmBrowser::Navigate(const QString& address) {
 
 void TfrmBrowser::SetSourceButtonShown(bool shown) {
     m_sourceButton->setVisible(shown);
+}
+
+void TfrmBrowser::SetCloseButtonShown(bool shown) {
+    m_exitButton->setVisible(shown);
 }
 
 void TfrmBrowser::Stop() {

@@ -6,17 +6,20 @@
 #include <QWidget>
 #include <functional>
 
+#include "ui/browser/WebComponents.h"
+
 class QAction;
 class QComboBox;
 class QMenu;
 class QToolBar;
 class QToolButton;
-class IWebView;
 
 class TfrmBrowser : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmBrowser(QWidget* parent, QMenu* browserMenu = nullptr);
+    // The engine editor asks for a recording view: one that reports the requests it sends.
+    explicit TfrmBrowser(QWidget* parent, QMenu* browserMenu = nullptr,
+                         IWebComponents::TViewKind kind = IWebComponents::TViewKind::Browsing);
     ~TfrmBrowser() override;
 
     void Navigate(const QString& address);
@@ -37,6 +40,10 @@ public:
     // "View HTML source": hidden unless the host shows it.
     QToolButton* btnViewSource() const { return m_source; }
     void SetSourceButtonShown(bool shown);
+    // "Close minibrowser": hidden where the frame cannot be closed (the engine editor).
+    void SetCloseButtonShown(bool shown);
+    // Why the browser could not start (empty when it runs).
+    QString WhyNoBrowser() const { return m_whyNoBrowser; }
 
     // The hooks to the main window; the frame drops them before it goes.
     std::function<void(const QString&)> OnStatusText;
@@ -61,6 +68,8 @@ private:
     QToolButton* m_exit = nullptr;
     QToolButton* m_source = nullptr;
     QAction* m_sourceButton = nullptr;
+    QAction* m_exitButton = nullptr;
+    QString m_whyNoBrowser;
     bool m_downloadFlag = true;
     int m_zoomLevel = 2;
 };

@@ -12,6 +12,7 @@
 
 #include "core/shell/TextCodec.h"
 #include "ui/session/SessionCommands.h"
+#include "ui/shell/ErrorTexts.h"
 #include "ui/shell/LangUnit.h"
 #include "ui/shell/MainForm.h"
 #include "ui/shell/MainStatusBar.h"
@@ -159,8 +160,8 @@ bool TImportCommands::run(const std::function<TImportResult()>& import) {
                 LangPlural(1463, result.Links, {BytesToQString(result.Error), result.Links}));
     } else if (!result.Warnings.empty()) {
         QString text = LangText(1464);
-        for (const std::string& w : result.Warnings)
-            text += QLatin1Char('\n') + BytesToQString(w);
+        for (const TErrorDetail& w : result.Warnings)
+            text += QLatin1Char('\n') + ErrorDetailText(w);
         Message(QMessageBox::Warning, text);
     }
     m_views->UpdateCommands();

@@ -177,6 +177,7 @@ TfrmMyDualList::TfrmMyDualList(QWidget* parent) : QDialog(parent) {
     connect(DstList, &QListWidget::currentItemChanged, this, &TfrmMyDualList::UpdateButtons);
     connect(seWidth, &QSpinBox::valueChanged, this, &TfrmMyDualList::widthEdited);
     UpdateButtons();
+    TLangManager::instance().RegisterWindow(this);
 }
 
 void TfrmMyDualList::SetCategoryMode(bool on) {

@@ -54,6 +54,17 @@ QString unescape(const QString& value) {
     return out;
 }
 
+// True for a top-level window living as a child (a dialog), which translates itself, and for
+// `o` inside a frame with a section of its own (a browser frame in the engine editor).
+bool translatesItself(const QObject* o, const QObject* window) {
+    if (auto* w = qobject_cast<const QWidget*>(o); w && w->isWindow() && !qobject_cast<const QMenu*>(w))
+        return true;
+    for (; o && o != window; o = o->parent())
+        if (o->property("lngOwnSection").toBool())
+            return true;
+    return false;
+}
+
 // Objects of a window that carry texts: the window itself, its named children and actions.
 QList<QObject*> translatableObjects(QWidget* window) {
     QList<QObject*> out{window};
@@ -64,8 +75,9 @@ QList<QObject*> translatableObjects(QWidget* window) {
         // language file's business.
         if (o->property("lngSkip").toBool())
             continue;
-        // Another top-level window living as a child (a dialog) translates itself.
-        if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow() && !qobject_cast<QMenu*>(w))
+        // Another window living as a child, or a frame with a section of its own, translates
+        // itself.
+        if (translatesItself(o, window))
             continue;
         out.append(o);
     }
