@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "cli/RunToEnd.h"
 #include "core/maintenance/ValidationRun.h"
 
 using Clock = std::chrono::steady_clock;
@@ -69,7 +70,7 @@ TRunFigures Validate(const std::vector<TLinkJob>& jobs, int connects) {
     });
     const double cpu = CpuSeconds();
     const auto start = Clock::now();
-    run.Run(jobs);
+    RunToEnd(run, jobs);
     f.wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     f.cpuMs = (CpuSeconds() - cpu) * 1000;
     return f;

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "cli/RunToEnd.h"
 #include "core/engines/CategoryLibrary.h"
 #include "core/search/ResultParser.h"
 #include "core/search/SearchRun.h"
@@ -103,7 +104,7 @@ TTimedRun TimeRun(const TFinderOpts& opts, const std::vector<std::string>& queue
     TSessionNode* folder = TSearchRun::CreateFolder(tree, "bench", "Bench", "Bench", 0);
     const double cpu0 = CpuSeconds();
     const auto start = Clock::now();
-    run.Run(opts, "bench", queue, folder);
+    RunToEnd(run, opts, "bench", queue, folder);
     t.wallMs = MsBetween(start, Clock::now());
     t.cpuMs = (CpuSeconds() - cpu0) * 1000.0;
     t.results = folder->ChildCount();

@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QTreeWidgetItem>
 #include <functional>
 
 #include "core/shell/LogUnit.h"
@@ -106,26 +107,18 @@ void TQuestrelWindow::connectSession() {
     connect(views, &TSessionViews::sessionChanged, session, [session] { session->SetModified(true); });
     connect(form, &TMainForm::commandsNeedUpdate, views, &TSessionViews::UpdateCommands);
 
-    // While a search is set up or running its threads add records to the open session's
-    // tree: commands that replace or clear the session wait until the run has ended.
-    const auto unlessBusy = [form](std::function<void()> command) {
-        return [form, command] {
-            if (form->Operations().Busy()) {
-                QApplication::beep();
-                return;
-            }
-            command();
-        };
-    };
-    connectAction(form, "actNew", session, unlessBusy([session] { session->NewSession(); }));
-    connectAction(form, "actOpen", session, unlessBusy([session] { session->OpenCommand(); }));
+    // The commands that replace or clear the session wait while an operation holds its records:
+    // the operation state disables them (CommandsWaitingForOperations).
+    connectAction(form, "actNew", session, [session] { session->NewSession(); });
+    connectAction(form, "actOpen", session, [session] { session->OpenCommand(); });
     connectAction(
         form, "actSave", session, [session] { session->Save(); }, false);
     connectAction(form, "actSaveAs", session, [session] { session->SaveAs(); });
-    connectAction(form, "actClose", session, unlessBusy([session] { session->CloseSession(); }));
-    connectAction(form, "actImportSession", session, unlessBusy([session] { session->ImportCommand(); }));
-    connectAction(form, "actImportSesFromV1", session, unlessBusy([session] { session->ImportCommand(); }));
+    connectAction(form, "actClose", session, [session] { session->CloseSession(); });
+    connectAction(form, "actImportSession", session, [session] { session->ImportCommand(); });
+    connectAction(form, "actImportSesFromV1", session, [session] { session->ImportCommand(); });
     connectAction(form, "actSetSesProp", session, [session] { session->EditProperties(); });
+    // The recent sessions are no commands of the table: they wait here.
     connect(form, &TMainForm::recentSessionChosen, session, [form, session](const QString& path) {
         if (form->Operations().Busy()) {
             QApplication::beep();
@@ -176,10 +169,15 @@ void TQuestrelWindow::connectSearches() {
             [records](TSessionNode* folder) { records->PurgeFolderDuplicates(false, folder); });
     TValidationCommands* validation = m_validation;
     connect(search, &TSearchCommands::linksToValidate, validation, &TValidationCommands::ValidateAfterSearch);
+    connect(validation, &TValidationCommands::ValidationEnded, search,
+            &TSearchCommands::FollowUpValidationEnded);
     TLocalSearchCommands* local = m_localSearch;
-    search->LocalSearch = [local](TSessionNode* folder, const std::vector<std::string>& drives) {
-        local->Run(folder, drives);
-    };
+    connect(search, &TSearchCommands::localSearchToRun, local, &TLocalSearchCommands::Run);
+    connect(local, &TLocalSearchCommands::RunEnded, search, &TSearchCommands::LocalSearchEnded);
+    TCategoriesBar* bar = search->Bar();
+    connect(bar, &TCategoriesBar::searchRequested, search, &TSearchCommands::SearchFromBar);
+    connect(bar, &TCategoriesBar::categoryPropertiesRequested, search, &TSearchCommands::CategoryProperties);
+    connectAction(m_form.get(), "actLocSearch", search, [search] { search->NewFileSearch(); });
     connectAction(m_form.get(), "actRefreshSearch", search,
                   [search, views] { search->RefineSearch(views->FocusedFolder()); });
     connect(m_search, &TSearchCommands::sessionChanged, session, [session] { session->SetModified(true); });
@@ -192,7 +190,7 @@ void TQuestrelWindow::connectViewerCommands() {
     TExportCommands* exporter = m_export;
     connect(views, &TSessionViews::linkToOpenInTab, tabs,
             [tabs](const QString& address) { tabs->OpenInNewTab(address); });
-    form->OpenInBrowserTab = [tabs](const QString& address) { return tabs->OpenInNewTab(address); };
+    connect(form, &TMainForm::helpTopicRequested, tabs, &TBrowserTabs::ShowHelpTopic);
 
     connectAction(form, "actExportHTML", exporter, [exporter] { exporter->ExportHTML(false); });
     connectAction(form, "actExportAllHTML", exporter, [exporter] { exporter->ExportHTML(true); });
@@ -240,10 +238,10 @@ void TQuestrelWindow::connectOptions() {
     connectAction(form, "actCustomizeResultsTree", options,
                   [options, views] { options->CustomizeColumns(views->RecordsView()); });
     // The imports offered are those whose commands work by the time the window starts.
-    form->RunFirstStartWizard = [options, form] {
+    connect(form, &TMainForm::firstStartWizardDue, options, [options, form] {
         options->RunFirstStartWizard({form->Action(QStringLiteral("actImportFromNN")),
                                       form->Action(QStringLiteral("actImportFromOpera"))});
-    };
+    });
 }
 
 bool TQuestrelWindow::openAtStartup(const QString& path) {

@@ -202,7 +202,8 @@ void EndProgram(TMainForm* form, bool quitEventLoop) {
             widget->hide();
     if (!quitEventLoop)
         return;
-    // Exiting the event loop also ends every nested one: not while an operation waits in one.
+    // The operations under way end from the event loop (the stop request above ends them): the
+    // loop is left once none holds the window, so that each keeps what it did.
     TOperationState& operations = form->Operations();
     auto quitWhenIdle = [&operations] {
         if (!operations.Busy())

@@ -9,6 +9,7 @@
 #include "cli/CliCommon.h"
 #include "cli/CliSettings.h"
 #include "cli/Progress.h"
+#include "cli/RunToEnd.h"
 #include "cli/SessionOutput.h"
 #include "cli/StopSignals.h"
 #include "core/maintenance/LocalSearchRun.h"
@@ -73,7 +74,7 @@ int runLocal(const std::vector<std::string>& args) {
     {
         // Ctrl+C stops the search; the files found so far are printed.
         const TStopSignals interrupt({SIGINT}, &run, [&run] { run.Stop(); });
-        ran = run.Run(settings, keywords, folders, folder);
+        ran = RunToEnd(run, settings, keywords, folders, folder) && !run.Error;
         interrupted = interrupt.Received();
     }
     progress.Clear();

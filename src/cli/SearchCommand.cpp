@@ -9,6 +9,7 @@
 #include "cli/CliCommon.h"
 #include "cli/CliSettings.h"
 #include "cli/Progress.h"
+#include "cli/RunToEnd.h"
 #include "cli/SessionOutput.h"
 #include "cli/StopSignals.h"
 #include "core/search/EngineHealth.h"
@@ -178,7 +179,7 @@ int runSearch(const std::vector<std::string>& args) {
     {
         // Ctrl+C stops the run (the results so far are kept and printed); a second one ends the program.
         const TStopSignals interrupt({SIGINT}, &run, [&run] { run.Stop(); });
-        run.Run(settings, keywords, std::move(queue), folder);
+        RunToEnd(run, settings, keywords, std::move(queue), folder);
         interrupted = interrupt.Received();
     }
     progress.Clear();

@@ -6,6 +6,7 @@
 #include "cli/CliCommon.h"
 #include "cli/CliSettings.h"
 #include "cli/Progress.h"
+#include "cli/RunToEnd.h"
 #include "cli/SessionOutput.h"
 #include "cli/StopSignals.h"
 #include "core/maintenance/ValidationRun.h"
@@ -142,7 +143,7 @@ int runValidate(const std::vector<std::string>& args) {
     {
         // Ctrl+C or SIGTERM ends the run; what was checked is still written back.
         const TStopSignals stop({SIGINT, SIGTERM}, &run, [&run] { run.Cancel(); });
-        run.Run(jobs);
+        RunToEnd(run, jobs);
         interrupted = stop.Received();
     }
     progress.Clear();

@@ -96,13 +96,10 @@ TEST(FinderUtils, ListDrivesGivesMountedVolumesInOrder) {
     EXPECT_EQ(std::find(drives.begin(), drives.end(), "/proc"), drives.end());
 }
 
-TEST(FinderUtils, VariantBytesToTextAndDelay) {
+TEST(FinderUtils, VariantBytesToText) {
     EXPECT_EQ(VariantBytesToText(QVariant(QByteArray("q=a+b"))), "q=a+b");
     EXPECT_EQ(VariantBytesToText(QVariant(QVariantList{104, 105})), "hi");
     EXPECT_EQ(VariantBytesToText(QVariant(42)), "");
-    const auto start = std::chrono::steady_clock::now();
-    Delay(30);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
 }
 
 TEST(TextAndDates, ConversionsAtTheWindowBoundary) {

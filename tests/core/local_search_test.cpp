@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "TestSupport.h"
+#include "cli/RunToEnd.h"
 #include "core/maintenance/FileContentScan.h"
 #include "core/maintenance/FindFileUnit.h"
 #include "core/maintenance/LocalSearchRun.h"
@@ -54,7 +55,7 @@ TRunOutcome RunLocal(const std::vector<std::string>& folders, const std::string&
     run.Log = &log;
     run.OneFileSystem = false;
     TRunOutcome out;
-    out.ok = run.Run(settings, keywords, folders, folder);
+    out.ok = RunToEnd(run, settings, keywords, folders, folder) && !run.Error;
     out.error = run.Error;
     for (int i = 0; i < folder->ChildCount(); ++i)
         out.records.push_back(*folder->Child(i)->Record());
@@ -279,7 +280,7 @@ TEST(LocalSearch, StopFromAnotherHandlerEndsTheRunKeepingRecords) {
         if (f->ChildCount() == 3)
             run.Stop();
     });
-    ASSERT_TRUE(run.Run(settings, "hit", {dir.path()}, folder));
+    ASSERT_TRUE(RunToEnd(run, settings, "hit", std::vector<std::string>{dir.path()}, folder));
     EXPECT_TRUE(run.WasStopped());
     EXPECT_EQ(folder->ChildCount(), 3);
 }

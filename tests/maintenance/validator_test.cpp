@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "ValidationTestSupport.h"
+#include "cli/RunToEnd.h"
 #include "core/maintenance/ValidationRun.h"
 #include "core/shell/finderOptsUnit.h"
 
@@ -213,7 +214,7 @@ TEST(ValidationRun, ChecksConcurrentlyAtMostTwoPerHostAndReportsInOrder) {
         EXPECT_EQ(check.Verdict, TLinkVerdict::Good)
             << links[static_cast<size_t>(job)] << ": " << check.Error;
     });
-    ASSERT_TRUE(run.Run(Links(links)));
+    ASSERT_TRUE(RunToEnd(run, Links(links)));
     std::vector<int> expected(links.size());
     for (size_t i = 0; i < expected.size(); ++i)
         expected[i] = static_cast<int>(i);
@@ -242,7 +243,7 @@ TEST(ValidationRun, RedirectionsCountAgainstTheHostTheyLeadTo) {
         EXPECT_EQ(check.NewLocation, "http://target.localhost:" + port + "/slow/" + std::to_string(job));
         good += check.Verdict == TLinkVerdict::Good;
     });
-    ASSERT_TRUE(run.Run(Links(links)));
+    ASSERT_TRUE(RunToEnd(run, Links(links)));
     EXPECT_EQ(good, 16);
     EXPECT_LE(site.maxAtOnce("target.localhost:" + port), TValidationRun::kPerHost);
 }
@@ -264,7 +265,7 @@ TEST(ValidationRun, CancelEndsAtOnceAndKeepsWhatWasChecked) {
             QTimer::singleShot(200, &run, [&run] { run.Cancel(); });
     });
     const auto start = Clock::now();
-    ASSERT_TRUE(run.Run(Links(links)));
+    ASSERT_TRUE(RunToEnd(run, Links(links)));
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(20)); // far below the check's own 60 s
     EXPECT_TRUE(run.WasCancelled());
     EXPECT_EQ(reported, (std::vector<int>{0, 1}));
@@ -279,7 +280,7 @@ TEST(ValidationRun, LocalFilesAreCheckedOnDisk) {
     std::vector<TLinkCheck> checks;
     QObject::connect(&run, &TValidationRun::LinkChecked, &run,
                      [&](int, const TLinkCheck& check) { checks.push_back(check); });
-    run.Run({{dir.file("kept.txt"), true}, {dir.file("gone.txt"), true}});
+    RunToEnd(run, std::vector<TLinkJob>{{dir.file("kept.txt"), true}, {dir.file("gone.txt"), true}});
     ASSERT_EQ(checks.size(), 2u);
     EXPECT_EQ(checks[0].Verdict, TLinkVerdict::Good);
     EXPECT_EQ(checks[0].DocSize, 5);

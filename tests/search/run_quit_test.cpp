@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A run whose event loop is told to quit (the application closing) still ends every thread before
-// freeing it. Its own program: once told to quit, no event loop of this process runs again.
+// A run whose owner's event loop is told to quit (the application closing) and that is then freed
+// while it goes on ends every thread before it goes. Its own program: once told to quit, no event
+// loop of this process runs again.
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 
 #include "SearchTestSupport.h"
+#include "cli/RunToEnd.h"
 #include "core/search/SearchRun.h"
 
 TEST(SearchRunQuit, ApplicationQuitMidRunEndsEveryThreadFirst) {
@@ -24,15 +26,19 @@ TEST(SearchRunQuit, ApplicationQuitMidRunEndsEveryThreadFirst) {
     opts.MaxConnects = 3;
     opts.MaxResults = 1000;
     TSessionTree tree;
-    TSearchRun run(tree);
+    auto run = std::make_unique<TSearchRun>(tree);
     int added = 0;
-    QObject::connect(&run, &TSearchRun::RecordAdded, &run, [&](TSessionNode*, TSessionNode*) {
+    bool finished = false;
+    QObject::connect(run.get(), &TSearchRun::RecordAdded, run.get(), [&](TSessionNode*, TSessionNode*) {
         if (++added == 2)
             QCoreApplication::exit(0);
     });
+    QObject::connect(run.get(), &TSearchRun::Finished, run.get(), [&] { finished = true; });
     TSessionNode* folder = TSearchRun::CreateFolder(tree, "x", "Test", "Cat", 0);
-    ASSERT_TRUE(run.Run(opts, "x", queue, folder));
-    EXPECT_FALSE(run.IsRunning());
+    ASSERT_TRUE(RunToEnd(*run, opts, "x", queue, folder));
+    EXPECT_FALSE(finished);
+    EXPECT_TRUE(run->IsRunning());
+    run.reset(); // stops, serves and joins its threads (a thread still running would crash here)
     EXPECT_GE(folder->ChildCount(), 2);
     EXPECT_LT(folder->ChildCount(), 24); // stopped before all engines were queried
 }

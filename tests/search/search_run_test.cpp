@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "SearchTestSupport.h"
+#include "cli/RunToEnd.h"
 #include "core/search/BotCheck.h"
 #include "core/search/EngineHealth.h"
 #include "core/search/EngineRest.h"
@@ -86,7 +87,7 @@ struct TRun {
     bool go(const TFinderOpts& opts, const std::vector<std::string>& queue,
             const std::string& keywords = "test") {
         folder = TSearchRun::CreateFolder(tree, keywords, "Test", "Cat", opts.SearchScheme);
-        return run.Run(opts, keywords, queue, folder);
+        return RunToEnd(run, opts, keywords, queue, folder);
     }
     const TEngineReport& report(size_t i) const { return run.EngineReports().at(i); }
 };
@@ -772,7 +773,7 @@ TEST(SearchRun, RefineAddsTheNewResultsToTheSameFolder) {
     r.folder->Folder()->Date = 1;
 
     TSearchRun::RefineFolder(r.folder, "second words", "Test", "Other");
-    ASSERT_TRUE(r.run.Run(Settings(), "second words", {engine}, r.folder));
+    ASSERT_TRUE(RunToEnd(r.run, Settings(), "second words", std::vector<std::string>{engine}, r.folder));
     EXPECT_EQ(r.tree.FolderCount(), 1);
     EXPECT_EQ(r.folder->ChildCount(), 6);
     EXPECT_EQ(r.folder->Folder()->Keywords, "second words");

@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -47,6 +48,10 @@ void ResetLanguages(const TestDataFolder& data) {
     TLangManager::instance().SelectLanguage(QStringLiteral("English"));
 }
 
+bool WaitForOperations(TMainForm* form) {
+    return QTest::qWaitFor([form] { return !form->Operations().Busy(); }, 120000);
+}
+
 TestWindow::TestWindow(const TestDataFolder& data, bool start, const QString& argument) {
     // The window runs as if installed in the data folder: its help and languages are there.
     SetProgramDataPath(data.appPath());
@@ -55,7 +60,7 @@ TestWindow::TestWindow(const TestDataFolder& data, bool start, const QString& ar
     window = std::make_unique<TQuestrelWindow>(log.get(), data.appPath(), data.settingsPath().toStdString());
     form = window->Form();
     // No modal window of the preferences may wait for a user: tests that want them answer them.
-    form->RunFirstStartWizard = nullptr;
+    QObject::disconnect(form, &TMainForm::firstStartWizardDue, nullptr, nullptr);
     window->Options()->RunModal = [](QDialog&) { return int(QDialog::Rejected); };
     if (start)
         Start(argument);

@@ -38,6 +38,10 @@ struct TestWindow {
     TMainForm* form = nullptr;
 };
 
+// Waits until no operation holds the window (a search with its follow-ups, a validation, a purge,
+// an import, a local search); false when one still does at a generous deadline.
+bool WaitForOperations(TMainForm* form);
+
 // The whole text of a file, empty when it cannot be read (yet).
 QString ReadText(const QString& path);
 

@@ -23,6 +23,7 @@
 #include "core/shell/AppPaths.h"
 #include "core/shell/finder_utils.h"
 #include "ui/browser/BrowserTabs.h"
+#include "ui/browser/WebPlugin.h"
 #include "ui/shell/About.h"
 #include "ui/shell/ExternalBrowser.h"
 #include "ui/shell/Feedback.h"
@@ -283,8 +284,12 @@ TEST_F(DialogsTest, HelpWithoutADesktopBrowserOpensInABrowserTabElseSaysSo) {
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("Creating browser for ") + page));
 
-    // Neither a desktop browser nor a tab: a message naming the page, never nothing at all.
-    w.form->OpenInBrowserTab = [](const QString&) { return false; };
+    // Neither a desktop browser nor a tab (the browser cannot start as root with its sandbox on,
+    // and no outside browser takes it): a message naming the page, never nothing at all.
+    TWebStartFacts root;
+    root.EffectiveUid = 0;
+    OverrideWebStartFacts(root);
+    tabs->OpenExternal = [](const QString&) { return false; };
     QString shown;
     QTimer::singleShot(0, w.form, [&shown] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
@@ -292,7 +297,8 @@ TEST_F(DialogsTest, HelpWithoutADesktopBrowserOpensInABrowserTabElseSaysSo) {
             box->accept();
         }
     });
-    EXPECT_FALSE(w.form->ShowHelpTopic(QStringLiteral("main.htm")));
+    EXPECT_FALSE(tabs->ShowHelpTopic(QStringLiteral("main.htm")));
+    OverrideWebStartFacts(std::nullopt);
     EXPECT_TRUE(shown.contains(QStringLiteral("main.htm"))) << shown.toStdString();
     EXPECT_EQ(tabs->TabCount(), before + 1);
 }

@@ -51,7 +51,7 @@ TEST_F(FileCommandsTest, FileSearchRunsFromTheDialogAndEscStopsIt) {
         file(QStringLiteral("d%1/notes%1.txt").arg(i, 2, 10, QLatin1Char('0')), "a needle in the hay");
     TSearchCommands* search = w.window->Search();
     bool localMode = false;
-    search->DialogShown = [&](TfmSearch* d) {
+    search->Prompts.DialogShown = [&](TfmSearch* d) {
         localMode = d->LocalMode();
         QTimer::singleShot(0, d, [d] {
             d->edSearchString()->setEditText(QStringLiteral("needle"));
@@ -59,9 +59,13 @@ TEST_F(FileCommandsTest, FileSearchRunsFromTheDialogAndEscStopsIt) {
         });
     };
     // The drives of the dialog are the machine's volumes: the run searches the test's folder.
-    const auto run = search->LocalSearch;
+    auto* local = w.form->findChild<TLocalSearchCommands*>(QStringLiteral("LocalSearchCommands"));
+    ASSERT_NE(local, nullptr);
     const std::string root = QStringToBytes(files.path());
-    search->LocalSearch = [&](TSessionNode* folder, const std::vector<std::string>&) { run(folder, {root}); };
+    QObject::disconnect(search, &TSearchCommands::localSearchToRun, local, nullptr);
+    QObject::connect(
+        search, &TSearchCommands::localSearchToRun, local,
+        [&](TSessionNode* folder, const std::vector<std::string>&) { local->Run(folder, {root}); });
     w.form->Opts.LocSearchMasks = "*.txt";
     w.form->Opts.MaxLResPerDisk = 100;
     bool wasInProgress = false;
@@ -72,6 +76,7 @@ TEST_F(FileCommandsTest, FileSearchRunsFromTheDialogAndEscStopsIt) {
     });
 
     w.form->Action(QStringLiteral("actLocSearch"))->trigger();
+    ASSERT_TRUE(WaitForOperations(w.form));
     EXPECT_TRUE(localMode);
     EXPECT_TRUE(wasInProgress) << "records show while the run goes on";
     EXPECT_FALSE(w.form->StatusBar()->InProgressMode());
@@ -87,6 +92,7 @@ TEST_F(FileCommandsTest, FileSearchRunsFromTheDialogAndEscStopsIt) {
     // Without Esc every file is found and the drive's line is logged.
     QObject::disconnect(RecordsView(w.form)->model(), nullptr, w.form, nullptr);
     w.form->Action(QStringLiteral("actLocSearch"))->trigger();
+    ASSERT_TRUE(WaitForOperations(w.form));
     ASSERT_EQ(w.form->SessionTree.FolderCount(), 2);
     EXPECT_EQ(w.form->SessionTree.Root()->Child(1)->ChildCount(), 40);
     EXPECT_NE(logText(w).find("40 files found on disk"), std::string::npos);
@@ -104,6 +110,7 @@ TEST_F(FileCommandsTest, ImportsFillTheViewsLogAndTellOfFailures) {
 
     // Cancel changes nothing.
     w.form->Action(QStringLiteral("actImportFromNN"))->trigger();
+    ASSERT_TRUE(WaitForOperations(w.form));
     EXPECT_EQ(w.form->SessionTree.FolderCount(), 0);
     EXPECT_FALSE(w.window->Session()->Modified());
 
@@ -111,6 +118,7 @@ TEST_F(FileCommandsTest, ImportsFillTheViewsLogAndTellOfFailures) {
                                          "<html><body><dl><dt><a href=\"https://a.example/\">Первая</a>"
                                          "<dt><a href=\"https://b.example/\">Second</a></dl></body></html>"));
     w.form->Action(QStringLiteral("actImportFromNN"))->trigger();
+    ASSERT_TRUE(WaitForOperations(w.form));
     ASSERT_EQ(w.form->SessionTree.FolderCount(), 1);
     EXPECT_EQ(TopRows(FoldersView(w.form)), 1) << "the folders view shows the new folder";
     EXPECT_EQ(w.form->SessionTree.Root()->Child(0)->Child(0)->Record()->Title, "Первая");

@@ -375,7 +375,9 @@ TEST_F(OptionsTest, FirstStartRunsTheWizardAndThenTheChosenImports) {
         d.accept();
         return int(QDialog::Accepted);
     };
-    w.form->RunFirstStartWizard = [&] { w.window->Options()->RunFirstStartWizard({nn, waiting}); };
+    QObject::connect(w.form, &TMainForm::firstStartWizardDue, w.form, [&] {
+        w.window->Options()->RunFirstStartWizard({nn, waiting});
+    });
     w.Start();
     EXPECT_EQ(offered, QStringList{nn->text().remove(QLatin1Char('&'))}) << "working imports only";
     EXPECT_EQ(w.form->Opts.Proxy, "gate.example");

@@ -135,6 +135,8 @@ protected:
         QAction* a = form->Action(QLatin1String(action));
         ASSERT_TRUE(a->isEnabled()) << action;
         a->trigger();
+        // The purges walk the records from the event loop.
+        ASSERT_TRUE(WaitForOperations(form));
     }
     TSessionNode* folder(int i) { return form->SessionTree.Root()->Child(i); }
 

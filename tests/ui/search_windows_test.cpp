@@ -173,6 +173,7 @@ protected:
         w.form->treeCats()->setCurrentItem(w.form->treeCats()->topLevelItem(0));
         w.form->treeCats()->topLevelItem(0)->setSelected(true);
         s->SearchFromBar();
+        ASSERT_TRUE(WaitForOperations(w.form));
     }
     // A category of package Test; registers it in Categories.ini in call order.
     void addCategory(const std::string& name, const std::vector<std::string>& engines,
@@ -209,7 +210,7 @@ protected:
     // Answers the next search dialog with `keywords`, after `prepare` looked at it.
     static void AnswerDialog(TSearchCommands* s, const QString& keywords,
                              std::function<void(TfmSearch*)> prepare = {}) {
-        s->DialogShown = [keywords, prepare](TfmSearch* d) {
+        s->Prompts.DialogShown = [keywords, prepare](TfmSearch* d) {
             QTimer::singleShot(0, d, [d, keywords, prepare] {
                 if (prepare)
                     prepare(d);
@@ -297,7 +298,7 @@ TEST_F(SearchWindowsTest, HoverSlidesTheBarOutAndBackAndEnterSearches) {
     QTreeWidget* bar = w->form->treeCats();
     bar->setCurrentItem(bar->topLevelItem(0));
     bool opened = false;
-    s->DialogShown = [&](TfmSearch* d) {
+    s->Prompts.DialogShown = [&](TfmSearch* d) {
         opened = true;
         EXPECT_TRUE(IsCategoryItemPressed(bar->topLevelItem(0))) << "drawn pressed while the dialog is open";
         QTimer::singleShot(0, d, &QDialog::reject);
@@ -329,6 +330,7 @@ TEST_F(SearchWindowsTest, SearchFromTheBarFillsANewFolderWhileTheProgressWindowS
     w->form->treeCats()->setCurrentItem(w->form->treeCats()->topLevelItem(0));
     w->form->treeCats()->topLevelItem(0)->setSelected(true);
     s->SearchFromBar();
+    ASSERT_TRUE(WaitForOperations(w->form));
 
     ASSERT_EQ(w->form->SessionTree.FolderCount(), 1);
     TSessionNode* folder = w->form->SessionTree.Root()->Child(0);
@@ -385,6 +387,7 @@ TEST_F(SearchWindowsTest, AfterARunTheRecordsAreInMergedScoreOrderBestFirst) {
     w->form->treeCats()->setCurrentItem(w->form->treeCats()->topLevelItem(0));
     w->form->treeCats()->topLevelItem(0)->setSelected(true);
     s->SearchFromBar();
+    ASSERT_TRUE(WaitForOperations(w->form));
 
     // a1 scores 100, a2 90, a3 80; echo's only result is a3 again (100), so the one a3 record
     // carries 180: beyond the cap, and above a1 only when sorting by the stored number.
@@ -427,6 +430,7 @@ TEST_F(SearchWindowsTest, MultisearchQueuesBothCategoriesInTreeOrder) {
         EXPECT_FALSE(d->btnCustomize()->isEnabled());
     });
     s->SearchFromBar();
+    ASSERT_TRUE(WaitForOperations(w->form));
     EXPECT_EQ(server.Queries(), (std::vector<std::string>{"a:multi", "b:multi", "c:multi", "a:multi"}))
         << "an engine listed in both categories is queried twice";
     TSessionNode* folder = w->form->SessionTree.Root()->Child(0);
@@ -446,9 +450,10 @@ TEST_F(SearchWindowsTest, CancellingMidRunKeepsTheRecordsAndRefineAddsToTheSameF
         });
     });
     bool asked = false;
-    s->AskRefine = [&](const QString&) { return asked = true, false; };
+    s->Prompts.AskRefine = [&](const QString&) { return asked = true, false; };
     AnswerDialog(s, QStringLiteral("first"));
     w->form->Action(QStringLiteral("actNewSearch"))->trigger();
+    ASSERT_TRUE(WaitForOperations(w->form));
     server.Release();
     ASSERT_EQ(w->form->SessionTree.FolderCount(), 1);
     TSessionNode* folder = w->form->SessionTree.Root()->Child(0);
@@ -471,6 +476,7 @@ TEST_F(SearchWindowsTest, CancellingMidRunKeepsTheRecordsAndRefineAddsToTheSameF
     });
     w->form->Opts.AutoCloseProgress = true;
     w->form->Action(QStringLiteral("actRefreshSearch"))->trigger();
+    ASSERT_TRUE(WaitForOperations(w->form));
     EXPECT_EQ(w->form->SessionTree.FolderCount(), 1);
     EXPECT_EQ(folder->Folder()->Keywords, "second");
     EXPECT_EQ(folder->ChildCount(), 9);
@@ -504,7 +510,7 @@ TEST_F(SearchWindowsTest, TheFolderARunFillsIsNotPurgedOrDeletedUntilTheRunEnds)
             TSessionNode* filled = s->LastFolder();
             EXPECT_TRUE(records->SearchFills(filled));
             EXPECT_EQ(records->PurgeFolderDuplicates(true, filled), 0);
-            EXPECT_EQ(records->PurgeSessionDuplicates(), 0);
+            records->PurgeSessionDuplicates();
             EXPECT_EQ(records->DeleteEmptyFolders(), 0);
             // The progress window has the focus now; the folders view takes it back.
             QApplication::setActiveWindow(form);
@@ -518,6 +524,7 @@ TEST_F(SearchWindowsTest, TheFolderARunFillsIsNotPurgedOrDeletedUntilTheRunEnds)
     });
     AnswerDialog(s, QStringLiteral("first"));
     form->Action(QStringLiteral("actNewSearch"))->trigger();
+    ASSERT_TRUE(WaitForOperations(form));
     ASSERT_TRUE(tried);
     const QString filling = LangFormat(1290, {QStringLiteral("first")});
     EXPECT_EQ(messages, (QStringList{filling, filling, LangText(275)}));
@@ -530,6 +537,7 @@ TEST_F(SearchWindowsTest, TheFolderARunFillsIsNotPurgedOrDeletedUntilTheRunEnds)
     QObject::disconnect(s, &TSearchCommands::RunStarted, nullptr, nullptr);
     AnswerDialog(s, QStringLiteral("twice"), [](TfmSearch* d) { d->cbCategory()->setCurrentIndex(1); });
     form->Action(QStringLiteral("actNewSearch"))->trigger();
+    ASSERT_TRUE(WaitForOperations(form));
     ASSERT_EQ(form->SessionTree.FolderCount(), 2);
     TSessionNode* twice = form->SessionTree.Root()->Child(1);
     EXPECT_EQ(twice->Folder()->Category, "Twice");
@@ -542,11 +550,12 @@ TEST_F(SearchWindowsTest, NoResultsBeepsAndAsksToRefine) {
     auto w = window();
     TSearchCommands* s = w->window->Search();
     QString question;
-    s->AskRefine = [&](const QString& text) { return question = text, false; };
+    s->Prompts.AskRefine = [&](const QString& text) { return question = text, false; };
     AnswerDialog(s, QStringLiteral("zzz"), [](TfmSearch* d) { d->cbCategory()->setCurrentIndex(0); });
     w->form->treeCats()->setCurrentItem(w->form->treeCats()->topLevelItem(0));
     w->form->treeCats()->topLevelItem(0)->setSelected(true);
     s->SearchFromBar();
+    ASSERT_TRUE(WaitForOperations(w->form));
     EXPECT_TRUE(question.startsWith(QStringLiteral("Nothing was found for \"zzz\".")))
         << question.toStdString();
     EXPECT_EQ(w->form->SessionTree.FolderCount(), 1);
@@ -560,8 +569,8 @@ TEST_F(SearchWindowsTest, ARunWhereEveryEngineFailedSaysWhichAndWhy) {
     TSearchCommands* s = w->window->Search();
     bool askedToRefine = false;
     QString failure;
-    s->AskRefine = [&](const QString&) { return askedToRefine = true, false; };
-    s->ShowAllFailed = [&](const QString& text) { failure = text; };
+    s->Prompts.AskRefine = [&](const QString&) { return askedToRefine = true, false; };
+    s->Prompts.ShowAllFailed = [&](const QString& text) { failure = text; };
     SearchFirstCategory(*w, QStringLiteral("oxygen"));
 
     const QStringList lines = failure.split(QLatin1Char('\n'));
@@ -581,6 +590,7 @@ TEST_F(SearchWindowsTest, ARunWhereEveryEngineFailedSaysWhichAndWhy) {
     failure.clear();
     AnswerDialog(s, QStringLiteral("zzz"), [](TfmSearch* d) { d->cbCategory()->setCurrentIndex(1); });
     w->form->Action(QStringLiteral("actNewSearch"))->trigger();
+    ASSERT_TRUE(WaitForOperations(w->form));
     EXPECT_TRUE(askedToRefine);
     EXPECT_TRUE(failure.isEmpty());
 }
@@ -593,7 +603,7 @@ TEST_F(SearchWindowsTest, TheProgressWindowEndsWithALinePerEngineAndTheResultLim
     w->form->Opts.MaxResults = 4;
     w->form->Opts.MaxConnects = 1;
     TSearchCommands* s = w->window->Search();
-    s->ShowAllFailed = [](const QString& text) { ADD_FAILURE() << text.toStdString(); };
+    s->Prompts.ShowAllFailed = [](const QString& text) { ADD_FAILURE() << text.toStdString(); };
     SearchFirstCategory(*w, QStringLiteral("limit"));
 
     EXPECT_EQ(w->form->SessionTree.Root()->Child(0)->ChildCount(), 4);

@@ -155,6 +155,7 @@ TEST_F(ValidationCommandsTest, SelectedFoldersAreValidatedInTheStatusBar) {
     });
     probe.start(0);
     form->Action(QStringLiteral("actValidateLinks"))->trigger();
+    ASSERT_TRUE(WaitForOperations(form));
     probe.stop();
 
     EXPECT_TRUE(progressShown);
@@ -183,6 +184,7 @@ TEST_F(ValidationCommandsTest, NothingSelectedOnlySaysSo) {
     load({{server.url("/missing")}});
     FoldersView(form)->clearSelection();
     commands->ValidateLinks();
+    ASSERT_TRUE(WaitForOperations(form));
     EXPECT_EQ(messages, QStringList{LangText(564)});
     EXPECT_EQ(rec(0, 0).Status, lsNew);
 }
@@ -192,6 +194,7 @@ TEST_F(ValidationCommandsTest, AllLinksAndTheAutomaticPurge) {
     form->Opts.DelUnreachAfterValidate = true;
     FoldersView(form)->clearSelection();
     form->Action(QStringLiteral("actValidateAllLinks"))->trigger();
+    ASSERT_TRUE(WaitForOperations(form));
     EXPECT_EQ(form->SessionTree.Root()->Child(0)->ChildCount(), 1);
     EXPECT_EQ(form->SessionTree.Root()->Child(1)->ChildCount(), 1);
     EXPECT_EQ(rec(1, 0).Link, server.url("/ok"));
@@ -236,6 +239,7 @@ TEST_F(ValidationCommandsTest, EscStopsTheRunAndKeepsWhatWasChecked) {
     });
     QSignalSpy ended(commands, &TValidationCommands::ValidationEnded);
     commands->ValidateLinks();
+    ASSERT_TRUE(WaitForOperations(form));
     EXPECT_EQ(ended.count(), 1);
     EXPECT_EQ(foldersWhileRunning, 1);
     EXPECT_EQ(rec(0, 0).Status, lsReachable);
@@ -245,6 +249,33 @@ TEST_F(ValidationCommandsTest, EscStopsTheRunAndKeepsWhatWasChecked) {
         EXPECT_EQ(rec(0, i).Status, lsNew) << i;
     EXPECT_TRUE(logHas(QStringLiteral("1 good, 1 bad links, 0 links locations changed")));
     EXPECT_FALSE(form->StatusBar()->InProgressMode());
+}
+
+TEST_F(ValidationCommandsTest, TheRunGoesOnFromTheEventLoopWithTheWaitingCommandsDisabled) {
+    load({{server.url("/stall/6")}, {server.url("/ok")}});
+    selectFolders({0});
+    const char* const waiting[] = {"actOpen", "actClose", "actNewSearch", "actImportFromHTML",
+                                   "actValidateLinks"};
+    for (const char* name : waiting)
+        ASSERT_TRUE(form->Action(QLatin1String(name))->isEnabled()) << name;
+    QSignalSpy ended(commands, &TValidationCommands::ValidationEnded);
+    commands->ValidateLinks();
+    // The command returned while its link waits on the server: nothing waits in a loop of its own.
+    EXPECT_TRUE(commands->Running());
+    EXPECT_EQ(ended.count(), 0);
+    for (const char* name : waiting)
+        EXPECT_FALSE(form->Action(QLatin1String(name))->isEnabled()) << name;
+    EXPECT_TRUE(form->Action(QStringLiteral("actSaveAs"))->isEnabled()) << "saving does not wait";
+    // A change of the focused folder while the run goes on does not enable them.
+    FocusRow(FoldersView(form), form->SessionTree.Root()->Child(1));
+    w->window->Views()->UpdateCommands();
+    EXPECT_FALSE(form->Action(QStringLiteral("actValidateLinks"))->isEnabled());
+
+    form->StatusBar()->btnCancel()->click();
+    ASSERT_TRUE(WaitForOperations(form));
+    EXPECT_EQ(ended.count(), 1);
+    for (const char* name : waiting)
+        EXPECT_TRUE(form->Action(QLatin1String(name))->isEnabled()) << name;
 }
 
 TEST_F(ValidationCommandsTest, TheEndOfTheDesktopSessionKeepsWhatWasChecked) {
@@ -264,6 +295,7 @@ TEST_F(ValidationCommandsTest, TheEndOfTheDesktopSessionKeepsWhatWasChecked) {
     });
     watch.start(20);
     commands->ValidateLinks();
+    ASSERT_TRUE(WaitForOperations(form));
     EXPECT_FALSE(form->isVisible());
     TSessionTree onDisk;
     ASSERT_TRUE(LoadSessionFile(path, onDisk));
@@ -276,6 +308,7 @@ TEST_F(ValidationCommandsTest, CancelPanelStopsTheRun) {
     selectFolders({0});
     QTimer::singleShot(300, form, [this] { form->StatusBar()->btnCancel()->click(); });
     commands->ValidateLinks();
+    ASSERT_TRUE(WaitForOperations(form));
     EXPECT_EQ(rec(0, 0).Status, lsNew);
     // The line says that the run was cancelled and how many links it left.
     EXPECT_TRUE(
@@ -288,6 +321,7 @@ TEST_F(ValidationCommandsTest, SearchFollowUpValidatesTheNewFolder) {
     ASSERT_TRUE(search);
     selectFolders({0});
     emit search->linksToValidate(form->SessionTree.Root()->Child(1));
+    ASSERT_TRUE(WaitForOperations(form));
     EXPECT_EQ(rec(0, 0).Status, lsNew);
     EXPECT_EQ(rec(1, 0).Status, lsReachable);
 }

@@ -342,19 +342,19 @@ TEST_F(MainWindowTest, TheFirstStartWizardRunsOnlyWithoutStoredSettings) {
     int runs = 0;
     {
         TestWindow w(data, false);
-        w.form->RunFirstStartWizard = [&] {
+        QObject::connect(w.form, &TMainForm::firstStartWizardDue, w.form, [&] {
             ++runs;
             QSettings s(data.settingsPath(), QSettings::IniFormat);
             s.setValue(QStringLiteral("Proxy"), QStringLiteral("proxy.example"));
             s.setValue(QStringLiteral("UseProxy"), QStringLiteral("1"));
-        };
+        });
         w.Start(QString());
         EXPECT_EQ(runs, 1);
         EXPECT_EQ(w.form->Opts.Proxy, "proxy.example") << "the settings it wrote are loaded";
         EXPECT_TRUE(w.form->Opts.UseProxy);
     }
     TestWindow again(data, false);
-    again.form->RunFirstStartWizard = [&] { ++runs; };
+    QObject::connect(again.form, &TMainForm::firstStartWizardDue, again.form, [&] { ++runs; });
     again.Start(QString());
     EXPECT_EQ(runs, 1);
 }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/maintenance/LocalSearchRun.h"
 
-#include <QEventLoop>
 #include <QLocale>
 #include <algorithm>
 #include <climits>
@@ -33,7 +32,10 @@ bool IsHtmlFile(const std::string& name) {
 
 TLocalSearchRun::TLocalSearchRun(TSessionTree& tree, QObject* parent) : QObject(parent), m_tree(tree) {}
 
-TLocalSearchRun::~TLocalSearchRun() = default;
+TLocalSearchRun::~TLocalSearchRun() {
+    disconnect(); // the receivers may be going too
+    m_find.reset();
+}
 
 TEntryRec TLocalSearchRun::MakeRecord(const std::string& folder, const TFoundFile& entry,
                                       const std::string& drive, bool nameMode, int count, int maxPerDrive) {
@@ -58,16 +60,18 @@ TEntryRec TLocalSearchRun::MakeRecord(const std::string& folder, const TFoundFil
     return r;
 }
 
-bool TLocalSearchRun::Run(const TFinderOpts& settings, const std::string& keywords,
-                          const std::vector<std::string>& drives, TSessionNode* folder) {
+bool TLocalSearchRun::Start(const TFinderOpts& settings, const std::string& keywords,
+                            const std::vector<std::string>& drives, TSessionNode* folder) {
+    if (m_running)
+        return false;
     m_settings = settings;
     m_folder = folder;
     m_total = 0;
     m_stopRequest = false;
     Error.reset();
-    const bool nameMode = settings.LocSearch_SearchFilename;
 
-    TFindFile find;
+    m_find = std::make_unique<TFindFile>();
+    TFindFile& find = *m_find;
     connect(&find, &TFindFile::Found, this, &TLocalSearchRun::found);
     connect(&find, &TFindFile::FolderChange, this, &TLocalSearchRun::FolderChanged);
     connect(&find, &TFindFile::SearchFinish, this, &TLocalSearchRun::driveDone);
@@ -80,55 +84,89 @@ bool TLocalSearchRun::Run(const TFinderOpts& settings, const std::string& keywor
     find.CaseInsensitive = settings.CaseInsensetive;
     find.OneFileSystem = OneFileSystem;
     try {
-        if (nameMode)
+        if (settings.LocSearch_SearchFilename)
             find.SetFilename(keywords.find('.') == std::string::npos ? keywords + ".*" : keywords);
         else
             find.ContainingText = keywords;
-
-        for (const std::string& drive : drives) {
-            const std::string root = WithSlash(drive);
-            find.SearchDirs.clear();
-            if (nameMode) {
-                find.SetLocation(root);
-            } else {
-                std::vector<std::string> masks = SplitSearchWords(settings.LocSearchMasks);
-                if (masks.empty())
-                    masks.push_back("*");
-                for (const std::string& mask : masks)
-                    find.SearchDirs.push_back(root + mask);
-            }
-            m_drive = root;
-            m_driveCount = 0;
-            m_driveDone = false;
-            find.Start();
-            if (!m_driveDone && !m_stopRequest) {
-                QEventLoop wait;
-                m_wait = &wait;
-                wait.exec();
-                m_wait = nullptr;
-            }
-            find.Stop();
-            if (m_stopRequest)
-                break;
-            writeLog(std::to_string(m_driveCount) + " files found on disk");
-            m_total += m_driveCount;
-            if (m_total >= settings.MaxLResults) {
-                m_stopRequest = true;
-                writeLog("Local search completed with " + std::to_string(m_total) + " files found");
-                break;
-            }
-        }
     } catch (const EFindFileError& e) {
         Error = e;
+        m_find.reset();
+        m_folder = nullptr;
+        return false;
     }
-    m_folder = nullptr;
-    return !Error;
+    m_drives = drives;
+    m_nextDrive = 0;
+    m_driveStarted = false;
+    m_running = true;
+    scheduleStep();
+    return true;
 }
 
 void TLocalSearchRun::Stop() {
     m_stopRequest = true;
-    if (m_wait)
-        m_wait->quit();
+    if (m_running)
+        scheduleStep();
+}
+
+void TLocalSearchRun::scheduleStep() {
+    if (m_stepQueued)
+        return;
+    m_stepQueued = true;
+    QMetaObject::invokeMethod(this, &TLocalSearchRun::step, Qt::QueuedConnection);
+}
+
+void TLocalSearchRun::step() {
+    m_stepQueued = false;
+    if (!m_running)
+        return;
+    if (m_driveStarted) {
+        m_driveStarted = false; // the worker's end told by Stop() is no new end
+        m_find->Stop();
+        if (m_stopRequest)
+            return end();
+        writeLog(std::to_string(m_driveCount) + " files found on disk");
+        m_total += m_driveCount;
+        if (m_total >= m_settings.MaxLResults) {
+            m_stopRequest = true;
+            writeLog("Local search completed with " + std::to_string(m_total) + " files found");
+            return end();
+        }
+    }
+    if (m_stopRequest || m_nextDrive >= m_drives.size())
+        return end();
+    try {
+        startDrive(m_drives[m_nextDrive++]);
+    } catch (const EFindFileError& e) {
+        Error = e;
+        end();
+    }
+}
+
+void TLocalSearchRun::startDrive(const std::string& drive) {
+    TFindFile& find = *m_find;
+    const std::string root = WithSlash(drive);
+    find.SearchDirs.clear();
+    if (m_settings.LocSearch_SearchFilename) {
+        find.SetLocation(root);
+    } else {
+        std::vector<std::string> masks = SplitSearchWords(m_settings.LocSearchMasks);
+        if (masks.empty())
+            masks.push_back("*");
+        for (const std::string& mask : masks)
+            find.SearchDirs.push_back(root + mask);
+    }
+    m_drive = root;
+    m_driveCount = 0;
+    m_driveDone = false;
+    m_driveStarted = true;
+    find.Start();
+}
+
+void TLocalSearchRun::end() {
+    m_find.reset();
+    m_folder = nullptr;
+    m_running = false;
+    emit Finished();
 }
 
 void TLocalSearchRun::found(const std::string& folder, const TFoundFile& entry) {
@@ -149,8 +187,8 @@ void TLocalSearchRun::found(const std::string& folder, const TFoundFile& entry) 
 
 void TLocalSearchRun::driveDone() {
     m_driveDone = true;
-    if (m_wait)
-        m_wait->quit();
+    if (m_driveStarted)
+        scheduleStep();
 }
 
 void TLocalSearchRun::writeLog(const std::string& text) {

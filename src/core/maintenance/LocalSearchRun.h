@@ -3,9 +3,11 @@
 // TLocalSearchRun: the local file search of a run. It searches the chosen drives one after the
 // other with a threaded find-file object configured from the settings, turns each hit into a
 // record of the run's folder, applies the per-drive and total limits and writes the log lines.
-// It waits for each drive in a local event loop that the drive's end (or a stop) quits.
+// It starts and returns; each drive's end starts the next from the event loop, and Finished ends
+// the run.
 
 #include <QObject>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,22 +16,25 @@
 #include "core/session/SessionTree.h"
 #include "core/shell/finderOptsUnit.h"
 
-class QEventLoop;
 class TLogFile;
 
 class TLocalSearchRun : public QObject {
     Q_OBJECT
 public:
     explicit TLocalSearchRun(TSessionTree& tree, QObject* parent = nullptr);
+    // A run still going on ends its worker; nothing more is added or told.
     ~TLocalSearchRun() override;
 
-    // Searches `drives` (root folders) in order and adds the hits under `folder`. Returns when the
-    // run is over; false when the keywords were refused (Error tells why; no drive was searched).
-    bool Run(const TFinderOpts& settings, const std::string& keywords, const std::vector<std::string>& drives,
-             TSessionNode* folder);
-    // The stop request: the wait ends, the worker is stopped, the records added so far stay.
+    // Starts searching `drives` (root folders) in order, adding the hits under `folder`, and
+    // returns; Finished comes when the run is over. False when the keywords were refused (Error
+    // tells why; no drive was searched, no Finished comes) or a run is going on. A drive refused
+    // later ends the run with Error set.
+    bool Start(const TFinderOpts& settings, const std::string& keywords,
+               const std::vector<std::string>& drives, TSessionNode* folder);
+    // The stop request: the worker is stopped, the records added so far stay, Finished follows.
     void Stop();
 
+    bool IsRunning() const { return m_running; }
     bool WasStopped() const { return m_stopRequest; }
     int Total() const { return m_total; }
     std::optional<EFindFileError> Error;
@@ -47,19 +52,32 @@ signals:
     void FolderChanged(const std::string& folder); // "Search in: " the folder
     void ProgressStep();
     void RecordAdded(TSessionNode* folder, TSessionNode* record);
+    // The run is over; IsRunning() is false from here on.
+    void Finished();
 
 private:
     void found(const std::string& folder, const TFoundFile& entry);
     void driveDone();
+    // Queues step() once.
+    void scheduleStep();
+    // Closes the drive that ended (its log line, the total limit) and starts the next, or ends the run.
+    void step();
+    void startDrive(const std::string& drive);
+    void end();
     void writeLog(const std::string& text);
 
     TSessionTree& m_tree;
     TFinderOpts m_settings;
     TSessionNode* m_folder = nullptr;
+    std::unique_ptr<TFindFile> m_find;
+    std::vector<std::string> m_drives;
+    size_t m_nextDrive = 0;
     std::string m_drive;
     int m_driveCount = 0;
     int m_total = 0;
     bool m_driveDone = false;
     bool m_stopRequest = false;
-    QEventLoop* m_wait = nullptr;
+    bool m_running = false;
+    bool m_driveStarted = false; // a drive is searched and its end not yet handled
+    bool m_stepQueued = false;
 };

@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/maintenance/ValidationRun.h"
 
-#include <QEventLoop>
 #include <QString>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <sys/stat.h>
-#include <thread>
 #include <unordered_map>
 
 #include "core/search/RunChannel.h"
@@ -30,9 +28,15 @@ TLinkCheck CheckLocalFile(const std::string& path) {
 
 TValidationRun::TValidationRun(QObject* parent) : QObject(parent) {}
 
-TValidationRun::~TValidationRun() = default;
+TValidationRun::~TValidationRun() {
+    if (!m_running)
+        return;
+    disconnect(); // the receivers may be going too
+    Cancel();
+    endWorkersNow();
+}
 
-bool TValidationRun::Run(std::vector<TLinkJob> jobs) {
+bool TValidationRun::Start(std::vector<TLinkJob> jobs) {
     if (m_running)
         return false;
     m_running = true;
@@ -63,29 +67,28 @@ bool TValidationRun::Run(std::vector<TLinkJob> jobs) {
     m_ended = 0;
     m_channel = std::make_unique<TRunChannel>();
     m_gate = std::make_unique<THostGate>(kPerHost);
-    std::vector<std::thread> threads;
-    threads.reserve(static_cast<size_t>(m_workers));
+    m_threads.reserve(static_cast<size_t>(m_workers));
     for (int i = 0; i < m_workers; ++i)
-        threads.emplace_back([this] { work(); });
+        m_threads.emplace_back([this] { work(); });
+    if (m_workers == 0)
+        QMetaObject::invokeMethod(this, &TValidationRun::complete, Qt::QueuedConnection);
+    return true;
+}
 
-    QEventLoop wait;
-    m_wait = &wait;
-    if (m_ended < m_workers)
-        wait.exec();
-    m_wait = nullptr;
-    if (m_ended < m_workers) {
-        // The event loop was told to quit (the application is closing): stop the checks and
-        // still take the workers' hand-overs until each has ended.
-        Cancel();
-        m_channel->DrainUntil([this] { return m_ended == m_workers; });
-    }
-    for (std::thread& t : threads)
+void TValidationRun::endWorkersNow() {
+    m_channel->DrainUntil([this] { return m_ended == m_workers; });
+    for (std::thread& t : m_threads)
         t.join();
+    m_threads.clear();
     m_channel->Drain();
     m_channel.reset();
+}
+
+void TValidationRun::complete() {
+    endWorkersNow();
     reportInOrder(true);
     m_running = false;
-    return true;
+    emit Finished();
 }
 
 void TValidationRun::Cancel() {
@@ -178,8 +181,9 @@ void TValidationRun::reportInOrder(bool skipGaps) {
 
 void TValidationRun::workerEnded() {
     ++m_ended;
-    if (m_ended == m_workers && m_wait)
-        m_wait->quit();
+    // Not from inside the channel's own hand-over, which complete() frees.
+    if (m_ended == m_workers)
+        QMetaObject::invokeMethod(this, &TValidationRun::complete, Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------- applying results

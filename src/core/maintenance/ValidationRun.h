@@ -3,8 +3,8 @@
 // TValidationRun: checks a list of links with a small pool of worker threads, each with its own
 // validator: at most MaxConnects checks at once and at most two per host, taken in list order as
 // far as those limits allow. The results are handed to the run's own thread and reported there in
-// list order while the run waits in one local event loop that its own completion quits. Cancel()
-// aborts the checks under way at once; the results already in are still reported.
+// list order by its event loop; Finished ends the run. Cancel() aborts the checks under way at
+// once; the results already in are still reported.
 //
 // Beside it: applying a run's results to the session, the counters and log line of a run, and the
 // purge of unreachable records.
@@ -16,12 +16,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/maintenance/URLValidator.h"
 #include "core/session/SessionTree.h"
 
-class QEventLoop;
 class TRunChannel;
 
 struct TLinkJob {
@@ -33,15 +33,16 @@ class TValidationRun : public QObject {
     Q_OBJECT
 public:
     explicit TValidationRun(QObject* parent = nullptr);
+    // A run still going on is cancelled and its workers are waited for; nothing more is reported.
     ~TValidationRun() override;
 
     TValidatorOptions Options;
     int MaxConnects = 4;
     static constexpr int kPerHost = 2;
 
-    // Checks the jobs and returns when every one is reported, or after Cancel() once every worker
-    // has ended. False when the run is already going on.
-    bool Run(std::vector<TLinkJob> jobs);
+    // Starts checking the jobs and returns. Finished comes when every one is reported, or after
+    // Cancel() once every worker has ended. False when the run is already going on.
+    bool Start(std::vector<TLinkJob> jobs);
     // Any thread: checks under way end at once, no new ones start.
     void Cancel();
     bool WasCancelled() const { return m_cancel.load(std::memory_order_acquire); }
@@ -50,6 +51,8 @@ public:
 signals:
     // On the run's thread, in job order; after a cancel, only the jobs that were checked.
     void LinkChecked(int job, const TLinkCheck& check);
+    // The run is over; IsRunning() is false from here on.
+    void Finished();
 
 private:
     struct THostQueue {
@@ -63,6 +66,10 @@ private:
     void deliver(int job, TLinkCheck check);
     void reportInOrder(bool skipGaps);
     void workerEnded();
+    // Joins the ended workers, reports what is left and signals Finished.
+    void complete();
+    // Takes the workers' hand-overs without an event loop until each has ended, and joins them.
+    void endWorkersNow();
 
     std::vector<TLinkJob> m_jobs;
     std::vector<std::unique_ptr<TLinkCheck>> m_results; // arrived, not yet reported
@@ -80,7 +87,7 @@ private:
     int m_ended = 0;
     std::unique_ptr<TRunChannel> m_channel;
     std::unique_ptr<THostGate> m_gate; // connections per host, redirections included
-    QEventLoop* m_wait = nullptr;
+    std::vector<std::thread> m_threads;
 };
 
 // How a run went: the counters of its log line.

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/search/SearchRun.h"
 
-#include <QEventLoop>
 #include <QFileInfo>
 #include <algorithm>
-#include <cassert>
 #include <map>
 #include <set>
 
@@ -116,8 +114,16 @@ std::vector<int> ResultShares(int engines, int maxResults, int resultsPerEngine)
 TSearchRun::TSearchRun(TSessionTree& tree, QObject* parent) : QObject(parent), m_tree(tree) {}
 
 TSearchRun::~TSearchRun() {
-    // Run() returns only after its threads are gone; a run is never destroyed while it goes on.
-    assert(!m_running);
+    if (!m_running)
+        return;
+    // Nobody is told anything more: the receivers may be going too.
+    disconnect();
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_stopFlag = true;
+    }
+    shutDown();
+    endThreadsNow();
 }
 
 std::vector<std::string> TSearchRun::BuildQueue(const std::string& appPath,
@@ -178,12 +184,13 @@ int TSearchRun::ResultCounter() const {
     return m_resultCounter;
 }
 
-bool TSearchRun::Run(const TFinderOpts& settings, const std::string& keywords, std::vector<std::string> queue,
-                     TSessionNode* folder) {
+bool TSearchRun::Start(const TFinderOpts& settings, const std::string& keywords,
+                       std::vector<std::string> queue, TSessionNode* folder) {
     if (m_running || queue.empty() || !folder)
         return false;
     m_running = true;
     m_shuttingDown = false;
+    m_completing = false;
     m_settings = settings;
     m_keywords = keywords;
     m_folder = folder;
@@ -231,26 +238,24 @@ bool TSearchRun::Run(const TFinderOpts& settings, const std::string& keywords, s
     }
     for (auto& thread : m_threads)
         thread->start(ThreadPriorityFromSetting(m_settings.Priority));
+    checkEnd(); // every engine rests: no thread to wait for
+    return true;
+}
 
-    QEventLoop wait;
-    m_wait = &wait;
-    if (m_ended < threads)
-        wait.exec();
-    m_wait = nullptr;
-    if (m_ended < threads) {
-        // The event loop was told to quit (the application is closing): stop and still serve
-        // the threads until each has ended, so that none is freed while it runs.
-        shutDown();
-        m_channel->DrainUntil([&] { return m_ended == threads; });
-    }
-
+void TSearchRun::endThreadsNow() {
+    const int threads = static_cast<int>(m_threads.size());
+    m_channel->DrainUntil([&] { return m_ended == threads; });
     for (auto& thread : m_threads)
         thread->wait();
     m_channel->Drain();
     m_threads.clear();
     m_channel.reset();
+}
+
+void TSearchRun::complete() {
+    endThreadsNow();
     finish();
-    return true;
+    emit Finished();
 }
 
 void TSearchRun::Stop() {
@@ -260,7 +265,7 @@ void TSearchRun::Stop() {
         std::lock_guard<std::mutex> lock(m_lock);
         m_stopFlag = true;
     }
-    checkWait();
+    checkEnd();
 }
 
 size_t TSearchRun::nextQueryJob() {
@@ -490,7 +495,7 @@ bool TSearchRun::nextEngineHere(int threadIndex, std::string& path, int& job) {
         return false;
     }
     m_toldEmpty[static_cast<size_t>(threadIndex)] = true;
-    checkWait();
+    checkEnd();
     return true;
 }
 
@@ -603,11 +608,11 @@ int TSearchRun::RunResultCount() {
 
 void TSearchRun::threadEnded(int) {
     ++m_ended;
-    checkWait();
+    checkEnd();
 }
 
-void TSearchRun::checkWait() {
-    if (!m_wait)
+void TSearchRun::checkEnd() {
+    if (!m_running || m_completing)
         return;
     bool stopped;
     {
@@ -617,8 +622,11 @@ void TSearchRun::checkWait() {
     const bool allTold = std::all_of(m_toldEmpty.begin(), m_toldEmpty.end(), [](bool b) { return b; });
     if (!m_shuttingDown && (stopped || (allTold && m_completed >= static_cast<int>(m_queue.size()))))
         shutDown();
-    if (m_ended == static_cast<int>(m_threads.size()))
-        m_wait->quit();
+    if (m_ended == static_cast<int>(m_threads.size())) {
+        // Not from inside the channel's own hand-over, which complete() frees.
+        m_completing = true;
+        QMetaObject::invokeMethod(this, &TSearchRun::complete, Qt::QueuedConnection);
+    }
 }
 
 void TSearchRun::shutDown() {

@@ -2,9 +2,9 @@
 #pragma once
 // TSearchRun: one web search run. It queries a queue of engine files with a small pool of search
 // threads (TMyThread), adds their results under the run's folder of the session tree, keeps one
-// progress panel state per thread, writes the log lines, and waits for the end in one local event
-// loop that the run's own completion quits. Runs on the thread that owns it (the user-interface
-// thread of the desktop, the main thread of questrel-cli).
+// progress panel state per thread, writes the log lines, and signals its end. It starts and returns;
+// the search threads' calls are served by the owner thread's event loop (the user-interface thread
+// of the desktop, the main thread of questrel-cli, which waits for Finished with its own loop).
 
 #include <QDateTime>
 #include <QObject>
@@ -24,7 +24,6 @@
 #include "core/session/SessionTree.h"
 #include "core/shell/finderOptsUnit.h"
 
-class QEventLoop;
 class TLogFile;
 class TRunChannel;
 
@@ -114,6 +113,8 @@ class TSearchRun : public QObject, private TSearchRunLink {
     Q_OBJECT
 public:
     TSearchRun(TSessionTree& tree, QObject* parent = nullptr);
+    // A run still going on is stopped and its threads are served until each has ended; the
+    // session tree is not touched then (it may be gone already) and no Finished comes.
     ~TSearchRun() override;
 
     // The engine files of the used engines of each category key (P\C), in order, then the single
@@ -134,12 +135,13 @@ public:
     static void RefineFolder(TSessionNode* folder, const std::string& keywords, const std::string& package,
                              const std::string& category);
 
-    // Runs the queue into `folder` with the settings as they are now and returns when the run is
-    // over: every engine queried (or the run stopped), every thread ended and freed, the follow-ups
-    // done. False when the run could not start (empty queue, or a run already going on).
-    bool Run(const TFinderOpts& settings, const std::string& keywords, std::vector<std::string> queue,
-             TSessionNode* folder);
-    // Sets the run stop flag: threads add nothing more, the wait ends, requests are aborted.
+    // Starts the queue into `folder` with the settings as they are now and returns. Finished comes
+    // when the run is over: every engine queried (or the run stopped), every thread ended and
+    // freed, the run's own follow-ups (rests, statistics, log lines, scores) done. False when the
+    // run could not start (empty queue, or a run already going on); no Finished comes then.
+    bool Start(const TFinderOpts& settings, const std::string& keywords, std::vector<std::string> queue,
+               TSessionNode* folder);
+    // Sets the run stop flag: threads add nothing more, requests are aborted, Finished follows.
     // Records already added stay.
     void Stop();
 
@@ -178,6 +180,8 @@ signals:
     void RecordAdded(TSessionNode* folder, TSessionNode* record);
     // Another engine's result of the same page was merged into the record: show its row again.
     void RecordChanged(TSessionNode* folder, TSessionNode* record);
+    // The run is over (see Start); IsRunning() is false from here on.
+    void Finished();
 
 private:
     // TSearchRunLink, called on the search threads.
@@ -201,8 +205,13 @@ private:
     // Adds how each engine fared to the engine statistics.
     void recordHealth();
     void threadEnded(int threadIndex);
-    void checkWait();
+    // Ends the run once every thread has left its loop; starts the shut-down when it is due.
+    void checkEnd();
     void shutDown();
+    // Frees the ended threads, does the run's follow-ups and signals Finished.
+    void complete();
+    // Serves the threads without an event loop until each has ended, and frees them.
+    void endThreadsNow();
     void writeLog(const TProgressLogLine& line);
     void finish();
     void writeEndOfRunLines();
@@ -235,13 +244,13 @@ private:
     int m_ended = 0;                                        // threads that left their loop
     bool m_running = false;
     bool m_shuttingDown = false;
+    bool m_completing = false; // complete() is queued
 
     mutable std::mutex m_lock; // the search lock
     int m_resultCounter = 0;   // guarded by m_lock
     bool m_stopFlag = false;   // guarded by m_lock
 
     std::unique_ptr<TRunChannel> m_channel;
-    QEventLoop* m_wait = nullptr;
 };
 
 // Gives every record the sum of the scores the run's engines gave its page, each engine counted

@@ -1,15 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/shell/finder_utils.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QStorageInfo>
-#include <QThread>
-#include <QTimer>
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "core/shell/AsciiCase.h"
 
@@ -201,18 +195,6 @@ std::string VariantBytesToText(const QVariant& value) {
         return out;
     }
     return {};
-}
-
-void Delay(int milliseconds) {
-    if (milliseconds <= 0)
-        return;
-    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
-        QEventLoop loop;
-        QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-        loop.exec();
-        return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {

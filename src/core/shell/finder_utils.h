@@ -36,9 +36,6 @@ bool SplitCategoryKey(const std::string& key, std::string& first, std::string& s
 // One character per byte of a byte array or a list of numbers; anything else gives "".
 std::string VariantBytesToText(const QVariant& value);
 
-// Waits the given milliseconds while the event loop runs (when there is one).
-void Delay(int milliseconds);
-
 // Wildcard match of "*" and "?", letter case ignored.
 bool WildcardMatch(const std::string& pattern, const std::string& name);
 

@@ -2,6 +2,8 @@
 #include "ui/browser/BrowserTabs.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSplitter>
@@ -9,6 +11,7 @@
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 
 #include "ui/browser/BrowserFrame.h"
 #include "ui/browser/WebPlugin.h"
@@ -63,6 +66,22 @@ bool TBrowserTabs::OpenInNewTab(const QString& address) {
         m_form->pgcTabs()->setVisible(m_form->pgcViewer()->count() > 1);
         return false;
     }
+}
+
+bool TBrowserTabs::ShowHelpTopic(const QString& page) {
+    const QString path = QDir(m_form->HelpFolder()).filePath(page);
+    if (!QFileInfo::exists(path)) {
+        QMessageBox::warning(m_form, ProgramName(), QDir::toNativeSeparators(path));
+        return false;
+    }
+    const QString url = QUrl::fromLocalFile(path).toString();
+    if (StartDefaultBrowser(url))
+        return true;
+    // The help is the program's own: without a desktop browser the program shows it itself. A
+    // tab that cannot open says so itself, naming the page.
+    m_form->WriteLog('T', QStringLiteral("No external browser for help; opening ") + url +
+                              QStringLiteral(" in a tab"));
+    return OpenInNewTab(url);
 }
 
 bool TBrowserTabs::openOutside(const QString& address, const QString& why) {

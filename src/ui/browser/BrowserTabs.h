@@ -20,6 +20,9 @@ public:
     // browser cannot start (as root with its sandbox on, no plugin) the address goes to the
     // external browser instead, with the reason in the log and the status line.
     bool OpenInNewTab(const QString& address);
+    // Opens a help page of the current language ("main.htm", ...) in the browser the desktop
+    // names, else in a new tab; false when neither could show it (it is said then).
+    bool ShowHelpTopic(const QString& page);
     // Closes the tab shown (never the report page).
     void CloseShownTab();
     // Toggles zoom mode when a browser tab is shown.

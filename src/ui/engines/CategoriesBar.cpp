@@ -222,8 +222,7 @@ TCategoriesBar::TCategoriesBar(TMainForm* form) : QObject(form), m_form(form), m
         if (!item || toggled ||
             (QApplication::keyboardModifiers() & (Qt::ControlModifier | Qt::ShiftModifier)))
             return;
-        if (OnSearch)
-            OnSearch();
+        emit searchRequested();
     });
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tree, &QWidget::customContextMenuRequested, this, &TCategoriesBar::showContextMenu);
@@ -233,16 +232,13 @@ TCategoriesBar::TCategoriesBar(TMainForm* form) : QObject(form), m_form(form), m
     if (QMenu* menu = m_form->Menu(QStringLiteral("popCategories"))) {
         if (auto* search = menu->findChild<QAction*>(QStringLiteral("miSearchCategory"))) {
             search->setEnabled(true);
-            connect(search, &QAction::triggered, this, [this] {
-                if (OnSearch)
-                    OnSearch();
-            });
+            connect(search, &QAction::triggered, this, [this] { emit searchRequested(); });
         }
         if (auto* props = menu->findChild<QAction*>(QStringLiteral("miCategoryProperties"))) {
             connect(props, &QAction::triggered, this, [this] {
                 QTreeWidgetItem* item = m_tree->currentItem();
-                if (IsCategoryItem(item) && OnCategoryProperties)
-                    OnCategoryProperties(item);
+                if (IsCategoryItem(item))
+                    emit categoryPropertiesRequested(item);
             });
         }
     }
@@ -362,8 +358,7 @@ bool TCategoriesBar::eventFilter(QObject* watched, QEvent* event) {
             auto* key = static_cast<QKeyEvent*>(event);
             QTreeWidgetItem* item = m_tree->currentItem();
             if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && item) {
-                if (OnSearch)
-                    OnSearch();
+                emit searchRequested();
                 return true;
             }
             if (key->key() == Qt::Key_Space && item) {

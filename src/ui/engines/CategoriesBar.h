@@ -72,15 +72,16 @@ public:
     std::string RestFile;
     std::string StatsFile;
 
-    // A search from the bar's selection (click, Enter, "&Search this category ...").
-    std::function<void()> OnSearch;
-    // "&Category properties" for the category item under the context menu.
-    std::function<void(QTreeWidgetItem* category)> OnCategoryProperties;
-
     // Hover delays: showing the bar from its strip, sliding it back from the views.
     static constexpr int kShowDelayMs = 300;
     static constexpr int kHideDelayMs = 170;
     bool HoverTimerActive() const { return m_hover.isActive(); }
+
+signals:
+    // A search from the bar's selection (click, Enter, "&Search this category ...").
+    void searchRequested();
+    // "&Category properties" for the category item under the context menu.
+    void categoryPropertiesRequested(QTreeWidgetItem* category);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -4,11 +4,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSettings>
 #include <QThread>
+#include <atomic>
+#include <optional>
 
 #include "core/shell/TextCodec.h"
 #include "ui/session/SessionCommands.h"
@@ -25,6 +26,20 @@ constexpr int kPageProgress = 10000;
 const QString kLastImportFolder = QStringLiteral("LastImportFolder");
 } // namespace
 
+struct TImportCommands::TPageRead {
+    std::string path;
+    TImportKind kind = TImportKind::HtmlLinks;
+    std::vector<TPageLink> links;
+    bool prepared = false;
+    std::string error;
+    bool ok = false;
+    std::atomic<bool> stop{false};
+    std::unique_ptr<QThread> reader;
+    QMetaObject::Connection cancel;
+    // Nothing may replace the session while its import is under way.
+    std::optional<TOperationState::TScope> busy;
+};
+
 TImportCommands::TImportCommands(TMainForm* form, TSessionViews* views, TSessionCommands* session)
     : QObject(form), m_form(form), m_views(views), m_session(session) {
     setObjectName(QStringLiteral("ImportCommands"));
@@ -38,16 +53,11 @@ TImportCommands::TImportCommands(TMainForm* form, TSessionViews* views, TSession
         QMessageBox box(icon, ProgramName(), text, QMessageBox::Ok, form);
         box.exec();
     };
-    // While a search fills the session, the imports wait for its end.
+    // While an operation holds the session the imports wait: the operation state disables them.
     auto bind = [this](const char* name, std::function<void()> command) {
         QAction* a = m_form->Action(QLatin1String(name));
         a->setEnabled(true);
-        connect(a, &QAction::triggered, this, [this, command = std::move(command)] {
-            if (m_form->Operations().Busy())
-                QApplication::beep();
-            else
-                command();
-        });
+        connect(a, &QAction::triggered, this, [command = std::move(command)] { command(); });
     };
     bind("actImportIEUrl", [this] { ImportFavorites(); });
     bind("actImportFromOpera", [this] { ImportOpera(); });
@@ -67,6 +77,13 @@ QString TImportCommands::startFolder() const {
 void TImportCommands::rememberFolder(const QString& chosen, bool isFolder) const {
     const QString folder = isFolder ? chosen : QFileInfo(chosen).absolutePath();
     QSettings(m_form->SettingsPath(), QSettings::IniFormat).setValue(kLastImportFolder, folder);
+}
+
+TImportCommands::~TImportCommands() {
+    if (!m_read)
+        return;
+    m_read->stop = true;
+    m_read->reader->wait();
 }
 
 bool TImportCommands::ImportFavorites() {
@@ -93,15 +110,8 @@ bool TImportCommands::ImportHtml(TImportKind kind) {
     if (chosen.isEmpty())
         return false;
     rememberFolder(chosen, false);
-    const std::string path = QStringToBytes(chosen);
-    std::vector<TPageLink> links;
-    bool prepared = false;
-    std::string error;
-    if (!readPage(path, kind != TImportKind::HtmlWithDescriptions, links, prepared, error)) {
-        Message(QMessageBox::Critical, BytesToQString(error));
-        return false;
-    }
-    return run([&] { return AddPageLinks(m_form->SessionTree, path, kind, links, prepared); });
+    startPageRead(QStringToBytes(chosen), kind);
+    return true;
 }
 
 bool TImportCommands::ImportFirefox() {
@@ -111,23 +121,6 @@ bool TImportCommands::ImportFirefox() {
 bool TImportCommands::ImportChromium() {
     return importBrowser(TImportKind::Chromium, FindChromiumBookmarks(QStringToBytes(QDir::homePath())),
                          true);
-}
-
-void TImportCommands::RunWizardImports(const TWizardImports& choice) {
-    const std::string home = QStringToBytes(QDir::homePath());
-    if (choice.Firefox) {
-        const std::string found = FindFirefoxPlaces(home);
-        importBrowser(TImportKind::Firefox, found, found.empty());
-    }
-    if (choice.Chromium) {
-        const std::string found = FindChromiumBookmarks(home);
-        importBrowser(TImportKind::Chromium, found, found.empty());
-    }
-    if (choice.Netscape)
-        ImportHtml(TImportKind::Netscape);
-    if (choice.Opera)
-        ImportOpera();
-    m_views->ShowFocusedFolder(false);
 }
 
 bool TImportCommands::importBrowser(TImportKind kind, const std::string& found, bool ask) {
@@ -168,27 +161,41 @@ bool TImportCommands::run(const std::function<TImportResult()>& import) {
     return added;
 }
 
-bool TImportCommands::readPage(const std::string& path, bool onlyLinks, std::vector<TPageLink>& links,
-                               bool& prepared, std::string& error) {
-    auto stop = std::make_shared<std::atomic<bool>>(false);
-    TMainStatusBar* bar = m_form->StatusBar();
+void TImportCommands::startPageRead(const std::string& path, TImportKind kind) {
+    if (m_read)
+        return;
+    m_read = std::make_unique<TPageRead>();
+    TPageRead& read = *m_read;
+    read.path = path;
+    read.kind = kind;
+    read.busy.emplace(m_form->Operations().BeginBusy());
     m_form->EnterProgressMode(kPageProgress, LangFormat(1474, {BytesToQString(path)}));
     // Esc and the Cancel panel end the reading; the links found so far are kept.
-    const QMetaObject::Connection cancel =
-        connect(&m_form->Operations(), &TOperationState::stopRequested, this, [stop] { *stop = true; });
+    read.cancel =
+        connect(&m_form->Operations(), &TOperationState::stopRequested, this, [&read] { read.stop = true; });
+    const bool onlyLinks = kind != TImportKind::HtmlWithDescriptions;
+    read.reader.reset(QThread::create([&read, onlyLinks] {
+        read.ok = ReadPageLinks(read.path, onlyLinks, read.links, read.prepared, read.error, &read.stop);
+    }));
+    connect(read.reader.get(), &QThread::finished, this, &TImportCommands::pageRead);
+    read.reader->start();
+}
 
-    bool ok = false;
-    QEventLoop wait;
-    std::unique_ptr<QThread> reader(
-        QThread::create([&] { ok = ReadPageLinks(path, onlyLinks, links, prepared, error, stop.get()); }));
-    connect(reader.get(), &QThread::finished, &wait, &QEventLoop::quit);
-    reader->start();
-    wait.exec();
-    reader->wait();
-
-    disconnect(cancel);
+void TImportCommands::pageRead() {
+    const std::unique_ptr<TPageRead> read = std::move(m_read);
+    read->reader->wait();
+    disconnect(read->cancel);
+    TMainStatusBar* bar = m_form->StatusBar();
     bar->SetProgressPosition(kPageProgress);
     bar->SetPanelText(QString());
     m_form->LeaveProgressMode();
-    return ok;
+    bool added = false;
+    if (!read->ok)
+        Message(QMessageBox::Critical, BytesToQString(read->error));
+    else
+        added = run([&] {
+            return AddPageLinks(m_form->SessionTree, read->path, read->kind, read->links, read->prepared);
+        });
+    read->busy.reset();
+    emit PageImportEnded(added);
 }

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QObject>
 #include <functional>
+#include <memory>
 
 #include "core/maintenance/ImportUnit.h"
 
@@ -14,35 +15,32 @@ class TMainForm;
 class TSessionCommands;
 class TSessionViews;
 
-// The imports the first-start wizard offers.
-struct TWizardImports {
-    bool Firefox = false;
-    bool Chromium = false;
-    bool Netscape = false;
-    bool Opera = false;
-};
-
 class TImportCommands : public QObject {
     Q_OBJECT
 public:
     TImportCommands(TMainForm* form, TSessionViews* views, TSessionCommands* session);
+    ~TImportCommands() override;
 
     // True when something was imported.
     bool ImportFavorites();
     bool ImportOpera();
-    bool ImportHtml(TImportKind kind); // HtmlWithDescriptions, HtmlLinks or Netscape
+    // HtmlWithDescriptions, HtmlLinks or Netscape: the page is read on a worker thread, with
+    // Cancel and Esc; true when the reading started. PageImportEnded follows.
+    bool ImportHtml(TImportKind kind);
     bool ImportFirefox();
     bool ImportChromium();
-    // The wizard's choices in its order (browsers, Netscape, Opera); the browsers' default
-    // profiles are taken without asking when they are found.
-    void RunWizardImports(const TWizardImports& choice);
 
     // Dialogs and message boxes; tests replace them. An empty answer is Cancel.
     std::function<QString(const QString& title, const QString& start)> ChooseFolder;
     std::function<QString(const QString& title, const QString& start, const QString& filter)> ChooseFile;
     std::function<void(QMessageBox::Icon, const QString&)> Message;
 
+signals:
+    // The import of a page (ImportHtml) is over; `added` tells whether something was imported.
+    void PageImportEnded(bool added);
+
 private:
+    struct TPageRead;
     // The folder the import dialogs start in: the one last imported from, else the home folder.
     QString startFolder() const;
     // Remembers the folder of `chosen` (a file, or a folder itself) for the next import.
@@ -50,11 +48,12 @@ private:
     // Runs `import` with the views detached, then shows and reports what it did.
     bool run(const std::function<TImportResult()>& import);
     bool importBrowser(TImportKind kind, const std::string& found, bool ask);
-    // The HTML reading on a worker thread, with Cancel and Esc.
-    bool readPage(const std::string& path, bool onlyLinks, std::vector<TPageLink>& links, bool& prepared,
-                  std::string& error);
+    // The HTML reading on a worker thread, with Cancel and Esc; pageRead follows.
+    void startPageRead(const std::string& path, TImportKind kind);
+    void pageRead();
 
     TMainForm* m_form;
     TSessionViews* m_views;
     TSessionCommands* m_session;
+    std::unique_ptr<TPageRead> m_read; // the page being read
 };

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/maintenance/LocalSearchCommands.h"
 
-#include <QAction>
 #include <QMessageBox>
 
 #include "core/maintenance/LocalSearchRun.h"
@@ -15,30 +14,41 @@
 TLocalSearchCommands::TLocalSearchCommands(TMainForm* form, TSearchCommands* search)
     : QObject(form), m_form(form), m_search(search) {
     setObjectName(QStringLiteral("LocalSearchCommands"));
-    QAction* action = form->Action(QStringLiteral("actLocSearch"));
-    action->setEnabled(true);
-    connect(action, &QAction::triggered, search, [search] { search->NewFileSearch(); });
 }
 
+TLocalSearchCommands::~TLocalSearchCommands() = default;
+
 void TLocalSearchCommands::Run(TSessionNode* folder, const std::vector<std::string>& drives) {
-    TLocalSearchRun run(m_form->SessionTree);
+    if (m_run)
+        return;
+    m_run = std::make_unique<TLocalSearchRun>(m_form->SessionTree);
+    TLocalSearchRun& run = *m_run;
     run.Log = m_form->Log();
     TMainStatusBar* bar = m_form->StatusBar();
+    m_busy.emplace(m_form->Operations().BeginBusy());
     m_form->EnterProgressMode(m_form->Opts.MaxLResults);
-    // Esc and the Cancel panel end the wait at once.
+    // Esc and the Cancel panel end the run at once.
     connect(&m_form->Operations(), &TOperationState::stopRequested, &run, &TLocalSearchRun::Stop);
     connect(&run, &TLocalSearchRun::FolderChanged, bar,
             [bar](const std::string& shown) { bar->SetPanelText(LangText(1460) + BytesToQString(shown)); });
     connect(&run, &TLocalSearchRun::ProgressStep, bar, &TMainStatusBar::StepProgress);
+    connect(&run, &TLocalSearchRun::Finished, this, &TLocalSearchCommands::runEnded, Qt::QueuedConnection);
     // The records it adds reach the views through the session model.
-    const bool ok = run.Run(m_form->Opts, m_search->State().Keywords, drives, folder);
-    bar->SetPanelText(QString());
+    if (!run.Start(m_form->Opts, m_search->State().Keywords, drives, folder))
+        runEnded();
+}
+
+void TLocalSearchCommands::runEnded() {
+    const std::unique_ptr<TLocalSearchRun> run = std::move(m_run);
+    m_form->StatusBar()->SetPanelText(QString());
     m_form->LeaveProgressMode();
     // The total limit ends the run as a stop request does.
-    if (run.WasStopped() && !m_form->Operations().StopRequested())
+    if (run->WasStopped() && !m_form->Operations().StopRequested())
         m_form->Operations().RequestStop();
-    if (!ok) {
-        const int text = run.Error->Kind == EFindFileError::InvalidFilename ? 1461 : 1462;
-        QMessageBox::critical(m_form, ProgramName(), LangFormat(text, {BytesToQString(run.Error->Value)}));
+    if (run->Error) {
+        const int text = run->Error->Kind == EFindFileError::InvalidFilename ? 1461 : 1462;
+        QMessageBox::critical(m_form, ProgramName(), LangFormat(text, {BytesToQString(run->Error->Value)}));
     }
+    m_busy.reset();
+    emit RunEnded();
 }

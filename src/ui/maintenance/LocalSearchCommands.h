@@ -4,8 +4,12 @@
 // mode with the folder being searched, the records appearing as they are found, Cancel and Esc.
 
 #include <QObject>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "ui/shell/OperationState.h"
 
 class TLocalSearchRun;
 class TMainForm;
@@ -15,13 +19,22 @@ class TSessionNode;
 class TLocalSearchCommands : public QObject {
     Q_OBJECT
 public:
-    // Connects "New file search" (the application hands the search commands' local run to Run).
+    // The application connects "New file search" and hands the search commands' local run to Run.
     TLocalSearchCommands(TMainForm* form, TSearchCommands* search);
+    ~TLocalSearchCommands() override;
 
-    // Searches the drives into the run's folder; returns when the run is over.
+    // Starts searching the drives into the run's folder; RunEnded follows.
     void Run(TSessionNode* folder, const std::vector<std::string>& drives);
+    bool Running() const { return m_run != nullptr; }
+
+signals:
+    void RunEnded();
 
 private:
+    void runEnded();
+
     TMainForm* m_form;
     TSearchCommands* m_search;
+    std::unique_ptr<TLocalSearchRun> m_run;
+    std::optional<TOperationState::TScope> m_busy;
 };

@@ -15,23 +15,19 @@
 #include "ui/views/SessionViews.h"
 
 namespace {
-// Gives the focus back to whichever tree had it when an operation began.
-class TFocusKeeper {
-public:
-    explicit TFocusKeeper(const TSessionViews* views) {
-        if (views->FoldersFocused())
-            m_tree = views->FoldersView();
-        else if (views->RecordsFocused())
-            m_tree = views->RecordsView();
-    }
-    void restore() const {
-        if (m_tree && m_tree->isVisible())
-            m_tree->setFocus();
-    }
+// The tree that has the focus when an operation begins, to have it back at the end.
+QWidget* FocusedTree(const TSessionViews* views) {
+    if (views->FoldersFocused())
+        return views->FoldersView();
+    if (views->RecordsFocused())
+        return views->RecordsView();
+    return nullptr;
+}
 
-private:
-    QWidget* m_tree = nullptr;
-};
+void RestoreFocus(QWidget* tree) {
+    if (tree && tree->isVisible())
+        tree->setFocus();
+}
 } // namespace
 
 TValidationCommands::TValidationCommands(TMainForm* form, TSessionViews* views)
@@ -43,6 +39,8 @@ TValidationCommands::TValidationCommands(TMainForm* form, TSessionViews* views)
     };
 }
 
+TValidationCommands::~TValidationCommands() = default;
+
 std::vector<TSessionNode*> TValidationCommands::selectedFolders() const {
     std::vector<TSessionNode*> folders;
     for (TSessionNode* node : m_views->SelectedFolders())
@@ -52,17 +50,14 @@ std::vector<TSessionNode*> TValidationCommands::selectedFolders() const {
 }
 
 void TValidationCommands::ValidateLinks() {
-    // A search adds records while it runs: its own follow-up validates when it is done.
-    if (m_run || m_form->Operations().Busy()) {
-        QApplication::beep();
-        return;
-    }
-    validateFolders(selectedFolders());
+    // A search adds records while it runs: its own follow-up validates when it is done (the
+    // operation state holds the command disabled meanwhile).
+    ValidateFolders(selectedFolders());
 }
 
 void TValidationCommands::ValidateAfterSearch(TSessionNode* folder) {
     m_views->FocusFolder(folder);
-    validateFolders({folder});
+    ValidateFolders({folder});
 }
 
 void TValidationCommands::ValidateAllLinks() {
@@ -72,65 +67,74 @@ void TValidationCommands::ValidateAllLinks() {
     ValidateLinks();
 }
 
-void TValidationCommands::validateFolders(const std::vector<TSessionNode*>& folders) {
+void TValidationCommands::ValidateFolders(const std::vector<TSessionNode*>& folders) {
     if (m_run)
         return;
     if (folders.empty()) {
         Message(QMessageBox::NoIcon, LangText(564));
+        emit ValidationEnded();
         return;
     }
-    const TFocusKeeper focus(m_views);
-    TMainStatusBar* status = m_form->StatusBar();
+    m_hadFocus = FocusedTree(m_views);
     m_form->EnterProgressMode(0);
-
-    TSessionVerdicts verdicts(folders);
-    size_t reported = 0;
-    size_t shownFolder = 0;
-    auto showFolder = [&](size_t index) {
-        shownFolder = index;
-        status->SetProgressMaximum(folders[index]->ChildCount());
-        status->SetProgressPosition(0);
-        status->SetPanelText(LangFormat(315, {BytesToQString(folders[index]->Folder()->Keywords)}));
-    };
+    m_folders = folders;
+    m_verdicts = std::make_unique<TSessionVerdicts>(folders);
+    m_reported = 0;
     showFolder(0);
 
-    TValidationRun run;
+    m_run = std::make_unique<TValidationRun>();
+    TValidationRun& run = *m_run;
     run.Options = TValidatorOptions::From(m_form->Opts);
     if (!CaFile.empty())
         run.Options.CaFile = CaFile;
     run.MaxConnects = m_form->Opts.MaxConnects;
-    connect(&run, &TValidationRun::LinkChecked, this, [&](int job, const TLinkCheck& check) {
-        const bool unchanged = !verdicts.SessionChanged();
-        TSessionNode* record = verdicts.Apply(job, check);
-        ++reported;
-        while (folders[shownFolder] != record->Parent() && shownFolder + 1 < folders.size())
-            showFolder(shownFolder + 1);
-        // Marked changed at the first result: should the desktop session end during the run, the
-        // session is saved (or kept for recovery) with what was checked so far.
-        if (unchanged && verdicts.SessionChanged())
-            emit sessionChanged();
-        status->StepProgress();
-        m_form->SessionModel().NodeChanged(record);
-    });
+    connect(&run, &TValidationRun::LinkChecked, this, &TValidationCommands::linkChecked);
+    // Not freed inside its own signal.
+    connect(&run, &TValidationRun::Finished, this, &TValidationCommands::runEnded, Qt::QueuedConnection);
     // The Cancel panel and Esc anywhere in the window stop the run.
-    connect(&m_form->Operations(), &TOperationState::stopRequested, &run, [&run] { run.Cancel(); });
-    m_run = &run;
-    {
-        // The results go into these records: commands that replace or clear the session wait.
-        const TOperationState::TScope busy = m_form->Operations().BeginBusy();
-        run.Run(verdicts.Jobs());
-    }
-    m_run = nullptr;
-    if (run.WasCancelled())
-        verdicts.RunCancelled(reported);
+    connect(&m_form->Operations(), &TOperationState::stopRequested, &run, &TValidationRun::Cancel);
+    m_busy.emplace(m_form->Operations().BeginBusy());
+    run.Start(m_verdicts->Jobs());
+}
 
-    m_form->WriteLog('I', QString::fromStdString(verdicts.Counts().LogLine()));
-    status->SetPanelText(QString());
+void TValidationCommands::showFolder(size_t index) {
+    TMainStatusBar* status = m_form->StatusBar();
+    m_shownFolder = index;
+    status->SetProgressMaximum(m_folders[index]->ChildCount());
+    status->SetProgressPosition(0);
+    status->SetPanelText(LangFormat(315, {BytesToQString(m_folders[index]->Folder()->Keywords)}));
+}
+
+void TValidationCommands::linkChecked(int job, const TLinkCheck& check) {
+    const bool unchanged = !m_verdicts->SessionChanged();
+    TSessionNode* record = m_verdicts->Apply(job, check);
+    ++m_reported;
+    while (m_folders[m_shownFolder] != record->Parent() && m_shownFolder + 1 < m_folders.size())
+        showFolder(m_shownFolder + 1);
+    // Marked changed at the first result: should the desktop session end during the run, the
+    // session is saved (or kept for recovery) with what was checked so far.
+    if (unchanged && m_verdicts->SessionChanged())
+        emit sessionChanged();
+    m_form->StatusBar()->StepProgress();
+    m_form->SessionModel().NodeChanged(record);
+}
+
+void TValidationCommands::runEnded() {
+    const bool cancelled = m_run && m_run->WasCancelled();
+    m_run.reset();
+    m_busy.reset();
+    const std::unique_ptr<TSessionVerdicts> verdicts = std::move(m_verdicts);
+    m_folders.clear();
+    if (cancelled)
+        verdicts->RunCancelled(m_reported);
+
+    m_form->WriteLog('I', QString::fromStdString(verdicts->Counts().LogLine()));
+    m_form->StatusBar()->SetPanelText(QString());
     m_form->LeaveProgressMode();
     m_form->Operations().RequestStop();
-    focus.restore();
+    RestoreFocus(m_hadFocus);
     // Status, size and moved links are part of the session.
-    if (verdicts.SessionChanged())
+    if (verdicts->SessionChanged())
         emit sessionChanged();
 
     const bool purge = m_form->Opts.DelUnreachAfterValidate;
@@ -143,7 +147,7 @@ int TValidationCommands::DeleteUnreachable(bool askedByUser) {
     TSessionTree& tree = m_form->SessionTree;
     if (tree.Count() <= 2 || m_run)
         return 0;
-    const TFocusKeeper focus(m_views);
+    QWidget* hadFocus = FocusedTree(m_views);
     m_form->centralWidget()->setEnabled(false);
     m_views->ReadTimer().stop();
     int deleted = 0;
@@ -154,7 +158,7 @@ int TValidationCommands::DeleteUnreachable(bool askedByUser) {
     if (deleted > 0)
         emit sessionChanged();
     m_form->centralWidget()->setEnabled(true);
-    focus.restore();
+    RestoreFocus(hadFocus);
     m_views->ShowFocusedFolder(false);
     if (askedByUser)
         Message(QMessageBox::Information, LangPlural(316, deleted, {deleted}));

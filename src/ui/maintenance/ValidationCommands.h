@@ -8,18 +8,23 @@
 #include <QMessageBox>
 #include <QObject>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "core/maintenance/ValidationRun.h"
+#include "ui/shell/OperationState.h"
 
 class TMainForm;
 class TSessionNode;
 class TSessionViews;
-class TValidationRun;
 
 class TValidationCommands : public QObject {
     Q_OBJECT
 public:
     TValidationCommands(TMainForm* form, TSessionViews* views);
+    ~TValidationCommands() override;
 
     // Validates the records of the folders selected in the folders view.
     void ValidateLinks();
@@ -30,6 +35,8 @@ public:
     // Deletes the records whose links are unreachable; a user's command reports the number.
     int DeleteUnreachable(bool askedByUser);
     bool Running() const { return m_run != nullptr; }
+    // Validates `folders` (in order); ValidationEnded follows, also when nothing was to be checked.
+    void ValidateFolders(const std::vector<TSessionNode*>& folders);
 
     // Message boxes; tests replace it.
     std::function<void(QMessageBox::Icon, const QString&)> Message;
@@ -43,11 +50,21 @@ signals:
     void sessionChanged();
 
 private:
-    // Validates `folders` (in order); the search's follow-up comes here while its busy flag is set.
-    void validateFolders(const std::vector<TSessionNode*>& folders);
     std::vector<TSessionNode*> selectedFolders() const;
+    void showFolder(size_t index);
+    void linkChecked(int job, const TLinkCheck& check);
+    void runEnded();
 
     TMainForm* m_form;
     TSessionViews* m_views;
-    TValidationRun* m_run = nullptr;
+    // The run going on, the folders it checks and the one the status bar names, the verdicts.
+    std::unique_ptr<TValidationRun> m_run;
+    std::vector<TSessionNode*> m_folders;
+    size_t m_shownFolder = 0;
+    // Links checked so far: a cancelled run says how many were left.
+    size_t m_reported = 0;
+    std::unique_ptr<TSessionVerdicts> m_verdicts;
+    QWidget* m_hadFocus = nullptr;
+    // The results go into these records: commands that replace or clear the session wait.
+    std::optional<TOperationState::TScope> m_busy;
 };

@@ -117,10 +117,18 @@ void TOptionsCommands::RunFirstStartWizard(const QList<QAction*>& imports) {
 }
 
 void TOptionsCommands::RunChosenImports() {
-    const QList<QAction*> chosen = std::exchange(m_chosenImports, {});
-    for (QAction* action : chosen)
+    connect(&m_form->Operations(), &TOperationState::busyChanged, this, &TOptionsCommands::runNextImport,
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
+    runNextImport();
+}
+
+void TOptionsCommands::runNextImport() {
+    // An import that reads its file on a worker thread holds the operation state until it ends.
+    while (!m_chosenImports.isEmpty() && !m_form->Operations().Busy()) {
+        QAction* action = m_chosenImports.takeFirst();
         if (action->isEnabled())
             action->trigger();
+    }
 }
 
 void TOptionsCommands::CustomizeCategories() {

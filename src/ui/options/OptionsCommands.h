@@ -25,7 +25,7 @@ public:
     void ShowOptions(TfmOptions::TPage page);
     // The first-start wizard; remembers the imports chosen for RunChosenImports.
     void RunFirstStartWizard(const QList<QAction*>& imports);
-    // Runs the imports chosen in the wizard, once.
+    // Runs the imports chosen in the wizard, once, each after the one before has ended.
     void RunChosenImports();
 
     void CustomizeCategories();
@@ -44,6 +44,8 @@ private:
     int runModal(QDialog& dialog);
     // The chooser with the captions both customizations share; `titleText` is its title's text.
     TDualListDialog newChooser(int titleText);
+    // Starts the next chosen import once no operation goes on.
+    void runNextImport();
 
     TMainForm* m_form;
     QList<QAction*> m_chosenImports;

@@ -32,8 +32,6 @@ const char* const kLocalCategory = "Local";
 TSearchCommands::TSearchCommands(TMainForm* form) : QObject(form), m_form(form) {
     setObjectName(QStringLiteral("SearchCommands"));
     m_bar = new TCategoriesBar(form);
-    m_bar->OnSearch = [this] { SearchFromBar(); };
-    m_bar->OnCategoryProperties = [this](QTreeWidgetItem* item) { CategoryProperties(item); };
 
     QSettings settings(form->SettingsPath(), QSettings::IniFormat);
     m_keywords.Load(settings);
@@ -48,11 +46,13 @@ TSearchCommands::TSearchCommands(TMainForm* form) : QObject(form), m_form(form) 
     m_bar->RestFile = m_restFile;
     m_bar->StatsFile = m_statsFile;
 
-    AskRefine = [this](const QString& text) {
+    Prompts.AskRefine = [this](const QString& text) {
         return QMessageBox::information(m_form, ProgramName(), text, QMessageBox::Yes | QMessageBox::No) ==
                QMessageBox::Yes;
     };
-    ShowAllFailed = [this](const QString& text) { QMessageBox::critical(m_form, ProgramName(), text); };
+    Prompts.ShowAllFailed = [this](const QString& text) {
+        QMessageBox::critical(m_form, ProgramName(), text);
+    };
 }
 
 void TSearchCommands::SetEngineStateFiles(const std::string& restFile, const std::string& statsFile) {
@@ -96,8 +96,8 @@ std::unique_ptr<TfmSearch> TSearchCommands::makeDialog() {
 
 bool TSearchCommands::execDialog(TfmSearch& dialog, bool local) {
     dialog.Prepare(local);
-    if (DialogShown)
-        DialogShown(&dialog);
+    if (Prompts.DialogShown)
+        Prompts.DialogShown(&dialog);
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -111,8 +111,8 @@ void TSearchCommands::NewFileSearch() {
 }
 
 void TSearchCommands::newSearch(bool local) {
-    if (m_form->Operations().Busy())
-        return;
+    if (m_busy)
+        return; // a search of ours is set up or running
     m_busy.emplace(m_form->Operations().BeginBusy());
     m_state.Queue.clear();
     emit sessionChanged();
@@ -165,7 +165,7 @@ void TSearchCommands::SearchFromBar() {
 }
 
 void TSearchCommands::RefineSearch(TSessionNode* folder) {
-    if (m_form->Operations().Busy())
+    if (m_busy)
         return;
     if (!folder || !folder->Folder())
         folder = m_form->SessionTree.FolderCount() > 0 ? m_form->SessionTree.Root()->Child(0) : nullptr;
@@ -184,8 +184,8 @@ void TSearchCommands::RefineSearch(TSessionNode* folder) {
         dialog->Prepare(m_form->Opts.DoLocalSearch);
         dialog->setWindowTitle(LangText(294) + BytesToQString(f.Category) + QStringLiteral(" (") +
                                BytesToQString(f.Package) + QStringLiteral(")"));
-        if (DialogShown)
-            DialogShown(dialog.get());
+        if (Prompts.DialogShown)
+            Prompts.DialogShown(dialog.get());
         ok = dialog->exec() == QDialog::Accepted;
     }
     if (!ok) {
@@ -208,11 +208,6 @@ void TSearchCommands::CategoryProperties(QTreeWidgetItem* category) {
 
 void TSearchCommands::startRun(TSource source, TSessionNode* refineFolder) {
     const bool local = m_form->Opts.DoLocalSearch;
-    if (local && !LocalSearch) {
-        // No local file search yet: the dialog's choices are stored, nothing runs.
-        m_busy.reset();
-        return;
-    }
     const std::string& appPath = m_form->UserDataPath();
     std::vector<std::string> queue;
     if (!local) {
@@ -245,30 +240,30 @@ void TSearchCommands::startRun(TSource source, TSessionNode* refineFolder) {
 
     m_lastOutcome = TSearchOutcome{};
     m_lastReports.clear();
-    int results = 0;
-    bool stopped = false;
     if (local) {
-        LocalSearch(folder, m_state.Queue);
-        results = folder->ChildCount();
-        stopped = m_form->Operations().StopRequested();
+        m_localRunning = true;
+        emit localSearchToRun(folder, m_state.Queue);
     } else {
-        results = webRun(queue, folder);
-        stopped = results < 0;
-        if (results < 0)
-            results = -results - 1;
+        startWebRun(queue, folder);
     }
-    finishRun(folder, results, stopped);
 }
 
-int TSearchCommands::webRun(const std::vector<std::string>& queue, TSessionNode* folder) {
-    TSearchRun run(m_form->SessionTree);
+void TSearchCommands::LocalSearchEnded() {
+    if (!m_localRunning)
+        return;
+    m_localRunning = false;
+    finishRun(m_lastFolder, m_lastFolder->ChildCount(), m_form->Operations().StopRequested());
+}
+
+void TSearchCommands::startWebRun(const std::vector<std::string>& queue, TSessionNode* folder) {
+    m_run = new TSearchRun(m_form->SessionTree, this);
+    TSearchRun& run = *m_run;
     run.Log = m_form->Log();
     run.RestFile = m_restFile;
     run.StatsFile = m_statsFile;
     run.CaFile = CaFile;
-    m_run = &run;
     // The window's stop request (Esc, the end of the desktop session) ends the run too.
-    connect(&m_form->Operations(), &TOperationState::stopRequested, &run, [&run] { run.Stop(); });
+    connect(&m_form->Operations(), &TOperationState::stopRequested, &run, &TSearchRun::Stop);
     const QString keywords = BytesToQString(m_state.Keywords);
 
     connect(&run, &TSearchRun::RunStarted, this, [this, &run, keywords](int threads, int engines) {
@@ -290,15 +285,20 @@ int TSearchCommands::webRun(const std::vector<std::string>& queue, TSessionNode*
     // Records added are signalled by the session model; a merged record's fields are told here.
     connect(&run, &TSearchRun::RecordChanged, this,
             [this](TSessionNode*, TSessionNode* record) { m_form->SessionModel().NodeChanged(record); });
+    connect(&run, &TSearchRun::Finished, this, [this, folder] { webRunEnded(folder); });
+    if (!run.Start(m_form->Opts, m_state.Keywords, queue, folder))
+        webRunEnded(folder);
+}
 
-    m_lastReports.clear();
-    m_lastOutcome = TSearchOutcome{};
-    run.Run(m_form->Opts, m_state.Keywords, queue, folder);
-    m_run = nullptr;
+void TSearchCommands::webRunEnded(TSessionNode* folder) {
+    TSearchRun& run = *m_run;
     const int results = run.ResultCounter();
     const bool stopped = run.WasStopped();
     m_lastReports = run.EngineReports();
     m_lastOutcome = run.Outcome();
+    // Not freed inside its own signal.
+    m_run->deleteLater();
+    m_run = nullptr;
     m_bar->MarkEngineStates();
     const QString finishLine = RunFinishLine(m_lastOutcome);
     m_form->StatusBar()->SetSimpleText(finishLine);
@@ -314,17 +314,17 @@ int TSearchCommands::webRun(const std::vector<std::string>& queue, TSessionNode*
         m_progress->ShowEndOfRun(m_lastReports, limitLine);
         m_progress->RunEnded();
     }
-    return stopped ? -(results + 1) : results;
+    finishRun(folder, results, stopped);
 }
 
 void TSearchCommands::finishRun(TSessionNode* folder, int results, bool stopped) {
-    bool askRefine = false;
+    m_end = TRunEnd{folder, results, stopped};
     // Engines that all failed are no empty answer: say which failed and why, not "nothing found".
     const bool allFailed = !stopped && m_lastOutcome.NoneSucceeded();
     if (allFailed) {
         QApplication::beep();
-        if (ShowAllFailed)
-            ShowAllFailed(AllEnginesFailedText(m_lastReports));
+        if (Prompts.ShowAllFailed)
+            Prompts.ShowAllFailed(AllEnginesFailedText(m_lastReports));
     }
     if (folder->ChildCount() == 0) {
         if (!stopped && !allFailed) {
@@ -332,23 +332,41 @@ void TSearchCommands::finishRun(TSessionNode* folder, int results, bool stopped)
             const QString text = FormatText(LangText(562) + QStringLiteral("\n") + LangText(563) +
                                                 QStringLiteral("\n") + LangText(1155),
                                             {BytesToQString(m_state.Keywords)});
-            askRefine = AskRefine && AskRefine(text);
+            m_end.askRefine = Prompts.AskRefine && Prompts.AskRefine(text);
         }
-    } else {
+        return endRun();
+    }
+    emit folderToShow(folder);
+    m_end.sortByScore = true;
+    const TAfterSearch after = AfterSearchSteps(m_form->Opts, results, folder);
+    if (after.PurgeDuplicates)
+        emit duplicatesToPurge(folder);
+    if (after.ValidateLinks) {
         emit folderToShow(folder);
-        const TAfterSearch after = AfterSearchSteps(m_form->Opts, results, folder);
-        if (after.PurgeDuplicates)
-            emit duplicatesToPurge(folder);
-        if (after.ValidateLinks) {
-            emit folderToShow(folder);
-            emit linksToValidate(folder);
-        }
+        m_end.validating = true;
+        emit linksToValidate(folder);
+        return; // FollowUpValidationEnded goes on
+    }
+    endRun();
+}
+
+void TSearchCommands::FollowUpValidationEnded() {
+    if (!m_end.validating)
+        return;
+    m_end.validating = false;
+    endRun();
+}
+
+void TSearchCommands::endRun() {
+    const TRunEnd end = m_end;
+    m_end = TRunEnd{};
+    if (end.sortByScore) {
         emit recordsToSortByScore();
         QApplication::beep();
     }
     m_busy.reset();
     m_form->UpdateCommands();
-    emit RunEnded(results, stopped);
-    if (askRefine)
-        RefineSearch(folder);
+    emit RunEnded(end.results, end.stopped);
+    if (end.askRefine)
+        RefineSearch(end.folder);
 }

@@ -47,15 +47,16 @@ public:
     const std::string& RestFile() const { return m_restFile; }
     const std::string& StatsFile() const { return m_statsFile; }
 
-    // The local file search over the drives of the queue; empty until it exists (the dialog's
-    // choices are stored all the same).
-    std::function<void(TSessionNode* folder, const std::vector<std::string>& drives)> LocalSearch;
-    // Runs before a dialog is shown modally (tests answer it from here).
-    std::function<void(TfmSearch*)> DialogShown;
-    // Asks the no-results question; true for Yes. The default is a message box.
-    std::function<bool(const QString& text)> AskRefine;
-    // Tells that no engine of a run succeeded, each engine with its reason. The default is an error box.
-    std::function<void(const QString& text)> ShowAllFailed;
+    // The dialogs and message boxes of the searches; tests answer them.
+    struct TPrompts {
+        // Runs before a dialog is shown modally.
+        std::function<void(TfmSearch*)> DialogShown;
+        // Asks the no-results question; true for Yes. The default is a message box.
+        std::function<bool(const QString& text)> AskRefine;
+        // Tells that no engine of a run succeeded, each engine with its reason. The default is an error box.
+        std::function<void(const QString& text)> ShowAllFailed;
+    };
+    TPrompts Prompts;
     // A file of certificate authorities trusted besides the system's (tests use their own CA).
     std::string CaFile;
 
@@ -64,12 +65,19 @@ public:
     TCategoriesBar* Bar() const { return m_bar; }
     TfmProgress* ProgressWindow() const { return m_progress; }
     TSearchRun* Run() const { return m_run; }
-    bool Running() const { return m_run != nullptr; }
+    // A web or local run is filling LastFolder() (its follow-ups not counted).
+    bool Running() const { return m_run != nullptr || m_localRunning; }
     TSessionNode* LastFolder() const { return m_lastFolder; }
     // How the last web run fared, engine by engine.
     const std::vector<TEngineReport>& LastReports() const { return m_lastReports; }
 
     void SaveKeywordHistory();
+
+public slots:
+    // The local run asked for by localSearchToRun is over.
+    void LocalSearchEnded();
+    // The validation that follows a run (linksToValidate) is over.
+    void FollowUpValidationEnded();
 
 signals:
     void RunStarted();
@@ -80,10 +88,13 @@ signals:
     void folderToShow(TSessionNode* folder);
     // A run ended with results: the records are to be shown best first.
     void recordsToSortByScore();
-    // The follow-ups of a run as the settings ask (see AfterSearchSteps), each done when the
-    // signal returns: the folder's duplicates to purge, its links to validate.
+    // The follow-ups of a run as the settings ask (see AfterSearchSteps): the folder's duplicates
+    // to purge (done when the signal returns), then its links to validate (the run ends at
+    // FollowUpValidationEnded).
     void duplicatesToPurge(TSessionNode* folder);
     void linksToValidate(TSessionNode* folder);
+    // The local file search of a run over the drives of the queue; LocalSearchEnded answers it.
+    void localSearchToRun(TSessionNode* folder, const std::vector<std::string>& drives);
 
 private:
     enum class TSource { Dialog, Bar };
@@ -93,9 +104,12 @@ private:
     std::unique_ptr<TfmSearch> makeDialog();
     // Starts the run into a new folder or (refine) into `folder`; the busy flag is cleared at the end.
     void startRun(TSource source, TSessionNode* refineFolder);
-    // Runs the queue into `folder`; the number of results added, -1 when nothing could start.
-    int webRun(const std::vector<std::string>& queue, TSessionNode* folder);
+    // Starts the queue into `folder`; webRunEnded follows.
+    void startWebRun(const std::vector<std::string>& queue, TSessionNode* folder);
+    void webRunEnded(TSessionNode* folder);
+    // The questions and follow-ups of a run that filled `folder`; endRun follows.
     void finishRun(TSessionNode* folder, int results, bool stopped);
+    void endRun();
 
     TMainForm* m_form;
     std::string m_restFile = TEngineRest::DefaultPath();
@@ -103,7 +117,17 @@ private:
     TCategoriesBar* m_bar;
     TSearchState m_state;
     TRecentList m_keywords{QStringLiteral("Keywords"), 50};
-    TSearchRun* m_run = nullptr;
+    TSearchRun* m_run = nullptr; // the web run going on, a child of this
+    bool m_localRunning = false;
+    // The end of the run under way, told once its follow-ups are done.
+    struct TRunEnd {
+        TSessionNode* folder = nullptr;
+        int results = 0;
+        bool stopped = false;
+        bool askRefine = false;
+        bool sortByScore = false;
+        bool validating = false;
+    } m_end;
     QPointer<TfmProgress> m_progress;
     TSessionNode* m_lastFolder = nullptr;
     std::vector<TEngineReport> m_lastReports;

@@ -7,7 +7,6 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QEventLoop>
 #include <QLineEdit>
 #include <QTimer>
 #include <QTreeView>
@@ -66,8 +65,11 @@ TRecordCommands::TRecordCommands(TMainForm* form, TSessionViews* views, TSearchC
     m_folders->viewport()->setAcceptDrops(true);
     m_folders->setDragDropMode(QAbstractItemView::DropOnly);
     m_folders->viewport()->installEventFilter(this);
+    connect(&m_purgeSlices, &QTimer::timeout, this, &TRecordCommands::purgeSlice);
     connectCommands();
 }
+
+TRecordCommands::~TRecordCommands() = default;
 
 void TRecordCommands::connectCommands() {
     auto bind = [this](const char* name, std::function<void()> handler) {
@@ -246,89 +248,93 @@ void TRecordCommands::Delete() {
 
 // ---------------------------------------------------------------- duplicate purges
 
-int TRecordCommands::runPurge(TSessionNode* folder, const QString& title) {
-    QWidget* hadFocus = QApplication::focusWidget();
+int TRecordCommands::startPurge(TSessionNode* folder, const QString& title, bool interactive, bool atOnce) {
+    m_purge = std::make_unique<TPurgeRun>();
+    TPurgeRun& run = *m_purge;
+    run.folder = folder;
+    run.interactive = interactive;
+    run.hadFocus = QApplication::focusWidget();
+    run.foldersHadFocus = m_views->FoldersFocused();
     TOperationState& operations = m_form->Operations();
-    // Nothing may replace the session while the walk holds its records.
-    TOperationState::TScope busy = operations.BeginBusy();
-    TOperationState::TScope viewsBusy = operations.BeginViewsBusy();
-    TDuplicatePurge purge(m_form->SessionTree, folder);
-    m_form->EnterProgressMode(purge.Total(), title);
-    if (!purge.Done()) {
-        // One slice per turn of the event loop, so that Cancel and Esc are seen between them.
-        QEventLoop loop;
-        QTimer slices;
-        const TSessionNode* lastFolder = nullptr;
-        connect(&slices, &QTimer::timeout, &loop, [&] {
-            if (operations.StopRequested()) {
-                loop.quit();
-                return;
-            }
-            if (!folder && purge.Current() && purge.Current()->Parent() != lastFolder) {
-                lastFolder = purge.Current()->Parent();
-                m_form->StatusBar()->SetPanelText(LangText(280) + QStringLiteral(": ") +
-                                                  keywordsOf(lastFolder));
-            }
-            purge.Advance(kPurgeSlice);
-            m_form->StatusBar()->SetProgressPosition(purge.Position());
-            if (purge.Done())
-                loop.quit();
-        });
-        slices.start(0);
-        loop.exec();
+    run.busy.emplace(operations.BeginBusy());
+    run.viewsBusy.emplace(operations.BeginViewsBusy());
+    run.walk = std::make_unique<TDuplicatePurge>(m_form->SessionTree, folder);
+    m_form->EnterProgressMode(run.walk->Total(), title);
+    if (atOnce)
+        run.walk->Advance(run.walk->Total());
+    if (run.walk->Done())
+        return finishPurge();
+    m_purgeSlices.start(0);
+    return 0;
+}
+
+void TRecordCommands::purgeSlice() {
+    TPurgeRun& run = *m_purge;
+    if (m_form->Operations().StopRequested()) {
+        finishPurge();
+        return;
     }
-    const int purged = purge.Commit();
+    if (!run.folder && run.walk->Current() && run.walk->Current()->Parent() != run.shownFolder) {
+        run.shownFolder = run.walk->Current()->Parent();
+        m_form->StatusBar()->SetPanelText(LangText(280) + QStringLiteral(": ") + keywordsOf(run.shownFolder));
+    }
+    run.walk->Advance(kPurgeSlice);
+    m_form->StatusBar()->SetProgressPosition(run.walk->Position());
+    if (run.walk->Done())
+        finishPurge();
+}
+
+int TRecordCommands::finishPurge() {
+    m_purgeSlices.stop();
+    const std::unique_ptr<TPurgeRun> run = std::move(m_purge);
+    const int purged = run->walk->Commit();
     m_form->StatusBar()->SetPanelText(QString());
     m_form->LeaveProgressMode();
-    operations.RequestStop();
-    viewsBusy.release();
-    busy.release();
-    if (hadFocus)
-        hadFocus->setFocus();
+    m_form->Operations().RequestStop();
+    run->viewsBusy.reset();
+    run->busy.reset();
+    if (run->hadFocus)
+        run->hadFocus->setFocus();
+    if (purged > 0) {
+        m_views->ReadTimer().stop();
+        markModified();
+        if (!run->folder || m_views->ShownFolder() == run->folder)
+            m_views->ShowFocusedFolder(false);
+    }
+    if (!run->folder)
+        (run->foldersHadFocus ? m_folders : m_records)->setFocus();
+    if (run->interactive) {
+        QApplication::beep();
+        Message(QMessageBox::Information, LangPlural(282, purged, {purged}), QMessageBox::Ok);
+    }
+    m_form->WriteLog('I', QStringLiteral("%1 duplicates purged").arg(purged));
+    m_views->UpdateCommands();
+    if (run->interactive)
+        emit PurgeEnded(purged);
     return purged;
 }
 
 int TRecordCommands::PurgeFolderDuplicates(bool interactive, TSessionNode* folder) {
     if (!folder)
         folder = m_views->FocusedFolder();
-    if (!folder || !folder->Folder() || viewsBusy() || refuseWhileFilled(folder))
+    if (m_purge || !folder || !folder->Folder() || viewsBusy() || refuseWhileFilled(folder))
         return 0;
-    const int purged = runPurge(folder, keywordsOf(folder));
-    if (purged > 0) {
-        m_views->ReadTimer().stop();
-        markModified();
-        if (m_views->ShownFolder() == folder)
-            m_views->ShowFocusedFolder(false);
-    }
     if (interactive) {
-        QApplication::beep();
-        Message(QMessageBox::Information, LangPlural(282, purged, {purged}), QMessageBox::Ok);
+        startPurge(folder, keywordsOf(folder), true, false);
+        return 0;
     }
-    m_form->WriteLog('I', QStringLiteral("%1 duplicates purged").arg(purged));
-    m_views->UpdateCommands();
-    return purged;
+    // The folder of a run: no longer than the run's result limit.
+    return startPurge(folder, keywordsOf(folder), false, true);
 }
 
-int TRecordCommands::PurgeSessionDuplicates() {
-    if (m_form->SessionTree.Count() <= 2 || viewsBusy())
-        return 0;
+void TRecordCommands::PurgeSessionDuplicates() {
+    if (m_purge || m_form->SessionTree.Count() <= 2 || viewsBusy())
+        return;
     if (searchRunning()) {
         refuseWhileFilled(m_search->LastFolder());
-        return 0;
+        return;
     }
-    const bool foldersHadFocus = m_views->FoldersFocused();
-    const int purged = runPurge(nullptr, LangText(280));
-    if (purged > 0) {
-        m_views->ReadTimer().stop();
-        markModified();
-        m_views->ShowFocusedFolder(false);
-    }
-    (foldersHadFocus ? m_folders : m_records)->setFocus();
-    QApplication::beep();
-    Message(QMessageBox::Information, LangPlural(282, purged, {purged}), QMessageBox::Ok);
-    m_form->WriteLog('I', QStringLiteral("%1 duplicates purged").arg(purged));
-    m_views->UpdateCommands();
-    return purged;
+    startPurge(nullptr, LangText(280), true, false);
 }
 
 int TRecordCommands::DeleteEmptyFolders() {

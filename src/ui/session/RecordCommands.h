@@ -9,8 +9,13 @@
 #include <QObject>
 #include <QPersistentModelIndex>
 #include <QPointer>
+#include <QTimer>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
+
+#include "ui/shell/OperationState.h"
 
 class QComboBox;
 class QTreeView;
@@ -22,6 +27,7 @@ class TSessionModel;
 class TSessionNode;
 class TSessionViews;
 class TfmResultProps;
+class TDuplicatePurge;
 
 class TRecordCommands : public QObject {
     Q_OBJECT
@@ -30,15 +36,21 @@ public:
     // `session` takes the modified mark.
     TRecordCommands(TMainForm* form, TSessionViews* views, TSearchCommands* search,
                     TSessionCommands* session);
+    ~TRecordCommands() override;
 
     void MarkAsRead();
     void MarkAsUnread();
     void SetParked(bool parked);
     void Delete();
     void SelectAll();
-    // The duplicate purge of `folder` (the focused folder when null); the number purged.
+    // The duplicate purge of `folder` (the focused folder when null). The one a user asks for
+    // walks the records a slice per turn of the event loop, with the progress bar and Cancel,
+    // tells the number in a message and ends with PurgeEnded; it returns 0. The one after a search
+    // (not interactive) walks the run's folder at once and returns the number purged.
     int PurgeFolderDuplicates(bool interactive, TSessionNode* folder = nullptr);
-    int PurgeSessionDuplicates();
+    // The purge of the whole session, a slice per turn of the event loop; PurgeEnded follows.
+    void PurgeSessionDuplicates();
+    bool Purging() const { return m_purge != nullptr; }
     int DeleteEmptyFolders();
     // 0 all records, 1 unread only, 2 parked only, 3 reachable only.
     void ShowItems(int choice);
@@ -61,6 +73,11 @@ public:
     // True while a running search adds records to `folder`.
     bool SearchFills(const TSessionNode* folder) const;
 
+signals:
+    // A purge a user asked for is over; `purged` records went.
+    void PurgeEnded(int purged);
+
+public:
     // Message boxes and the properties dialog; tests replace them.
     std::function<QMessageBox::StandardButton(QMessageBox::Icon, const QString&,
                                               QMessageBox::StandardButtons)>
@@ -70,8 +87,13 @@ public:
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void connectCommands();
-    // The purge walk with the progress bar, Cancel and the log line; the number purged.
-    int runPurge(TSessionNode* folder, const QString& title);
+    // Starts the purge walk of `folder` (null: the session) with the progress bar; `atOnce` walks
+    // it all now, else a slice per turn of the event loop so that Cancel and Esc are seen. The
+    // number purged when the walk ended at once, else 0.
+    int startPurge(TSessionNode* folder, const QString& title, bool interactive, bool atOnce);
+    void purgeSlice();
+    // Commits the walk and reports it; the number purged.
+    int finishPurge();
     bool refuseWhileFilled(const TSessionNode* folder);
     bool searchRunning() const;
     // The views are being changed in bulk.
@@ -90,4 +112,17 @@ private:
     QPointer<TFindDialog> m_find;
     // The dragged records, as indexes that go when their records go.
     std::vector<QPersistentModelIndex> m_dragSnapshot;
+    // The purge going on.
+    struct TPurgeRun {
+        std::unique_ptr<TDuplicatePurge> walk;
+        TSessionNode* folder = nullptr; // null: the whole session
+        bool interactive = false;
+        QPointer<QWidget> hadFocus;
+        bool foldersHadFocus = false;
+        const TSessionNode* shownFolder = nullptr; // the folder the panel names
+        // Nothing may replace the session while the walk holds its records.
+        std::optional<TOperationState::TScope> busy, viewsBusy;
+    };
+    std::unique_ptr<TPurgeRun> m_purge;
+    QTimer m_purgeSlices;
 };

@@ -356,3 +356,27 @@ const TMenuLayout& ToolsBarLayout() {
         "actDeleteDupInCurFolder", "actDelUnreach",  "|", "actMarkKeywordsClick"};
     return l;
 }
+
+const TMenuLayout& CommandsWaitingForOperations() {
+    static const TMenuLayout l = {"actNew",
+                                  "actOpen",
+                                  "actClose",
+                                  "actImportSession",
+                                  "actImportSesFromV1",
+                                  "actImportIEUrl",
+                                  "actImportFromOpera",
+                                  "actImportFromHTML",
+                                  "actImportOnlyLink",
+                                  "actImportFromNN",
+                                  "actImportFromFirefox",
+                                  "actImportFromChromium",
+                                  "actNewSearch",
+                                  "actLocSearch",
+                                  "actRefreshSearch",
+                                  "actValidateLinks",
+                                  "actValidateAllLinks",
+                                  "actDeleteDupInCurFolder",
+                                  "actDeleteDup",
+                                  "actDelUnreach"};
+    return l;
+}

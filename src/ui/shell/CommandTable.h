@@ -39,6 +39,11 @@ const std::vector<TMenuDef>& MainMenuLayout();
 // Captions of submenus by object name.
 const char* SubmenuCaption(const char* name);
 
+// The commands that wait while a long operation goes on (a search, a validation, a purge, an
+// import): they would replace the session or change the records the operation holds. The
+// window disables them from its operation state.
+const TMenuLayout& CommandsWaitingForOperations();
+
 const TMenuLayout& FoldersPopupLayout();
 const TMenuLayout& RecordsPopupLayout();
 const TMenuLayout& ViewerPopupLayout();

@@ -26,7 +26,6 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -37,7 +36,6 @@
 #include "core/shell/finder_utils.h"
 #include "ui/shell/About.h"
 #include "ui/shell/CommandTable.h"
-#include "ui/shell/ExternalBrowser.h"
 #include "ui/shell/Feedback.h"
 #include "ui/shell/Icons.h"
 #include "ui/shell/LangTexts.h"
@@ -96,7 +94,6 @@ TMainForm::TMainForm(TLogFile* log, const std::string& userDataPath, const std::
                      QWidget* parent)
     : QMainWindow(parent), m_log(log), m_userDataPath(userDataPath), m_settingsPath(settingsPath) {
     setObjectName(QStringLiteral("TMainForm"));
-    OpenHelpInDesktopBrowser = [](const QString& url) { return StartDefaultBrowser(url); };
     setWindowTitle(ProgramName());
     setProperty("lngSkipCaption", true);
     setWindowIcon(AppIcon());
@@ -157,6 +154,14 @@ void TMainForm::createActions() {
     }
     // The viewer's copy command acts only where the viewer has the focus.
     m_actions.value(QStringLiteral("actViewerCopy"))->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+
+    // While an operation goes on its group holds these disabled; each takes its own state again after.
+    auto* waiting = new QActionGroup(this);
+    waiting->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+    for (const char* name : CommandsWaitingForOperations())
+        waiting->addAction(m_actions.value(QLatin1String(name)));
+    connect(&m_operations, &TOperationState::busyChanged, waiting,
+            [waiting](bool busy) { waiting->setEnabled(!busy); });
 }
 
 QMenu* TMainForm::buildMenu(QMenu* menu, const std::vector<const char*>& layout, size_t& pos) {
@@ -457,10 +462,10 @@ void TMainForm::connectCommands() {
     bindCommand("actViewMainBar", [this] { ApplyWindowOptions(); });
     bindCommand("actViewToolsBar", [this] { ApplyWindowOptions(); });
     bindCommand("actViewPresentBar", [this] { ApplyWindowOptions(); });
-    bindCommand("actShowHelpIndex", [this] { ShowHelpTopic(QStringLiteral("main.htm")); });
-    bindCommand("actFirstStep", [this] { ShowHelpTopic(QStringLiteral("qstart.htm")); });
-    bindCommand("actOurDevs", [this] { ShowHelpTopic(QStringLiteral("ourdevs.htm")); });
-    bindCommand("actTechSupport", [this] { ShowHelpTopic(QStringLiteral("repproblem.htm")); });
+    bindCommand("actShowHelpIndex", [this] { emit helpTopicRequested(QStringLiteral("main.htm")); });
+    bindCommand("actFirstStep", [this] { emit helpTopicRequested(QStringLiteral("qstart.htm")); });
+    bindCommand("actOurDevs", [this] { emit helpTopicRequested(QStringLiteral("ourdevs.htm")); });
+    bindCommand("actTechSupport", [this] { emit helpTopicRequested(QStringLiteral("repproblem.htm")); });
     auto mail = [this](const char* action, TFeedbackKind kind) {
         bindCommand(action, [this, action, kind] {
             SendFeedbackMail(kind, Action(QLatin1String(action))->text().remove(QLatin1Char('&')), this);
@@ -541,9 +546,8 @@ void TMainForm::LoadSettings() {
         m_log->OnClose = [this] { m_statusBar->ClearLog(); };
     }
     // A first start without the wizard takes the defaults.
-    if (RunFirstStartWizard &&
-        !QSettings(SettingsPath(), QSettings::IniFormat).contains(QStringLiteral("Proxy")))
-        RunFirstStartWizard();
+    if (!QSettings(SettingsPath(), QSettings::IniFormat).contains(QStringLiteral("Proxy")))
+        emit firstStartWizardDue();
     setUpdatesEnabled(false);
     m_operations.RequestStop();
 
@@ -807,24 +811,6 @@ void TMainForm::placeCategoryBar() {
 void TMainForm::WriteLog(char kind, const QString& text) {
     if (m_log)
         m_log->Write(kind, QStringToBytes(text));
-}
-
-bool TMainForm::ShowHelpTopic(const QString& page) {
-    const QString path = QDir(m_helpFolder).filePath(page);
-    if (!QFileInfo::exists(path)) {
-        QMessageBox::warning(this, ProgramName(), QDir::toNativeSeparators(path));
-        return false;
-    }
-    const QString url = QUrl::fromLocalFile(path).toString();
-    if (OpenHelpInDesktopBrowser && OpenHelpInDesktopBrowser(url))
-        return true;
-    // The help is the program's own: without a desktop browser the program shows it itself.
-    WriteLog('T',
-             QStringLiteral("No external browser for help; opening ") + url + QStringLiteral(" in a tab"));
-    if (OpenInBrowserTab && OpenInBrowserTab(url))
-        return true;
-    QMessageBox::warning(this, ProgramName(), LangFormat(2100, {QDir::toNativeSeparators(path)}));
-    return false;
 }
 
 void TMainForm::EnterProgressMode(int maximum, const QString& text) {

@@ -108,13 +108,8 @@ public:
     void UpdateCommands();
     // Writes a log line (kind letter, text).
     void WriteLog(char kind, const QString& text);
-    // Opens a help page of the current language ("main.htm", ...) in the browser the desktop
-    // names, else in a browser tab of the program; says so when neither could show it.
-    bool ShowHelpTopic(const QString& page);
-    // The two ways to show a help page, each false when it could not: the desktop's default
-    // browser, and a browser tab of the program (the application connects its tabs).
-    std::function<bool(const QString& url)> OpenHelpInDesktopBrowser;
-    std::function<bool(const QString& url)> OpenInBrowserTab;
+    // The help pages of the current language.
+    const QString& HelpFolder() const { return m_helpFolder; }
     // The desktop session (or the system) ends: close without waiting for the user's
     // Cancel, saving what the closing rules save.
     void EndDesktopSession();
@@ -123,9 +118,6 @@ public:
     // Stores the columns of both trees (shown, order, widths) in the settings file now.
     void SaveColumnLayouts();
 
-    // The first-start connection wizard, run before the settings are read when the settings hold
-    // no "Proxy" value yet; it writes its choices into the settings file (tests answer it).
-    std::function<void()> RunFirstStartWizard;
     // The recent-sessions list changed: rebuild its menu.
     void RefreshRecentMenu() { rebuildRecentMenu(); }
 
@@ -145,6 +137,11 @@ signals:
     // Command availability must be worked out again (the session views refine it).
     void commandsNeedUpdate();
     void startupStepShown(const QString& text);
+    // A help page of the current language ("main.htm", ...) is asked for.
+    void helpTopicRequested(const QString& page);
+    // The first-start connection wizard is due: the settings hold no "Proxy" value yet. It runs
+    // before the settings are read and writes its choices into the settings file.
+    void firstStartWizardDue();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -7,7 +7,7 @@ TOperationState::TScope::TScope(int* counter, TOperationState* state) : m_counte
 }
 
 void TOperationState::TScope::release() {
-    if (!m_counter)
+    if (!m_counter || !m_state)
         return;
     int* counter = m_counter;
     m_counter = nullptr;

@@ -7,13 +7,15 @@
 // The flags are set and cleared only through scopes, so that no early return leaves one set.
 
 #include <QObject>
+#include <QPointer>
 
 class TOperationState : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
 
-    // Sets a flag for its lifetime; scopes nest.
+    // Sets a flag for its lifetime; scopes nest. A scope may outlive the state (an operation
+    // still going on when the window goes): its end then does nothing.
     class TScope {
     public:
         TScope(TScope&& other) noexcept : m_counter(other.m_counter), m_state(other.m_state) {
@@ -30,7 +32,7 @@ public:
         friend class TOperationState;
         TScope(int* counter, TOperationState* state);
         int* m_counter;
-        TOperationState* m_state;
+        QPointer<TOperationState> m_state;
     };
 
     // Start-up, closing, a search being set up or running: commands that replace the session wait.

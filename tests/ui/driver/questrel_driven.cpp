@@ -41,7 +41,7 @@ void Ready() {
 
 void Search(TQuestrelWindow& w) {
     TSearchCommands* search = w.Search();
-    search->DialogShown = [](TfmSearch* dialog) {
+    search->Prompts.DialogShown = [](TfmSearch* dialog) {
         QTimer::singleShot(0, dialog, [dialog] {
             if (dialog->btnNext()->isVisible())
                 dialog->Next();
