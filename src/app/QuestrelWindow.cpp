@@ -290,15 +290,13 @@ void TQuestrelWindow::Start(const QString& argument, bool showSplash) {
     auto step = [form](const char* text) { form->StartupStep(QString::fromLatin1(text)); };
 
     // The first-start wizard stands alone: the start-up window steps aside while it asks.
-    const std::function<void()> wizard = form->RunFirstStartWizard;
-    if (splash && wizard)
-        form->RunFirstStartWizard = [&wizard, s = splash.get()] {
-            s->hide();
-            wizard();
-            s->show();
-        };
+    const bool wizardDue =
+        splash && !QSettings(form->SettingsPath(), QSettings::IniFormat).contains(QStringLiteral("Proxy"));
+    if (wizardDue)
+        splash->hide();
     form->LoadSettings();
-    form->RunFirstStartWizard = wizard;
+    if (wizardDue)
+        splash->show();
     {
         // Column layouts that an older version stored are fitted to their content.
         const QSettings stored(form->SettingsPath(), QSettings::IniFormat);
