@@ -4,6 +4,7 @@
 // that records what it is sent.
 
 #include <QAction>
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -12,7 +13,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
-#include <QWidget>
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
@@ -49,8 +49,8 @@ public:
                                 QStringLiteral("--print-address=1")});
         if (!m_daemon.waitForStarted(30000))
             return;
-        QTest::qWaitFor([this] { return m_daemon.canReadLine() || m_daemon.state() != QProcess::Running; },
-                        30000);
+        (void)QTest::qWaitFor(
+            [this] { return m_daemon.canReadLine() || m_daemon.state() != QProcess::Running; }, 30000);
         Address = QString::fromUtf8(m_daemon.readLine()).trimmed();
     }
     ~SessionBus() {
@@ -91,11 +91,13 @@ protected:
         ASSERT_TRUE(server.registerService(kService));
         ASSERT_TRUE(client->interface()->isServiceRegistered(kService).value());
     }
-    // Another window of the desktop has the focus.
+    // Another program has the focus: no window of this one is active.
     void focusElsewhere() {
-        other.show();
-        other.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&other, 30000));
+        // Windows shown so far (the window, a message box of its start) first take their turn.
+        QCoreApplication::processEvents();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            window->hide();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeWindow(); }, 30000));
     }
     bool waitForCalls(int n) {
         return QTest::qWaitFor([&] { return service.Calls.size() >= n; }, 30000);
@@ -105,7 +107,6 @@ protected:
     std::unique_ptr<QDBusConnection> client;
     TRecordingNotifications service;
     TestDataFolder data;
-    QWidget other;
 };
 
 TEST_F(AttentionTest, NotificationGoesToTheDesktopServiceWithTheTextAsPlainText) {
@@ -118,7 +119,6 @@ TEST_F(AttentionTest, NotificationGoesToTheDesktopServiceWithTheTextAsPlainText)
     EXPECT_EQ(CallAttention(w.form, QStringLiteral("seen")), TAttentionSent::Nothing);
 
     focusElsewhere();
-    ASSERT_FALSE(w.form->isActiveWindow());
     EXPECT_EQ(CallAttention(w.form, QStringLiteral("The search for \"a<b>&c\" has ended")),
               TAttentionSent::Notification);
     ASSERT_TRUE(waitForCalls(1));

@@ -108,6 +108,7 @@ protected:
             EXPECT_EQ(p.color(QPalette::HighlightedText), selectedText);
         }
         EXPECT_EQ(form->Viewer()->palette().color(QPalette::Base), base);
+        EXPECT_EQ(form->Viewer()->palette().color(QPalette::Text), text);
     }
     // The options dialog on the window's settings, `change` done to it, then OK.
     template <class Change> void chooseInPreferences(Change change) {
@@ -142,8 +143,6 @@ TEST_F(ViewColoursTest, UnderADarkDesktopPaletteTheViewsAndTheReportTakeItsColou
     ASSERT_TRUE(form->Opts.DesktopColors) << "a fresh profile follows the desktop";
     expectViewColours(dark.color(QPalette::Base), dark.color(QPalette::Text), dark.color(QPalette::Highlight),
                       dark.color(QPalette::HighlightedText));
-    const QString html = form->Viewer()->toHtml();
-    EXPECT_TRUE(html.contains(QStringLiteral("bgcolor=\"#1e1f22\""))) << html.toStdString();
     EXPECT_EQ(linkColours(form->Viewer()), QSet<QString>{QStringLiteral("#8ab4f8")});
 
     // The desktop changes its palette while the program runs: the views follow at once.

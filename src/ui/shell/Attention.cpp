@@ -52,7 +52,8 @@ void SetAttentionBus(const QDBusConnection& bus) {
 }
 
 TAttentionSent CallAttention(TMainForm* form, const QString& text) {
-    if (!form || !form->Opts.NotifyWhenDone || form->isActiveWindow())
+    // The progress window or a dialog of the program in front counts as the user being here.
+    if (!form || !form->Opts.NotifyWhenDone || QApplication::activeWindow())
         return TAttentionSent::Nothing;
     QApplication::alert(form);
     const QDBusConnection bus = attentionBus();

@@ -3,7 +3,8 @@
 // Telling the user that a long operation (a search, a link validation, a file search, an
 // import) has ended while they work in another window: a desktop notification, or the tray
 // icon's message where the desktop has no notification service, and the window's urgency
-// hint. Nothing happens while the window is active or when the user turned it off.
+// hint. Nothing happens while a window of the program is active or when the user turned it
+// off.
 
 #include <QString>
 

@@ -930,7 +930,9 @@ void TMainForm::EndDesktopSession() {
 void TMainForm::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     // A new desktop palette: views that follow it take its colours, the report is shown anew.
-    if (event->type() == QEvent::ApplicationPaletteChange && Opts.DesktopColors) {
+    const bool newPalette =
+        event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange;
+    if (newPalette && Opts.DesktopColors && m_viewer) {
         ApplyColours();
         emit viewOptionsChanged();
     }
