@@ -57,6 +57,34 @@ TEST(Settings, StoredTextsLoadAndBadNumbersKeepTheCurrentValue) {
     EXPECT_EQ(o.HTMLBgColor, 255u);
 }
 
+TEST(Settings, AnOlderFileKeepsItsChosenColoursAndDefaultsFollowTheDesktop) {
+    struct Case {
+        std::vector<std::pair<const char*, const char*>> stored;
+        bool desktop;
+    };
+    const Case cases[] = {
+        {{}, true},
+        {{{"HTMLBgColor", "16777215"}, {"HTMLTextColor", "0"}, {"HTMLVLinkColor", "255"}}, true},
+        {{{"HTMLBgColor", "13434828"}}, false}, // a scheme's background from before
+        {{{"HTMLVLinkColor", "26112"}}, false}, // only the score bars' colour
+        {{{"HTMLBgColor", "13434828"}, {"DesktopColors", "1"}}, true},
+        {{{"DesktopColors", "0"}}, false},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string path = dir.file("q.conf");
+        {
+            QSettings s(QString::fromStdString(path), QSettings::IniFormat);
+            s.setValue(QStringLiteral("Proxy"), QString());
+            for (const auto& [name, value] : c.stored)
+                s.setValue(QLatin1String(name), QLatin1String(value));
+        }
+        TFinderOpts o;
+        o.Load(path);
+        EXPECT_EQ(o.DesktopColors, c.desktop) << (c.stored.empty() ? "" : c.stored.front().first);
+    }
+}
+
 TEST(Settings, EveryPropertySurvivesSaveAndLoad) {
     TempDir dir;
     const std::string path = dir.file("q.conf");

@@ -2,6 +2,7 @@
 #include "UiTestSupport.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include "core/shell/AppPaths.h"
 #include "ui/browser/WebPlugin.h"
 #include "ui/options/OptionsCommands.h"
+#include "ui/shell/Attention.h"
 #include "ui/shell/LangUnit.h"
 #include "ui/shell/SessionModel.h"
 
@@ -149,6 +151,8 @@ int main(int argc, char** argv) {
     qputenv("XDG_STATE_HOME", (home.path() + QStringLiteral("/state")).toUtf8());
     QApplication app(argc, argv);
     AddWebPluginFolder(TestPaths::StageDir());
+    // Window tests tell the desktop nothing; the attention test uses a bus of its own.
+    SetAttentionBus(QDBusConnection(QStringLiteral("questrel-tests-no-bus")));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

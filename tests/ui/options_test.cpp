@@ -218,6 +218,7 @@ TEST_F(OptionsTest, ColourPreviewSchemesAndReset) {
     EXPECT_EQ(dialog.Colour("TextColor"), 0u);
     EXPECT_EQ(dialog.Colour("KeywordsBGColorCombo"), 65535u);
     EXPECT_EQ(opts.HTMLALinkColor, 16711680u);
+    EXPECT_EQ(opts.HTMLVLinkColor, 255u) << "the score bars go back too";
 }
 
 TEST_F(OptionsTest, LogInStartIsWrittenAndRemovedAtOnce) {

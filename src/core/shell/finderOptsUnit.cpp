@@ -87,6 +87,13 @@ bool TFinderOpts::Load(const std::string& path) {
                 field = static_cast<T>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
         }
     });
+    // A file written before the desktop's colours were followed: its colours are the user's
+    // choice unless they are the defaults.
+    if (!s.contains(QLatin1String("DesktopColors")))
+        DesktopColors = HTMLBgColor == defaults.HTMLBgColor && HTMLTextColor == defaults.HTMLTextColor &&
+                        HTMLLinkColor == defaults.HTMLLinkColor &&
+                        HTMLALinkColor == defaults.HTMLALinkColor &&
+                        HTMLVLinkColor == defaults.HTMLVLinkColor;
     for (std::string& line : ClampToRanges())
         notes.push_back(std::move(line));
     for (const std::string& line : notes)

@@ -110,6 +110,12 @@ struct TFinderOpts {
     // names more of them (blank, comma or semicolon separated; "name*" for a prefix).
     bool RemoveTrackers = true;
     std::string ExtraTrackers;
+    // The views and the shown report take the desktop's palette until the user chooses colours
+    // (a colour box or a scheme); Reset returns to it. A file from before keeps its colours.
+    bool DesktopColors = true;
+    // A search, validation, file search or import that ends while the window is not active
+    // tells the user (a desktop notification and the window's urgency hint).
+    bool NotifyWhenDone = true;
 
     TFinderOpts();
 
@@ -149,7 +155,7 @@ template <class Opts, class Visitor> void VisitProperties(Opts& o, Visitor&& v) 
     QP(LocSearch_SearchFilename); QP(DoLocalSearch); QP(DefSesAuthor); QP(DefAuthURL);
     QP(AutoCloseProgress); QP(LogFileSize); QP(DataFileKey); QP(UserAgent);
     QP(MaxPageSizeMB); QP(MinTransferSpeed); QP(MinTransferSpeedTime); QP(RemoveTrackers);
-    QP(ExtraTrackers);
+    QP(ExtraTrackers); QP(DesktopColors); QP(NotifyWhenDone);
 #undef QP
     // clang-format on
 }

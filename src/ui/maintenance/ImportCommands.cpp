@@ -14,6 +14,7 @@
 #include "core/shell/TextCodec.h"
 #include "ui/session/SessionCommands.h"
 #include "ui/shell/ErrorTexts.h"
+#include "ui/shell/Attention.h"
 #include "ui/shell/LangUnit.h"
 #include "ui/shell/MainForm.h"
 #include "ui/shell/MainStatusBar.h"
@@ -142,6 +143,7 @@ bool TImportCommands::run(const std::function<TImportResult()>& import) {
         const TOperationState::TScope busy = m_form->Operations().BeginViewsBusy();
         result = import();
     }
+    CallAttention(m_form, LangPlural(2803, result.Links, {result.Links}));
     // Whatever was added is the session's now: closing must not lose it silently.
     const bool added = !result.Folders.empty() || result.Links > 0;
     if (added)

@@ -7,6 +7,7 @@
 
 #include "core/maintenance/ValidationRun.h"
 #include "core/shell/TextCodec.h"
+#include "ui/shell/Attention.h"
 #include "ui/shell/LangUnit.h"
 #include "ui/shell/MainForm.h"
 #include "ui/shell/MainStatusBar.h"
@@ -129,6 +130,7 @@ void TValidationCommands::runEnded() {
         verdicts->RunCancelled(m_reported);
 
     m_form->WriteLog('I', QString::fromStdString(verdicts->Counts().LogLine()));
+    CallAttention(m_form, LangFormat(2802, {verdicts->Counts().Good, verdicts->Counts().Bad}));
     m_form->StatusBar()->SetPanelText(QString());
     m_form->LeaveProgressMode();
     m_form->Operations().RequestStop();

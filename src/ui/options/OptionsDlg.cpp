@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "core/shell/Autostart.h"
 #include "core/shell/ConnectionPresets.h"
@@ -80,6 +81,15 @@ QLineEdit* edit(QWidget* parent, const char* name) {
 QString withoutControls(QString text) {
     return text.remove(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f]")));
 }
+
+// The colour boxes that show the desktop's colours while the settings follow it, with the
+// palette role each shows.
+struct TDesktopBox {
+    const char* Box;
+    QPalette::ColorRole Role;
+};
+constexpr TDesktopBox kDesktopBoxes[] = {
+    {"BgColor", QPalette::Base}, {"TextColor", QPalette::Text}, {"LinkColor", QPalette::Link}};
 
 QString installedFont(const QString& wanted) {
     const QStringList families = QFontDatabase::families();
@@ -201,6 +211,10 @@ QWidget* TfmOptions::buildGeneralPage() {
     cbxAutoSaveSession = check(page, "cbxAutoSaveSession", QStringLiteral("Auto save last session on exit"));
     layout->addWidget(OpenLastCheck);
     layout->addWidget(cbxAutoSaveSession);
+    cbxNotifyWhenDone =
+        check(page, "cbxNotifyWhenDone",
+              QStringLiteral("Notify me when a search, validation or import ends in the background"));
+    layout->addWidget(cbxNotifyWhenDone);
 
     auto* logging = new QGroupBox(QStringLiteral("Loging"), page);
     logging->setObjectName(QStringLiteral("gbLoging"));
@@ -390,6 +404,13 @@ QWidget* TfmOptions::buildColorsPage() {
     reset->setObjectName(QStringLiteral("btnReset"));
     connect(reset, &QPushButton::clicked, this, &TfmOptions::ResetColours);
     left->addWidget(reset);
+    auto* desktop = new QLabel(
+        QStringLiteral("Until you choose colours or a scheme, the views take the desktop's colours; "
+                       "Reset returns to them."),
+        page);
+    desktop->setObjectName(QStringLiteral("lblDesktopColors"));
+    desktop->setWordWrap(true);
+    left->addWidget(desktop);
     left->addStretch(1);
     layout->addLayout(left);
 
@@ -414,11 +435,32 @@ TColor TfmOptions::Colour(const char* box) const {
     return it == m_colours.end() ? 0 : it->second;
 }
 
+TColor TfmOptions::ShownColour(const char* box) const {
+    if (m_desktopColours)
+        for (const TDesktopBox& d : kDesktopBoxes)
+            if (std::strcmp(d.Box, box) == 0)
+                return fromQColor(QApplication::palette().color(QPalette::Active, d.Role));
+    return Colour(box);
+}
+
 void TfmOptions::SetColour(const char* box, TColor colour) {
+    // The first colour the user chooses ends following the desktop; the other boxes keep the
+    // desktop's colours they showed, so that the choice is made against what is seen.
+    if (m_desktopColours)
+        for (const TDesktopBox& d : kDesktopBoxes)
+            if (std::strcmp(d.Box, box) == 0) {
+                for (const TDesktopBox& other : kDesktopBoxes)
+                    m_colours[other.Box] = ShownColour(other.Box);
+                m_desktopColours = false;
+            }
+    showColour(box, colour);
+}
+
+void TfmOptions::showColour(const char* box, TColor colour) {
     m_colours[box] = colour;
     if (auto* button = findChild<QPushButton*>(QLatin1String(box))) {
         QPixmap swatch(32, 14);
-        swatch.fill(toQColor(colour));
+        swatch.fill(toQColor(ShownColour(box)));
         button->setIcon(QIcon(swatch));
         button->setIconSize(swatch.size());
     }
@@ -437,6 +479,7 @@ void TfmOptions::fillFromSettings() {
     seReadTime->setValue(o.ReadTime);
     OpenLastCheck->setChecked(o.OpenLast);
     cbxAutoSaveSession->setChecked(o.AutoSave);
+    cbxNotifyWhenDone->setChecked(o.NotifyWhenDone);
     seLogSize->setValue(o.LogFileSize);
 
     MaxThreads->setValue(o.MaxConnects);
@@ -463,11 +506,12 @@ void TfmOptions::fillFromSettings() {
     m_fontName = QString::fromStdString(o.HTMLFontName);
     FontListBox->setCurrentText(installedFont(m_fontName));
     FontSizeEdit->setValue(o.HTMLFontSize);
-    SetColour("TextColor", o.HTMLTextColor);
-    SetColour("LinkColor", o.HTMLLinkColor);
-    SetColour("BgColor", o.HTMLBgColor);
-    SetColour("KeywordsColorCombo", o.HTMLKeywordColor);
-    SetColour("KeywordsBGColorCombo", o.HTMLBackgroundKeywordColor);
+    m_desktopColours = o.DesktopColors;
+    showColour("TextColor", o.HTMLTextColor);
+    showColour("LinkColor", o.HTMLLinkColor);
+    showColour("BgColor", o.HTMLBgColor);
+    showColour("KeywordsColorCombo", o.HTMLKeywordColor);
+    showColour("KeywordsBGColorCombo", o.HTMLBackgroundKeywordColor);
     updateEnabled();
 }
 
@@ -483,6 +527,7 @@ void TfmOptions::storeIntoSettings() {
     o.ReadTime = seReadTime->value();
     o.OpenLast = OpenLastCheck->isChecked();
     o.AutoSave = cbxAutoSaveSession->isChecked();
+    o.NotifyWhenDone = cbxNotifyWhenDone->isChecked();
     o.LogFileSize = seLogSize->value();
 
     o.MaxConnects = MaxThreads->value();
@@ -515,6 +560,7 @@ void TfmOptions::storeIntoSettings() {
     o.HTMLBgColor = Colour("BgColor");
     o.HTMLKeywordColor = Colour("KeywordsColorCombo");
     o.HTMLBackgroundKeywordColor = Colour("KeywordsBGColorCombo");
+    o.DesktopColors = m_desktopColours;
 }
 
 void TfmOptions::accept() {
@@ -537,13 +583,13 @@ void TfmOptions::updatePreview() {
     if (!Viewer || !FontSizeEdit)
         return;
     QPalette p = Viewer->palette();
-    p.setColor(QPalette::Base, toQColor(Colour("BgColor")));
-    p.setColor(QPalette::Text, toQColor(Colour("TextColor")));
-    p.setColor(QPalette::Link, toQColor(Colour("LinkColor")));
+    p.setColor(QPalette::Base, toQColor(ShownColour("BgColor")));
+    p.setColor(QPalette::Text, toQColor(ShownColour("TextColor")));
+    p.setColor(QPalette::Link, toQColor(ShownColour("LinkColor")));
     Viewer->setPalette(p);
     Viewer->document()->setDefaultFont(QFont(FontListBox->currentText(), FontSizeEdit->value()));
     Viewer->document()->setDefaultStyleSheet(
-        QStringLiteral("a { color: #%1; }").arg(hexDigits(Colour("LinkColor"))));
+        QStringLiteral("a { color: #%1; }").arg(hexDigits(ShownColour("LinkColor"))));
     Viewer->setHtml(ColourPreviewHtml(Colour("KeywordsColorCombo"), Colour("KeywordsBGColorCombo")));
 }
 
@@ -564,9 +610,10 @@ void TfmOptions::presentDayDefaults() {
 }
 
 void TfmOptions::ApplyScheme(const TColourScheme& scheme) {
-    SetColour("BgColor", scheme.Background);
-    SetColour("TextColor", scheme.Text);
-    SetColour("LinkColor", scheme.Link);
+    m_desktopColours = false;
+    showColour("BgColor", scheme.Background);
+    showColour("TextColor", scheme.Text);
+    showColour("LinkColor", scheme.Link);
     m_opts.HTMLALinkColor = scheme.ActiveLink;
     m_opts.HTMLVLinkColor = scheme.VisitedLink;
 }
@@ -576,10 +623,14 @@ void TfmOptions::ResetColours() {
     m_fontName = QString::fromStdString(defaults.HTMLFontName);
     FontListBox->setCurrentText(installedFont(m_fontName));
     FontSizeEdit->setValue(defaults.HTMLFontSize);
-    SetColour("TextColor", defaults.HTMLTextColor);
-    SetColour("BgColor", defaults.HTMLBgColor);
-    SetColour("LinkColor", defaults.HTMLLinkColor);
-    SetColour("KeywordsColorCombo", defaults.HTMLKeywordColor);
-    SetColour("KeywordsBGColorCombo", defaults.HTMLBackgroundKeywordColor);
+    // The default scheme is the desktop's; the stored colours are those an exported report uses.
+    m_desktopColours = true;
+    showColour("TextColor", defaults.HTMLTextColor);
+    showColour("BgColor", defaults.HTMLBgColor);
+    showColour("LinkColor", defaults.HTMLLinkColor);
+    showColour("KeywordsColorCombo", defaults.HTMLKeywordColor);
+    showColour("KeywordsBGColorCombo", defaults.HTMLBackgroundKeywordColor);
+    // Selection and score bars go back at once, as a scheme sets them at once.
     m_opts.HTMLALinkColor = defaults.HTMLALinkColor;
+    m_opts.HTMLVLinkColor = defaults.HTMLVLinkColor;
 }

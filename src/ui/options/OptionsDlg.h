@@ -49,7 +49,11 @@ public:
     void ShowPage(TPage page);
     // The colour boxes' current values (stored on OK).
     TColor Colour(const char* box) const;
+    // What a box shows: the desktop's colour while the colours follow it, else its value.
+    TColor ShownColour(const char* box) const;
+    // The user's choice of a colour: the background, text or link box ends following the desktop.
     void SetColour(const char* box, TColor colour);
+    bool FollowsDesktop() const { return m_desktopColours; }
     // A scheme variation: the boxes take its colours, the link colours go to the settings at once.
     void ApplyScheme(const TColourScheme& scheme);
     void ResetColours();
@@ -71,6 +75,7 @@ private:
     void storeIntoSettings();
     void updateEnabled();
     void updatePreview();
+    void showColour(const char* box, TColor colour);
     void autoStartClicked(bool on);
     void presentDayDefaults();
     QPushButton* colourButton(const char* name, const QString& caption);
@@ -94,6 +99,7 @@ private:
     QSpinBox* seReadTime = nullptr;
     QCheckBox* OpenLastCheck = nullptr;
     QCheckBox* cbxAutoSaveSession = nullptr;
+    QCheckBox* cbxNotifyWhenDone = nullptr;
     QSpinBox* seLogSize = nullptr;
     // Connection
     QSpinBox* MaxThreads = nullptr;
@@ -119,5 +125,6 @@ private:
     QSpinBox* FontSizeEdit = nullptr;
     QTextBrowser* Viewer = nullptr;
     std::map<std::string, TColor> m_colours;
+    bool m_desktopColours = false;
     QString m_fontName;
 };

@@ -19,6 +19,7 @@
 #include "ui/search/EngineTexts.h"
 #include "ui/search/ProgressFrm.h"
 #include "ui/search/fmShowProgress.h"
+#include "ui/shell/Attention.h"
 #include "ui/shell/LangUnit.h"
 #include "ui/shell/MainForm.h"
 #include "ui/shell/MainStatusBar.h"
@@ -319,6 +320,8 @@ void TSearchCommands::webRunEnded(TSessionNode* folder) {
 
 void TSearchCommands::finishRun(TSessionNode* folder, int results, bool stopped) {
     m_end = TRunEnd{folder, results, stopped};
+    CallAttention(m_form, LangPlural(m_form->Opts.DoLocalSearch ? 2801 : 2800, results,
+                                     {BytesToQString(m_state.Keywords), results}));
     // Engines that all failed are no empty answer: say which failed and why, not "nothing found".
     const bool allFailed = !stopped && m_lastOutcome.NoneSucceeded();
     if (allFailed) {

@@ -43,6 +43,7 @@
 #include "ui/shell/LogForm.h"
 #include "ui/shell/MainStatusBar.h"
 #include "ui/shell/ProductInfo.h"
+#include "ui/views/ViewColours.h"
 
 namespace {
 const char* const kPlacement = "Placement";
@@ -85,9 +86,6 @@ const TViewMark kViewMarks[] = {
     {"actViewRecDetails", &TFinderOpts::ViewRecordsDetails},
 };
 
-QColor fromTColor(TColor c) {
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
 } // namespace
 
 TMainForm::TMainForm(TLogFile* log, const std::string& userDataPath, const std::string& settingsPath,
@@ -743,19 +741,7 @@ void TMainForm::ApplyWindowOptions() {
     // Report view and views: fonts and colours from the settings.
     QFont viewerFont(QString::fromStdString(Opts.HTMLFontName), Opts.HTMLFontSize);
     m_viewer->setFont(viewerFont);
-    QPalette vp = m_viewer->palette();
-    vp.setColor(QPalette::Base, fromTColor(Opts.HTMLBgColor));
-    vp.setColor(QPalette::Text, fromTColor(Opts.HTMLTextColor));
-    vp.setColor(QPalette::Link, fromTColor(Opts.HTMLLinkColor));
-    m_viewer->setPalette(vp);
-    for (QTreeView* tree : {m_keywordsTree, m_resultsTree}) {
-        QPalette p = tree->palette();
-        p.setColor(QPalette::Base, fromTColor(Opts.HTMLBgColor));
-        p.setColor(QPalette::Text, fromTColor(Opts.HTMLTextColor));
-        p.setColor(QPalette::Highlight, fromTColor(Opts.HTMLALinkColor));
-        tree->setPalette(p);
-    }
-    m_viewer->viewport()->update();
+    ApplyColours();
 
     Opts.MarkKeywords = Action(QStringLiteral("actMarkKeywordsClick"))->isChecked();
     Action(QStringLiteral("actAutoDelUnreach"))->setChecked(Opts.DelUnreachAfterValidate);
@@ -794,6 +780,13 @@ void TMainForm::ApplyWindowOptions() {
 
     Action(QStringLiteral("actViewRecDetails"))->setChecked(Opts.ViewRecordsDetails);
     UpdateCommands();
+}
+
+void TMainForm::ApplyColours() {
+    const TViewColours colours = ViewColours(Opts, QApplication::palette());
+    ApplyReportColours(m_viewer, colours);
+    ApplyViewColours(m_keywordsTree, colours);
+    ApplyViewColours(m_resultsTree, colours);
 }
 
 void TMainForm::UpdateCommands() {
@@ -924,6 +917,13 @@ void TMainForm::EndDesktopSession() {
 
 void TMainForm::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
+    // A new desktop palette: views that follow it take its colours, the report is shown anew.
+    const bool newPalette =
+        event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange;
+    if (newPalette && Opts.DesktopColors && m_viewer) {
+        ApplyColours();
+        emit viewOptionsChanged();
+    }
     if (event->type() == QEvent::WindowStateChange && isMinimized() && Opts.ToTray &&
         QSystemTrayIcon::isSystemTrayAvailable()) {
         // In the tray the taskbar button goes away; the tray icon brings the window back.

@@ -104,6 +104,8 @@ public:
 
     // ---- operations ----
     void ApplyWindowOptions();
+    // The views' and the report viewer's colours from the settings or the desktop's palette.
+    void ApplyColours();
     // Command availability by state; the session views refine it.
     void UpdateCommands();
     // Writes a log line (kind letter, text).

@@ -31,6 +31,7 @@
 #include "ui/views/Legends.h"
 #include "ui/views/ResultProps_unit.h"
 #include "ui/views/SessionPresentation.h"
+#include "ui/views/ViewColours.h"
 #include "ui/views/ViewDelegates.h"
 
 namespace {
@@ -396,7 +397,8 @@ void TSessionViews::ShowRecordReport(bool force) {
     QTextBrowser* viewer = m_form->Viewer();
     const int scroll = viewer->verticalScrollBar()->value();
     const TOperationState::TScope busy = m_form->Operations().BeginViewsBusy();
-    THTMLResult report(TReportOptions::From(m_form->Opts), interfaceText());
+    THTMLResult report(ShownReportOptions(m_form->Opts, ViewColours(m_form->Opts, QApplication::palette())),
+                       interfaceText());
     if (const TEntryPRec* f = node->Parent() ? node->Parent()->Folder() : nullptr)
         report.Keywords = f->Keywords;
     report.AddRecord(0, false, *rec);

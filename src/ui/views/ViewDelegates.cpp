@@ -91,10 +91,6 @@ int ScoreBarRight(int left, int width, int score) {
 }
 
 namespace {
-QColor fromTColor(TColor c) {
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
 void drawBackground(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) {
     QStyleOptionViewItem bg = option;
     bg.text.clear();
@@ -158,8 +154,13 @@ void TRecordsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         const int right = ScoreBarRight(bar.left(), bar.width(), score);
         painter->setPen(textColor(option));
         painter->drawRect(bar.adjusted(0, 0, -1, -1));
+        // The view's colours give the bar its colour; on a selection of the same colour it takes
+        // the selected text's.
+        QColor fill = option.palette.color(QPalette::LinkVisited);
+        if (option.state & QStyle::State_Selected && fill == option.palette.color(QPalette::Highlight))
+            fill = textColor(option);
         painter->fillRect(QRect(QPoint(bar.left() + 2, bar.top() + 2), QPoint(right, bar.bottom() - 2)),
-                          fromTColor(m_opts ? m_opts->HTMLVLinkColor : 255));
+                          fill);
         break;
     }
     case rcStatus: {

@@ -9,12 +9,15 @@
 // category-editor  opens the category editor and types into its description
 // engine-editor    opens the engine editor
 // dialog           opens the preferences, modally
+// dark-palette     gives the application a dark palette, as a desktop switching to dark does
 //
 // It writes "ready" on its standard output once the state is reached (for the network steps: once
 // the step has begun; the test sees the connection come in).
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -68,6 +71,20 @@ void Drive(TQuestrelWindow& w, const std::string& action) {
         Ready();
     } else if (action == "engine-editor") {
         w.EngineEditor()->RunEngineEditor();
+        Ready();
+    } else if (action == "dark-palette") {
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+        dark.setColor(QPalette::WindowText, QColor(0xdd, 0xdd, 0xdd));
+        dark.setColor(QPalette::Base, QColor(0x1e, 0x1f, 0x22));
+        dark.setColor(QPalette::AlternateBase, QColor(0x26, 0x27, 0x2a));
+        dark.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
+        dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::ButtonText, QColor(0xdd, 0xdd, 0xdd));
+        dark.setColor(QPalette::Highlight, QColor(0x2f, 0x65, 0xca));
+        dark.setColor(QPalette::HighlightedText, QColor(0xfa, 0xfa, 0xfa));
+        dark.setColor(QPalette::Link, QColor(0x8a, 0xb4, 0xf8));
+        QApplication::setPalette(dark);
         Ready();
     } else if (action == "dialog") {
         // Ready is said from inside the dialog's own loop.
