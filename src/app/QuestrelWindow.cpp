@@ -66,7 +66,7 @@ TQuestrelWindow::TQuestrelWindow(TLogFile* log, const std::string& userDataPath,
     connect(m_options, &TOptionsCommands::categoriesChanged, m_search->Bar(), &TCategoriesBar::Fill);
     connect(this, &TQuestrelWindow::packageGiven, m_authoring, &TAuthoringCommands::InstallPackage);
     m_localSearch = new TLocalSearchCommands(form, m_search);
-    new TImportCommands(form, m_views, m_session);
+    m_imports = new TImportCommands(form, m_views, m_session);
     m_engineEditor = new TEngineEditorCommands(form);
     // The editors first: their windows stand in front, and their work is the newest.
     form->AddCloseGuard(m_authoring);
@@ -234,10 +234,21 @@ void TQuestrelWindow::connectOptions() {
                   [options, views] { options->CustomizeColumns(views->FoldersView()); });
     connectAction(form, "actCustomizeResultsTree", options,
                   [options, views] { options->CustomizeColumns(views->RecordsView()); });
-    // The imports offered are those whose commands work by the time the window starts.
-    form->RunFirstStartWizard = [options, form] {
-        options->RunFirstStartWizard({form->Action(QStringLiteral("actImportFromNN")),
-                                      form->Action(QStringLiteral("actImportFromOpera"))});
+    // Every import is offered, ticked where its browser's profile is found; those found are
+    // read without asking once the window is up.
+    TImportCommands* imports = m_imports;
+    form->RunFirstStartWizard = [options, form, imports] {
+        QList<TWizardImportOffer> offers;
+        for (const TWizardImport& i : imports->WizardImports())
+            offers.append({form->Action(QLatin1String(i.Command)), !i.Found.empty()});
+        options->RunFirstStartWizard(offers);
+    };
+    options->RunImports = [form, imports](const QList<QAction*>& chosen) {
+        std::vector<TImportKind> kinds;
+        for (const TWizardImport& i : imports->WizardImports())
+            if (chosen.contains(form->Action(QLatin1String(i.Command))))
+                kinds.push_back(i.Kind);
+        imports->RunWizardImports(kinds);
     };
 }
 

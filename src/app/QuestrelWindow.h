@@ -15,6 +15,7 @@ class TAuthoringCommands;
 class TEngineEditorCommands;
 class TBrowserTabs;
 class TExportCommands;
+class TImportCommands;
 class TLocalSearchCommands;
 class TLogFile;
 class TMainForm;
@@ -74,6 +75,7 @@ private:
     TValidationCommands* m_validation;
     TRecordCommands* m_records;
     TLocalSearchCommands* m_localSearch;
+    TImportCommands* m_imports;
     TAuthoringCommands* m_authoring;
     TEngineEditorCommands* m_engineEditor;
     TOptionsCommands* m_options;

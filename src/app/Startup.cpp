@@ -232,7 +232,7 @@ bool WriteWindowTexts(const QString& path, const std::string& userDataPath) {
     TFindDialog find;
     TfmOptions options(opts, {}, {});
     QAction anImport(QStringLiteral("import"));
-    TfmWizard wizard({}, {&anImport});
+    TfmWizard wizard({}, {{&anImport, false}});
     for (QWidget* w : std::initializer_list<QWidget*>{
              &form, &about, &logWindow, &splash, &search, &spellCheck, &progress, &resultProps, &legends,
              &sessionInfo, &password, &browser, &find, &options, &wizard}) {

@@ -6,9 +6,11 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QProgressBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
@@ -18,6 +20,7 @@
 #include "ui/maintenance/LocalSearchCommands.h"
 #include "ui/search/SearchCommands.h"
 #include "ui/session/SessionCommands.h"
+#include "ui/shell/LangUnit.h"
 #include "ui/shell/MainStatusBar.h"
 
 namespace {
@@ -149,4 +152,44 @@ TEST_F(FileCommandsTest, ImportsFillTheViewsLogAndTellOfFailures) {
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages[1].contains(QStringLiteral("big.url")));
     EXPECT_NE(logText(w).find("1 links imported from IE Favorites"), std::string::npos);
+}
+
+// A long bookmark file moves the bar link by link, not only at its end; the links that are
+// not web links are counted in the message, in the interface language.
+TEST_F(FileCommandsTest, HtmlImportStepsTheBarAndTellsWhatWasLeftOut) {
+    TestWindow w(data);
+    auto* imports = w.form->findChild<TImportCommands*>(QStringLiteral("ImportCommands"));
+    ASSERT_NE(imports, nullptr);
+    QStringList messages;
+    imports->Message = [&](QMessageBox::Icon, const QString& text) { messages << text; };
+    std::string page = "<html><body><dl>";
+    for (int i = 0; i < 300; ++i)
+        page += "<dt><a href=\"https://site" + std::to_string(i) + ".example/\">Site " + std::to_string(i) +
+                "</a>";
+    page += "<dt><a href=\"file:///home/me/a.html\">A</a><dt><a href=\"mailto:me@example.org\">Me</a>"
+            "<dt><a href=\"javascript:go()\">Go</a><dt><a "
+            "href=\"file:///home/me/b.html\">B</a></dl></body></html>";
+    const QString path = QString::fromStdString(file(QStringLiteral("many.html"), page));
+    imports->ChooseFile = [&](const QString&, const QString&, const QString&) { return path; };
+    std::vector<int> positions;
+    QObject::connect(w.form->StatusBar()->pbStatus(), &QProgressBar::valueChanged, w.form,
+                     [&](int value) { positions.push_back(value); });
+
+    w.form->Action(QStringLiteral("actImportFromNN"))->trigger();
+    ASSERT_EQ(w.form->SessionTree.FolderCount(), 1);
+    EXPECT_EQ(w.form->SessionTree.Root()->Child(0)->ChildCount(), 300);
+    EXPECT_GT(positions.size(), 100u) << "the bar moves with the links";
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0],
+              QStringLiteral("4 links were left out: they are not web links (http, https or ftp).\n"
+                             "local files (file:): 2\nmail addresses (mailto:): 1\n"
+                             "scripts (javascript:): 1"));
+
+    ASSERT_TRUE(TLangManager::instance().SelectLanguage(QStringLiteral("Russian")));
+    w.form->Action(QStringLiteral("actImportOnlyLink"))->trigger();
+    TLangManager::instance().SelectLanguage(QStringLiteral("English"));
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("4 ссылки пропущены"))) << messages[1].toStdString();
+    EXPECT_TRUE(messages[1].contains(QStringLiteral("почтовые адреса (mailto:): 1")));
 }

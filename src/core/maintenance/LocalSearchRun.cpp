@@ -79,6 +79,9 @@ bool TLocalSearchRun::Run(const TFinderOpts& settings, const std::string& keywor
     find.AnyWord = settings.OrEnabled;
     find.CaseInsensitive = settings.CaseInsensetive;
     find.OneFileSystem = OneFileSystem;
+    // Hidden files are the ones whose names begin with ".": the option lets the search see them.
+    find.ListHidden = settings.LocSearch_Hidden;
+    find.LegacyCharset = LegacyCharset;
     try {
         if (nameMode)
             find.SetFilename(keywords.find('.') == std::string::npos ? keywords + ".*" : keywords);

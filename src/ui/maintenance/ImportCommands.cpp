@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QThread>
+#include <algorithm>
 
 #include "core/shell/TextCodec.h"
 #include "ui/session/SessionCommands.h"
@@ -20,6 +21,16 @@ namespace {
 // The progress bar's scale while a page is read.
 constexpr int kPageProgress = 10000;
 } // namespace
+
+QString LeftOutLinksText(const TLeftOutLinks& leftOut) {
+    QString text = LangPlural(2600, leftOut.Total(), {leftOut.Total()});
+    const std::pair<int, int> kinds[] = {
+        {2601, leftOut.Files}, {2602, leftOut.Mail}, {2603, leftOut.Scripts}, {2604, leftOut.Other}};
+    for (const auto& [textNumber, count] : kinds)
+        if (count > 0)
+            text += QLatin1Char('\n') + LangFormat(textNumber, {count});
+    return text;
+}
 
 TImportCommands::TImportCommands(TMainForm* form, TSessionViews* views, TSessionCommands* session)
     : QObject(form), m_form(form), m_views(views), m_session(session) {
@@ -54,36 +65,39 @@ TImportCommands::TImportCommands(TMainForm* form, TSessionViews* views, TSession
     bind("actImportFromChromium", [this] { ImportChromium(); });
 }
 
-bool TImportCommands::ImportFavorites() {
+bool TImportCommands::ImportFavorites(const QString& given) {
     // Linux keeps no favourites folder: the dialog starts in the home folder.
-    const QString folder = ChooseFolder(LangText(301), QDir::homePath());
+    const QString folder = given.isEmpty() ? ChooseFolder(LangText(301), QDir::homePath()) : given;
     if (folder.isEmpty())
         return false;
     return run([&] { return ImportIEFavorites(m_form->SessionTree, QStringToBytes(folder)); });
 }
 
-bool TImportCommands::ImportOpera() {
-    const QString path = ChooseFile(LangText(1465), QDir::homePath(), LangText(1466));
+bool TImportCommands::ImportOpera(const QString& given) {
+    const QString path =
+        given.isEmpty() ? ChooseFile(LangText(1465), QDir::homePath(), LangText(1466)) : given;
     if (path.isEmpty())
         return false;
     return run([&] { return ImportOperaHotlist(m_form->SessionTree, QStringToBytes(path)); });
 }
 
-bool TImportCommands::ImportHtml(TImportKind kind) {
+bool TImportCommands::ImportHtml(TImportKind kind, const QString& given) {
     const bool netscape = kind == TImportKind::Netscape;
-    const QString chosen =
-        ChooseFile(netscape ? LangText(1468) : QString(), QDir::homePath(), LangText(netscape ? 1469 : 1467));
+    const QString chosen = given.isEmpty() ? ChooseFile(netscape ? LangText(1468) : QString(),
+                                                        QDir::homePath(), LangText(netscape ? 1469 : 1467))
+                                           : given;
     if (chosen.isEmpty())
         return false;
     const std::string path = QStringToBytes(chosen);
     std::vector<TPageLink> links;
     bool prepared = false;
     std::string error;
-    if (!readPage(path, kind != TImportKind::HtmlWithDescriptions, links, prepared, error)) {
+    TLeftOutLinks leftOut;
+    if (!readPage(path, kind != TImportKind::HtmlWithDescriptions, links, prepared, error, leftOut)) {
         Message(QMessageBox::Critical, BytesToQString(error));
         return false;
     }
-    return run([&] { return AddPageLinks(m_form->SessionTree, path, kind, links, prepared); });
+    return run([&] { return AddPageLinks(m_form->SessionTree, path, kind, links, prepared, leftOut); });
 }
 
 bool TImportCommands::ImportFirefox() {
@@ -95,20 +109,43 @@ bool TImportCommands::ImportChromium() {
                          true);
 }
 
-void TImportCommands::RunWizardImports(const TWizardImports& choice) {
+std::vector<TWizardImport> TImportCommands::WizardImports() const {
+    std::vector<TWizardImport> imports = {{TImportKind::IEFavorites, "actImportIEUrl", {}},
+                                          {TImportKind::Netscape, "actImportFromNN", {}},
+                                          {TImportKind::Opera, "actImportFromOpera", {}},
+                                          {TImportKind::Firefox, "actImportFromFirefox", {}},
+                                          {TImportKind::Chromium, "actImportFromChromium", {}},
+                                          {TImportKind::HtmlWithDescriptions, "actImportFromHTML", {}},
+                                          {TImportKind::HtmlLinks, "actImportOnlyLink", {}}};
     const std::string home = QStringToBytes(QDir::homePath());
-    if (choice.Firefox) {
-        const std::string found = FindFirefoxPlaces(home);
-        importBrowser(TImportKind::Firefox, found, found.empty());
+    for (TWizardImport& i : imports)
+        i.Found = DefaultImportSource(i.Kind, home);
+    return imports;
+}
+
+void TImportCommands::RunWizardImports(const std::vector<TImportKind>& chosen) {
+    for (const TWizardImport& i : WizardImports()) {
+        if (std::find(chosen.begin(), chosen.end(), i.Kind) == chosen.end())
+            continue;
+        const QString found = BytesToQString(i.Found);
+        switch (i.Kind) {
+        case TImportKind::IEFavorites:
+            ImportFavorites(found);
+            break;
+        case TImportKind::Opera:
+            ImportOpera(found);
+            break;
+        case TImportKind::Firefox:
+        case TImportKind::Chromium:
+            importBrowser(i.Kind, i.Found, i.Found.empty());
+            break;
+        case TImportKind::Netscape:
+        case TImportKind::HtmlWithDescriptions:
+        case TImportKind::HtmlLinks:
+            ImportHtml(i.Kind, found);
+            break;
+        }
     }
-    if (choice.Chromium) {
-        const std::string found = FindChromiumBookmarks(home);
-        importBrowser(TImportKind::Chromium, found, found.empty());
-    }
-    if (choice.Netscape)
-        ImportHtml(TImportKind::Netscape);
-    if (choice.Opera)
-        ImportOpera();
     m_views->ShowFocusedFolder(false);
 }
 
@@ -146,12 +183,14 @@ bool TImportCommands::run(const std::function<TImportResult()>& import) {
             text += QLatin1Char('\n') + BytesToQString(w);
         Message(QMessageBox::Warning, text);
     }
+    if (result.LeftOut.Total() > 0)
+        Message(QMessageBox::Information, LeftOutLinksText(result.LeftOut));
     m_views->UpdateCommands();
     return added;
 }
 
 bool TImportCommands::readPage(const std::string& path, bool onlyLinks, std::vector<TPageLink>& links,
-                               bool& prepared, std::string& error) {
+                               bool& prepared, std::string& error, TLeftOutLinks& leftOut) {
     auto stop = std::make_shared<std::atomic<bool>>(false);
     TMainStatusBar* bar = m_form->StatusBar();
     m_form->EnterProgressMode(kPageProgress, LangFormat(1474, {BytesToQString(path)}));
@@ -161,8 +200,21 @@ bool TImportCommands::readPage(const std::string& path, bool onlyLinks, std::vec
 
     bool ok = false;
     QEventLoop wait;
-    std::unique_ptr<QThread> reader(
-        QThread::create([&] { ok = ReadPageLinks(path, onlyLinks, links, prepared, error, stop.get()); }));
+    // The bar steps with each link found, as far as the page is read; a position is posted
+    // only when it moves.
+    int posted = 0;
+    const TPageProgress progress = [bar, &posted](size_t read, size_t total) {
+        const int position =
+            total > 0 ? static_cast<int>(static_cast<double>(read) / total * kPageProgress) : 0;
+        if (position == posted)
+            return;
+        posted = position;
+        QMetaObject::invokeMethod(
+            bar, [bar, position] { bar->SetProgressPosition(position); }, Qt::QueuedConnection);
+    };
+    std::unique_ptr<QThread> reader(QThread::create([&] {
+        ok = ReadPageLinks(path, onlyLinks, links, prepared, error, stop.get(), &leftOut, progress);
+    }));
     connect(reader.get(), &QThread::finished, &wait, &QEventLoop::quit);
     reader->start();
     wait.exec();

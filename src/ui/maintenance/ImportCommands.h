@@ -14,28 +14,35 @@ class TMainForm;
 class TSessionCommands;
 class TSessionViews;
 
-// The imports the first-start wizard offers.
-struct TWizardImports {
-    bool Firefox = false;
-    bool Chromium = false;
-    bool Netscape = false;
-    bool Opera = false;
+// An import the first-start wizard offers: its command, and the file or folder it reads by
+// default, found below the home folder (empty: none was found).
+struct TWizardImport {
+    TImportKind Kind;
+    const char* Command;
+    std::string Found;
 };
+
+// The message that tells how many links an import left out and of which kinds, in the
+// interface language.
+QString LeftOutLinksText(const TLeftOutLinks& leftOut);
 
 class TImportCommands : public QObject {
     Q_OBJECT
 public:
     TImportCommands(TMainForm* form, TSessionViews* views, TSessionCommands* session);
 
-    // True when something was imported.
-    bool ImportFavorites();
-    bool ImportOpera();
-    bool ImportHtml(TImportKind kind); // HtmlWithDescriptions, HtmlLinks or Netscape
+    // True when something was imported. An empty `path` asks for the folder or file.
+    bool ImportFavorites(const QString& folder = {});
+    bool ImportOpera(const QString& path = {});
+    bool ImportHtml(TImportKind kind,
+                    const QString& path = {}); // HtmlWithDescriptions, HtmlLinks or Netscape
     bool ImportFirefox();
     bool ImportChromium();
-    // The wizard's choices in its order (browsers, Netscape, Opera); the browsers' default
-    // profiles are taken without asking when they are found.
-    void RunWizardImports(const TWizardImports& choice);
+    // Every import the program has, in the order the wizard runs them.
+    std::vector<TWizardImport> WizardImports() const;
+    // Runs the chosen imports in that order; one whose default file was found reads it without
+    // asking, the others ask for theirs.
+    void RunWizardImports(const std::vector<TImportKind>& chosen);
 
     // Dialogs and message boxes; tests replace them. An empty answer is Cancel.
     std::function<QString(const QString& title, const QString& start)> ChooseFolder;
@@ -48,7 +55,7 @@ private:
     bool importBrowser(TImportKind kind, const std::string& found, bool ask);
     // The HTML reading on a worker thread, with Cancel and Esc.
     bool readPage(const std::string& path, bool onlyLinks, std::vector<TPageLink>& links, bool& prepared,
-                  std::string& error);
+                  std::string& error, TLeftOutLinks& leftOut);
 
     TMainForm* m_form;
     TSessionViews* m_views;

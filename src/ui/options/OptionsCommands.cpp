@@ -86,11 +86,11 @@ void TOptionsCommands::ShowOptions(TfmOptions::TPage page) {
     emit m_form->viewOptionsChanged();
 }
 
-void TOptionsCommands::RunFirstStartWizard(const QList<QAction*>& imports) {
-    QList<QAction*> offered;
-    for (QAction* action : imports)
-        if (action && action->isEnabled())
-            offered.append(action);
+void TOptionsCommands::RunFirstStartWizard(const QList<TWizardImportOffer>& imports) {
+    QList<TWizardImportOffer> offered;
+    for (const TWizardImportOffer& offer : imports)
+        if (offer.Command && offer.Command->isEnabled())
+            offered.append(offer);
     TfmWizard wizard(m_form->SettingsPath().toStdString(), offered, m_form);
     runModal(wizard);
     m_chosenImports = wizard.ChosenImports();
@@ -98,6 +98,12 @@ void TOptionsCommands::RunFirstStartWizard(const QList<QAction*>& imports) {
 
 void TOptionsCommands::RunChosenImports() {
     const QList<QAction*> chosen = std::exchange(m_chosenImports, {});
+    if (chosen.isEmpty())
+        return;
+    if (RunImports) {
+        RunImports(chosen);
+        return;
+    }
     for (QAction* action : chosen)
         if (action->isEnabled())
             action->trigger();

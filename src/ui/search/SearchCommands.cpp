@@ -115,7 +115,6 @@ void TSearchCommands::newSearch(bool local) {
         return;
     m_busy.emplace(m_form->Operations().BeginBusy());
     m_state.Queue.clear();
-    emit sessionChanged();
     bool ok;
     {
         auto dialog = makeDialog();
@@ -126,6 +125,8 @@ void TSearchCommands::newSearch(bool local) {
         m_busy.reset();
         return;
     }
+    // Only a search that starts changes the session; a cancelled dialog leaves it as it was.
+    emit sessionChanged();
     m_multisearch = false;
     startRun(TSource::Dialog, nullptr);
 }
@@ -176,7 +177,6 @@ void TSearchCommands::RefineSearch(TSessionNode* folder) {
     const TEntryPRec& f = *folder->Folder();
     m_state.Category = f.Category;
     m_state.Package = f.Package;
-    emit sessionChanged();
     bool ok;
     {
         auto dialog = makeDialog();
@@ -192,6 +192,7 @@ void TSearchCommands::RefineSearch(TSessionNode* folder) {
         m_busy.reset();
         return;
     }
+    emit sessionChanged();
     m_multisearch = false;
     startRun(TSource::Dialog, folder);
 }
