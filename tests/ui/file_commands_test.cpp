@@ -6,7 +6,9 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -19,6 +21,7 @@
 #include "ui/maintenance/ImportCommands.h"
 #include "ui/maintenance/LocalSearchCommands.h"
 #include "ui/search/SearchCommands.h"
+#include "ui/search/SearchUnit.h"
 #include "ui/session/SessionCommands.h"
 #include "ui/shell/LangUnit.h"
 #include "ui/shell/MainStatusBar.h"
@@ -192,4 +195,51 @@ TEST_F(FileCommandsTest, HtmlImportStepsTheBarAndTellsWhatWasLeftOut) {
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages[1].startsWith(QStringLiteral("4 ссылки пропущены"))) << messages[1].toStdString();
     EXPECT_TRUE(messages[1].contains(QStringLiteral("почтовые адреса (mailto:): 1")));
+}
+
+// A file search starts with the home folder chosen, takes a folder the user adds, and the next
+// search starts with the places chosen last.
+TEST_F(FileCommandsTest, FileSearchPlacesStartAtHomeTakeAddedFoldersAndAreRemembered) {
+    const QString home = files.filePath(QStringLiteral("home"));
+    file(QStringLiteral("home/zebra.txt"), "a zebra at home");
+    file(QStringLiteral("My notes/a.txt"), "a zebra in my notes");
+    const QString picked = files.filePath(QStringLiteral("My notes"));
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.toUtf8());
+    TestWindow w(data);
+    w.form->Opts.LocSearchMasks = "*.txt";
+    TSearchCommands* search = w.window->Search();
+    std::vector<QStringList> chosen;
+    search->DialogShown = [&](TfmSearch* d) {
+        QStringList selected;
+        for (int i = 0; i < d->chboxDrives()->count(); ++i)
+            if (d->chboxDrives()->item(i)->isSelected())
+                selected << d->chboxDrives()->item(i)->data(Qt::UserRole + 1).toString();
+        chosen.push_back(selected);
+        if (chosen.size() > 1) {
+            QTimer::singleShot(0, d, &QDialog::reject);
+            return;
+        }
+        d->ChooseFolder = [&](const QString&) { return picked; };
+        d->btnAddFolder()->click();
+        d->chboxDrives()->item(0)->setSelected(false); // the home folder
+        QTimer::singleShot(0, d, [d] {
+            d->edSearchString()->setEditText(QStringLiteral("zebra"));
+            d->Confirm();
+        });
+    };
+    w.form->Action(QStringLiteral("actLocSearch"))->trigger();
+    w.form->Action(QStringLiteral("actLocSearch"))->trigger();
+    qputenv("HOME", oldHome);
+
+    ASSERT_EQ(chosen.size(), 2u);
+    EXPECT_EQ(chosen[0], QStringList{home});
+    EXPECT_EQ(chosen[1], QStringList{picked}) << "the added folder is listed and chosen again";
+    ASSERT_EQ(w.form->SessionTree.FolderCount(), 1);
+    const TSessionNode* folder = w.form->SessionTree.Root()->Child(0);
+    ASSERT_EQ(folder->ChildCount(), 1);
+    EXPECT_EQ(folder->Child(0)->Record()->Link, QStringToBytes(picked) + "/a.txt");
+    EXPECT_EQ(StoredSearchPlaces(w.form->Opts.Drives), QStringList{picked});
+    EXPECT_EQ(w.form->Opts.Drives,
+              " " + QStringToBytes(QString(picked).replace(QLatin1Char(' '), QStringLiteral("%20"))));
 }

@@ -23,6 +23,8 @@ TLocalSearchCommands::TLocalSearchCommands(TMainForm* form, TSearchCommands* sea
 void TLocalSearchCommands::Run(TSessionNode* folder, const std::vector<std::string>& drives) {
     TLocalSearchRun run(m_form->SessionTree);
     run.Log = m_form->Log();
+    // Older text files in the interface language are read in its single-byte charset.
+    run.LegacyCharset = TLangManager::instance().CurrentLegacyCharset().toStdString();
     TMainStatusBar* bar = m_form->StatusBar();
     m_form->EnterProgressMode(m_form->Opts.MaxLResults);
     // Esc and the Cancel panel end the wait at once.
