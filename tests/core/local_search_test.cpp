@@ -44,6 +44,7 @@ TRunOutcome RunLocal(const std::vector<std::string>& folders, const std::string&
     settings.MaxLResPerDisk = 1000;
     settings.MaxLResults = 1000;
     settings.OrEnabled = false;
+    settings.LocSearch_Hidden = false; // names beginning with "." are passed over
     if (adjust)
         adjust(settings);
     TSessionTree tree;

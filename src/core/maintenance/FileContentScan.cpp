@@ -2,6 +2,7 @@
 #include "core/maintenance/FileContentScan.h"
 
 #include <QChar>
+#include <QList>
 #include <QString>
 #include <algorithm>
 #include <array>
