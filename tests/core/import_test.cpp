@@ -307,17 +307,16 @@ TEST(ImportLeftOut, NonWebLinksAreCountedByKind) {
                                 "#URL\n\tNAME=Js\n\tURL=javascript:void(0)\n\n"
                                 "#URL\n\tNAME=Web\n\tURL=http://web.example/\n\n"
                                 "#URL\n\tNAME=News\n\tURL=news:comp.lang.c\n\n");
-    const std::string page =
-        "<html><body><p>Links</p>"
-        "<a href=\"http://one.example/\">One</a> the first site<br>"
-        "<a href=\"file:///tmp/x.html\">Local</a> "
-        "<a href=\"MAILTO:someone@example.org\">Mail</a> "
-        "<a href=\"javascript:alert(1)\">Script</a> "
-        "<a href=\"file:///tmp/y.html\">Local 2</a> "
-        "<a href=\"file:///tmp/y.html\">Local 2 again</a> "
-        "<a href=\"https://two.example/\">Two</a> the second site<br>"
-        "<a href=\"ftp://three.example/\">Three</a> the third site<br>"
-        "</body></html>";
+    const std::string page = "<html><body><p>Links</p>"
+                             "<a href=\"http://one.example/\">One</a> the first site<br>"
+                             "<a href=\"file:///tmp/x.html\">Local</a> "
+                             "<a href=\"MAILTO:someone@example.org\">Mail</a> "
+                             "<a href=\"javascript:alert(1)\">Script</a> "
+                             "<a href=\"file:///tmp/y.html\">Local 2</a> "
+                             "<a href=\"file:///tmp/y.html\">Local 2 again</a> "
+                             "<a href=\"https://two.example/\">Two</a> the second site<br>"
+                             "<a href=\"ftp://three.example/\">Three</a> the third site<br>"
+                             "</body></html>";
     MakeFile(dir.file("page.html"), page);
     MakeFile(dir.file("Bookmarks"), R"json({"roots":{"bookmark_bar":{"name":"Bar","type":"folder","children":[
         {"name":"Let","type":"url","url":"javascript:go()"},
