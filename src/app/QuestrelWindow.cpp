@@ -234,15 +234,8 @@ void TQuestrelWindow::connectOptions() {
                   [options, views] { options->CustomizeColumns(views->FoldersView()); });
     connectAction(form, "actCustomizeResultsTree", options,
                   [options, views] { options->CustomizeColumns(views->RecordsView()); });
-    // Every import is offered, ticked where its browser's profile is found; those found are
-    // read without asking once the window is up.
+    form->RunFirstStartWizard = [this] { RunFirstStartWizard(); };
     TImportCommands* imports = m_imports;
-    form->RunFirstStartWizard = [options, form, imports] {
-        QList<TWizardImportOffer> offers;
-        for (const TWizardImport& i : imports->WizardImports())
-            offers.append({form->Action(QLatin1String(i.Command)), !i.Found.empty()});
-        options->RunFirstStartWizard(offers);
-    };
     options->RunImports = [form, imports](const QList<QAction*>& chosen) {
         std::vector<TImportKind> kinds;
         for (const TWizardImport& i : imports->WizardImports())
@@ -250,6 +243,15 @@ void TQuestrelWindow::connectOptions() {
                 kinds.push_back(i.Kind);
         imports->RunWizardImports(kinds);
     };
+}
+
+void TQuestrelWindow::RunFirstStartWizard() {
+    // Every import is offered, ticked where its browser's profile is found; those found are
+    // read without asking once the window is up.
+    QList<TWizardImportOffer> offers;
+    for (const TWizardImport& i : m_imports->WizardImports())
+        offers.append({m_form->Action(QLatin1String(i.Command)), !i.Found.empty()});
+    m_options->RunFirstStartWizard(offers);
 }
 
 bool TQuestrelWindow::openAtStartup(const QString& path) {

@@ -48,6 +48,9 @@ public:
     TEngineEditorCommands* EngineEditor() const { return m_engineEditor; }
     TOptionsCommands* Options() const { return m_options; }
 
+    // The first-start wizard with every import offered; the imports chosen run after the start.
+    void RunFirstStartWizard();
+
     // Files a later start of the program handed over: sessions open (after the question about
     // unsaved changes), packages install; the window comes to the front.
     void OpenGivenFiles(const QStringList& files);

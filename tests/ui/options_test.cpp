@@ -644,6 +644,7 @@ TEST_F(OptionsTest, WizardOffersEveryImportAndReadsTheProfilesFound) {
         d.accept();
         return int(QDialog::Accepted);
     };
+    w.form->RunFirstStartWizard = [&] { w.window->RunFirstStartWizard(); };
     w.Start();
     qputenv("HOME", oldHome);
 

@@ -175,6 +175,8 @@ TEST_F(SessionViewsTest, AnUnchangedSessionAsksNothing) {
         EXPECT_EQ(form->windowTitle(), QStringLiteral("Questrel - Untitled.vns")) << command;
         EXPECT_FALSE(form->Action(QStringLiteral("actSave"))->isEnabled()) << command;
     }
+    // The search dialog lists the packages: one empty package keeps it quiet.
+    QDir().mkpath(data.path(QStringLiteral("Data/Engines/Test")));
     w->window->Search()->DialogShown = [](TfmSearch* d) { QTimer::singleShot(0, d, &QDialog::reject); };
     for (const char* command : {"actNewSearch", "actLocSearch"}) {
         form->Action(QLatin1String(command))->trigger();
