@@ -298,6 +298,7 @@ void TfmSearch::buildWindow() {
     connect(m_btnAddFolder, &QPushButton::clicked, this,
             [this] { AddSearchFolder(ChooseFolder ? ChooseFolder(QDir::homePath()) : QString()); });
     auto* places = new QWidget(local);
+    places->setObjectName(QStringLiteral("pnlDrives"));
     auto* placesLayout = new QVBoxLayout(places);
     placesLayout->setContentsMargins(0, 0, 0, 0);
     placesLayout->addWidget(m_chboxDrives);
