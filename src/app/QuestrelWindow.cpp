@@ -72,7 +72,7 @@ TQuestrelWindow::TQuestrelWindow(TLogFile* log, const std::string& userDataPath,
     connect(m_options, &TOptionsCommands::categoriesChanged, m_search->Bar(), &TCategoriesBar::Fill);
     connect(this, &TQuestrelWindow::packageGiven, m_authoring, &TAuthoringCommands::InstallPackage);
     m_localSearch = new TLocalSearchCommands(form, m_search);
-    new TImportCommands(form, m_views, m_session);
+    m_imports = new TImportCommands(form, m_views, m_session);
     m_engineEditor = new TEngineEditorCommands(form);
     // The editors first: their windows stand in front, and their work is the newest.
     form->AddCloseGuard(m_authoring);
@@ -237,11 +237,25 @@ void TQuestrelWindow::connectOptions() {
                   [options, views] { options->CustomizeColumns(views->FoldersView()); });
     connectAction(form, "actCustomizeResultsTree", options,
                   [options, views] { options->CustomizeColumns(views->RecordsView()); });
-    // The imports offered are those whose commands work by the time the window starts.
-    connect(form, &TMainForm::firstStartWizardDue, options, [options, form] {
-        options->RunFirstStartWizard({form->Action(QStringLiteral("actImportFromNN")),
-                                      form->Action(QStringLiteral("actImportFromOpera"))});
-    });
+    connect(form, &TMainForm::firstStartWizardDue, this, &TQuestrelWindow::RunFirstStartWizard);
+    TImportCommands* imports = m_imports;
+    options->RunImport = [form, imports](QAction* chosen) {
+        for (const TWizardImport& i : imports->WizardImports())
+            if (chosen == form->Action(QLatin1String(i.Command))) {
+                imports->RunWizardImport(i);
+                return;
+            }
+        chosen->trigger();
+    };
+}
+
+void TQuestrelWindow::RunFirstStartWizard() {
+    // Every import is offered, ticked where its browser's profile is found; those found are
+    // read without asking once the window is up.
+    QList<TWizardImportOffer> offers;
+    for (const TWizardImport& i : m_imports->WizardImports())
+        offers.append({m_form->Action(QLatin1String(i.Command)), !i.Found.empty()});
+    m_options->RunFirstStartWizard(offers);
 }
 
 bool TQuestrelWindow::openAtStartup(const QString& path) {

@@ -16,6 +16,7 @@ class TAuthoringCommands;
 class TEngineEditorCommands;
 class TBrowserTabs;
 class TExportCommands;
+class TImportCommands;
 class TLocalSearchCommands;
 class TLogFile;
 class TMainForm;
@@ -52,6 +53,9 @@ public:
     TEngineEditorCommands* EngineEditor() const { return m_engineEditor; }
     TOptionsCommands* Options() const { return m_options; }
 
+    // The first-start wizard with every import offered; the imports chosen run after the start.
+    void RunFirstStartWizard();
+
     // Files a later start of the program handed over: sessions open (after the question about
     // unsaved changes), packages install; the window comes to the front.
     void OpenGivenFiles(const QStringList& files);
@@ -79,6 +83,7 @@ private:
     TValidationCommands* m_validation;
     TRecordCommands* m_records;
     TLocalSearchCommands* m_localSearch;
+    TImportCommands* m_imports;
     TAuthoringCommands* m_authoring;
     TEngineEditorCommands* m_engineEditor;
     TOptionsCommands* m_options;

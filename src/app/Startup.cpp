@@ -241,7 +241,7 @@ bool WriteWindowTexts(const QString& path, const std::string& userDataPath) {
     TFindDialog find;
     TfmOptions options(opts, {}, {});
     QAction anImport(QStringLiteral("import"));
-    TfmWizard wizard({}, {&anImport});
+    TfmWizard wizard({}, {{&anImport, false}});
     // The authoring windows, and the chooser the customizing commands open.
     const TAuthoringPrompts prompts = TAuthoringPrompts::Standard();
     TfrmVTEdit engineEditor(userDataPath, opts, prompts);

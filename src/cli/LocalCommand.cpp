@@ -23,7 +23,8 @@ int runLocal(const std::vector<std::string>& args) {
         PrintUsage(kLocal);
         return kExitOk;
     }
-    ArgReader a(args, {"--keywords", "--in", "--max", "--masks"}, {"--names", "--any", "--case", "--json"});
+    ArgReader a(args, {"--keywords", "--in", "--max", "--masks"},
+                {"--names", "--any", "--case", "--hidden", "--json"});
     if (!a.ok())
         return UsageError(kLocal, a.error());
     const std::string keywords = a.value("--keywords");
@@ -42,6 +43,7 @@ int runLocal(const std::vector<std::string>& args) {
     settings.LocSearch_SearchFilename = a.has("--names");
     settings.OrEnabled = a.has("--any");
     settings.CaseInsensetive = !a.has("--case");
+    settings.LocSearch_Hidden = a.has("--hidden");
     if (a.has("--masks"))
         settings.LocSearchMasks = a.value("--masks");
     // Without --max every hit is listed; with it, the run's limits are N per folder and in all.
@@ -101,10 +103,11 @@ int runLocal(const std::vector<std::string>& args) {
 
 const CliCommand kLocal{
     "local", "",
-    "questrel-cli local --keywords K --in DIR... [--names] [--any] [--case] [--max N] [--masks PATTERNS] "
-    "[--json]",
+    "questrel-cli local --keywords K --in DIR... [--names] [--any] [--case] [--hidden] [--max N] "
+    "[--masks PATTERNS] [--json]",
     "Searches the folders for files holding the keywords (--names: files named after them) and prints the "
     "records a local search would add. --any takes a file holding any one word, --case matches letter case, "
+    "--hidden looks at hidden files and folders (names beginning with \".\") too, "
     "--masks names the files to look into (the settings' masks by default). Ctrl+C stops the search, "
     "prints what was found and ends with the exit code 130.",
     runLocal};

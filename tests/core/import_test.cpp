@@ -233,11 +233,10 @@ TEST(ImportFavourites, SubfoldersOddFilesAndLimits) {
     EXPECT_EQ(news->Child(0)->Record()->Link, "https://news.example/");
     EXPECT_EQ(news->Child(0)->Record()->Source, "News");
     EXPECT_EQ(news->Child(1)->Record()->Link, "");
-    ASSERT_EQ(r.Warnings.size(), 2u);
+    ASSERT_EQ(r.Warnings.size(), 1u);
     EXPECT_NE(r.Warnings[0].Text().find("huge.url"), std::string::npos) << r.Warnings[0].Text();
-    EXPECT_NE(r.Warnings[1].Text().find("local.url"), std::string::npos) << r.Warnings[1].Text();
     EXPECT_EQ(r.Warnings[0].Kind, TErrorKind::FileTooLarge);
-    EXPECT_EQ(r.Warnings[1].Kind, TErrorKind::NotWebLink);
+    EXPECT_EQ(r.LeftOut.Files, 1) << "local.url is left out, not a broken file";
     EXPECT_EQ(r.LogLine, "2 links imported from IE Favorites");
 
     TempDir empty;
@@ -296,6 +295,68 @@ TEST(ImportHtml, EmptyPagesAndUnusualBytes) {
     const TImportResult missing = ImportByKind(tree, TImportKind::HtmlLinks, dir.file("absent.html"));
     EXPECT_FALSE(missing.Ok);
     EXPECT_NE(missing.Error.find("absent.html"), std::string::npos);
+}
+
+// Links that are not web links are left out by every import and counted by kind, for the
+// message that tells the user.
+TEST(ImportLeftOut, NonWebLinksAreCountedByKind) {
+    TempDir dir;
+    MakeFile(dir.file("fav/a.url"), "[InternetShortcut]\nURL=mailto:me@example.org\n");
+    MakeFile(dir.file("fav/b.url"), "[InternetShortcut]\nURL=https://ok.example/\n");
+    MakeFile(dir.file("fav/c.url"), "[InternetShortcut]\nURL=file:///home/me/notes.txt\n");
+    MakeFile(dir.file("h.adr"), "Opera Hotlist version 2.0\n#FOLDER\n\tNAME=F\n\n"
+                                "#URL\n\tNAME=Js\n\tURL=javascript:void(0)\n\n"
+                                "#URL\n\tNAME=Web\n\tURL=http://web.example/\n\n"
+                                "#URL\n\tNAME=News\n\tURL=news:comp.lang.c\n\n");
+    const std::string page = "<html><body><p>Links</p>"
+                             "<a href=\"http://one.example/\">One</a> the first site<br>"
+                             "<a href=\"file:///tmp/x.html\">Local</a> "
+                             "<a href=\"MAILTO:someone@example.org\">Mail</a> "
+                             "<a href=\"javascript:alert(1)\">Script</a> "
+                             "<a href=\"file:///tmp/y.html\">Local 2</a> "
+                             "<a href=\"file:///tmp/y.html\">Local 2 again</a> "
+                             "<a href=\"https://two.example/\">Two</a> the second site<br>"
+                             "<a href=\"ftp://three.example/\">Three</a> the third site<br>"
+                             "</body></html>";
+    MakeFile(dir.file("page.html"), page);
+    MakeFile(dir.file("Bookmarks"), R"json({"roots":{"bookmark_bar":{"name":"Bar","type":"folder","children":[
+        {"name":"Let","type":"url","url":"javascript:go()"},
+        {"name":"Web","type":"url","url":"https://web.example/"}]}},"version":1})json");
+    struct Case {
+        TImportKind kind;
+        std::string path;
+        int links, files, mail, scripts, other;
+    };
+    for (const Case& c : {Case{TImportKind::IEFavorites, dir.file("fav"), 1, 1, 1, 0, 0},
+                          Case{TImportKind::Opera, dir.file("h.adr"), 1, 0, 0, 1, 1},
+                          Case{TImportKind::HtmlWithDescriptions, dir.file("page.html"), 3, 2, 1, 1, 0},
+                          Case{TImportKind::Netscape, dir.file("page.html"), 3, 2, 1, 1, 0},
+                          Case{TImportKind::Chromium, dir.file("Bookmarks"), 1, 0, 0, 1, 0}}) {
+        TSessionTree tree;
+        const TImportResult r = ImportByKind(tree, c.kind, c.path);
+        ASSERT_TRUE(r.Ok) << c.path << ": " << r.Error;
+        EXPECT_EQ(r.Links, c.links) << c.path;
+        EXPECT_EQ(r.LeftOut.Files, c.files) << c.path;
+        EXPECT_EQ(r.LeftOut.Mail, c.mail) << c.path;
+        EXPECT_EQ(r.LeftOut.Scripts, c.scripts) << c.path;
+        EXPECT_EQ(r.LeftOut.Other, c.other) << c.path;
+        EXPECT_TRUE(r.Warnings.empty()) << c.path;
+    }
+
+    // The reading of a page tells its progress after each link, up to the whole page.
+    std::vector<std::pair<size_t, size_t>> steps;
+    std::vector<TPageLink> links;
+    bool prepared = false;
+    std::string error;
+    ASSERT_TRUE(ReadPageLinks(dir.file("page.html"), true, links, prepared, error, nullptr, nullptr,
+                              [&](size_t read, size_t total) { steps.emplace_back(read, total); }));
+    ASSERT_EQ(steps.size(), 3u) << "one step per link";
+    for (size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_LE(steps[i].first, steps[i].second);
+        if (i > 0) {
+            EXPECT_GT(steps[i].first, steps[i - 1].first);
+        }
+    }
 }
 
 TEST(ImportBrowsers, FirefoxPlacesKeepFoldersAndSkipTagsQueriesAndSeparators) {

@@ -45,6 +45,7 @@ TRunOutcome RunLocal(const std::vector<std::string>& folders, const std::string&
     settings.MaxLResPerDisk = 1000;
     settings.MaxLResults = 1000;
     settings.OrEnabled = false;
+    settings.LocSearch_Hidden = false; // names beginning with "." are passed over
     if (adjust)
         adjust(settings);
     TSessionTree tree;
@@ -226,6 +227,7 @@ TEST(LocalSearch, FileNameMode) {
         return Links(RunLocal({dir.path()}, "report", [subfolders](TFinderOpts& s) {
             s.LocSearch_SearchFilename = true;
             s.LocSearch_IncSubDirs = subfolders;
+            s.LocSearch_Hidden = false;
         }));
     };
     EXPECT_EQ(names(false),
@@ -241,6 +243,56 @@ TEST(LocalSearch, FileNameMode) {
     EXPECT_FALSE(refused.ok);
     ASSERT_TRUE(refused.error);
     EXPECT_EQ(refused.error->Kind, EFindFileError::InvalidFilename);
+}
+
+// Hidden files are those whose names begin with ".": the "Hidden" option finds them and
+// searches hidden folders; without it they are passed over.
+TEST(LocalSearch, HiddenOptionSeesDotNames) {
+    TempDir dir;
+    for (const char* name : {"a.txt", ".b.txt", ".cfg/c.txt", "sub/.d.txt"})
+        MakeFile(dir.file(name), "a needle here");
+    auto found = [&](bool hidden) {
+        return Links(RunLocal({dir.path()}, "needle", [hidden](TFinderOpts& s) {
+            s.LocSearchMasks = "*.txt";
+            s.LocSearch_Hidden = hidden;
+        }));
+    };
+    EXPECT_EQ(found(false), std::vector<std::string>{dir.file("a.txt")});
+    EXPECT_EQ(found(true), (std::vector<std::string>{dir.file(".b.txt"), dir.file("a.txt"),
+                                                     dir.file(".cfg/c.txt"), dir.file("sub/.d.txt")}));
+}
+
+// A text file written in the interface language's single-byte charset (not UTF-8) is found by
+// a word typed in any letter case, and its context reads as the text it is.
+TEST(LocalSearch, LegacyCharsetFilesAreReadInTheLanguagesCharset) {
+    TempDir dir;
+    // "Отчёт ПРИВЕТ мир!" in windows-1251, and "CAFÉ au lait!" in windows-1252; a context runs
+    // from a match near the start up to the last byte but one.
+    MakeFile(dir.file("old.txt"), "\xce\xf2\xf7\xb8\xf2 \xcf\xd0\xc8\xc2\xc5\xd2 \xec\xe8\xf0!");
+    MakeFile(dir.file("new.txt"), "привет в UTF-8!");
+    MakeFile(dir.file("west.txt"), "CAF\xc9 au lait!");
+    auto run = [&](const std::string& keywords, const std::string& charset) {
+        TempDir logDir;
+        TFinderOpts settings;
+        settings.LocSearchMasks = "*.txt";
+        TSessionTree tree;
+        TSessionNode* folder = TSearchRun::CreateFolder(tree, keywords, "Local files", "Local", 3);
+        TLocalSearchRun local(tree);
+        local.OneFileSystem = false;
+        local.LegacyCharset = charset;
+        EXPECT_TRUE(local.Run(settings, keywords, {dir.path()}, folder));
+        std::vector<std::pair<std::string, std::string>> hits;
+        for (int i = 0; i < folder->ChildCount(); ++i)
+            hits.emplace_back(folder->Child(i)->Record()->Link, folder->Child(i)->Record()->Description);
+        return hits;
+    };
+    using Hits = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(run("Привет", "windows-1251"), (Hits{{dir.file("new.txt"), "...привет в UTF-8..."},
+                                                   {dir.file("old.txt"), "...ПРИВЕТ мир..."}}));
+    EXPECT_EQ(run("отчЁт", "windows-1251"), (Hits{{dir.file("old.txt"), "...Отчёт ПРИВЕТ мир..."}}));
+    EXPECT_EQ(run("Привет", ""), (Hits{{dir.file("new.txt"), "...привет в UTF-8..."}})) << "UTF-8 only";
+    EXPECT_EQ(run("café", "windows-1252"), (Hits{{dir.file("west.txt"), "...CAFÉ au lait..."}}));
+    EXPECT_TRUE(run("café", "windows-1251").empty()) << "é has no byte in windows-1251";
 }
 
 TEST(LocalSearch, PerDriveAndTotalLimits) {

@@ -75,7 +75,7 @@ TEST_F(AccessibilityTest, EveryFocusableControlHasANameInBothLanguages) {
     TFindDialog find;
     TfmOptions options(opts, {}, {});
     QAction anImport(QStringLiteral("import"));
-    TfmWizard wizard({}, {&anImport});
+    TfmWizard wizard({}, {{&anImport, false}});
     const std::initializer_list<QWidget*> windows = {
         w.form,   &about,       &logWindow, &search, &spellCheck, &progress, &resultProps,
         &legends, &sessionInfo, &password,  &find,   &options,    &wizard};

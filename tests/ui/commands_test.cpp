@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -45,6 +46,30 @@ TEST_F(CommandTableTest, NoTwoCommandsShareAKey) {
                                        << " and " << owner[key].toStdString();
         owner[key] = a->objectName();
     }
+}
+
+// Alt and a letter opens the menu whose mnemonic it is, in every interface language: a command
+// given that key would show it and never run.
+TEST_F(CommandTableTest, NoCommandKeyIsAMenuMnemonic) {
+    TestWindow w(data);
+    for (const char* language : {"English", "Russian"}) {
+        TLangManager::instance().SelectLanguage(QLatin1String(language));
+        std::map<QKeySequence, QString> mnemonics;
+        for (QAction* menu : w.form->menuBar()->actions())
+            if (!QKeySequence::mnemonic(menu->text()).isEmpty())
+                mnemonics[QKeySequence::mnemonic(menu->text())] = menu->text();
+        EXPECT_GE(mnemonics.size(), 6u) << language;
+        for (QAction* a : w.form->findChildren<QAction*>()) {
+            for (const QKeySequence& key : a->shortcuts()) {
+                const auto clash = mnemonics.find(key);
+                if (clash != mnemonics.end())
+                    ADD_FAILURE() << language << ": " << key.toString().toStdString() << " of "
+                                  << a->objectName().toStdString() << " opens the menu "
+                                  << clash->second.toStdString();
+            }
+        }
+    }
+    TLangManager::instance().SelectLanguage(QStringLiteral("English"));
 }
 
 TEST_F(CommandTableTest, CheckCommandsAndRadioGroups) {

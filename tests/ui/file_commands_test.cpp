@@ -6,9 +6,13 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
@@ -17,7 +21,9 @@
 #include "ui/maintenance/ImportCommands.h"
 #include "ui/maintenance/LocalSearchCommands.h"
 #include "ui/search/SearchCommands.h"
+#include "ui/search/SearchUnit.h"
 #include "ui/session/SessionCommands.h"
+#include "ui/shell/LangUnit.h"
 #include "ui/shell/MainStatusBar.h"
 
 namespace {
@@ -198,4 +204,94 @@ TEST_F(FileCommandsTest, ImportDialogsStartWhereTheLastImportWasMade) {
     ASSERT_TRUE(QDir(lists).removeRecursively());
     again.form->Action(QStringLiteral("actImportFromNN"))->trigger();
     EXPECT_EQ(start, QDir::homePath());
+}
+
+// A long bookmark file moves the bar link by link, not only at its end; the links that are
+// not web links are counted in the message, in the interface language.
+TEST_F(FileCommandsTest, HtmlImportStepsTheBarAndTellsWhatWasLeftOut) {
+    TestWindow w(data);
+    auto* imports = w.form->findChild<TImportCommands*>(QStringLiteral("ImportCommands"));
+    ASSERT_NE(imports, nullptr);
+    QStringList messages;
+    imports->Message = [&](QMessageBox::Icon, const QString& text) { messages << text; };
+    std::string page = "<html><body><dl>";
+    for (int i = 0; i < 300; ++i)
+        page += "<dt><a href=\"https://site" + std::to_string(i) + ".example/\">Site " + std::to_string(i) +
+                "</a>";
+    page += "<dt><a href=\"file:///home/me/a.html\">A</a><dt><a href=\"mailto:me@example.org\">Me</a>"
+            "<dt><a href=\"javascript:go()\">Go</a><dt><a "
+            "href=\"file:///home/me/b.html\">B</a></dl></body></html>";
+    const QString path = QString::fromStdString(file(QStringLiteral("many.html"), page));
+    imports->ChooseFile = [&](const QString&, const QString&, const QString&) { return path; };
+    std::vector<int> positions;
+    QObject::connect(w.form->StatusBar()->pbStatus(), &QProgressBar::valueChanged, w.form,
+                     [&](int value) { positions.push_back(value); });
+
+    w.form->Action(QStringLiteral("actImportFromNN"))->trigger();
+    ASSERT_TRUE(WaitForOperations(w.form));
+    ASSERT_EQ(w.form->SessionTree.FolderCount(), 1);
+    EXPECT_EQ(w.form->SessionTree.Root()->Child(0)->ChildCount(), 300);
+    EXPECT_GT(positions.size(), 100u) << "the bar moves with the links";
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0],
+              QStringLiteral("4 links were left out: they are not web links (http, https or ftp).\n"
+                             "local files (file:): 2\nmail addresses (mailto:): 1\n"
+                             "scripts (javascript:): 1"));
+
+    ASSERT_TRUE(TLangManager::instance().SelectLanguage(QStringLiteral("Russian")));
+    w.form->Action(QStringLiteral("actImportOnlyLink"))->trigger();
+    ASSERT_TRUE(WaitForOperations(w.form));
+    TLangManager::instance().SelectLanguage(QStringLiteral("English"));
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("4 ссылки пропущены"))) << messages[1].toStdString();
+    EXPECT_TRUE(messages[1].contains(QStringLiteral("почтовые адреса (mailto:): 1")));
+}
+
+// A file search starts with the home folder chosen, takes a folder the user adds, and the next
+// search starts with the places chosen last.
+TEST_F(FileCommandsTest, FileSearchPlacesStartAtHomeTakeAddedFoldersAndAreRemembered) {
+    const QString home = files.filePath(QStringLiteral("home"));
+    file(QStringLiteral("home/zebra.txt"), "a zebra at home");
+    file(QStringLiteral("My notes/a.txt"), "a zebra in my notes");
+    const QString picked = files.filePath(QStringLiteral("My notes"));
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.toUtf8());
+    TestWindow w(data);
+    w.form->Opts.LocSearchMasks = "*.txt";
+    TSearchCommands* search = w.window->Search();
+    std::vector<QStringList> chosen;
+    search->DialogShown = [&](TfmSearch* d) {
+        QStringList selected;
+        for (int i = 0; i < d->chboxDrives()->count(); ++i)
+            if (d->chboxDrives()->item(i)->isSelected())
+                selected << d->chboxDrives()->item(i)->data(Qt::UserRole + 1).toString();
+        chosen.push_back(selected);
+        if (chosen.size() > 1) {
+            QTimer::singleShot(0, d, &QDialog::reject);
+            return;
+        }
+        d->ChooseFolder = [&](const QString&) { return picked; };
+        d->btnAddFolder()->click();
+        d->chboxDrives()->item(0)->setSelected(false); // the home folder
+        QTimer::singleShot(0, d, [d] {
+            d->edSearchString()->setEditText(QStringLiteral("zebra"));
+            d->Confirm();
+        });
+    };
+    w.form->Action(QStringLiteral("actLocSearch"))->trigger();
+    ASSERT_TRUE(WaitForOperations(w.form));
+    w.form->Action(QStringLiteral("actLocSearch"))->trigger();
+    qputenv("HOME", oldHome);
+
+    ASSERT_EQ(chosen.size(), 2u);
+    EXPECT_EQ(chosen[0], QStringList{home});
+    EXPECT_EQ(chosen[1], QStringList{picked}) << "the added folder is listed and chosen again";
+    ASSERT_EQ(w.form->SessionTree.FolderCount(), 1);
+    const TSessionNode* folder = w.form->SessionTree.Root()->Child(0);
+    ASSERT_EQ(folder->ChildCount(), 1);
+    EXPECT_EQ(folder->Child(0)->Record()->Link, QStringToBytes(picked) + "/a.txt");
+    EXPECT_EQ(StoredSearchPlaces(w.form->Opts.Drives), QStringList{picked});
+    EXPECT_EQ(w.form->Opts.Drives,
+              " " + QStringToBytes(QString(picked).replace(QLatin1Char(' '), QStringLiteral("%20"))));
 }

@@ -15,6 +15,7 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTreeView>
@@ -28,6 +29,7 @@
 #include "core/shell/SecretBox.h"
 #include "core/shell/TextCodec.h"
 #include "ui/engines/CategoriesBar.h"
+#include "ui/maintenance/ImportCommands.h"
 #include "ui/options/MyDualListDlg.h"
 #include "ui/options/OptionsCommands.h"
 #include "ui/options/OptionsDlg.h"
@@ -171,6 +173,30 @@ TEST_F(OptionsTest, OkStoresEveryPageAndCancelStoresNothing) {
     EXPECT_EQ(back.HTMLBgColor, 0x0000FFu);
 }
 
+// The pages show the stored settings, not a change made in memory and not saved; what the pages
+// do not show keeps its value in memory.
+TEST_F(OptionsTest, PagesShowTheStoredSettings) {
+    TFinderOpts opts;
+    opts.ReadTime = 3;
+    opts.HTMLFontSize = 12;
+    ASSERT_TRUE(opts.Save(settings()));
+    opts.ReadTime = 9;            // not saved
+    opts.ViewScore = false;       // a View menu choice, saved at the program's end
+    TFinderOpts elsewhere = opts; // another window of the program saves a new font size
+    elsewhere.ReadTime = 3;
+    elsewhere.ViewScore = true;
+    elsewhere.HTMLFontSize = 30;
+    ASSERT_TRUE(elsewhere.Save(settings()));
+
+    TfmOptions dialog(opts, settings(), {});
+    EXPECT_EQ(child<QSpinBox>(&dialog, "seReadTime")->value(), 3);
+    EXPECT_EQ(child<QSpinBox>(&dialog, "FontSizeEdit")->value(), 30);
+    dialog.accept();
+    EXPECT_EQ(opts.ReadTime, 3);
+    EXPECT_EQ(opts.HTMLFontSize, 30);
+    EXPECT_FALSE(opts.ViewScore) << "the window's own choices stay";
+}
+
 TEST_F(OptionsTest, ProxyBoxesOffClearWhatTheyHeld) {
     TFinderOpts opts = unusualSettings();
     TfmOptions dialog(opts, settings(), {});
@@ -312,7 +338,7 @@ TEST_F(OptionsTest, WizardWritesOnlyWhatWasTickedAndThePasswordProtected) {
     opera.setEnabled(false);
     {
         // Nothing ticked, closed with Esc on the first page: only the connection set-up.
-        TfmWizard wizard(settings(), {&nn});
+        TfmWizard wizard(settings(), {{&nn, false}});
         QTest::keyClick(&wizard, Qt::Key_Escape);
         QSettings s(data.settingsPath(), QSettings::IniFormat);
         EXPECT_FALSE(s.contains(QStringLiteral("Proxy")));
@@ -324,7 +350,7 @@ TEST_F(OptionsTest, WizardWritesOnlyWhatWasTickedAndThePasswordProtected) {
     }
     QFile::remove(data.settingsPath());
     {
-        TfmWizard wizard(settings(), {&nn});
+        TfmWizard wizard(settings(), {{&nn, false}});
         auto* next = child<QPushButton>(&wizard, "btnNext");
         EXPECT_EQ(next->text(), QStringLiteral("&Next >"));
         next->click();
@@ -376,9 +402,12 @@ TEST_F(OptionsTest, FirstStartRunsTheWizardAndThenTheChosenImports) {
         d.accept();
         return int(QDialog::Accepted);
     };
+    // The window's own wizard steps aside for this one.
+    QObject::disconnect(w.form, &TMainForm::firstStartWizardDue, nullptr, nullptr);
     QObject::connect(w.form, &TMainForm::firstStartWizardDue, w.form, [&] {
-        w.window->Options()->RunFirstStartWizard({nn, waiting});
+        w.window->Options()->RunFirstStartWizard({{nn, false}, {waiting, false}});
     });
+    w.window->Options()->RunImport = nullptr; // the stand-ins run by their commands
     w.Start();
     EXPECT_EQ(offered, QStringList{nn->text().remove(QLatin1Char('&'))}) << "working imports only";
     EXPECT_EQ(w.form->Opts.Proxy, "gate.example");
@@ -608,7 +637,7 @@ TEST_F(OptionsTest, PreferenceWindowsHaveTheirRussianTexts) {
     TFinderOpts opts;
     QAction import(QStringLiteral("Opera"));
     TfmOptions options(opts, settings(), {});
-    TfmWizard wizard(settings(), {&import});
+    TfmWizard wizard(settings(), {{&import, false}});
     const TLanguageFile russian = [&] {
         TLanguageFile f;
         LoadLanguageFile(data.path(QStringLiteral("LNG/Russian.lng")), f);
@@ -626,4 +655,49 @@ TEST_F(OptionsTest, PreferenceWindowsHaveTheirRussianTexts) {
     ASSERT_TRUE(TLangManager::instance().SelectLanguage(QStringLiteral("Russian")));
     EXPECT_EQ(options.windowTitle(), QStringLiteral("Настройки"));
     EXPECT_EQ(child<QPushButton>(&wizard, "btnNext")->text(), QStringLiteral("&Далее >"));
+}
+
+// The wizard offers every import; the ones whose browser profile is in the home folder are
+// ticked, and after the start they are read from there without a file dialog.
+TEST_F(OptionsTest, WizardOffersEveryImportAndReadsTheProfilesFound) {
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    touch(home.filePath(QStringLiteral(".config/chromium/Default/Bookmarks")),
+          R"({"roots":{"bookmark_bar":{"name":"Bookmarks bar","type":"folder","children":[
+              {"name":"Qt","type":"url","url":"https://doc.qt.io/"}]}},"version":1})");
+    touch(home.filePath(QStringLiteral(".opera/bookmarks.adr")),
+          "Opera Hotlist version 2.0\n\n#FOLDER\n\tNAME=Reading\n\n#URL\n\tNAME=News\n"
+          "\tURL=https://news.example/\n\n");
+    TestWindow w(data, false);
+    auto* imports = w.form->findChild<TImportCommands*>(QStringLiteral("ImportCommands"));
+    ASSERT_NE(imports, nullptr);
+    int asked = 0;
+    imports->ChooseFile = [&](const QString&, const QString&, const QString&) { return ++asked, QString(); };
+    imports->ChooseFolder = [&](const QString&, const QString&) { return ++asked, QString(); };
+    std::map<QString, bool> offered;
+    w.window->Options()->RunModal = [&](QDialog& d) {
+        for (QCheckBox* box : d.findChildren<QCheckBox*>())
+            if (box->objectName().isEmpty())
+                offered[box->text()] = box->isChecked();
+        d.accept();
+        return int(QDialog::Accepted);
+    };
+    w.Start();
+    qputenv("HOME", oldHome);
+
+    std::map<QString, bool> expected;
+    for (const char* name :
+         {"actImportIEUrl", "actImportFromNN", "actImportFromOpera", "actImportFromFirefox",
+          "actImportFromChromium", "actImportFromHTML", "actImportOnlyLink"}) {
+        const QString caption = w.form->Action(QLatin1String(name))->text().remove(QLatin1Char('&'));
+        expected[caption] =
+            std::string(name) == "actImportFromOpera" || std::string(name) == "actImportFromChromium";
+    }
+    EXPECT_EQ(offered, expected);
+    EXPECT_EQ(asked, 0) << "the profiles found are read without a dialog";
+    QStringList folders;
+    for (const auto& child : w.form->SessionTree.Root()->Children())
+        folders << QString::fromStdString(child->Folder()->Keywords);
+    EXPECT_EQ(folders, (QStringList{QStringLiteral("Reading"), QStringLiteral("Bookmarks bar")}));
 }

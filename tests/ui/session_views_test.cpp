@@ -38,6 +38,8 @@
 #include "ui/browser/BrowserTabs.h"
 #include "ui/browser/WebPlugin.h"
 #include "ui/report/ExportCommands.h"
+#include "ui/search/SearchCommands.h"
+#include "ui/search/SearchUnit.h"
 #include "ui/session/AskPassw.h"
 #include "ui/session/SesInfo.h"
 #include "ui/session/SessionCommands.h"
@@ -135,12 +137,11 @@ protected:
 
 TEST_F(SessionViewsTest, LifecycleCaptionAndModifiedMark) {
     session->NewSession();
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Questrel - Untitled.vns*"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Questrel - Untitled.vns"));
     EXPECT_TRUE(session->Untitled());
-    EXPECT_TRUE(form->Action(QStringLiteral("actSave"))->isEnabled());
+    EXPECT_FALSE(form->Action(QStringLiteral("actSave"))->isEnabled()) << "nothing to save";
 
     const QString path = writeSession(QStringLiteral("some.vns"));
-    session->SetModified(false); // the new session's question is answered elsewhere
     ASSERT_TRUE(session->LoadSession(path, false));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Questrel - some.vns"));
     EXPECT_FALSE(session->Modified());
@@ -165,6 +166,34 @@ TEST_F(SessionViewsTest, LifecycleCaptionAndModifiedMark) {
     EXPECT_EQ(after.readAll(), before);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Questrel - some.vns"));
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// A session nobody changed asks nothing: not after New or Close session, not after the search
+// dialog was opened and cancelled, not before a recent session opens.
+TEST_F(SessionViewsTest, AnUnchangedSessionAsksNothing) {
+    const QString path = writeSession(QStringLiteral("recent.vns"));
+    answer = QMessageBox::Cancel; // a question would stop the commands below
+    for (const char* command : {"actNew", "actClose"}) {
+        form->Action(QLatin1String(command))->trigger();
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("Questrel - Untitled.vns")) << command;
+        EXPECT_FALSE(form->Action(QStringLiteral("actSave"))->isEnabled()) << command;
+    }
+    // The search dialog lists the packages: one empty package keeps it quiet.
+    QDir().mkpath(data.path(QStringLiteral("Data/Engines/Test")));
+    w->window->Search()->DialogShown = [](TfmSearch* d) { QTimer::singleShot(0, d, &QDialog::reject); };
+    for (const char* command : {"actNewSearch", "actLocSearch"}) {
+        form->Action(QLatin1String(command))->trigger();
+        EXPECT_FALSE(session->Modified()) << command;
+    }
+    emit form->recentSessionChosen(path);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Questrel - recent.vns"));
+
+    // Refine search has a folder to refine only now.
+    QAction* refine = form->Action(QStringLiteral("actRefreshSearch"));
+    EXPECT_TRUE(refine->isEnabled());
+    form->Action(QStringLiteral("actClose"))->trigger();
+    EXPECT_FALSE(refine->isEnabled()) << "an empty session has no folder to refine";
 }
 
 TEST_F(SessionViewsTest, CommandsThatReplaceTheSessionWaitWhileASearchRuns) {
@@ -210,6 +239,7 @@ TEST_F(SessionViewsTest, ImportAppendsAndAFailedLoadKeepsTheOpenSession) {
 
 TEST_F(SessionViewsTest, SaveAsNamesAndCancelledOpen) {
     session->NewSession();
+    session->SetModified(true); // a change, since undone: the empty session is saved
     QString proposed;
     session->ChooseSaveFile = [&](const QString&, const QString&, const QString& name, const QString&) {
         proposed = name;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <dirent.h>
 #include <fcntl.h>
@@ -28,6 +29,9 @@ struct TFindFile::TWork {
     int Attributes = kAllFileAttributes;
     bool OneFileSystem = false;
     int ReaderThreads = 1;
+    bool ListHidden = false;
+    TLegacyCharset Charset;
+    TLegacyPhrases Legacy; // its Charset points at the one above
     std::function<bool(const std::string&)> SkipFolder;
 };
 
@@ -232,7 +236,9 @@ private:
             return entries;
         const int dirFd = ::dirfd(dir);
         while (const dirent* d = ::readdir(dir)) {
-            if (d->d_name[0] == '.')
+            const bool hidden = d->d_name[0] == '.';
+            if (hidden &&
+                (!m_work.ListHidden || std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0))
                 continue;
             TListedEntry e;
             e.Name = d->d_name;
@@ -252,6 +258,8 @@ private:
         int a = regular ? faArchive : IsFolder(e) ? faDirectory : faSystem;
         if (!m_access.Writable(e.Info))
             a |= faReadOnly;
+        if (!e.Name.empty() && e.Name[0] == '.')
+            a |= faHidden;
         return a;
     }
 
@@ -308,9 +316,9 @@ private:
         if (IsFolder(e))
             return; // folders pass without a scan
         std::string context;
-        const bool hit =
-            !m_abort && e.Exists && S_ISREG(e.Info.st_mode) && batch.folderFd >= 0 &&
-            scanner.ScanAt(batch.folderFd, e.Name, m_work.Phrases, m_work.CaseInsensitive, &context);
+        const bool hit = !m_abort && e.Exists && S_ISREG(e.Info.st_mode) && batch.folderFd >= 0 &&
+                         scanner.ScanAt(batch.folderFd, e.Name, m_work.Phrases, m_work.CaseInsensitive,
+                                        &context, m_work.Legacy.Phrases.empty() ? nullptr : &m_work.Legacy);
         batch.matched[k] = hit ? 1 : 0;
         if (hit)
             batch.contexts[k] = "..." + context + "...";
@@ -447,6 +455,19 @@ void TFindFile::Start() {
     }
     if (!ContainingText.empty())
         work->Phrases = AnyWord ? SplitSearchWords(ContainingText) : std::vector<std::string>{ContainingText};
+    // A phrase with letters beyond ASCII is also looked for as a file in the legacy charset
+    // holds it: such bytes never stand in a UTF-8 file.
+    if (!LegacyCharset.empty() && work->Charset.Select(LegacyCharset)) {
+        work->Legacy.Charset = &work->Charset;
+        for (const std::string& p : work->Phrases) {
+            std::string encoded = work->Charset.Encode(p);
+            if (encoded.empty() || encoded == p)
+                continue;
+            if (CaseInsensitive)
+                work->Charset.FoldCase(encoded.data(), encoded.size());
+            work->Legacy.Phrases.push_back(std::move(encoded));
+        }
+    }
     if (CaseInsensitive)
         for (std::string& p : work->Phrases)
             p = FoldCaseUtf8(p);
@@ -455,6 +476,7 @@ void TFindFile::Start() {
     work->Attributes = Attributes;
     work->OneFileSystem = OneFileSystem;
     work->ReaderThreads = std::max(ReaderThreads, 1);
+    work->ListHidden = ListHidden;
     work->SkipFolder = SkipFolder;
     m_abort = false;
     const int generation = ++m_generation;

@@ -75,6 +75,12 @@ public:
     // not run into the volumes mounted below it), and the readers of the content test per folder.
     bool OneFileSystem = false;
     int ReaderThreads = 2;
+    // Names beginning with "." (hidden on Linux) are seen: hidden files are found and hidden
+    // folders searched. Off, they are passed over as the classic search does.
+    bool ListHidden = false;
+    // The single-byte charset a file that is not UTF-8 may hold the text in ("windows-1251");
+    // empty: UTF-8 only.
+    std::string LegacyCharset;
     // Asked on the worker for each folder before it is searched; true skips it and its subfolders.
     std::function<bool(const std::string& folder)> SkipFolder;
 

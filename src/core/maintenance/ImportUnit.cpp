@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <set>
 
 #include "core/maintenance/ImportCommon.h"
 #include "core/search/ResultParser.h"
@@ -51,7 +52,7 @@ void ImportShortcuts(TSessionTree& tree, const QDir& dir, const QStringList& fil
         }
         const std::string link = StripControlChars(UrlOfShortcut(bytes));
         if (!link.empty() && !IsWebLink(link)) {
-            result.Warnings.push_back({TErrorKind::NotWebLink, {}, path});
+            result.LeftOut.Count(link);
             continue;
         }
         const std::string name = StripControlChars(file.left(file.size() - 4).toStdString());
@@ -159,6 +160,8 @@ TImportResult ImportOperaHotlist(TSessionTree& tree, const std::string& path) {
             if (IsWebLink(link)) {
                 tree.AddItem(current, ImportRecord(title, link, "Opera", description));
                 ++result.Links;
+            } else {
+                result.LeftOut.Count(link);
             }
         }
         i = end - 1;
@@ -168,7 +171,8 @@ TImportResult ImportOperaHotlist(TSessionTree& tree, const std::string& path) {
 }
 
 bool ReadPageLinks(const std::string& path, bool onlyLinks, std::vector<TPageLink>& links, bool& prepared,
-                   std::string& error, const std::atomic<bool>* stop) {
+                   std::string& error, const std::atomic<bool>* stop, TLeftOutLinks* leftOut,
+                   const TPageProgress& progress) {
     links.clear();
     prepared = false;
     std::string page;
@@ -176,12 +180,21 @@ bool ReadPageLinks(const std::string& path, bool onlyLinks, std::vector<TPageLin
         return false;
     TResultParser parser;
     parser.OnlyLink = onlyLinks;
+    // The parser passes over links that are not web links; each is counted once.
+    std::set<std::string> notWeb;
+    if (leftOut)
+        parser.OnNotWebLink = [&](const std::string& link) {
+            if (notWeb.insert(link).second)
+                leftOut->Count(link);
+        };
     parser.PageData = page.data();
     parser.PageSize = page.size();
     if (!parser.Prepare())
         return true;
     prepared = true;
     while ((!stop || !*stop) && parser.FindNext()) {
+        if (progress)
+            progress(parser.TokensRead(), parser.TokenCount());
         if (!IsWebLink(parser.Link))
             continue;
         links.push_back({StripControlChars(parser.Link), StripControlChars(parser.Title),
@@ -191,10 +204,11 @@ bool ReadPageLinks(const std::string& path, bool onlyLinks, std::vector<TPageLin
 }
 
 TImportResult AddPageLinks(TSessionTree& tree, const std::string& path, TImportKind kind,
-                           const std::vector<TPageLink>& links, bool prepared) {
+                           const std::vector<TPageLink>& links, bool prepared, const TLeftOutLinks& leftOut) {
     TImportResult result;
     if (!prepared)
         return result;
+    result.LeftOut = leftOut;
     const bool netscape = kind == TImportKind::Netscape;
     std::string name =
         StripControlChars(QFileInfo(QString::fromStdString(path)).completeBaseName().toStdString());
@@ -219,6 +233,36 @@ TImportResult AddPageLinks(TSessionTree& tree, const std::string& path, TImportK
     return result;
 }
 
+std::string DefaultImportSource(TImportKind kind, const std::string& home) {
+    const QDir dir(QString::fromStdString(home));
+    auto firstFile = [&](std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            if (QFileInfo(dir.filePath(QLatin1String(name))).isFile())
+                return dir.filePath(QLatin1String(name)).toStdString();
+        return std::string();
+    };
+    switch (kind) {
+    case TImportKind::Firefox:
+        return FindFirefoxPlaces(home);
+    case TImportKind::Chromium:
+        return FindChromiumBookmarks(home);
+    case TImportKind::Opera:
+        // The hotlist of the Opera releases before 15.
+        return firstFile({".opera/bookmarks.adr", ".opera/opera6.adr"});
+    case TImportKind::Netscape:
+        return firstFile({".netscape/bookmarks.html"});
+    case TImportKind::IEFavorites:
+        // A favourites folder copied over from Windows.
+        return QFileInfo(dir.filePath(QStringLiteral("Favorites"))).isDir()
+                   ? dir.filePath(QStringLiteral("Favorites")).toStdString()
+                   : std::string();
+    case TImportKind::HtmlWithDescriptions:
+    case TImportKind::HtmlLinks:
+        break;
+    }
+    return {};
+}
+
 TImportResult ImportByKind(TSessionTree& tree, TImportKind kind, const std::string& path) {
     switch (kind) {
     case TImportKind::IEFavorites:
@@ -237,14 +281,37 @@ TImportResult ImportByKind(TSessionTree& tree, TImportKind kind, const std::stri
     std::vector<TPageLink> links;
     bool prepared = false;
     TImportResult failed;
-    if (!ReadPageLinks(path, kind != TImportKind::HtmlWithDescriptions, links, prepared, failed.Error)) {
+    TLeftOutLinks leftOut;
+    if (!ReadPageLinks(path, kind != TImportKind::HtmlWithDescriptions, links, prepared, failed.Error,
+                       nullptr, &leftOut)) {
         failed.Ok = false;
         return failed;
     }
-    return AddPageLinks(tree, path, kind, links, prepared);
+    return AddPageLinks(tree, path, kind, links, prepared, leftOut);
 }
 
 // ---- shared pieces ----
+
+void TLeftOutLinks::Count(const std::string& link) {
+    if (TrimControl(link).empty())
+        return;
+    const std::string scheme = LinkScheme(link);
+    if (scheme == "file")
+        ++Files;
+    else if (scheme == "mailto")
+        ++Mail;
+    else if (scheme == "javascript")
+        ++Scripts;
+    else
+        ++Other;
+}
+
+void TLeftOutLinks::Add(const TLeftOutLinks& more) {
+    Files += more.Files;
+    Mail += more.Mail;
+    Scripts += more.Scripts;
+    Other += more.Other;
+}
 
 TEntryPRec ImportFolderRecord(const std::string& name, const std::string& package,
                               const std::string& category, const std::string& description) {
@@ -316,8 +383,13 @@ TBookmarkSink::TTarget& TBookmarkSink::target(const std::string& folderPath) {
 }
 
 void TBookmarkSink::Add(const std::string& folderPath, const std::string& title, const std::string& link) {
-    if (!IsWebLink(link))
-        return; // separators, "place:" queries, bookmarklets
+    if (!IsWebLink(link)) {
+        // Separators have no link and the "place:" queries are the browser's own views, not
+        // bookmarks; bookmarklets and local files are told as left out.
+        if (LinkScheme(link) != "place")
+            m_result.LeftOut.Count(link);
+        return;
+    }
     TTarget& t = target(StripControlChars(folderPath));
     if (!t.Keys.insert(DuplicateKey(link)).second)
         return;

@@ -13,6 +13,18 @@
 #include "core/session/SessionTree.h"
 #include "core/shell/ErrorDetail.h"
 
+// Links an import left out because they are not web links (http, https, ftp), by kind.
+struct TLeftOutLinks {
+    int Files = 0;   // file:
+    int Mail = 0;    // mailto:
+    int Scripts = 0; // javascript:
+    int Other = 0;   // any other scheme, or a link relative to a page the import does not know
+    int Total() const { return Files + Mail + Scripts + Other; }
+    // Counts `link` by its scheme; an empty link is no link and is not counted.
+    void Count(const std::string& link);
+    void Add(const TLeftOutLinks& more);
+};
+
 struct TImportResult {
     // False: the import failed (Error says why); what was added before the failure stays.
     bool Ok = true;
@@ -22,6 +34,7 @@ struct TImportResult {
     std::vector<TSessionNode*> Folders; // folders made, in order
     int FoldersReused = 0;              // folders already in the session that took new records
     int Links = 0;                      // records added
+    TLeftOutLinks LeftOut;              // links not added since they are not web links
     std::string LogLine;                // the information line to write; empty: none
 };
 
@@ -42,14 +55,19 @@ struct TPageLink {
     std::string Title;
     std::string Description;
 };
+// How far the reading of a page is: `read` of `total` parts, told after each link found.
+using TPageProgress = std::function<void(size_t read, size_t total)>;
 // The links of an HTML file as the result parser finds them; may run on any thread. False with
 // `error` when the file cannot be read; `prepared` false when it is too small to be a page.
-// `stop` ends the reading early, keeping the links found so far.
+// `stop` ends the reading early, keeping the links found so far. Links that are not web links
+// are counted in `leftOut`.
 bool ReadPageLinks(const std::string& path, bool onlyLinks, std::vector<TPageLink>& links, bool& prepared,
-                   std::string& error, const std::atomic<bool>* stop = nullptr);
+                   std::string& error, const std::atomic<bool>* stop = nullptr,
+                   TLeftOutLinks* leftOut = nullptr, const TPageProgress& progress = {});
 // Adds the links read from `path` as one folder (kind: HtmlWithDescriptions, HtmlLinks or Netscape).
 TImportResult AddPageLinks(TSessionTree& tree, const std::string& path, TImportKind kind,
-                           const std::vector<TPageLink>& links, bool prepared);
+                           const std::vector<TPageLink>& links, bool prepared,
+                           const TLeftOutLinks& leftOut = {});
 
 // Bookmark folders keep their structure: each becomes a session folder named by its path
 // ("Bookmarks Toolbar / Dev / Rust"). A folder of that name already in the session takes the new
@@ -61,6 +79,11 @@ TImportResult ImportChromiumBookmarks(TSessionTree& tree, const std::string& boo
 std::string FindFirefoxPlaces(const std::string& home);
 // The bookmarks file of the default profile of Chromium, Chrome, Brave or Vivaldi; empty: none.
 std::string FindChromiumBookmarks(const std::string& home);
+
+// The file (or, for IEFavorites, the folder) an import of `kind` reads by default below `home`:
+// the browser profile's bookmarks where one is found; empty when there is none or the import has
+// no default (the HTML imports).
+std::string DefaultImportSource(TImportKind kind, const std::string& home);
 
 // Any import by kind, for the command line and the first-start wizard (`path` is the folder of
 // the favourites for IEFavorites). HTML reading runs on the calling thread.

@@ -83,6 +83,9 @@ bool TLocalSearchRun::Start(const TFinderOpts& settings, const std::string& keyw
     find.AnyWord = settings.OrEnabled;
     find.CaseInsensitive = settings.CaseInsensetive;
     find.OneFileSystem = OneFileSystem;
+    // Hidden files are the ones whose names begin with ".": the option lets the search see them.
+    find.ListHidden = settings.LocSearch_Hidden;
+    find.LegacyCharset = LegacyCharset;
     try {
         if (settings.LocSearch_SearchFilename)
             find.SetFilename(keywords.find('.') == std::string::npos ? keywords + ".*" : keywords);

@@ -47,6 +47,9 @@ public:
     // Drives are mounted volumes: their search stays on the volume. The command line searches
     // folders and lets the search follow the folders mounted below them.
     bool OneFileSystem = true;
+    // The charset of older text files in the interface language ("windows-1251"): a file that
+    // is not UTF-8 is read in it. Empty: UTF-8 only.
+    std::string LegacyCharset;
 
 signals:
     void FolderChanged(const std::string& folder); // "Search in: " the folder

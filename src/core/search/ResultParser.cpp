@@ -415,8 +415,11 @@ TResultParser::LinkOutcome TResultParser::FilterLink() {
         link = ResolveLink(m_pageBase.empty() ? std::string_view(PageAddress.empty() ? BaseURL : PageAddress)
                                               : std::string_view(m_pageBase),
                            href);
-    if (!IsWebLink(link))
+    if (!IsWebLink(link)) {
+        if (OnNotWebLink)
+            OnNotWebLink(link);
         return LinkOutcome::Dropped;
+    }
     // An address of the engine's that carries another gives way to it.
     std::string target = WrappedTarget(link);
     const bool wrapped = !target.empty();
@@ -595,6 +598,10 @@ bool TResultParser::CarriesResultMark(const THTMLItem& tag) const {
             return true;
     }
     return false;
+}
+
+size_t TResultParser::TokenCount() const {
+    return Tokenizer.Tokens.size();
 }
 
 bool TResultParser::FindNext() {

@@ -4,6 +4,7 @@
 // survives the engine's exclusions, its text as the title, the text after it as the description.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -33,6 +34,9 @@ public:
     // anchor's tag or in a tag between the last visible text and the anchor (its heading, its
     // result block).
     std::vector<std::string> ResultMarks;
+    // Told of an anchor's link passed over because it is not a web link (file:, mailto:, a link
+    // relative to an unknown page); the same link may be told more than once.
+    std::function<void(const std::string& link)> OnNotWebLink;
     const char* PageData = nullptr; // not copied; must outlive the parser's use
     size_t PageSize = 0;
 
@@ -45,6 +49,9 @@ public:
     bool Prepare();
     // Finds the next result; false at the end of the page (or on a malformed link escape).
     bool FindNext();
+    // How much of the prepared page FindNext has read: `done` of `total` tokens.
+    size_t TokensRead() const { return Cursor; }
+    size_t TokenCount() const;
 
     // Steps of FindNext, open for tests and for the engine editor's trial run.
     // Link holds the href as it stands in the page; on true it holds the result link (letter

@@ -8,13 +8,14 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <optional>
 
 #include "core/shell/TextCodec.h"
 #include "ui/session/SessionCommands.h"
-#include "ui/shell/ErrorTexts.h"
 #include "ui/shell/Attention.h"
+#include "ui/shell/ErrorTexts.h"
 #include "ui/shell/LangUnit.h"
 #include "ui/shell/MainForm.h"
 #include "ui/shell/MainStatusBar.h"
@@ -34,12 +35,23 @@ struct TImportCommands::TPageRead {
     bool prepared = false;
     std::string error;
     bool ok = false;
+    TLeftOutLinks leftOut;
     std::atomic<bool> stop{false};
     std::unique_ptr<QThread> reader;
     QMetaObject::Connection cancel;
     // Nothing may replace the session while its import is under way.
     std::optional<TOperationState::TScope> busy;
 };
+
+QString LeftOutLinksText(const TLeftOutLinks& leftOut) {
+    QString text = LangPlural(2600, leftOut.Total(), {leftOut.Total()});
+    const std::pair<int, int> kinds[] = {
+        {2601, leftOut.Files}, {2602, leftOut.Mail}, {2603, leftOut.Scripts}, {2604, leftOut.Other}};
+    for (const auto& [textNumber, count] : kinds)
+        if (count > 0)
+            text += QLatin1Char('\n') + LangFormat(textNumber, {count});
+    return text;
+}
 
 TImportCommands::TImportCommands(TMainForm* form, TSessionViews* views, TSessionCommands* session)
     : QObject(form), m_form(form), m_views(views), m_session(session) {
@@ -87,27 +99,28 @@ TImportCommands::~TImportCommands() {
     m_read->reader->wait();
 }
 
-bool TImportCommands::ImportFavorites() {
+bool TImportCommands::ImportFavorites(const QString& given) {
     // Linux keeps no favourites folder: the dialog starts where the last import was made.
-    const QString folder = ChooseFolder(LangText(301), startFolder());
+    const QString folder = given.isEmpty() ? ChooseFolder(LangText(301), startFolder()) : given;
     if (folder.isEmpty())
         return false;
     rememberFolder(folder, true);
     return run([&] { return ImportIEFavorites(m_form->SessionTree, QStringToBytes(folder)); });
 }
 
-bool TImportCommands::ImportOpera() {
-    const QString path = ChooseFile(LangText(1465), startFolder(), LangText(1466));
+bool TImportCommands::ImportOpera(const QString& given) {
+    const QString path = given.isEmpty() ? ChooseFile(LangText(1465), startFolder(), LangText(1466)) : given;
     if (path.isEmpty())
         return false;
     rememberFolder(path, false);
     return run([&] { return ImportOperaHotlist(m_form->SessionTree, QStringToBytes(path)); });
 }
 
-bool TImportCommands::ImportHtml(TImportKind kind) {
+bool TImportCommands::ImportHtml(TImportKind kind, const QString& given) {
     const bool netscape = kind == TImportKind::Netscape;
-    const QString chosen =
-        ChooseFile(netscape ? LangText(1468) : QString(), startFolder(), LangText(netscape ? 1469 : 1467));
+    const QString chosen = given.isEmpty() ? ChooseFile(netscape ? LangText(1468) : QString(), startFolder(),
+                                                        LangText(netscape ? 1469 : 1467))
+                                           : given;
     if (chosen.isEmpty())
         return false;
     rememberFolder(chosen, false);
@@ -122,6 +135,41 @@ bool TImportCommands::ImportFirefox() {
 bool TImportCommands::ImportChromium() {
     return importBrowser(TImportKind::Chromium, FindChromiumBookmarks(QStringToBytes(QDir::homePath())),
                          true);
+}
+
+std::vector<TWizardImport> TImportCommands::WizardImports() const {
+    std::vector<TWizardImport> imports = {{TImportKind::IEFavorites, "actImportIEUrl", {}},
+                                          {TImportKind::Netscape, "actImportFromNN", {}},
+                                          {TImportKind::Opera, "actImportFromOpera", {}},
+                                          {TImportKind::Firefox, "actImportFromFirefox", {}},
+                                          {TImportKind::Chromium, "actImportFromChromium", {}},
+                                          {TImportKind::HtmlWithDescriptions, "actImportFromHTML", {}},
+                                          {TImportKind::HtmlLinks, "actImportOnlyLink", {}}};
+    const std::string home = QStringToBytes(QDir::homePath());
+    for (TWizardImport& i : imports)
+        i.Found = DefaultImportSource(i.Kind, home);
+    return imports;
+}
+
+void TImportCommands::RunWizardImport(const TWizardImport& chosen) {
+    const QString found = BytesToQString(chosen.Found);
+    switch (chosen.Kind) {
+    case TImportKind::IEFavorites:
+        ImportFavorites(found);
+        break;
+    case TImportKind::Opera:
+        ImportOpera(found);
+        break;
+    case TImportKind::Firefox:
+    case TImportKind::Chromium:
+        importBrowser(chosen.Kind, chosen.Found, chosen.Found.empty());
+        break;
+    case TImportKind::Netscape:
+    case TImportKind::HtmlWithDescriptions:
+    case TImportKind::HtmlLinks:
+        ImportHtml(chosen.Kind, found);
+        break;
+    }
 }
 
 bool TImportCommands::importBrowser(TImportKind kind, const std::string& found, bool ask) {
@@ -159,6 +207,8 @@ bool TImportCommands::run(const std::function<TImportResult()>& import) {
             text += QLatin1Char('\n') + ErrorDetailText(w);
         Message(QMessageBox::Warning, text);
     }
+    if (result.LeftOut.Total() > 0)
+        Message(QMessageBox::Information, LeftOutLinksText(result.LeftOut));
     m_views->UpdateCommands();
     return added;
 }
@@ -176,8 +226,23 @@ void TImportCommands::startPageRead(const std::string& path, TImportKind kind) {
     read.cancel =
         connect(&m_form->Operations(), &TOperationState::stopRequested, this, [&read] { read.stop = true; });
     const bool onlyLinks = kind != TImportKind::HtmlWithDescriptions;
-    read.reader.reset(QThread::create([&read, onlyLinks] {
-        read.ok = ReadPageLinks(read.path, onlyLinks, read.links, read.prepared, read.error, &read.stop);
+    // The bar steps with each link found, as far as the page is read; a position is posted
+    // only when it moves.
+    TMainStatusBar* bar = m_form->StatusBar();
+    const TPageProgress progress = [bar, posted = 0](size_t done, size_t total) mutable {
+        const int position =
+            total > 0
+                ? static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * kPageProgress)
+                : 0;
+        if (position == posted)
+            return;
+        posted = position;
+        QMetaObject::invokeMethod(
+            bar, [bar, position] { bar->SetProgressPosition(position); }, Qt::QueuedConnection);
+    };
+    read.reader.reset(QThread::create([&read, onlyLinks, progress] {
+        read.ok = ReadPageLinks(read.path, onlyLinks, read.links, read.prepared, read.error, &read.stop,
+                                &read.leftOut, progress);
     }));
     connect(read.reader.get(), &QThread::finished, this, &TImportCommands::pageRead);
     read.reader->start();
@@ -196,7 +261,8 @@ void TImportCommands::pageRead() {
         Message(QMessageBox::Critical, BytesToQString(read->error));
     else
         added = run([&] {
-            return AddPageLinks(m_form->SessionTree, read->path, read->kind, read->links, read->prepared);
+            return AddPageLinks(m_form->SessionTree, read->path, read->kind, read->links, read->prepared,
+                                read->leftOut);
         });
     read->busy.reset();
     emit PageImportEnded(added);

@@ -15,20 +15,38 @@ class TMainForm;
 class TSessionCommands;
 class TSessionViews;
 
+// An import the first-start wizard offers: its command, and the file or folder it reads by
+// default, found below the home folder (empty: none was found).
+struct TWizardImport {
+    TImportKind Kind;
+    const char* Command;
+    std::string Found;
+};
+
+// The message that tells how many links an import left out and of which kinds, in the
+// interface language.
+QString LeftOutLinksText(const TLeftOutLinks& leftOut);
+
 class TImportCommands : public QObject {
     Q_OBJECT
 public:
     TImportCommands(TMainForm* form, TSessionViews* views, TSessionCommands* session);
     ~TImportCommands() override;
 
-    // True when something was imported.
-    bool ImportFavorites();
-    bool ImportOpera();
+    // True when something was imported (for a page: when its reading started; PageImportEnded
+    // follows). An empty `path` asks for the folder or file.
+    bool ImportFavorites(const QString& folder = {});
+    bool ImportOpera(const QString& path = {});
     // HtmlWithDescriptions, HtmlLinks or Netscape: the page is read on a worker thread, with
-    // Cancel and Esc; true when the reading started. PageImportEnded follows.
-    bool ImportHtml(TImportKind kind);
+    // Cancel and Esc.
+    bool ImportHtml(TImportKind kind, const QString& path = {});
     bool ImportFirefox();
     bool ImportChromium();
+    // Every import the program has, in the order the wizard offers them.
+    std::vector<TWizardImport> WizardImports() const;
+    // Runs one import the wizard offered: one whose default file was found reads it without
+    // asking, the others ask for theirs.
+    void RunWizardImport(const TWizardImport& chosen);
 
     // Dialogs and message boxes; tests replace them. An empty answer is Cancel.
     std::function<QString(const QString& title, const QString& start)> ChooseFolder;

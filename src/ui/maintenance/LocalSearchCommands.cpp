@@ -24,6 +24,8 @@ void TLocalSearchCommands::Run(TSessionNode* folder, const std::vector<std::stri
     m_run = std::make_unique<TLocalSearchRun>(m_form->SessionTree);
     TLocalSearchRun& run = *m_run;
     run.Log = m_form->Log();
+    // Older text files in the interface language are read in its single-byte charset.
+    run.LegacyCharset = TLangManager::instance().CurrentLegacyCharset().toStdString();
     TMainStatusBar* bar = m_form->StatusBar();
     m_busy.emplace(m_form->Operations().BeginBusy());
     m_form->EnterProgressMode(m_form->Opts.MaxLResults);

@@ -106,11 +106,11 @@ void TOptionsCommands::ShowOptions(TfmOptions::TPage page) {
     emit m_form->viewOptionsChanged();
 }
 
-void TOptionsCommands::RunFirstStartWizard(const QList<QAction*>& imports) {
-    QList<QAction*> offered;
-    for (QAction* action : imports)
-        if (action && action->isEnabled())
-            offered.append(action);
+void TOptionsCommands::RunFirstStartWizard(const QList<TWizardImportOffer>& imports) {
+    QList<TWizardImportOffer> offered;
+    for (const TWizardImportOffer& offer : imports)
+        if (offer.Command && offer.Command->isEnabled())
+            offered.append(offer);
     TfmWizard wizard(m_form->SettingsPath().toStdString(), offered, m_form);
     runModal(wizard);
     m_chosenImports = wizard.ChosenImports();
@@ -126,7 +126,11 @@ void TOptionsCommands::runNextImport() {
     // An import that reads its file on a worker thread holds the operation state until it ends.
     while (!m_chosenImports.isEmpty() && !m_form->Operations().Busy()) {
         QAction* action = m_chosenImports.takeFirst();
-        if (action->isEnabled())
+        if (!action->isEnabled())
+            continue;
+        if (RunImport)
+            RunImport(action);
+        else
             action->trigger();
     }
 }

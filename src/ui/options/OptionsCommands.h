@@ -9,6 +9,7 @@
 
 #include "ui/options/MyDualListDlg.h"
 #include "ui/options/OptionsDlg.h"
+#include "ui/options/WizardUnit.h"
 
 class QAction;
 class QDialog;
@@ -23,10 +24,13 @@ public:
     // Shows the preferences on `page`; afterwards, whatever the answer, the window and its
     // views take the settings again.
     void ShowOptions(TfmOptions::TPage page);
-    // The first-start wizard; remembers the imports chosen for RunChosenImports.
-    void RunFirstStartWizard(const QList<QAction*>& imports);
-    // Runs the imports chosen in the wizard, once, each after the one before has ended.
+    // The first-start wizard; remembers the imports chosen for RunChosenImports. Imports whose
+    // commands do not work are not offered.
+    void RunFirstStartWizard(const QList<TWizardImportOffer>& imports);
+    // Runs the imports chosen in the wizard, once, each after the one before has ended: through
+    // RunImport when it is set (it reads the profiles found without asking), else by its command.
     void RunChosenImports();
+    std::function<void(QAction* chosen)> RunImport;
 
     void CustomizeCategories();
     void CustomizeColumns(QTreeView* tree);

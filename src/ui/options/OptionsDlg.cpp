@@ -162,7 +162,12 @@ TfmOptions::TfmOptions(TFinderOpts& opts, std::string settingsPath, std::string 
     layout->addWidget(buttons);
     NameDialogButtons(buttons);
 
-    fillFromSettings();
+    // The pages show what is stored: a change made elsewhere since (another window of the
+    // program, the command line, a hand edit) is seen, one not yet saved is not. Settings the
+    // pages do not show keep their values in memory.
+    TFinderOpts stored = m_opts;
+    stored.Load(m_settingsPath);
+    fillFromSettings(stored);
     TLangManager::instance().RegisterWindow(this);
 }
 
@@ -467,8 +472,7 @@ void TfmOptions::showColour(const char* box, TColor colour) {
     updatePreview();
 }
 
-void TfmOptions::fillFromSettings() {
-    const TFinderOpts& o = m_opts;
+void TfmOptions::fillFromSettings(const TFinderOpts& o) {
     AutoStartCheck->setChecked(o.AutoStart);
     ToTrayCheck->setChecked(o.ToTray);
     CloseAsMinimizeCheck->setChecked(o.CloseAsMinimize);

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The preferences window: four pages over the settings object, a live preview of the report
-// colours with predefined schemes, and starting the program at log-in. It edits the settings it
-// is given; OK stores the pages into them and saves, Cancel and Esc store nothing (apart from
-// the log-in start and the link colours a scheme or reset sets, which act at once).
+// colours with predefined schemes, and starting the program at log-in. Its pages open with the
+// stored settings; OK stores the pages into the settings it is given and saves, Cancel and Esc store nothing
+// (apart from the log-in start and the link colours a scheme or reset sets, which act at once).
 
 #include <QDialog>
 #include <QString>
@@ -71,7 +71,7 @@ private:
     QWidget* buildTrackersBox(QWidget* page);
     QWidget* buildSpellPage();
     QWidget* buildColorsPage();
-    void fillFromSettings();
+    void fillFromSettings(const TFinderOpts& o);
     void storeIntoSettings();
     void updateEnabled();
     void updatePreview();

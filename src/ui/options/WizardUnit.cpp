@@ -39,7 +39,7 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, bool headi
 }
 } // namespace
 
-TfmWizard::TfmWizard(std::string settingsPath, const QList<QAction*>& imports, QWidget* parent)
+TfmWizard::TfmWizard(std::string settingsPath, const QList<TWizardImportOffer>& imports, QWidget* parent)
     : QDialog(parent), m_settingsPath(std::move(settingsPath)) {
     setObjectName(QStringLiteral("fmWizard"));
     setWindowTitle(QStringLiteral("Questrel configuration wizard"));
@@ -112,12 +112,13 @@ TfmWizard::TfmWizard(std::string settingsPath, const QList<QAction*>& imports, Q
         auto* importBox = new QGroupBox(QStringLiteral("Run Imports from"), closing);
         importBox->setObjectName(QStringLiteral("gbImports"));
         auto* importLayout = new QVBoxLayout(importBox);
-        for (QAction* action : imports) {
+        for (const TWizardImportOffer& offer : imports) {
             // The command's own caption, translated with the main window.
-            auto* box = new QCheckBox(action->text().remove(QLatin1Char('&')), importBox);
+            auto* box = new QCheckBox(offer.Command->text().remove(QLatin1Char('&')), importBox);
             box->setProperty("lngSkip", true);
+            box->setChecked(offer.Ticked);
             importLayout->addWidget(box);
-            m_imports.append({box, action});
+            m_imports.append({box, offer.Command});
         }
         closingLayout->addWidget(importBox);
     }

@@ -15,12 +15,19 @@ class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 
+// An import the closing page offers: its command, ticked at first when the browser's profile
+// it reads was found.
+struct TWizardImportOffer {
+    QAction* Command = nullptr;
+    bool Ticked = false;
+};
+
 class TfmWizard : public QDialog {
     Q_OBJECT
 public:
-    // `imports` are the import commands offered on the closing page (those not yet working are
-    // left out); `settingsPath` empty means the user's settings file.
-    TfmWizard(std::string settingsPath, const QList<QAction*>& imports, QWidget* parent = nullptr);
+    // `imports` are the import commands offered on the closing page, in order; `settingsPath`
+    // empty means the user's settings file.
+    TfmWizard(std::string settingsPath, const QList<TWizardImportOffer>& imports, QWidget* parent = nullptr);
 
     int PageIndex() const;
     void Next();

@@ -116,7 +116,6 @@ void TSearchCommands::newSearch(bool local) {
         return; // a search of ours is set up or running
     m_busy.emplace(m_form->Operations().BeginBusy());
     m_state.Queue.clear();
-    emit sessionChanged();
     bool ok;
     {
         auto dialog = makeDialog();
@@ -127,6 +126,8 @@ void TSearchCommands::newSearch(bool local) {
         m_busy.reset();
         return;
     }
+    // Only a search that starts changes the session; a cancelled dialog leaves it as it was.
+    emit sessionChanged();
     m_multisearch = false;
     startRun(TSource::Dialog, nullptr);
 }
@@ -177,7 +178,6 @@ void TSearchCommands::RefineSearch(TSessionNode* folder) {
     const TEntryPRec& f = *folder->Folder();
     m_state.Category = f.Category;
     m_state.Package = f.Package;
-    emit sessionChanged();
     bool ok;
     {
         auto dialog = makeDialog();
@@ -193,6 +193,7 @@ void TSearchCommands::RefineSearch(TSessionNode* folder) {
         m_busy.reset();
         return;
     }
+    emit sessionChanged();
     m_multisearch = false;
     startRun(TSource::Dialog, folder);
 }

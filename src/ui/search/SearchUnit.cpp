@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCompleter>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -42,6 +43,13 @@
 namespace {
 constexpr int kDriveRootRole = Qt::UserRole + 1;
 
+// A place as Drives keeps it: a blank before each, so a blank or "%" inside is escaped.
+std::string EscapePlace(const QString& place) {
+    QString escaped = place;
+    escaped.replace(QLatin1Char('%'), QStringLiteral("%25")).replace(QLatin1Char(' '), QStringLiteral("%20"));
+    return QStringToBytes(escaped);
+}
+
 QIcon CategoryIcon(const std::string& appPath, const std::string& package, const std::string& category) {
     const QString file = QString::fromStdString(LibraryFilePath(appPath, package + "/" + category + ".ico"));
     if (!QFileInfo::exists(file))
@@ -50,6 +58,21 @@ QIcon CategoryIcon(const std::string& appPath, const std::string& package, const
     return icon.pixmap(16, 16).isNull() ? QIcon() : icon;
 }
 } // namespace
+
+std::string StoreSearchPlaces(const QStringList& places) {
+    std::string stored;
+    for (const QString& place : places)
+        stored += " " + EscapePlace(place);
+    return stored;
+}
+
+QStringList StoredSearchPlaces(const std::string& stored) {
+    QStringList places;
+    for (QString place : BytesToQString(stored).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        places << place.replace(QStringLiteral("%20"), QStringLiteral(" "))
+                      .replace(QStringLiteral("%25"), QStringLiteral("%"));
+    return places;
+}
 
 void TIconCombo::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
@@ -73,32 +96,10 @@ TfmSearch::TfmSearch(TFinderOpts& opts, std::string appPath, TRecentList& keywor
     m_advancedBase = LangText(356);
     buildWindow();
 
-    // Drives: mounted volumes, the volume name shown where it has one.
-    std::vector<std::string> drives;
-    ListDrives(drives);
-    QFileIconProvider icons;
-    for (const std::string& root : drives) {
-        const QString rootText = QString::fromStdString(root);
-        const QString name = QStorageInfo(rootText).displayName();
-        auto* item = new QListWidgetItem(icons.icon(QFileIconProvider::Drive),
-                                         name.isEmpty() || name == rootText
-                                             ? rootText
-                                             : name + QStringLiteral(" (") + rootText + QStringLiteral(")"),
-                                         m_chboxDrives);
-        item->setData(kDriveRootRole, rootText);
-    }
-    const QString stored = QString::fromStdString(m_opts.Drives);
-    const QStringList storedRoots = stored.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    QString current;
-    if (storedRoots.isEmpty()) {
-        // The volume of the current folder.
-        current = QStorageInfo(QDir::currentPath()).rootPath();
-    }
-    for (int i = 0; i < m_chboxDrives->count(); ++i) {
-        const QString root = m_chboxDrives->item(i)->data(kDriveRootRole).toString();
-        m_chboxDrives->item(i)->setSelected(storedRoots.isEmpty() ? root == current
-                                                                  : storedRoots.contains(root));
-    }
+    ChooseFolder = [this](const QString& start) {
+        return QFileDialog::getExistingDirectory(this, LangText(2606), start);
+    };
+    fillSearchPlaces();
 
     m_state.Queue.clear();
     m_cbxAutoKillDup->setChecked(m_opts.AutoDeleteDup);
@@ -288,10 +289,20 @@ void TfmSearch::buildWindow() {
     local->setObjectName(QStringLiteral("LocSearch"));
     m_chboxDrives = new QListWidget(local);
     m_chboxDrives->setObjectName(QStringLiteral("chboxDrives"));
-    m_chboxDrives->setAccessibleName(QStringLiteral("Drives to search"));
+    m_chboxDrives->setAccessibleName(QStringLiteral("Folders and drives to search"));
     m_chboxDrives->setSelectionMode(QAbstractItemView::MultiSelection);
     m_chboxDrives->setMaximumHeight(90);
     connect(m_chboxDrives, &QListWidget::itemSelectionChanged, this, [this] { SetMode(m_local); });
+    m_btnAddFolder = new QPushButton(QStringLiteral("Add folder .."), local);
+    m_btnAddFolder->setObjectName(QStringLiteral("btnAddFolder"));
+    connect(m_btnAddFolder, &QPushButton::clicked, this,
+            [this] { AddSearchFolder(ChooseFolder ? ChooseFolder(QDir::homePath()) : QString()); });
+    auto* places = new QWidget(local);
+    places->setObjectName(QStringLiteral("pnlDrives"));
+    auto* placesLayout = new QVBoxLayout(places);
+    placesLayout->setContentsMargins(0, 0, 0, 0);
+    placesLayout->addWidget(m_chboxDrives);
+    placesLayout->addWidget(m_btnAddFolder, 0, Qt::AlignLeft);
     auto* attributes = new QGroupBox(QStringLiteral("Attributes"), local);
     attributes->setObjectName(QStringLiteral("gbAttributes"));
     m_cbxArchive = new QCheckBox(QStringLiteral("Archive"), attributes);
@@ -320,7 +331,7 @@ void TfmSearch::buildWindow() {
     m_seMaxLResPerDisk->setObjectName(QStringLiteral("seMaxLResPerDisk"));
     m_seMaxLResPerDisk->setRange(1, 100000);
     auto* localForm = new QFormLayout(local);
-    localForm->addRow(QStringLiteral("Drives to search:"), m_chboxDrives);
+    localForm->addRow(QStringLiteral("Folders and drives to search:"), places);
     localForm->addRow(attributes);
     localForm->addRow(QString(), m_cbxIncSubDirs);
     localForm->addRow(QStringLiteral("Files (separated by space):"), m_edFileMasks);
@@ -420,6 +431,63 @@ void TfmSearch::packageChanged() {
         m_cbCategory->setCurrentIndex(0);
 }
 
+void TfmSearch::fillSearchPlaces() {
+    const QSignalBlocker block(m_chboxDrives);
+    m_chboxDrives->clear();
+    QFileIconProvider icons;
+    auto add = [this](const QIcon& icon, const QString& text, const QString& root) {
+        auto* item = new QListWidgetItem(icon, text, m_chboxDrives);
+        item->setData(kDriveRootRole, root);
+    };
+    const QString home = QDir::homePath();
+    add(icons.icon(QFileInfo(home)), LangFormat(2605, {home}), home);
+    // Mounted volumes, the volume name shown where it has one.
+    std::vector<std::string> drives;
+    ListDrives(drives);
+    for (const std::string& root : drives) {
+        const QString rootText = QString::fromStdString(root);
+        const QString name = QStorageInfo(rootText).displayName();
+        if (rootText != home)
+            add(icons.icon(QFileIconProvider::Drive),
+                name.isEmpty() || name == rootText
+                    ? rootText
+                    : name + QStringLiteral(" (") + rootText + QStringLiteral(")"),
+                rootText);
+    }
+    QStringList stored = StoredSearchPlaces(m_opts.Drives);
+    // Folders chosen before that are still there.
+    for (const QString& place : stored)
+        if (placeRow(place) < 0 && QFileInfo(place).isDir())
+            add(icons.icon(QFileIconProvider::Folder), place, place);
+    if (stored.isEmpty())
+        stored << home;
+    for (int i = 0; i < m_chboxDrives->count(); ++i)
+        m_chboxDrives->item(i)->setSelected(
+            stored.contains(m_chboxDrives->item(i)->data(kDriveRootRole).toString()));
+}
+
+int TfmSearch::placeRow(const QString& root) const {
+    for (int i = 0; i < m_chboxDrives->count(); ++i)
+        if (m_chboxDrives->item(i)->data(kDriveRootRole).toString() == root)
+            return i;
+    return -1;
+}
+
+void TfmSearch::AddSearchFolder(const QString& chosen) {
+    const QString folder = QDir::cleanPath(QFileInfo(chosen).absoluteFilePath());
+    if (chosen.isEmpty() || !QFileInfo(folder).isDir())
+        return;
+    int row = placeRow(folder);
+    if (row < 0) {
+        auto* item = new QListWidgetItem(QFileIconProvider().icon(QFileIconProvider::Folder), folder);
+        item->setData(kDriveRootRole, folder);
+        m_chboxDrives->addItem(item);
+        row = m_chboxDrives->count() - 1;
+    }
+    m_chboxDrives->item(row)->setSelected(true);
+    m_chboxDrives->scrollToItem(m_chboxDrives->item(row));
+}
+
 QStringList TfmSearch::selectedDriveRoots() const {
     QStringList roots;
     for (int i = 0; i < m_chboxDrives->count(); ++i)
@@ -441,12 +509,8 @@ void TfmSearch::SetMode(bool local) {
             i == m_pgcAdvanced->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
     m_pgcAdvanced->adjustSize();
     m_opts.DoLocalSearch = local;
-    if (local) {
-        std::string drives;
-        for (const QString& root : selectedDriveRoots())
-            drives += " " + QStringToBytes(root);
-        m_opts.Drives = drives;
-    }
+    if (local)
+        m_opts.Drives = StoreSearchPlaces(selectedDriveRoots());
     updateCaption();
     m_cbxCaseInsens->setVisible(local);
 }

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 #include <string>
 #include <vector>
@@ -45,6 +46,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
+// The places a local search was last given, as the setting Drives keeps them: each preceded by
+// a blank, a blank or "%" inside escaped ("%20", "%25").
+std::string StoreSearchPlaces(const QStringList& places);
+QStringList StoredSearchPlaces(const std::string& stored);
+
 class TfmSearch : public QDialog {
     Q_OBJECT
 public:
@@ -63,6 +69,9 @@ public:
     // under the category (empty: none named).
     std::string RestFile;
     std::string StatsFile;
+
+    // The folder a local search adds to its places ("Add folder .."); empty: cancelled.
+    std::function<QString(const QString& start)> ChooseFolder;
 
     // Fills the lists and applies the form (new-search or main) and the mode setter with `local`.
     void Prepare(bool local);
@@ -90,6 +99,9 @@ public:
     QWidget* pnlAdvanced() const { return m_pnlAdvanced; }
     QStackedWidget* pgcAdvanced() const { return m_pgcAdvanced; }
     QListWidget* chboxDrives() const { return m_chboxDrives; }
+    QPushButton* btnAddFolder() const { return m_btnAddFolder; }
+    // Adds `folder` to the places of a local search (once) and selects it.
+    void AddSearchFolder(const QString& folder);
     QCheckBox* cbxAutoKillDup() const { return m_cbxAutoKillDup; }
     QCheckBox* cbxAutoPing() const { return m_cbxAutoPing; }
     QLabel* lblResultLimit() const { return m_lblResultLimit; }
@@ -114,6 +126,10 @@ private:
     void updateAdvancedButton();
     void updateCaption();
     QStringList selectedDriveRoots() const;
+    // The places of a local search: the home folder, the mounted volumes and the folders chosen
+    // before; those stored in Drives are selected, the home folder when none is.
+    void fillSearchPlaces();
+    int placeRow(const QString& root) const; // -1: not listed
 
     TFinderOpts& m_opts;
     std::string m_appPath;
@@ -144,6 +160,7 @@ private:
     QLabel* m_lblResultLimit = nullptr; // the run's result limits, described
     QLabel* m_lblEngineStates = nullptr;
     QListWidget* m_chboxDrives = nullptr;
+    QPushButton* m_btnAddFolder = nullptr;
     QCheckBox* m_cbxArchive = nullptr;
     QCheckBox* m_cbxReadOnly = nullptr;
     QCheckBox* m_cbxSystem = nullptr;

@@ -91,7 +91,8 @@ void TSessionCommands::NewSession() {
     Properties.Author = m_form->Opts.DefSesAuthor;
     Properties.URL = m_form->Opts.DefAuthURL;
     setFileName(TSessionState::UntitledName(), true);
-    SetModified(true);
+    // An empty session holds nothing to save: no mark, and no question before the next one.
+    SetModified(false);
     emit commandsChanged();
 }
 

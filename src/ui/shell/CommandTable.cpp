@@ -7,7 +7,8 @@
 const std::vector<TCommandDef>& CommandTable() {
     // Name, caption, hint, shortcut, kind, checked at start, radio group, icon, works now.
     // F3 reaches "Find next" only: the session import keeps its menu place without a key,
-    // since one key cannot run two commands.
+    // since one key cannot run two commands. Alt with a letter stays off the menus' mnemonics
+    // (Alt+F, E, V, T, O, H open the menus).
     static const std::vector<TCommandDef> table = {
         {"actNew", "New session", "New session", "", TCommandDef::Plain, false, nullptr, "session-new", false},
         {"actOpen", "Open session", "Open session", "Ctrl+O", TCommandDef::Plain, false, nullptr, "open", false},
@@ -46,7 +47,7 @@ const std::vector<TCommandDef>& CommandTable() {
         {"actShowResultsAll", "Show all records", "", "Ctrl+1", TCommandDef::Radio, true, "shown", nullptr, false},
         {"actShowResultsUnread", "Hide read records", "", "Ctrl+2", TCommandDef::Radio, false, "shown", nullptr, false},
         {"actShowResultsParked", "Only parked records", "", "Ctrl+3", TCommandDef::Radio, false, "shown", nullptr, false},
-        {"actValidateLinks", "Links in selected folders", "Validate links in selected folders", "Alt+V", TCommandDef::Plain, false, nullptr, "validate", false},
+        {"actValidateLinks", "Links in selected folders", "Validate links in selected folders", "Alt+L", TCommandDef::Plain, false, nullptr, "validate", false},
         {"actValidateAllLinks", "All links in session", "", "Ctrl+Alt+V", TCommandDef::Plain, false, nullptr, nullptr, false},
         {"actShowReachedLinks", "Show records with reached links", "", "Ctrl+4", TCommandDef::Radio, false, "shown", nullptr, false},
         {"actDelUnreach", "Records with unreachable links", "Purge records with unreachable links", "Alt+U", TCommandDef::Plain, false, nullptr, "purge-unreachable", false},

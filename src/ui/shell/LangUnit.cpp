@@ -262,6 +262,8 @@ TLanguageFile ParseLanguageFile(const QString& text) {
                 f.Name = value.trimmed();
             else if (key == QLatin1String("DisplayName"))
                 f.DisplayName = value.trimmed();
+            else if (key == QLatin1String("LegacyCharset"))
+                f.LegacyCharset = value.trimmed();
             else if (key == QLatin1String("Plural"))
                 f.Plural.Parse(value); // a rule that does not parse leaves English's
         } else if (section == QLatin1String("Texts")) {

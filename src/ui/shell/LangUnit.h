@@ -35,6 +35,9 @@ struct TLanguageFile {
     QString Name;
     QString DisplayName;
     TPluralRule Plural; // English's rule when the file gives none
+    // The single-byte charset older text files of the language were written in
+    // ("windows-1251"); empty: none named.
+    QString LegacyCharset;
     QHash<int, QString> Texts;
     // section (window object name) -> key ("object.Property") -> value
     QHash<QString, QHash<QString, QString>> Windows;
@@ -59,6 +62,7 @@ public:
     QStringList AvailableLanguages() const;
     QString DisplayName(const QString& language) const;
     QString CurrentLanguage() const { return m_current.Name; }
+    QString CurrentLegacyCharset() const { return m_current.LegacyCharset; }
     int CurrentIndex() const { return AvailableLanguages().indexOf(m_current.Name); }
 
     // Loads the language and retranslates every registered window. False (nothing

@@ -425,8 +425,9 @@ void TSessionViews::UpdateCommands() {
     const bool folderFocused = FocusedFolder() != nullptr;
     const bool anyRecord = m_recordRows->rowCount() > 0;
     const bool recordFocused = FocusedRecord() != nullptr;
+    // Refine search takes the focused folder, else the first one: it needs a folder to refine.
     for (const char* name : {"actSaveAs", "actDeleteDup", "actValidateAllLinks", "actDelEmptyFolders",
-                             "actExportHTML", "actExportAllHTML"})
+                             "actExportHTML", "actExportAllHTML", "actRefreshSearch"})
         enable(name, anyFolder);
     for (const char* name : {"actDeleteDupInCurFolder", "actCreateRecord", "actValidateLinks"})
         enable(name, folderFocused);
@@ -440,7 +441,7 @@ void TSessionViews::UpdateCommands() {
     const char* const recordOnly[] = {"actFind",           "actFindNext",   "actParkSelected",
                                       "actUnParkSelected", "actMarkAsRead", "actMarkAsUnread"};
     if (focus == m_folders) {
-        for (const char* name : {"actRefreshSearch", "actDelUnreach", "actShowProps", "actDelete"})
+        for (const char* name : {"actDelUnreach", "actShowProps", "actDelete"})
             enable(name, folderFocused);
         enable("actSelectAll", anyFolder);
         for (const char* name : recordOnly)
