@@ -291,7 +291,6 @@ void TQuestrelWindow::OpenGivenFiles(const QStringList& files) {
 
 void TQuestrelWindow::Start(const QString& argument, bool showSplash) {
     TMainForm* form = m_form.get();
-    TOperationState::TScope busy = form->Operations().BeginBusy();
     std::unique_ptr<TfrmLoadSplash> splash;
     if (showSplash) {
         splash = std::make_unique<TfrmLoadSplash>();
@@ -308,9 +307,11 @@ void TQuestrelWindow::Start(const QString& argument, bool showSplash) {
         splash && !QSettings(form->SettingsPath(), QSettings::IniFormat).contains(QStringLiteral("Proxy"));
     if (wizardDue)
         splash->hide();
+    // The wizard comes before the start holds the commands: it offers those that work.
     form->LoadSettings();
     if (wizardDue)
         splash->show();
+    TOperationState::TScope busy = form->Operations().BeginBusy();
     {
         // Column layouts that an older version stored are fitted to their content.
         const QSettings stored(form->SettingsPath(), QSettings::IniFormat);

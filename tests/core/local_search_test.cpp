@@ -280,7 +280,7 @@ TEST(LocalSearch, LegacyCharsetFilesAreReadInTheLanguagesCharset) {
         TLocalSearchRun local(tree);
         local.OneFileSystem = false;
         local.LegacyCharset = charset;
-        EXPECT_TRUE(local.Run(settings, keywords, {dir.path()}, folder));
+        EXPECT_TRUE(RunToEnd(local, settings, keywords, std::vector<std::string>{dir.path()}, folder));
         std::vector<std::pair<std::string, std::string>> hits;
         for (int i = 0; i < folder->ChildCount(); ++i)
             hits.emplace_back(folder->Child(i)->Record()->Link, folder->Child(i)->Record()->Description);

@@ -154,6 +154,7 @@ TEST_F(AttentionTest, AnImportThatEndsInTheBackgroundNotifies) {
     imports->Message = [](QMessageBox::Icon, const QString&) {};
     focusElsewhere();
     w.form->Action(QStringLiteral("actImportFromNN"))->trigger();
+    ASSERT_TRUE(WaitForOperations(w.form));
     ASSERT_EQ(w.form->SessionTree.FolderCount(), 1);
     ASSERT_TRUE(waitForCalls(1));
     EXPECT_EQ(service.Calls[0].arguments().value(4).toString(), LangPlural(2803, 2, {2}));

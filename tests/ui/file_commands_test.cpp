@@ -261,7 +261,7 @@ TEST_F(FileCommandsTest, FileSearchPlacesStartAtHomeTakeAddedFoldersAndAreRememb
     w.form->Opts.LocSearchMasks = "*.txt";
     TSearchCommands* search = w.window->Search();
     std::vector<QStringList> chosen;
-    search->DialogShown = [&](TfmSearch* d) {
+    search->Prompts.DialogShown = [&](TfmSearch* d) {
         QStringList selected;
         for (int i = 0; i < d->chboxDrives()->count(); ++i)
             if (d->chboxDrives()->item(i)->isSelected())

@@ -683,7 +683,14 @@ TEST_F(OptionsTest, WizardOffersEveryImportAndReadsTheProfilesFound) {
         d.accept();
         return int(QDialog::Accepted);
     };
+    // The test windows leave the wizard out; this one brings the window's own back.
+    QObject::connect(w.form, &TMainForm::firstStartWizardDue, w.window.get(),
+                     &TQuestrelWindow::RunFirstStartWizard);
     w.Start();
+    // The imports run once the window shows, one after another.
+    w.form->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.form->SessionTree.FolderCount() == 2; }, 20000));
+    ASSERT_TRUE(WaitForOperations(w.form));
     qputenv("HOME", oldHome);
 
     std::map<QString, bool> expected;

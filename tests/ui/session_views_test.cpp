@@ -180,7 +180,9 @@ TEST_F(SessionViewsTest, AnUnchangedSessionAsksNothing) {
     }
     // The search dialog lists the packages: one empty package keeps it quiet.
     QDir().mkpath(data.path(QStringLiteral("Data/Engines/Test")));
-    w->window->Search()->DialogShown = [](TfmSearch* d) { QTimer::singleShot(0, d, &QDialog::reject); };
+    w->window->Search()->Prompts.DialogShown = [](TfmSearch* d) {
+        QTimer::singleShot(0, d, &QDialog::reject);
+    };
     for (const char* command : {"actNewSearch", "actLocSearch"}) {
         form->Action(QLatin1String(command))->trigger();
         EXPECT_FALSE(session->Modified()) << command;

@@ -246,11 +246,11 @@ QWidget* TfrmVTEdit::createWizard() {
     noRecording->setObjectName(QStringLiteral("lblNoRecording"));
     noRecording->setProperty("lngSkip", true); // a numbered text
     noRecording->hide();
-    QLabel* info2 =
-        Wrapped(QStringLiteral("To rewrite script, press \"Record script\" and follow the instructions.\nTo change "
-                               "script or control word press \"...\".\nScript must contain "
-                               "<%SEARCHKEYWORDS%> macro for proper work."),
-                page2);
+    QLabel* info2 = Wrapped(
+        QStringLiteral("To rewrite script, press \"Record script\" and follow the instructions.\nTo change "
+                       "script or control word press \"...\".\nScript must contain "
+                       "<%SEARCHKEYWORDS%> macro for proper work."),
+        page2);
     info2->setObjectName(QStringLiteral("lblRequestInfo"));
     info2->setTextFormat(Qt::PlainText);
     auto* lblScript = new QLabel(QStringLiteral("Search script:"), page2);
