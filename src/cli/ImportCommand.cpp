@@ -94,7 +94,7 @@ int runImport(const std::vector<std::string>& args) {
         std::cout << "\n";
     }
     if (!result.Ok)
-        return Failure(result.Error);
+        return Failure(result.Error.Text());
     return kExitOk;
 }
 

@@ -129,7 +129,7 @@ TEST(ImportFixtures, NetscapeFilesOfManyProducers) {
         TSessionTree tree;
         const std::string path = Bookmarks("netscape/") + f.file;
         const TImportResult r = ImportByKind(tree, TImportKind::Netscape, path);
-        ASSERT_TRUE(r.Ok) << f.file << ": " << r.Error;
+        ASSERT_TRUE(r.Ok) << f.file << ": " << r.Error.Text();
         ASSERT_EQ(r.Folders.size(), 1u) << f.file;
         const TSessionNode* folder = r.Folders[0];
         EXPECT_EQ(folder->ChildCount(), f.records) << f.file;
@@ -191,7 +191,7 @@ TEST(ImportFixtures, OperaHotlists) {
     for (const auto& f : files) {
         TSessionTree tree;
         const TImportResult r = ImportOperaHotlist(tree, Bookmarks("opera/") + f.file);
-        ASSERT_TRUE(r.Ok) << r.Error;
+        ASSERT_TRUE(r.Ok) << r.Error.Text();
         EXPECT_EQ(FolderNames(r), f.folders) << f.file;
         EXPECT_EQ(r.Links, f.links) << f.file;
         EXPECT_EQ(r.LogLine, std::to_string(f.links) + " links imported from Opera HotList");
@@ -268,8 +268,9 @@ TEST(ImportHotlist, EntriesKeysAndOverlongLine) {
     TSessionTree partial;
     const TImportResult failed = ImportOperaHotlist(partial, dir.file("long.adr"));
     EXPECT_FALSE(failed.Ok);
-    EXPECT_NE(failed.Error.find("long.adr"), std::string::npos);
-    EXPECT_NE(failed.Error.find("3 links were imported"), std::string::npos) << failed.Error;
+    EXPECT_EQ(failed.Error.Kind, TErrorKind::LineTooLong);
+    EXPECT_EQ(failed.Error.Subject, dir.file("long.adr"));
+    EXPECT_EQ(failed.Links, 3) << "the links read before the long line";
     EXPECT_EQ(partial.Count(), 4) << "what was read before stays";
 }
 
@@ -294,7 +295,8 @@ TEST(ImportHtml, EmptyPagesAndUnusualBytes) {
 
     const TImportResult missing = ImportByKind(tree, TImportKind::HtmlLinks, dir.file("absent.html"));
     EXPECT_FALSE(missing.Ok);
-    EXPECT_NE(missing.Error.find("absent.html"), std::string::npos);
+    EXPECT_EQ(missing.Error.Kind, TErrorKind::NotFound);
+    EXPECT_EQ(missing.Error.Subject, dir.file("absent.html"));
 }
 
 // Links that are not web links are left out by every import and counted by kind, for the
@@ -334,7 +336,7 @@ TEST(ImportLeftOut, NonWebLinksAreCountedByKind) {
                           Case{TImportKind::Chromium, dir.file("Bookmarks"), 1, 0, 0, 1, 0}}) {
         TSessionTree tree;
         const TImportResult r = ImportByKind(tree, c.kind, c.path);
-        ASSERT_TRUE(r.Ok) << c.path << ": " << r.Error;
+        ASSERT_TRUE(r.Ok) << c.path << ": " << r.Error.Text();
         EXPECT_EQ(r.Links, c.links) << c.path;
         EXPECT_EQ(r.LeftOut.Files, c.files) << c.path;
         EXPECT_EQ(r.LeftOut.Mail, c.mail) << c.path;
@@ -347,7 +349,7 @@ TEST(ImportLeftOut, NonWebLinksAreCountedByKind) {
     std::vector<std::pair<size_t, size_t>> steps;
     std::vector<TPageLink> links;
     bool prepared = false;
-    std::string error;
+    TErrorDetail error;
     ASSERT_TRUE(ReadPageLinks(dir.file("page.html"), true, links, prepared, error, nullptr, nullptr,
                               [&](size_t read, size_t total) { steps.emplace_back(read, total); }));
     ASSERT_EQ(steps.size(), 3u) << "one step per link";
@@ -382,7 +384,7 @@ TEST(ImportBrowsers, FirefoxPlacesKeepFoldersAndSkipTagsQueriesAndSeparators) {
     TSessionTree tree;
     const TImportResult r = ImportFirefoxBookmarks(tree, places);
     db.exec("COMMIT");
-    ASSERT_TRUE(r.Ok) << r.Error;
+    ASSERT_TRUE(r.Ok) << r.Error.Text();
     EXPECT_EQ(FolderNames(r),
               (std::vector<std::string>{"Bookmarks Menu", "Bookmarks Toolbar / Dev",
                                         "Bookmarks Toolbar / Dev / Rust", "Bookmarks Toolbar"}));
@@ -432,7 +434,7 @@ TEST(ImportBrowsers, ChromiumBookmarksFile) {
     ASSERT_EQ(path, dir.file("home/.config/google-chrome/Default/Bookmarks"));
     TSessionTree tree;
     const TImportResult r = ImportChromiumBookmarks(tree, path);
-    ASSERT_TRUE(r.Ok) << r.Error;
+    ASSERT_TRUE(r.Ok) << r.Error.Text();
     EXPECT_EQ(FolderNames(r), (std::vector<std::string>{"Bookmarks bar / Dev / Rust", "Bookmarks bar / Dev",
                                                         "Bookmarks bar", "Other bookmarks"}));
     EXPECT_EQ(Titles(r.Folders[2]), std::vector<std::string>{"Новости"});

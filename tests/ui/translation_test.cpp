@@ -26,10 +26,12 @@
 #include "ui/authoring/vtcated.h"
 #include "ui/authoring/vtedit.h"
 #include "ui/engines/Properties.h"
+#include "ui/maintenance/ImportCommands.h"
 #include "ui/options/MyDualListDlg.h"
 #include "ui/options/OptionsCommands.h"
 #include "ui/search/SearchUnit.h"
 #include "ui/session/SesInfo.h"
+#include "ui/session/SessionCommands.h"
 #include "ui/shell/ErrorTexts.h"
 #include "ui/shell/LangUnit.h"
 #include "ui/shell/RecentList.h"
@@ -257,4 +259,35 @@ TEST_F(TranslationTest, EditorMessagesAndFileErrorsInRussian) {
               QStringLiteral("/favourites/huge.url: файл больше 64 KB"));
     ASSERT_TRUE(TLangManager::instance().SelectLanguage(TLangManager::NativeLanguage()));
     EXPECT_EQ(ErrorDetailText(notWeb), QString::fromStdString(notWeb.Text()));
+}
+
+// An import that fails outright says why in the interface language: a file that is gone, a
+// hotlist with a line too long to take.
+TEST_F(TranslationTest, AFailedImportSaysWhyInRussian) {
+    TestWindow w(data);
+    ASSERT_TRUE(TLangManager::instance().SelectLanguage(QStringLiteral("Russian")));
+    auto* imports = w.form->findChild<TImportCommands*>(QStringLiteral("ImportCommands"));
+    ASSERT_NE(imports, nullptr);
+    QTemporaryDir dir;
+    const QString absent = dir.filePath(QStringLiteral("absent.adr"));
+    const QString longLine = dir.filePath(QStringLiteral("long.adr"));
+    ASSERT_TRUE(WriteFileAtomic(QStringToBytes(longLine), "Opera Hotlist version 2.0\n\n#URL\n\tNAME=" +
+                                                              std::string(1024 * 1024 + 1, 'x') + "\n\n"));
+    QString chosen;
+    imports->ChooseFile = [&](const QString&, const QString&, const QString&) { return chosen; };
+    QStringList messages;
+    imports->Message = [&](QMessageBox::Icon, const QString& text) { messages << text; };
+    for (const QString& file : {absent, longLine}) {
+        chosen = file;
+        w.form->Action(QStringLiteral("actImportFromOpera"))->trigger();
+        ASSERT_TRUE(WaitForOperations(w.form));
+    }
+    w.window->Session()->SetModified(false);
+    ASSERT_TRUE(TLangManager::instance().SelectLanguage(QStringLiteral("English")));
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("absent.adr: файл или папка не существует")))
+        << messages[0].toStdString();
+    EXPECT_TRUE(messages[1].contains(QStringLiteral("long.adr: строка 4 длиннее 1 МБ")))
+        << messages[1].toStdString();
+    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("Импорт прерван"))) << messages[1].toStdString();
 }

@@ -190,7 +190,8 @@ TImportResult ImportFirefoxBookmarks(TSessionTree& tree, const std::string& plac
     const QString target = copy.filePath(QStringLiteral("places.sqlite"));
     if (!QFileInfo(source).isFile() || !copy.isValid() || !QFile::copy(source, target)) {
         result.Ok = false;
-        result.Error = placesPath + ": the file cannot be read";
+        result.Error = {
+            QFileInfo(source).isFile() ? TErrorKind::Unreadable : TErrorKind::NotFound, {}, placesPath};
         return result;
     }
     if (QFileInfo::exists(source + QStringLiteral("-wal")))
@@ -200,7 +201,7 @@ TImportResult ImportFirefoxBookmarks(TSessionTree& tree, const std::string& plac
     std::string error;
     if (!reader.Read(target, error)) {
         result.Ok = false;
-        result.Error = placesPath + ": " + error;
+        result.Error = {TErrorKind::NotBookmarksFile, error, placesPath};
         return result;
     }
     result.LogLine =
@@ -220,7 +221,7 @@ TImportResult ImportChromiumBookmarks(TSessionTree& tree, const std::string& boo
         TJsonScan::IsValidDocument(bytes) ? ChromiumRoots(bytes) : std::map<std::string, size_t>{};
     if (roots.empty()) {
         result.Ok = false;
-        result.Error = bookmarksPath + ": not a Chromium bookmarks file";
+        result.Error = {TErrorKind::NotBookmarksFile, {}, bookmarksPath};
         return result;
     }
     TBookmarkSink sink(tree, result, "Chromium");

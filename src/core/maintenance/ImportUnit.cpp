@@ -97,7 +97,7 @@ TImportResult ImportIEFavorites(TSessionTree& tree, const std::string& folder) {
     const QDir dir(QString::fromStdString(folder));
     if (!dir.exists()) {
         result.Ok = false;
-        result.Error = folder + ": no such folder";
+        result.Error = {TErrorKind::NotFound, {}, folder};
         return result;
     }
     const QStringList files = dir.entryList({QStringLiteral("*.url")}, QDir::Files, QDir::Name);
@@ -135,8 +135,7 @@ TImportResult ImportOperaHotlist(TSessionTree& tree, const std::string& path) {
     for (size_t i = 0; i + 1 < lines.size(); ++i) {
         if (lines[i].size() > kMaxHotlistLine) {
             result.Ok = false;
-            result.Error = path + ": line " + std::to_string(i + 1) + " is longer than 1 MB; " +
-                           std::to_string(result.Links) + " links were imported before it";
+            result.Error = {TErrorKind::LineTooLong, std::to_string(i + 1), path};
             return result;
         }
         const std::string marker = ToLowerAscii(TrimControl(lines[i]));
@@ -171,7 +170,7 @@ TImportResult ImportOperaHotlist(TSessionTree& tree, const std::string& path) {
 }
 
 bool ReadPageLinks(const std::string& path, bool onlyLinks, std::vector<TPageLink>& links, bool& prepared,
-                   std::string& error, const std::atomic<bool>* stop, TLeftOutLinks* leftOut,
+                   TErrorDetail& error, const std::atomic<bool>* stop, TLeftOutLinks* leftOut,
                    const TPageProgress& progress) {
     links.clear();
     prepared = false;

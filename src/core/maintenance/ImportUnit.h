@@ -28,7 +28,7 @@ struct TLeftOutLinks {
 struct TImportResult {
     // False: the import failed (Error says why); what was added before the failure stays.
     bool Ok = true;
-    std::string Error;
+    TErrorDetail Error;
     // Files passed over (each names the file and why); the import went on without them.
     std::vector<TErrorDetail> Warnings;
     std::vector<TSessionNode*> Folders; // folders made, in order
@@ -62,7 +62,7 @@ using TPageProgress = std::function<void(size_t read, size_t total)>;
 // `stop` ends the reading early, keeping the links found so far. Links that are not web links
 // are counted in `leftOut`.
 bool ReadPageLinks(const std::string& path, bool onlyLinks, std::vector<TPageLink>& links, bool& prepared,
-                   std::string& error, const std::atomic<bool>* stop = nullptr,
+                   TErrorDetail& error, const std::atomic<bool>* stop = nullptr,
                    TLeftOutLinks* leftOut = nullptr, const TPageProgress& progress = {});
 // Adds the links read from `path` as one folder (kind: HtmlWithDescriptions, HtmlLinks or Netscape).
 TImportResult AddPageLinks(TSessionTree& tree, const std::string& path, TImportKind kind,

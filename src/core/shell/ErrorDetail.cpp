@@ -6,7 +6,7 @@
 
 std::string TErrorDetail::Reason() const {
     // A kind that came from a system error keeps the system's words for English readers.
-    if (!Value.empty() && Kind != TErrorKind::FileTooLarge)
+    if (!Value.empty() && Kind != TErrorKind::FileTooLarge && Kind != TErrorKind::LineTooLong)
         return Value;
     switch (Kind) {
     case TErrorKind::None:
@@ -41,6 +41,12 @@ std::string TErrorDetail::Reason() const {
         return "the category could not be written";
     case TErrorKind::NotWebLink:
         return "not a web link";
+    case TErrorKind::Unreadable:
+        return "the file cannot be read";
+    case TErrorKind::NotBookmarksFile:
+        return "not a bookmarks file of this browser";
+    case TErrorKind::LineTooLong:
+        return "line " + Value + " is longer than 1 MB";
     }
     return Value;
 }

@@ -23,6 +23,9 @@ enum class TErrorKind {
     EngineNotWritten,   // the engine record could not be turned into a file
     CategoryNotWritten, // the category could not be turned into a file
     NotWebLink,         // a bookmark whose link is not http, https or ftp
+    Unreadable,         // the file exists but cannot be read
+    NotBookmarksFile,   // not the bookmarks file the import expects (the reader's words in Value)
+    LineTooLong,        // a line longer than the import takes; its number in Value
 };
 
 struct TErrorDetail {

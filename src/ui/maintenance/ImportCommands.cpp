@@ -33,7 +33,7 @@ struct TImportCommands::TPageRead {
     TImportKind kind = TImportKind::HtmlLinks;
     std::vector<TPageLink> links;
     bool prepared = false;
-    std::string error;
+    TErrorDetail error;
     bool ok = false;
     TLeftOutLinks leftOut;
     std::atomic<bool> stop{false};
@@ -200,7 +200,7 @@ bool TImportCommands::run(const std::function<TImportResult()>& import) {
         m_form->WriteLog('I', BytesToQString(result.LogLine));
     if (!result.Ok) {
         Message(QMessageBox::Critical,
-                LangPlural(1463, result.Links, {BytesToQString(result.Error), result.Links}));
+                LangPlural(1463, result.Links, {ErrorDetailText(result.Error), result.Links}));
     } else if (!result.Warnings.empty()) {
         QString text = LangText(1464);
         for (const TErrorDetail& w : result.Warnings)
@@ -258,7 +258,7 @@ void TImportCommands::pageRead() {
     m_form->LeaveProgressMode();
     bool added = false;
     if (!read->ok)
-        Message(QMessageBox::Critical, BytesToQString(read->error));
+        Message(QMessageBox::Critical, ErrorDetailText(read->error));
     else
         added = run([&] {
             return AddPageLinks(m_form->SessionTree, read->path, read->kind, read->links, read->prepared,

@@ -40,6 +40,12 @@ QString ErrorReasonText(const TErrorDetail& error) {
         return LangText(2522);
     case TErrorKind::GrewWhileRead:
         return LangText(2523);
+    case TErrorKind::Unreadable:
+        return LangText(2525);
+    case TErrorKind::NotBookmarksFile:
+        return LangText(2526);
+    case TErrorKind::LineTooLong:
+        return LangFormat(2527, {BytesToQString(error.Value)});
     }
     return BytesToQString(error.Value);
 }
