@@ -322,6 +322,21 @@ TEST_F(PackageInstall, ReplacingNeedsConsentAndKeepsTheReplacedFolderAside) {
     EXPECT_TRUE(Snapshot(tmp()).empty());
 }
 
+// A failed installation names what went wrong as a kind, which the windows put into the
+// interface language; the command line keeps the words.
+TEST_F(PackageInstall, AFileWhereThePackageFolderGoesFailsWithItsKind) {
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(installed(""))));
+    WriteFileBytes(installed("Blocked"), "a file, not a folder");
+    const std::string path = package("blocked.vnp");
+    WriteZip(path, {{"one.vse", "engine"}, {"vtpackage.ini", Descriptor("Blocked")}});
+    const TPackageFailure failure = Install(path, nullptr, true);
+    EXPECT_EQ(failure.Problem, TPackageProblem::InstallFailed);
+    EXPECT_EQ(failure.DetailKind, TErrorKind::NotAFolderThere);
+    EXPECT_NE(failure.Describe().find("something other than a folder is there"), std::string::npos)
+        << failure.Describe();
+    EXPECT_EQ(ReadFileBytes(installed("Blocked")), "a file, not a folder");
+}
+
 TEST_F(PackageInstall, NamesOfTheUsersOwnLibraryAreRefused) {
     WriteFileBytes(installed("UserMade/A.vse"), "mine");
     const auto before = Snapshot(m_root.path());

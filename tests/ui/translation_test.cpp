@@ -257,6 +257,8 @@ TEST_F(TranslationTest, EditorMessagesAndFileErrorsInRussian) {
     EXPECT_EQ(ErrorDetailText(notWeb), QStringLiteral("/favourites/local.url: это не веб-ссылка"));
     EXPECT_EQ(ErrorDetailText({TErrorKind::FileTooLarge, "64 KB", "/favourites/huge.url"}),
               QStringLiteral("/favourites/huge.url: файл больше 64 KB"));
+    EXPECT_EQ(ErrorReasonText({TErrorKind::NotAFolderThere}),
+              QStringLiteral("на месте папки стоит что-то другое"));
     ASSERT_TRUE(TLangManager::instance().SelectLanguage(TLangManager::NativeLanguage()));
     EXPECT_EQ(ErrorDetailText(notWeb), QString::fromStdString(notWeb.Text()));
 }

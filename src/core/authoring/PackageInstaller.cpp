@@ -153,9 +153,14 @@ bool InstallPackageFiles(TPackageReader& package, const std::string& appPath, TI
                          bool replace) {
     result = {};
     const std::string& name = package.Info().Name;
-    auto failWith = [&](TPackageProblem problem, const std::string& subject, const std::string& detail = {}) {
-        result.Failure = {problem, subject, detail};
+    auto failWith = [&](TPackageProblem problem, const std::string& subject, const std::string& detail = {},
+                        TErrorKind kind = TErrorKind::System) {
+        result.Failure = {problem, subject, detail, kind};
         return false;
+    };
+    auto failedBy = [&](const std::string& subject, int errorNumber) {
+        const TErrorDetail error = SystemErrorDetail(errorNumber);
+        return failWith(TPackageProblem::InstallFailed, subject, error.Value, error.Kind);
     };
     if (!IsValidPackageFolderName(name))
         return failWith(TPackageProblem::Damaged, {}, "the package name is not a folder name");
@@ -168,7 +173,8 @@ bool InstallPackageFiles(TPackageReader& package, const std::string& appPath, TI
     const QFileInfo existing(folderPath);
     if (existing.exists() || existing.isSymLink()) {
         if (!existing.isDir() || existing.isSymLink())
-            return failWith(TPackageProblem::InstallFailed, folder, "something other than a folder is there");
+            return failWith(TPackageProblem::InstallFailed, folder, "something other than a folder is there",
+                            TErrorKind::NotAFolderThere);
         if (!replace)
             return failWith(TPackageProblem::AlreadyInstalled, name);
     }
@@ -176,7 +182,8 @@ bool InstallPackageFiles(TPackageReader& package, const std::string& appPath, TI
     const std::string root = EnginesRoot(appPath);
     const QString rootPath = local(root);
     if (!QDir().mkpath(rootPath))
-        return failWith(TPackageProblem::InstallFailed, root, "the folder cannot be created");
+        return failWith(TPackageProblem::InstallFailed, root, "the folder cannot be created",
+                        TErrorKind::FolderNotMade);
     clearStaleInstallFolders(rootPath);
     // Inside the library, so that the new folder reaches its place by rename; made for this
     // installation alone (its process id in the name tells a live one from a stale one).
@@ -186,7 +193,8 @@ bool InstallPackageFiles(TPackageReader& package, const std::string& appPath, TI
         return failWith(TPackageProblem::InstallFailed, root, staging.errorString().toStdString());
     const QString staged = staging.path() + QStringLiteral("/package");
     if (!QDir().mkdir(staged))
-        return failWith(TPackageProblem::InstallFailed, root, "the private folder cannot be made");
+        return failWith(TPackageProblem::InstallFailed, root, "the private folder cannot be made",
+                        TErrorKind::FolderNotMade);
     if (!package.ExtractAll(QFile::encodeName(staged).toStdString())) {
         result.Failure = package.Failure();
         return false;
@@ -203,11 +211,11 @@ bool InstallPackageFiles(TPackageReader& package, const std::string& appPath, TI
         const QString kept =
             staging.path() + QLatin1Char('/') + QLatin1String(kKeptPrefix) + QFileInfo(folderPath).fileName();
         if (!renameOver(folderPath, kept))
-            return failWith(TPackageProblem::InstallFailed, folder, std::strerror(errno));
+            return failedBy(folder, errno);
         if (!renameOver(staged, folderPath)) {
             const int cause = errno;
             renameOver(kept, folderPath);
-            return failWith(TPackageProblem::InstallFailed, folder, std::strerror(cause));
+            return failedBy(folder, cause);
         }
         const QString aside = keptAsidePath(rootPath, QFileInfo(folderPath).fileName());
         if (!renameOver(kept, aside)) {
@@ -217,7 +225,7 @@ bool InstallPackageFiles(TPackageReader& package, const std::string& appPath, TI
         }
         result.ReplacedKeptIn = QFile::encodeName(aside).toStdString();
     } else if (!renameOver(staged, folderPath)) {
-        return failWith(TPackageProblem::InstallFailed, folder, std::strerror(errno));
+        return failedBy(folder, errno);
     }
     SyncFolder(root);
     result.PackageFolder = folder;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/authoring/PackageFormat.h"
+#include "core/shell/ErrorDetail.h"
 
 struct zip;
 
@@ -36,6 +37,9 @@ struct TPackageFailure {
     TPackageProblem Problem = TPackageProblem::None;
     std::string Subject;
     std::string Detail;
+    // What Detail says, for the windows to put into the interface language; System: the words
+    // of the system or the zip library, shown as they are.
+    TErrorKind DetailKind = TErrorKind::System;
     // One English line for the command line and the log.
     std::string Describe() const;
 };

@@ -47,6 +47,10 @@ std::string TErrorDetail::Reason() const {
         return "not a bookmarks file of this browser";
     case TErrorKind::LineTooLong:
         return "line " + Value + " is longer than 1 MB";
+    case TErrorKind::NotAFolderThere:
+        return "something other than a folder is there";
+    case TErrorKind::FolderNotMade:
+        return "the folder cannot be created";
     }
     return Value;
 }

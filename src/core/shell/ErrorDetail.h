@@ -26,6 +26,8 @@ enum class TErrorKind {
     Unreadable,         // the file exists but cannot be read
     NotBookmarksFile,   // not the bookmarks file the import expects (the reader's words in Value)
     LineTooLong,        // a line longer than the import takes; its number in Value
+    NotAFolderThere,    // something other than a folder stands where a folder is to go
+    FolderNotMade,      // a folder could not be created
 };
 
 struct TErrorDetail {

@@ -14,6 +14,7 @@
 #include "core/authoring/PackageInstaller.h"
 #include "core/authoring/PackageReader.h"
 #include "core/shell/TextCodec.h"
+#include "ui/shell/ErrorTexts.h"
 #include "ui/shell/Icons.h"
 #include "ui/shell/LangUnit.h"
 
@@ -29,7 +30,7 @@ QLabel* valueLabel(const char* name, const std::string& text, QWidget* parent) {
 // What the user is told when a package is refused or its installation fails.
 QString failureText(const TPackageFailure& f) {
     const QString subject = BytesToQString(f.Subject);
-    const QString detail = BytesToQString(f.Detail);
+    const QString detail = ErrorReasonText({f.DetailKind, f.Detail});
     switch (f.Problem) {
     case TPackageProblem::None:
     case TPackageProblem::NotFound:

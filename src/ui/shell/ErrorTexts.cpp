@@ -46,6 +46,10 @@ QString ErrorReasonText(const TErrorDetail& error) {
         return LangText(2526);
     case TErrorKind::LineTooLong:
         return LangFormat(2527, {BytesToQString(error.Value)});
+    case TErrorKind::NotAFolderThere:
+        return LangText(2528);
+    case TErrorKind::FolderNotMade:
+        return LangText(2529);
     }
     return BytesToQString(error.Value);
 }
