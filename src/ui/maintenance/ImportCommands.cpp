@@ -222,9 +222,10 @@ void TImportCommands::startPageRead(const std::string& path, TImportKind kind) {
     read.kind = kind;
     read.busy.emplace(m_form->Operations().BeginBusy());
     m_form->EnterProgressMode(kPageProgress, LangFormat(1474, {BytesToQString(path)}));
-    // Esc and the Cancel panel end the reading; the links found so far are kept.
-    read.cancel =
-        connect(&m_form->Operations(), &TOperationState::stopRequested, this, [&read] { read.stop = true; });
+    // Esc and the Cancel panel end the reading; the links found so far are kept. The read outlives
+    // this connection: pageRead disconnects it before the read goes.
+    read.cancel = connect(&m_form->Operations(), &TOperationState::stopRequested, this,
+                          [stop = &read.stop] { *stop = true; });
     const bool onlyLinks = kind != TImportKind::HtmlWithDescriptions;
     // The bar steps with each link found, as far as the page is read; a position is posted
     // only when it moves.
