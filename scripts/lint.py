@@ -57,17 +57,22 @@ def compiler_args(command):
     return args
 
 
-def clang_pch(header, command, out_dir):
-    """A clang precompiled header of what the build precompiled with GCC, for clazy's clang: it
-    halves clazy's time on the files of the windows layer. None when it cannot be made."""
-    version = re.search(r"LLVM version (\d+)", tool_version("clazy-standalone"))
-    clang = shutil.which(f"clang++-{version.group(1)}") if version else None
+def clang_of(tool):
+    """The clang++ of the LLVM version a tool is built on: a precompiled header is read only by the
+    clang that made it."""
+    version = re.search(r"LLVM version (\d+)", tool_version(tool))
+    return shutil.which(f"clang++-{version.group(1)}") if version else None
+
+
+def clang_pch(clang, header, command, out_dir, extra):
+    """A clang precompiled header of what the build precompiled with GCC, for a tool's clang: it
+    halves the tool's time on files that include Qt. None when it cannot be made."""
     if not clang:
         return None
-    out = os.path.join(out_dir, hashlib.sha256(header.encode()).hexdigest()[:16] + ".pch")
-    # The same macros as clazy's own command line, whose -U comes after the build's -D.
-    argv = [clang, "-x", "c++-header", header, "-o", out] + compiler_args(command) + [
-        "-UQT_NO_DEBUG", "-Wno-pragma-system-header-outside-header"]
+    out = os.path.join(out_dir, hashlib.sha256((clang + header).encode()).hexdigest()[:16] + ".pch")
+    # The same macros as the tool's own command line, whose -U comes after the build's -D.
+    argv = [clang, "-x", "c++-header", header, "-o", out] + compiler_args(command) + extra + [
+        "-Wno-pragma-system-header-outside-header"]
     return out if subprocess.run(argv, capture_output=True).returncode == 0 else None
 
 
@@ -162,12 +167,12 @@ def main():
     tidy = newest_clang_tidy()
     tools = [
         ("clang-tidy", tool_version(tidy) + tidy_config + " ".join(TIDY_ARGS),
-         lambda src: [tidy, "-p", lint_db, "--quiet"] + TIDY_ARGS + [src],
-         re.compile(r"/src/(core|cli)/")),
+         lambda src: [tidy, "-p", lint_db, "--quiet"] + TIDY_ARGS + pch_args("clang-tidy", src) + [src],
+         re.compile(r"/src/(core|cli)/"), clang_of(tidy), [a.split("=", 1)[1] for a in TIDY_ARGS]),
         ("clazy", tool_version("clazy-standalone") + CLAZY_CHECKS + " ".join(CLAZY_ARGS),
          lambda src: ["clazy-standalone", "-checks=" + CLAZY_CHECKS, "-p", lint_db] + CLAZY_ARGS
-         + clazy_pch_args(src) + [src],
-         re.compile(r"/src/")),
+         + pch_args("clazy", src) + [src],
+         re.compile(r"/src/"), clang_of("clazy-standalone"), [a.split("=", 1)[1] for a in CLAZY_ARGS]),
     ]
 
     def key_of(tool, settings, src):
@@ -192,14 +197,14 @@ def main():
                     if FINDING.search(l) and not l.startswith("/usr/")]
         return src, run.returncode, findings, run.stdout + run.stderr
 
-    clang_pchs = {}
+    clang_pchs = {}  # (tool, GCC's header) -> the tool's clang precompiled header, or None
 
-    def clazy_pch_args(src):
-        pch = clang_pchs.get(pch_of.get(src))
+    def pch_args(tool, src):
+        pch = clang_pchs.get((tool, pch_of.get(src)))
         return ["--extra-arg=-include-pch", "--extra-arg=" + pch] if pch else []
 
     failed = False
-    for tool, settings, argv, scope in tools:
+    for tool, settings, argv, scope, clang, pch_extra in tools:
         todo, keys = [], {}
         for src in sources:
             if not scope.search(src) or src not in commands:
@@ -210,10 +215,9 @@ def main():
             todo.append(src)
             keys[src] = key
         print(f"{tool}: {len(todo)} files to check", flush=True)
-        if tool == "clazy":
-            for header in sorted({pch_of[src] for src in todo if src in pch_of}):
-                user = next(src for src in todo if pch_of.get(src) == header)
-                clang_pchs[header] = clang_pch(header, commands[user]["command"], lint_db)
+        for header in sorted({pch_of[src] for src in todo if src in pch_of}):
+            user = next(src for src in todo if pch_of.get(src) == header)
+            clang_pchs[(tool, header)] = clang_pch(clang, header, commands[user]["command"], lint_db, pch_extra)
         log_path = os.path.join(build_dir, tool + ".log")
         with open(log_path, "w") as log, concurrent.futures.ThreadPoolExecutor(jobs) as pool:
             for src, code, findings, output in pool.map(lambda s: check(tool, argv, s), todo):

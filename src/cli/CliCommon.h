@@ -160,7 +160,7 @@ bool RecordFromJson(const QJsonObject& object, R& record, Visit visit, std::stri
             return;
         std::string why;
         if (!FieldFromJson(object.value(QLatin1String(name)), field, why)) {
-            error = std::string("field ") + name + ": " + why;
+            error = std::string("field ").append(name).append(": ").append(why);
             ok = false;
         }
     });

@@ -389,7 +389,8 @@ bool ParseTestPage(const TEngine& engine, const std::string& keywords, const std
 }
 
 std::string MarkResultAnchors(const std::string& page, const std::vector<TTestResult>& results) {
-    const std::string attribute = std::string(" ") + kResultAnchorAttribute + "=\"";
+    std::string attribute = " ";
+    attribute.append(kResultAnchorAttribute).append("=\"");
     std::string marked;
     marked.reserve(page.size() + results.size() * (attribute.size() + 8));
     size_t copied = 0;

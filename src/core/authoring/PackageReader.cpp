@@ -175,7 +175,7 @@ bool TPackageReader::readDescriptor() {
             return fail(TPackageProblem::Damaged, {}, "the package name is not a folder name");
         return true;
     }
-    return fail(TPackageProblem::Damaged, {}, std::string("no ") + kPackageDescriptorName);
+    return fail(TPackageProblem::Damaged, {}, std::string("no ").append(kPackageDescriptorName));
 }
 
 template <class Sink> bool TPackageReader::readInto(const TPackageEntry& entry, Sink&& sink) {

@@ -154,8 +154,10 @@ template <class Use> bool ReadSessionFile(const std::string& path, std::string* 
         window, kReadWindow);
     const bool read = use(reader);
     // A text longer than the window made it grow: that memory goes back.
-    if (window.size() > kReadWindow)
-        std::string().swap(window);
+    if (window.size() > kReadWindow) {
+        window.clear();
+        window.shrink_to_fit();
+    }
     if (!read) {
         if (error)
             *error = "the file is not a valid session file (it is truncated or corrupt)";
