@@ -6,8 +6,10 @@
 # load average before and after are printed.
 #
 # The anchor needs Lexbor, which Debian 12 does not ship; unpack the two packages of a newer
-# release (liblexbor3 and liblexbor-dev, `dpkg -x` each into one folder) and configure with it:
+# release into one folder (not installed) and configure with it:
 #
+#   for p in liblexbor3_3.0.1-1_amd64.deb liblexbor-dev_3.0.1-1_amd64.deb; do
+#       curl -fsSLO http://deb.debian.org/debian/pool/main/l/lexbor/$p && dpkg -x $p /tmp/lexbor; done
 #   cmake -S . -B build -DLEXBOR_ROOT=/tmp/lexbor && cmake --build build --target questrel-cli lexbor_parse
 #   bench/parser/vs_lexbor.sh [BUILD_DIR] [ROUNDS] [FIXTURES_DIR]
 #
