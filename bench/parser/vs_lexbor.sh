@@ -10,7 +10,7 @@
 #
 #   for p in liblexbor3_3.0.1-1_amd64.deb liblexbor-dev_3.0.1-1_amd64.deb; do
 #       curl -fsSLO http://deb.debian.org/debian/pool/main/l/lexbor/$p && dpkg -x $p /tmp/lexbor; done
-#   cmake -S . -B build -DLEXBOR_ROOT=/tmp/lexbor && cmake --build build --target questrel-cli lexbor_parse
+#   cmake -S . -B build -DLEXBOR_ROOT=/tmp/lexbor && cmake --build build --target questrel-cli engine_library lexbor_parse
 #   bench/parser/vs_lexbor.sh [BUILD_DIR] [ROUNDS] [FIXTURES_DIR]
 #
 # OTHER_CLI=path/to/questrel-cli adds another build of the program to the same rounds (the one
