@@ -37,15 +37,18 @@ int runParse(const std::vector<std::string>& args) {
     if (!LoadEngineFile(enginePath, engine, CliDataFileKey(), &error))
         return Failure(enginePath + ": " + error);
     const std::string pagePath = a.positional()[0];
-    std::string page;
-    if (!ReadPageFile(pagePath, page, error))
+    TPageFile pageFile;
+    if (!pageFile.Open(pagePath, error))
         return Failure(pagePath + ": " + error);
+    const std::string_view page = pageFile.Bytes();
 
     // As a search reads the page, by the engine's rules alone, or by the page's structure alone.
+    std::string decoded; // the page in UTF-8 when it is in another charset
     const std::vector<TParsedResult> results =
-        a.has("--rules")       ? ParseResultPage(engine, a.value("--keywords"), page)
-        : a.has("--structure") ? ReadPageByStructure(engine, page)
-                               : ReadResultPage(engine, a.value("--keywords"), PageToUtf8(page)).Results;
+        a.has("--rules") ? ParseResultPage(engine, a.value("--keywords"), page)
+        : a.has("--structure")
+            ? ReadPageByStructure(engine, page)
+            : ReadResultPage(engine, a.value("--keywords"), PageAsUtf8(page, decoded)).Results;
 
     if (a.has("--score")) {
         const std::string truthPath = a.value("--score");

@@ -85,6 +85,9 @@ TEST(HTMLTokenizer, SplitsPagesAtBrackets) {
         {"<!---->x<!-->y<!--->z", {"<!-->", "[x]", "<!-->", "[y]", "<!-->", "[z ]"}},
         {"<![CDATA[<a href=x>]]>t", {"<![CDATA[>", "[t ]"}},
         {"x<!-- never closed <a href=y>", {"[x]", "<!-->"}},
+        // A comment ends at its first "-->", whatever ">" and dashes come before it.
+        {"<!-- a->b -- c> --->z", {"<!-->", "[z ]"}},
+        {"<![CDATA[>]>]]]>t", {"<![CDATA[>", "[t ]"}},
         // A declaration ends at its ">".
         {"<!DOCTYPE html>t", {"<!DOCTYPE|HTML=>", "[t ]"}},
         // A "<" that opens no markup is text.

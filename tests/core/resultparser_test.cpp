@@ -140,6 +140,8 @@ TEST(ResultParser, ReadsLinksAsAddresses) {
          "https://duckduckgo.com", "https://example.com/watch?v=1"},
         {"/url?q=https://www.youtube.com/watch%3Fv%3D3yr&amp;sa=U", "https://www.google.com/",
          "https://www.youtube.com/watch?v=3yr"},
+        // ... form-encoded: "+" a blank, kept as "%20".
+        {"/r?u=https%3A%2F%2Fx.org%2Fa+b%2B&y", "http://www.engine.com/", "https://x.org/a%20b+"},
         // ... a path segment that is one, or the rest of the path after the redirect path.
         {"https://r.search.example/_ylt=A/RV=2/RU=https%3a%2f%2fen.wikipedia.org%2fwiki%2fHTTP/RK=2/RS=x-",
          "https://search.example/", "https://en.wikipedia.org/wiki/HTTP"},
@@ -402,6 +404,10 @@ TEST(ResultParser, TextReadsAsShown) {
          "<div>Snippet</div>", "The real title", "Snippet"},
         {"<div class=\"site-name\">Site</div><div class=\"title snippet-title\">Named title</div>",
          "<p>Text</p>", "Named title", "Text"},
+        // Comments (the markers some page frameworks leave by the thousand) show nothing and part
+        // no words, in the title and in the description alike.
+        {"<!--[-->Com<!---->bined<!--]--> title", "<!---->Snip<!--x-->pet <!--[!--><p>text</p><!--]-->",
+         "Combined title", "Snippet text"},
     };
     for (const Case& c : cases) {
         const std::string page = std::string("<html><body><div><a href=\"http://r.example/\">") + c.anchor +
@@ -584,6 +590,8 @@ TEST(ResultParser, ResultMarksAreFoundAnywhereInTheTag) {
         {"div class=\"result__ title result_title\"", false},
         {"div class=\"alg o\"", false},
         {"div", false},
+        // A mark written in a comment before the anchor counts as one in a tag.
+        {"!-- algo --", true},
     };
     for (const auto& c : cases) {
         const std::string page = std::string("<html><body><") + c.tag +

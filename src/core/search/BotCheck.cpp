@@ -65,7 +65,7 @@ const std::vector<TEmptyPageMarker>& EmptyPageMarkers() {
 }
 
 namespace {
-bool StartsWithNoCase(const std::string& page, size_t at, std::string_view word) {
+bool StartsWithNoCase(std::string_view page, size_t at, std::string_view word) {
     if (page.size() - at < word.size())
         return false;
     for (size_t k = 0; k < word.size(); ++k) {
@@ -78,7 +78,7 @@ bool StartsWithNoCase(const std::string& page, size_t at, std::string_view word)
 
 // Where the markup at `at` (a '<') ends: after the tag, or after the whole element for scripts
 // and styles, whose contents nobody reads.
-size_t SkipMarkup(const std::string& page, size_t at) {
+size_t SkipMarkup(std::string_view page, size_t at) {
     for (std::string_view element : {"script", "style"}) {
         if (!StartsWithNoCase(page, at + 1, element))
             continue;
@@ -94,7 +94,7 @@ size_t SkipMarkup(const std::string& page, size_t at) {
 }
 
 // The page lower-cased with blanks folded; as a reader sees it (markup as blanks) when asked.
-std::string FoldedText(const std::string& page, bool asRead) {
+std::string FoldedText(std::string_view page, bool asRead) {
     std::string text;
     text.reserve(page.size());
     bool blank = false;
@@ -123,7 +123,7 @@ std::string FoldedText(const std::string& page, bool asRead) {
 
 namespace {
 // Does the page hold an anchor with a link, markup read as the tokenizer reads it?
-bool HasAnchor(const std::string& page) {
+bool HasAnchor(std::string_view page) {
     THTMLParser tokenizer(page.data(), page.size());
     tokenizer.Execute();
     for (const THTMLItem& token : tokenizer.Tokens)
@@ -135,7 +135,7 @@ bool HasAnchor(const std::string& page) {
 }
 } // namespace
 
-TEmptyPage ClassifyEmptyPage(const std::string& page) {
+TEmptyPage ClassifyEmptyPage(std::string_view page) {
     const std::string markup = FoldedText(page, false);
     const std::string read = FoldedText(page, true);
     auto found = [&](TEmptyPage kind) {

@@ -7,6 +7,7 @@
 // "0 results were found".
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The message an engine ends with when its page is a bot check or a block.
@@ -37,7 +38,7 @@ const std::vector<TEmptyPageMarker>& EmptyPageMarkers();
 
 // Compares lower-cased, with runs of blanks (and "&nbsp;") taken as one space. A page without
 // any of the markers that is blank or holds no anchor at all is Empty.
-TEmptyPage ClassifyEmptyPage(const std::string& page);
+TEmptyPage ClassifyEmptyPage(std::string_view page);
 bool LooksLikeBotCheck(const std::string& page);
 // The engine's closing message for a kind (empty for Unknown).
 std::string EmptyPageMessage(TEmptyPage kind);

@@ -301,10 +301,21 @@ bool OpensMarkup(const char* data, size_t size, size_t at) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '/' || c == '!' || c == '?';
 }
 
-// Where `marker` begins at or after `from`, or `size`.
+// Where the end of a comment or CDATA section ("-->", "]]>") begins at or after `from`, or `size`.
+// Pages hold thousands of short comments ("<!---->"), whose dashes would stop a search for the
+// first character at every step: the search goes from ">" to ">" and looks back.
 size_t FindMarker(const char* data, size_t size, size_t from, std::string_view marker) {
-    const size_t at = std::string_view(data, size).find(marker, from);
-    return at == std::string_view::npos ? size : at;
+    const size_t back = marker.size() - 1; // the marker ends in ">"
+    for (size_t i = from + back; i < size;) {
+        const void* gt = std::memchr(data + i, '>', size - i);
+        if (!gt)
+            break;
+        i = static_cast<size_t>(static_cast<const char*>(gt) - data);
+        if (std::memcmp(data + i - back, marker.data(), back) == 0)
+            return i - back;
+        ++i;
+    }
+    return size;
 }
 
 // What a start tag's element holds: raw text that is no markup and never shown (script, style),

@@ -100,11 +100,16 @@ public:
             }
         }
         // A tag's name ends where its attributes begin, at a space, tab, line feed, carriage
-        // return or form feed.
+        // return or form feed: the bits of those characters in one mask.
+        constexpr uint64_t kBlanks = (uint64_t{1} << ' ') | (uint64_t{1} << '\t') | (uint64_t{1} << '\n') |
+                                     (uint64_t{1} << '\r') | (uint64_t{1} << '\f');
         size_t i = 0;
-        while (i < raw.size() && raw[i] != ' ' && raw[i] != '\t' && raw[i] != '\n' && raw[i] != '\r' &&
-               raw[i] != '\f')
+        while (i < raw.size()) {
+            const unsigned char c = static_cast<unsigned char>(raw[i]);
+            if (c <= ' ' && ((kBlanks >> c) & 1))
+                break;
             ++i;
+        }
         m_nameSize = static_cast<uint32_t>(i);
     }
 

@@ -225,15 +225,22 @@ std::string AddressInPath(std::string_view link, std::string_view path) {
 
 bool UrlDecode(std::string_view in, std::string& out, bool plusIsBlank) {
     out.clear();
-    for (size_t i = 0; i < in.size(); ++i) {
-        const char c = in[i];
-        if (c == '+' && plusIsBlank) {
+    size_t i = 0;
+    while (i < in.size()) {
+        // Every link of a page is decoded: the runs between escapes are copied whole.
+        size_t end = i;
+        while (end < in.size() && in[end] != '%' && (in[end] != '+' || !plusIsBlank))
+            ++end;
+        out.append(in.data() + i, end - i);
+        if (end == in.size())
+            break;
+        i = end;
+        if (in[i] == '+') {
             out.push_back(' ');
-        } else if (c != '%') {
-            out.push_back(c);
+            ++i;
         } else if (i + 1 < in.size() && in[i + 1] == '%') {
             out.push_back('%');
-            ++i;
+            i += 2;
         } else {
             if (i + 2 >= in.size())
                 return false;
@@ -242,7 +249,7 @@ bool UrlDecode(std::string_view in, std::string& out, bool plusIsBlank) {
             if (hi < 0 || lo < 0)
                 return false;
             out.push_back(static_cast<char>(hi * 16 + lo));
-            i += 2;
+            i += 3;
         }
     }
     return true;

@@ -3,13 +3,14 @@
 
 #include <QStringDecoder>
 #include <cctype>
+#include <utility>
 
 #include "core/shell/finder_utils.h"
 
-std::string DeclaredCharset(const std::string& page) {
+std::string DeclaredCharset(std::string_view page) {
     // Browsers look for the declaration in the first 1024 bytes; pages with long heads put it later.
     const size_t kHead = 4096;
-    const std::string head = ToLowerAscii(page.substr(0, kHead));
+    const std::string head = ToLowerAscii(std::string(page.substr(0, kHead)));
     size_t at = 0;
     while ((at = head.find("charset", at)) != std::string::npos) {
         at += 7;
@@ -47,6 +48,13 @@ std::string AnswerPageText(const std::string& body, const std::string& contentTy
 }
 
 std::string PageToUtf8(const std::string& page, std::string charset) {
+    std::string decoded;
+    if (PageAsUtf8(page, decoded, std::move(charset)).data() == page.data())
+        return page;
+    return decoded;
+}
+
+std::string_view PageAsUtf8(std::string_view page, std::string& decoded, std::string charset) {
     charset = ToLowerAscii(charset);
     // A name this system cannot read gives way to the page's own declaration.
     if (charset.empty() || (!IsUtf8Name(charset) && !QStringDecoder(charset.c_str()).isValid()))
@@ -58,5 +66,6 @@ std::string PageToUtf8(const std::string& page, std::string charset) {
         return page;
     const QString text = decoder.decode(QByteArrayView(page.data(), static_cast<qsizetype>(page.size())));
     const QByteArray utf8 = text.toUtf8();
-    return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
+    decoded.assign(utf8.constData(), static_cast<size_t>(utf8.size()));
+    return decoded;
 }

@@ -625,6 +625,13 @@ bool TResultParser::FindNext() {
         if (item.IsTag()) {
             // Names are compared in upper case; the skip stack holds them so.
             const std::string_view name = item.Name();
+            // A comment (half the tags of some pages) shows nothing, opens no element and leaves
+            // the result as it stands; only a result mark written in it counts.
+            if (name == "!--") {
+                if (!inSkip && !m_marked && CarriesResultMark(item))
+                    m_marked = true;
+                continue;
+            }
             m_textBreak = m_textBreak || !IsInlineElement(name);
             if (item.NameIs("SCRIPT")) {
                 inSkip = true;

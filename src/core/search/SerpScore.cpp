@@ -39,7 +39,7 @@ bool NamesTitle(const THTMLItem& tag) {
 // The titles a reader sees, by the link they name: the text of every heading and every element
 // whose class names a title, for the one link of the anchors it holds or of the anchor that holds it.
 // Elements that hold several links (a heading over a list) name none.
-std::map<std::string, std::set<std::string>> ShownTitles(const std::string& page,
+std::map<std::string, std::set<std::string>> ShownTitles(std::string_view page,
                                                          const std::string& pageAddress) {
     THTMLParser tokenizer(page.data(), page.size());
     tokenizer.Execute();
@@ -107,10 +107,11 @@ std::map<std::string, std::set<std::string>> ShownTitles(const std::string& page
 } // namespace
 
 std::vector<TParsedResult> ParseResultPage(const TEngine& engine, const std::string& keywords,
-                                           const std::string& page) {
+                                           std::string_view page) {
     TResultParser parser;
     SetupParserForEngine(parser, engine, keywords);
-    const std::string text = PageToUtf8(page);
+    std::string decoded;
+    const std::string_view text = PageAsUtf8(page, decoded);
     parser.PageData = text.data();
     parser.PageSize = text.size();
     std::vector<TParsedResult> results;
@@ -120,14 +121,15 @@ std::vector<TParsedResult> ParseResultPage(const TEngine& engine, const std::str
     return results;
 }
 
-std::vector<TParsedResult> ReadPageByStructure(const TEngine& engine, const std::string& page) {
+std::vector<TParsedResult> ReadPageByStructure(const TEngine& engine, std::string_view page) {
     std::vector<TParsedResult> results;
-    for (TStructureResult& r : ReadByStructure(PageToUtf8(page), engine.MainURL).Results)
+    std::string decoded;
+    for (TStructureResult& r : ReadByStructure(PageAsUtf8(page, decoded), engine.MainURL).Results)
         results.push_back({std::move(r.Link), std::move(r.Title), std::move(r.Description)});
     return results;
 }
 
-TPageReading ReadResultPage(const TEngine& engine, const std::string& keywords, const std::string& page,
+TPageReading ReadResultPage(const TEngine& engine, const std::string& keywords, std::string_view page,
                             const std::string& pageAddress) {
     TPageReading reading;
     TResultParser parser;
@@ -138,7 +140,8 @@ TPageReading ReadResultPage(const TEngine& engine, const std::string& keywords, 
     if (parser.Prepare())
         while (parser.FindNext())
             reading.Results.push_back({parser.Link, parser.Title, parser.Description});
-    if (ClassifyEmptyPage(page) != TEmptyPage::Unknown && reading.Results.empty())
+    // A page that gave results is no empty page: only one without them is read for the signs.
+    if (reading.Results.empty() && ClassifyEmptyPage(page) != TEmptyPage::Unknown)
         return reading;
     // The engine's rules fit the page while they find about as many results as it holds blocks.
     const size_t kFewBlocks = 4;
@@ -241,11 +244,12 @@ void TSerpFigures::Add(const TSerpFigures& other) {
 }
 
 void ScoreResultPage(const std::vector<TParsedResult>& results, const std::vector<std::string>& truthLinks,
-                     const std::string& page, TSerpFigures& figures, const std::string& pageAddress) {
+                     std::string_view page, TSerpFigures& figures, const std::string& pageAddress) {
     std::set<std::string> truth;
     for (const std::string& link : truthLinks)
         truth.insert(ComparableLink(link));
-    const auto titles = ShownTitles(PageToUtf8(page), pageAddress);
+    std::string decoded;
+    const auto titles = ShownTitles(PageAsUtf8(page, decoded), pageAddress);
     std::set<std::string> matched;
     for (const TParsedResult& r : results) {
         const std::string key = ComparableLink(r.Link);

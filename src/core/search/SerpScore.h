@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/engines/DataFormats.h"
@@ -18,10 +19,10 @@ struct TParsedResult {
 
 // Every result the engine's rules find in `page`.
 std::vector<TParsedResult> ParseResultPage(const TEngine& engine, const std::string& keywords,
-                                           const std::string& page);
+                                           std::string_view page);
 // The results the page's structure alone gives, the engine's rules left out; the engine's main
 // address names its own site.
-std::vector<TParsedResult> ReadPageByStructure(const TEngine& engine, const std::string& page);
+std::vector<TParsedResult> ReadPageByStructure(const TEngine& engine, std::string_view page);
 
 // How a search reads a page: by the engine's rules, or by the page's structure when the rules
 // find nothing, or far fewer results than the page holds blocks of (its layout changed).
@@ -30,7 +31,7 @@ struct TPageReading {
     bool ByStructure = false;
 };
 // `page` in UTF-8; `pageAddress` where it came from (empty: the engine's main address).
-TPageReading ReadResultPage(const TEngine& engine, const std::string& keywords, const std::string& page,
+TPageReading ReadResultPage(const TEngine& engine, const std::string& keywords, std::string_view page,
                             const std::string& pageAddress = {});
 
 // The form links are compared in: percent-decoded, scheme and host lower-cased, host without
@@ -69,4 +70,4 @@ struct TSerpFigures {
 // Adds one page's figures: the results the engine found, the truth links of the page, the page
 // and the address its links are read against.
 void ScoreResultPage(const std::vector<TParsedResult>& results, const std::vector<std::string>& truthLinks,
-                     const std::string& page, TSerpFigures& figures, const std::string& pageAddress = {});
+                     std::string_view page, TSerpFigures& figures, const std::string& pageAddress = {});

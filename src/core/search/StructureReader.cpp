@@ -193,7 +193,7 @@ std::string ShownHost(std::string_view text) {
 
 class TStructure {
 public:
-    TStructure(const std::string& page, const std::string& pageAddress) : m_address(pageAddress) {
+    TStructure(std::string_view page, const std::string& pageAddress) : m_address(pageAddress) {
         m_tokenizer.Data = page.data();
         m_tokenizer.Size = page.size();
         m_tokenizer.Execute();
@@ -768,7 +768,7 @@ TStructureReading TStructure::ReadBlocks(int* score) {
 
 } // namespace
 
-TStructureReading ReadByStructure(const std::string& page, const std::string& pageAddress) {
+TStructureReading ReadByStructure(std::string_view page, const std::string& pageAddress) {
     TStructure structure(page, pageAddress);
     return structure.Read();
 }

@@ -7,6 +7,7 @@
 // searches (blocks without a snippet of their own).
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct TStructureResult {
@@ -23,4 +24,4 @@ struct TStructureReading {
 // `page` in UTF-8. `pageAddress`: where the page came from (else the engine's main address);
 // relative links are read against it and it names the engine's own site. Links to that site are
 // results only when the page holds no result block that leads elsewhere (a site's own search).
-TStructureReading ReadByStructure(const std::string& page, const std::string& pageAddress);
+TStructureReading ReadByStructure(std::string_view page, const std::string& pageAddress);
