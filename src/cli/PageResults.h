@@ -50,21 +50,3 @@ void PrintPageResults(const std::vector<Result>& results, bool asJson, const std
 
 // A saved result page, refused when larger than the settings' page size cap.
 bool ReadPageFile(const std::string& path, std::string& page, std::string& error);
-
-// A saved result page as ReadPageFile reads it, without copying it: the file is mapped read-only
-// where it can be (its pages come straight from the page cache), else read into memory.
-class TPageFile {
-public:
-    TPageFile() = default;
-    TPageFile(const TPageFile&) = delete;
-    TPageFile& operator=(const TPageFile&) = delete;
-    ~TPageFile();
-
-    bool Open(const std::string& path, std::string& error);
-    std::string_view Bytes() const { return m_mapped ? std::string_view(m_mapped, m_size) : m_read; }
-
-private:
-    const char* m_mapped = nullptr;
-    size_t m_size = 0;
-    std::string m_read;
-};

@@ -37,10 +37,12 @@ int runParse(const std::vector<std::string>& args) {
     if (!LoadEngineFile(enginePath, engine, CliDataFileKey(), &error))
         return Failure(enginePath + ": " + error);
     const std::string pagePath = a.positional()[0];
-    TPageFile pageFile;
-    if (!pageFile.Open(pagePath, error))
+    // Read, not mapped: a file cut short by another program while it is parsed must not end this
+    // one with a bus error.
+    std::string pageBytes;
+    if (!ReadPageFile(pagePath, pageBytes, error))
         return Failure(pagePath + ": " + error);
-    const std::string_view page = pageFile.Bytes();
+    const std::string_view page = pageBytes;
 
     // As a search reads the page, by the engine's rules alone, or by the page's structure alone.
     std::string decoded; // the page in UTF-8 when it is in another charset
