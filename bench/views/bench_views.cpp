@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
     form.show();
     TSessionViews* views = window.Views();
     TSessionCommands* session = window.Session();
-    session->Message = [](QMessageBox::Icon, const QString&, QMessageBox::StandardButtons) {
+    session->Prompts.Message = [](QMessageBox::Icon, const QString&, QMessageBox::StandardButtons) {
         return QMessageBox::Ok;
     };
 
@@ -241,7 +241,7 @@ int main(int argc, char** argv) {
     start = Clock::now();
     views->ApplyGrouping();
     std::printf("%-58s %9.1f ms\n", "group the folders view by category", msSince(start));
-    session->Message = nullptr;
+    session->Prompts.Message = nullptr;
     session->SetModified(false);
     return 0;
 }

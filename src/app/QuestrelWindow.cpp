@@ -65,14 +65,14 @@ TQuestrelWindow::TQuestrelWindow(TLogFile* log, const std::string& userDataPath,
     m_export = new TExportCommands(form, m_views);
     m_tabs = new TBrowserTabs(form);
     m_validation = new TValidationCommands(form, m_views);
-    m_records = new TRecordCommands(form, m_views, m_search, m_session);
+    m_records = new TRecordCommands(form, m_views);
     m_authoring = new TAuthoringCommands(form);
     m_options = new TOptionsCommands(form);
     connect(m_authoring, &TAuthoringCommands::categoriesChanged, m_search->Bar(), &TCategoriesBar::Fill);
     connect(m_options, &TOptionsCommands::categoriesChanged, m_search->Bar(), &TCategoriesBar::Fill);
     connect(this, &TQuestrelWindow::packageGiven, m_authoring, &TAuthoringCommands::InstallPackage);
-    m_localSearch = new TLocalSearchCommands(form, m_search);
-    m_imports = new TImportCommands(form, m_views, m_session);
+    m_localSearch = new TLocalSearchCommands(form);
+    m_imports = new TImportCommands(form, m_views);
     m_engineEditor = new TEngineEditorCommands(form);
     // The editors first: their windows stand in front, and their work is the newest.
     form->AddCloseGuard(m_authoring);
@@ -104,7 +104,10 @@ void TQuestrelWindow::connectSession() {
     connect(session, &TSessionCommands::sessionClearing, views, &TSessionViews::ClearViews);
     connect(session, &TSessionCommands::sessionLoaded, views, &TSessionViews::ShowLoadedSession);
     connect(session, &TSessionCommands::commandsChanged, views, &TSessionViews::UpdateCommands);
-    connect(views, &TSessionViews::sessionChanged, session, [session] { session->SetModified(true); });
+    const auto modified = [session] { session->SetModified(true); };
+    connect(views, &TSessionViews::sessionChanged, session, modified);
+    connect(m_records, &TRecordCommands::sessionChanged, session, modified);
+    connect(m_imports, &TImportCommands::sessionChanged, session, modified);
     connect(form, &TMainForm::commandsNeedUpdate, views, &TSessionViews::UpdateCommands);
 
     // The commands that replace or clear the session wait while an operation holds its records:
@@ -165,6 +168,7 @@ void TQuestrelWindow::connectSearches() {
     });
     connect(search, &TSearchCommands::recordsToSortByScore, views, &TSessionViews::SortRecordsByScore);
     TRecordCommands* records = m_records;
+    connect(search, &TSearchCommands::folderFilling, records, &TRecordCommands::SetFilledFolder);
     connect(search, &TSearchCommands::duplicatesToPurge, records,
             [records](TSessionNode* folder) { records->PurgeFolderDuplicates(false, folder); });
     TValidationCommands* validation = m_validation;
@@ -239,14 +243,15 @@ void TQuestrelWindow::connectOptions() {
                   [options, views] { options->CustomizeColumns(views->RecordsView()); });
     connect(form, &TMainForm::firstStartWizardDue, this, &TQuestrelWindow::RunFirstStartWizard);
     TImportCommands* imports = m_imports;
-    options->RunImport = [form, imports](QAction* chosen) {
+    // An import the wizard offered reads the profile it found without asking.
+    connect(options, &TOptionsCommands::importChosen, imports, [form, imports](QAction* chosen) {
         for (const TWizardImport& i : imports->WizardImports())
             if (chosen == form->Action(QLatin1String(i.Command))) {
                 imports->RunWizardImport(i);
                 return;
             }
         chosen->trigger();
-    };
+    });
 }
 
 void TQuestrelWindow::RunFirstStartWizard() {

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include "app/ProgramWindows.h"
 #include "app/QuestrelWindow.h"
 #include "app/SingleInstance.h"
 #include "core/shell/AppPaths.h"
@@ -220,44 +221,10 @@ bool WriteWindowTexts(const QString& path, const std::string& userDataPath) {
     QTextStream out(&file);
     TQuestrelWindow window(nullptr, userDataPath,
                            (QDir::tempPath() + QStringLiteral("/questrel-window-texts.conf")).toStdString());
-    TMainForm& form = *window.Form();
-    TfmAbout about;
-    TfrmLog logWindow(nullptr);
-    TfrmLoadSplash splash;
-    // The session and search windows; the category properties dialog needs a category
-    // to open, so its texts are listed by the window tests instead.
-    TFinderOpts opts;
-    TRecentList history(QStringLiteral("Keywords"), 10);
-    TSearchState searchState;
-    TfmSearch search(opts, userDataPath, history, searchState);
-    TfmSpellCheck spellCheck;
-    TfmProgress progress(opts, 1);
-    TfmResultProps resultProps;
-    TfmLegends legends(nullptr);
-    TSesEntry sessionProps;
-    TfrmSesInfo sessionInfo(nullptr, sessionProps, opts);
-    TfrmAskPassw password(nullptr, true, {});
-    TfrmBrowser browser(nullptr);
-    TFindDialog find;
-    TfmOptions options(opts, {}, {});
-    QAction anImport(QStringLiteral("import"));
-    TfmWizard wizard({}, {{&anImport, false}});
-    // The authoring windows, and the chooser the customizing commands open.
-    const TAuthoringPrompts prompts = TAuthoringPrompts::Standard();
-    TfrmVTEdit engineEditor(userDataPath, opts, prompts);
-    TfrmPreview preview(nullptr);
-    TfmMacroKeyword controlWord(nullptr, {});
-    TfrmAskKeywords testKeywords(nullptr, {});
-    TfmCatEditor categoryEditor(userDataPath, prompts);
-    TfrmIPackage packageMaker(userDataPath, {}, prompts);
-    TfrmPInstall packageInstaller(TPackageInfo{});
-    TfrmEngineHealth engineHealth({}, {});
-    TfrmMyDualList chooser;
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             &form,         &about,          &logWindow,    &splash,           &search,       &spellCheck,
-             &progress,     &resultProps,    &legends,      &sessionInfo,      &password,     &browser,
-             &find,         &options,        &wizard,       &engineEditor,     &preview,      &controlWord,
-             &testKeywords, &categoryEditor, &packageMaker, &packageInstaller, &engineHealth, &chooser}) {
+    TProgramWindows windows(userDataPath);
+    std::vector<QWidget*> all = {window.Form()};
+    all.insert(all.end(), windows.All().begin(), windows.All().end());
+    for (QWidget* w : all) {
         out << "[" << w->objectName() << "]\n";
         const QMap<QString, QString> texts = TLangManager::WindowTexts(w);
         for (auto it = texts.begin(); it != texts.end(); ++it)

@@ -297,12 +297,9 @@ TEST(SessionTree, DeleteChildrenIfKeepsTheOthersInOrder) {
     TSessionNode* f = tree.AddItem(nullptr, folder("f"));
     for (const char* t : {"0", "1", "2", "3", "4"})
         tree.AddItem(f, record(t));
-    int deletedCalls = 0;
-    tree.OnItemDelete = [&](TSessionNode*) { ++deletedCalls; };
     EXPECT_EQ(tree.DeleteChildrenIf(f, [](int i) { return i % 2 == 0; }), 3);
     EXPECT_EQ(contents(tree), std::vector<std::string>{"f: 1 3"});
     EXPECT_EQ(tree.Count(), 3);
-    EXPECT_EQ(deletedCalls, 3);
     EXPECT_EQ(tree.GetItem(2)->Record()->Title, "3");
 
     // A list of nodes: each parent passed once, a record of a listed folder goes with it.

@@ -201,8 +201,6 @@ TEST(SessionFile, LoadAppendsAndAFailedLoadKeepsWhatWasThere) {
 
 TEST(SessionTree, InsertDeleteMoveAndPreOrder) {
     TSessionTree tree;
-    int deleted = 0;
-    tree.OnItemDelete = [&](TSessionNode*) { ++deleted; };
     TSessionNode* a = tree.AddItem(nullptr, Folder("a"));
     TSessionNode* c = tree.AddItem(nullptr, Folder("c"));
     TSessionNode* b = tree.InsertItem(nullptr, 1, Folder("b"));
@@ -210,11 +208,15 @@ TEST(SessionTree, InsertDeleteMoveAndPreOrder) {
     tree.AddItem(a, Record("a2"));
     tree.AddItem(c, Record("c1"));
     EXPECT_EQ(tree.Count(), 6);
-    const std::vector<std::string> order = {"a", "a1", "a2", "b", "c", "c1"};
-    for (int i = 0; i < 6; ++i) {
-        const TSessionNode* n = tree.GetItem(i);
-        EXPECT_EQ(n->Folder() ? n->Folder()->Keywords : n->Record()->Title, order[i]);
-    }
+    auto preOrder = [&tree] {
+        std::vector<std::string> names;
+        for (int i = 0; i < tree.Count(); ++i) {
+            const TSessionNode* n = tree.GetItem(i);
+            names.push_back(n->Folder() ? n->Folder()->Keywords : n->Record()->Title);
+        }
+        return names;
+    };
+    EXPECT_EQ(preOrder(), (std::vector<std::string>{"a", "a1", "a2", "b", "c", "c1"}));
 
     tree.MoveTo(a->Child(0), b); // a1 moves under b, as its last child
     EXPECT_EQ(a->ChildCount(), 1);
@@ -222,13 +224,12 @@ TEST(SessionTree, InsertDeleteMoveAndPreOrder) {
     EXPECT_EQ(b->Child(0)->Parent(), b);
     EXPECT_EQ(tree.Count(), 6);
 
-    tree.DeleteItem(a); // the folder and its record, each payload once
-    EXPECT_EQ(deleted, 2);
+    tree.DeleteItem(a); // the folder and its record
     EXPECT_EQ(tree.Count(), 4);
     EXPECT_EQ(tree.GetItem(0), b);
+    EXPECT_EQ(preOrder(), (std::vector<std::string>{"b", "a1", "c", "c1"}));
 
     tree.Clear();
-    EXPECT_EQ(deleted, 6);
     EXPECT_EQ(tree.Count(), 0);
     EXPECT_EQ(tree.GetItem(0), nullptr);
 }

@@ -468,13 +468,16 @@ TEST(SearchRun, NotificationsWriteTheirLogLinesInOrder) {
     ASSERT_TRUE(log.open());
     TRun r;
     r.run.Log = &log;
+    // The steps as the progress window sees them: the download, the count and the end, between
+    // the records the engine added.
     std::vector<std::string> order;
-    QObject::connect(&r.run, &TSearchRun::EngineStartDownload, &r.run,
-                     [&](int, int64_t n) { order.push_back("start " + std::to_string(n)); });
-    QObject::connect(&r.run, &TSearchRun::EngineResults, &r.run,
-                     [&](int, int n) { order.push_back("results " + std::to_string(n)); });
-    QObject::connect(&r.run, &TSearchRun::EngineCompleted, &r.run,
-                     [&](int) { order.push_back("completed"); });
+    QObject::connect(&r.run, &TSearchRun::PanelChanged, &r.run, [&](int i) {
+        const std::string& status = r.run.Panel(i).StatusText;
+        const bool step =
+            status.rfind("Start downloading", 0) == 0 || status.find("were found") != std::string::npos;
+        if (step && (order.empty() || order.back() != status))
+            order.push_back(status);
+    });
     QObject::connect(&r.run, &TSearchRun::RecordAdded, &r.run,
                      [&](TSessionNode*, TSessionNode*) { order.push_back("record"); });
     ASSERT_TRUE(r.go(Settings(), {path}));
@@ -504,8 +507,9 @@ TEST(SearchRun, NotificationsWriteTheirLogLinesInOrder) {
     EXPECT_EQ(logged.back().second.rfind("chunked : ok, 3 results, ", 0), 0u) << logged.back().second;
     logged.pop_back();
     EXPECT_EQ(logged, lines);
-    EXPECT_EQ(order,
-              (std::vector<std::string>{"start -1", "record", "record", "record", "results 3", "completed"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"Start downloading results page (unknown size)", "record",
+                                               "record", "record", "3 results were found",
+                                               "Completed. 3 results were found"}));
     // The closing notice is logged; the panel keeps how the engine ended.
     EXPECT_EQ(r.run.Panel(0).StatusText, "Completed. 3 results were found");
     EXPECT_EQ(r.run.Panel(0).Count, 3);

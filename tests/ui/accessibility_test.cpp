@@ -10,24 +10,13 @@
 #include <QToolButton>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "UiTestSupport.h"
+#include "app/ProgramWindows.h"
 #include "ui/authoring/EngineEditorCommands.h"
 #include "ui/authoring/vtedit.h"
-#include "ui/options/OptionsDlg.h"
-#include "ui/options/WizardUnit.h"
-#include "ui/search/SearchUnit.h"
-#include "ui/search/SpellCheckWindow.h"
-#include "ui/search/fmShowProgress.h"
-#include "ui/session/AskPassw.h"
-#include "ui/session/FindDialog.h"
-#include "ui/session/SesInfo.h"
-#include "ui/shell/About.h"
 #include "ui/shell/LangUnit.h"
-#include "ui/shell/LogForm.h"
-#include "ui/shell/RecentList.h"
-#include "ui/views/Legends.h"
-#include "ui/views/ResultProps_unit.h"
 
 namespace {
 // The controls of `window` a keyboard user reaches that a screen reader could not name.
@@ -59,26 +48,10 @@ protected:
 
 TEST_F(AccessibilityTest, EveryFocusableControlHasANameInBothLanguages) {
     TestWindow w(data);
-    TfmAbout about;
-    TfrmLog logWindow(nullptr);
-    TFinderOpts opts;
-    TRecentList history(QStringLiteral("Keywords"), 10);
-    TSearchState searchState;
-    TfmSearch search(opts, data.appPath(), history, searchState);
-    TfmSpellCheck spellCheck;
-    TfmProgress progress(opts, 1);
-    TfmResultProps resultProps;
-    TfmLegends legends(nullptr);
-    TSesEntry sessionProps;
-    TfrmSesInfo sessionInfo(nullptr, sessionProps, opts);
-    TfrmAskPassw password(nullptr, true, {});
-    TFindDialog find;
-    TfmOptions options(opts, {}, {});
-    QAction anImport(QStringLiteral("import"));
-    TfmWizard wizard({}, {{&anImport, false}});
-    const std::initializer_list<QWidget*> windows = {
-        w.form,   &about,       &logWindow, &search, &spellCheck, &progress, &resultProps,
-        &legends, &sessionInfo, &password,  &find,   &options,    &wizard};
+    // Every window of the program: the list the translators' window texts are written from.
+    const TProgramWindows programWindows(data.appPath());
+    std::vector<QWidget*> windows = {w.form};
+    windows.insert(windows.end(), programWindows.All().begin(), programWindows.All().end());
     for (const char* language : {"English", "Russian"}) {
         ASSERT_TRUE(TLangManager::instance().SelectLanguage(QLatin1String(language)));
         for (QWidget* window : windows) {

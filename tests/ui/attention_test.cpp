@@ -150,8 +150,8 @@ TEST_F(AttentionTest, AnImportThatEndsInTheBackgroundNotifies) {
     f.write("<html><body><dl><dt><a href=\"https://a.example/\">One</a>"
             "<dt><a href=\"https://b.example/\">Two</a></dl></body></html>");
     f.close();
-    imports->ChooseFile = [&](const QString&, const QString&, const QString&) { return page; };
-    imports->Message = [](QMessageBox::Icon, const QString&) {};
+    imports->Prompts.ChooseFile = [&](const QString&, const QString&, const QString&) { return page; };
+    imports->Prompts.Message = [](QMessageBox::Icon, const QString&) {};
     focusElsewhere();
     w.form->Action(QStringLiteral("actImportFromNN"))->trigger();
     ASSERT_TRUE(WaitForOperations(w.form));

@@ -69,9 +69,10 @@ TEST_F(FileCommandsTest, FileSearchRunsFromTheDialogAndEscStopsIt) {
     ASSERT_NE(local, nullptr);
     const std::string root = QStringToBytes(files.path());
     QObject::disconnect(search, &TSearchCommands::localSearchToRun, local, nullptr);
-    QObject::connect(
-        search, &TSearchCommands::localSearchToRun, local,
-        [&](TSessionNode* folder, const std::vector<std::string>&) { local->Run(folder, {root}); });
+    QObject::connect(search, &TSearchCommands::localSearchToRun, local,
+                     [&](TSessionNode* folder, const std::string& keywords, const std::vector<std::string>&) {
+                         local->Run(folder, keywords, {root});
+                     });
     w.form->Opts.LocSearchMasks = "*.txt";
     w.form->Opts.MaxLResPerDisk = 100;
     bool wasInProgress = false;
@@ -110,9 +111,9 @@ TEST_F(FileCommandsTest, ImportsFillTheViewsLogAndTellOfFailures) {
     ASSERT_NE(imports, nullptr);
     QString answer;
     QStringList messages;
-    imports->ChooseFile = [&](const QString&, const QString&, const QString&) { return answer; };
-    imports->ChooseFolder = [&](const QString&, const QString&) { return answer; };
-    imports->Message = [&](QMessageBox::Icon, const QString& text) { messages << text; };
+    imports->Prompts.ChooseFile = [&](const QString&, const QString&, const QString&) { return answer; };
+    imports->Prompts.ChooseFolder = [&](const QString&, const QString&) { return answer; };
+    imports->Prompts.Message = [&](QMessageBox::Icon, const QString& text) { messages << text; };
 
     // Cancel changes nothing.
     w.form->Action(QStringLiteral("actImportFromNN"))->trigger();
@@ -171,15 +172,15 @@ TEST_F(FileCommandsTest, ImportDialogsStartWhereTheLastImportWasMade) {
         TestWindow w(data);
         auto* imports = w.form->findChild<TImportCommands*>(QStringLiteral("ImportCommands"));
         ASSERT_NE(imports, nullptr);
-        imports->ChooseFile = [&](const QString&, const QString& start, const QString&) {
+        imports->Prompts.ChooseFile = [&](const QString&, const QString& start, const QString&) {
             starts << start;
             return answer;
         };
-        imports->ChooseFolder = [&](const QString&, const QString& start) {
+        imports->Prompts.ChooseFolder = [&](const QString&, const QString& start) {
             starts << start;
             return answer;
         };
-        imports->Message = [](QMessageBox::Icon, const QString&) {};
+        imports->Prompts.Message = [](QMessageBox::Icon, const QString&) {};
         w.form->Action(QStringLiteral("actImportFromOpera"))->trigger(); // cancelled: nothing kept
         answer = QString::fromStdString(file(QStringLiteral("lists/h.adr"), "#FOLDER\n\tNAME=F\n\n"));
         w.form->Action(QStringLiteral("actImportFromOpera"))->trigger();
@@ -195,7 +196,7 @@ TEST_F(FileCommandsTest, ImportDialogsStartWhereTheLastImportWasMade) {
     TestWindow again(data);
     auto* imports = again.form->findChild<TImportCommands*>(QStringLiteral("ImportCommands"));
     QString start;
-    imports->ChooseFile = [&](const QString&, const QString& s, const QString&) {
+    imports->Prompts.ChooseFile = [&](const QString&, const QString& s, const QString&) {
         start = s;
         return QString();
     };
@@ -213,7 +214,7 @@ TEST_F(FileCommandsTest, HtmlImportStepsTheBarAndTellsWhatWasLeftOut) {
     auto* imports = w.form->findChild<TImportCommands*>(QStringLiteral("ImportCommands"));
     ASSERT_NE(imports, nullptr);
     QStringList messages;
-    imports->Message = [&](QMessageBox::Icon, const QString& text) { messages << text; };
+    imports->Prompts.Message = [&](QMessageBox::Icon, const QString& text) { messages << text; };
     std::string page = "<html><body><dl>";
     for (int i = 0; i < 300; ++i)
         page += "<dt><a href=\"https://site" + std::to_string(i) + ".example/\">Site " + std::to_string(i) +
@@ -222,7 +223,7 @@ TEST_F(FileCommandsTest, HtmlImportStepsTheBarAndTellsWhatWasLeftOut) {
             "<dt><a href=\"javascript:go()\">Go</a><dt><a "
             "href=\"file:///home/me/b.html\">B</a></dl></body></html>";
     const QString path = QString::fromStdString(file(QStringLiteral("many.html"), page));
-    imports->ChooseFile = [&](const QString&, const QString&, const QString&) { return path; };
+    imports->Prompts.ChooseFile = [&](const QString&, const QString&, const QString&) { return path; };
     std::vector<int> positions;
     QObject::connect(w.form->StatusBar()->pbStatus(), &QProgressBar::valueChanged, w.form,
                      [&](int value) { positions.push_back(value); });

@@ -407,7 +407,6 @@ TEST_F(OptionsTest, FirstStartRunsTheWizardAndThenTheChosenImports) {
     QObject::connect(w.form, &TMainForm::firstStartWizardDue, w.form, [&] {
         w.window->Options()->RunFirstStartWizard({{nn, false}, {waiting, false}});
     });
-    w.window->Options()->RunImport = nullptr; // the stand-ins run by their commands
     w.Start();
     EXPECT_EQ(offered, QStringList{nn->text().remove(QLatin1Char('&'))}) << "working imports only";
     EXPECT_EQ(w.form->Opts.Proxy, "gate.example");
@@ -673,8 +672,10 @@ TEST_F(OptionsTest, WizardOffersEveryImportAndReadsTheProfilesFound) {
     auto* imports = w.form->findChild<TImportCommands*>(QStringLiteral("ImportCommands"));
     ASSERT_NE(imports, nullptr);
     int asked = 0;
-    imports->ChooseFile = [&](const QString&, const QString&, const QString&) { return ++asked, QString(); };
-    imports->ChooseFolder = [&](const QString&, const QString&) { return ++asked, QString(); };
+    imports->Prompts.ChooseFile = [&](const QString&, const QString&, const QString&) {
+        return ++asked, QString();
+    };
+    imports->Prompts.ChooseFolder = [&](const QString&, const QString&) { return ++asked, QString(); };
     std::map<QString, bool> offered;
     w.window->Options()->RunModal = [&](QDialog& d) {
         for (QCheckBox* box : d.findChildren<QCheckBox*>())

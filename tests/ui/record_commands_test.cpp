@@ -95,7 +95,8 @@ protected:
         session = w->window->Session();
         commands = form->findChild<TRecordCommands*>();
         ASSERT_TRUE(views && session && commands);
-        commands->Message = [this](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
+        commands->Prompts.Message = [this](QMessageBox::Icon, const QString& text,
+                                           QMessageBox::StandardButtons) {
             messages << text;
             return answer;
         };
@@ -184,7 +185,7 @@ TEST_F(RecordCommandsTest, EachCommandOfTheRecordsDoesSomethingVisible) {
     addFolder(form->SessionTree, "empty", {});
     show();
     answer = QMessageBox::Yes;
-    commands->ExecProperties = [](TfmResultProps&) { return true; };
+    commands->Prompts.ExecProperties = [](TfmResultProps&) { return true; };
     const Case cases[] = {
         {"actMarkAsRead", true, [&] { return folder(0)->Child(0)->Record()->Read; }},
         {"actMarkAsUnread", true, [&] { return !folder(0)->Child(0)->Record()->Read; }},
@@ -473,13 +474,13 @@ TEST_F(RecordCommandsTest, NewRecordsAndFoldersComeFromThePropertiesDialog) {
     addFolder(form->SessionTree, "one", {{"A", "http://a/"}});
     show();
     focus(FoldersView(form));
-    commands->ExecProperties = [](TfmResultProps&) { return false; };
+    commands->Prompts.ExecProperties = [](TfmResultProps&) { return false; };
     trigger("actCreateRecord");
     trigger("actCreatFolder");
     EXPECT_EQ(form->SessionTree.Count(), 2) << "Cancel makes nothing";
     EXPECT_FALSE(session->Modified());
 
-    commands->ExecProperties = [](TfmResultProps& d) {
+    commands->Prompts.ExecProperties = [](TfmResultProps& d) {
         EXPECT_EQ(d.edLink->text(), QStringLiteral("http://"));
         EXPECT_EQ(d.edSDescription->text(), LangText(312));
         EXPECT_EQ(d.edSource->text(), QStringLiteral("Usermade"));
@@ -499,7 +500,7 @@ TEST_F(RecordCommandsTest, NewRecordsAndFoldersComeFromThePropertiesDialog) {
     EXPECT_EQ(QApplication::focusWidget(), RecordsView(form));
     EXPECT_TRUE(session->Modified());
 
-    commands->ExecProperties = [](TfmResultProps& d) {
+    commands->Prompts.ExecProperties = [](TfmResultProps& d) {
         EXPECT_EQ(d.edKeywords->text(), QStringLiteral("New folder"));
         d.edKeywords->setText(QStringLiteral("by hand"));
         return true;

@@ -47,7 +47,8 @@ TEST_F(RecoveryTest, ATerminationSignalKeepsAnUntitledSessionAndTheNextStartOffe
         TestWindow w(data);
         fillUntitled(w, 2);
         int asked = 0;
-        w.window->Session()->Message = [&](QMessageBox::Icon, const QString&, QMessageBox::StandardButtons) {
+        w.window->Session()->Prompts.Message = [&](QMessageBox::Icon, const QString&,
+                                                   QMessageBox::StandardButtons) {
             ++asked;
             return QMessageBox::Cancel;
         };
@@ -84,8 +85,8 @@ TEST_F(RecoveryTest, ATerminationSignalKeepsAnUntitledSessionAndTheNextStartOffe
         }
         TestWindow w(data);
         QString question;
-        w.window->Session()->Message = [&](QMessageBox::Icon, const QString& text,
-                                           QMessageBox::StandardButtons) {
+        w.window->Session()->Prompts.Message = [&](QMessageBox::Icon, const QString& text,
+                                                   QMessageBox::StandardButtons) {
             question = text;
             return c.answer;
         };
@@ -118,7 +119,8 @@ TEST_F(RecoveryTest, OnlyWhatWouldBeLostIsKept) {
             recoveryFolder().remove(file);
         QFile::remove(named);
         TestWindow w(data);
-        w.window->Session()->Message = [](QMessageBox::Icon, const QString&, QMessageBox::StandardButtons) {
+        w.window->Session()->Prompts.Message = [](QMessageBox::Icon, const QString&,
+                                                  QMessageBox::StandardButtons) {
             return QMessageBox::Cancel;
         };
         w.form->Opts.AutoSave = c.autoSave;

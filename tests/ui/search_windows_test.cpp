@@ -494,7 +494,7 @@ TEST_F(SearchWindowsTest, TheFolderARunFillsIsNotPurgedOrDeletedUntilTheRunEnds)
     TRecordCommands* records = form->findChild<TRecordCommands*>();
     ASSERT_NE(records, nullptr);
     QStringList messages;
-    records->Message = [&](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
+    records->Prompts.Message = [&](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
         messages << text;
         return QMessageBox::Yes;
     };

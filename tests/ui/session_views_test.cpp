@@ -100,7 +100,8 @@ protected:
         views = w->window->Views();
         session = w->window->Session();
         ASSERT_TRUE(views && session);
-        session->Message = [this](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
+        session->Prompts.Message = [this](QMessageBox::Icon, const QString& text,
+                                          QMessageBox::StandardButtons) {
             messages << text;
             return answer;
         };
@@ -243,7 +244,8 @@ TEST_F(SessionViewsTest, SaveAsNamesAndCancelledOpen) {
     session->NewSession();
     session->SetModified(true); // a change, since undone: the empty session is saved
     QString proposed;
-    session->ChooseSaveFile = [&](const QString&, const QString&, const QString& name, const QString&) {
+    session->Prompts.ChooseSaveFile = [&](const QString&, const QString&, const QString& name,
+                                          const QString&) {
         proposed = name;
         return tempPath(QStringLiteral("noext"));
     };
@@ -255,14 +257,14 @@ TEST_F(SessionViewsTest, SaveAsNamesAndCancelledOpen) {
     ASSERT_TRUE(empty.open(QIODevice::ReadOnly));
     EXPECT_EQ(empty.readAll(), QByteArray(4, '\0'));
 
-    session->ChooseSaveFile = [&](const QString&, const QString&, const QString&, const QString&) {
+    session->Prompts.ChooseSaveFile = [&](const QString&, const QString&, const QString&, const QString&) {
         return tempPath(QStringLiteral("other.dat"));
     };
     session->SaveAs();
     EXPECT_TRUE(QFile::exists(tempPath(QStringLiteral("other.dat"))));
     EXPECT_EQ(form->RecentSessions.Items().first(), tempPath(QStringLiteral("other.dat")));
 
-    session->ChooseOpenFile = [](const QString&, const QString&) { return QString(); };
+    session->Prompts.ChooseOpenFile = [](const QString&, const QString&) { return QString(); };
     session->OpenCommand();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Questrel - other.dat"));
     EXPECT_FALSE(form->Operations().ViewsBusy());
@@ -270,16 +272,17 @@ TEST_F(SessionViewsTest, SaveAsNamesAndCancelledOpen) {
 
 TEST_F(SessionViewsTest, FileDialogsStartInTheFolderLastUsedElseTheDocumentsFolder) {
     QString openedIn, savedIn, exportedAs;
-    session->ChooseOpenFile = [&](const QString& folder, const QString&) {
+    session->Prompts.ChooseOpenFile = [&](const QString& folder, const QString&) {
         openedIn = folder;
         return QString();
     };
-    session->ChooseSaveFile = [&](const QString&, const QString& folder, const QString&, const QString&) {
+    session->Prompts.ChooseSaveFile = [&](const QString&, const QString& folder, const QString&,
+                                          const QString&) {
         savedIn = folder;
         return tempPath(QStringLiteral("kept.vns"));
     };
     TExportCommands* exporter = w->window->Export();
-    exporter->ChooseFile = [&](const QString&, const QString& proposed, const QString&) {
+    exporter->Prompts.ChooseFile = [&](const QString&, const QString& proposed, const QString&) {
         exportedAs = proposed;
         return QString();
     };
@@ -515,9 +518,9 @@ TEST_F(SessionViewsTest, ExportWritesChainedPages) {
     TExportCommands* exporter = w->window->Export();
     ASSERT_TRUE(exporter);
     QStringList shown;
-    exporter->Message = [&](QMessageBox::Icon, const QString& text) { shown << text; };
+    exporter->Prompts.Message = [&](QMessageBox::Icon, const QString& text) { shown << text; };
     QString proposed;
-    exporter->ChooseFile = [&](const QString&, const QString& p, const QString&) {
+    exporter->Prompts.ChooseFile = [&](const QString&, const QString& p, const QString&) {
         proposed = p;
         return tempPath(QStringLiteral("X.html"));
     };

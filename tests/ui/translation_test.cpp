@@ -276,9 +276,9 @@ TEST_F(TranslationTest, AFailedImportSaysWhyInRussian) {
     ASSERT_TRUE(WriteFileAtomic(QStringToBytes(longLine), "Opera Hotlist version 2.0\n\n#URL\n\tNAME=" +
                                                               std::string(1024 * 1024 + 1, 'x') + "\n\n"));
     QString chosen;
-    imports->ChooseFile = [&](const QString&, const QString&, const QString&) { return chosen; };
+    imports->Prompts.ChooseFile = [&](const QString&, const QString&, const QString&) { return chosen; };
     QStringList messages;
-    imports->Message = [&](QMessageBox::Icon, const QString& text) { messages << text; };
+    imports->Prompts.Message = [&](QMessageBox::Icon, const QString& text) { messages << text; };
     for (const QString& file : {absent, longLine}) {
         chosen = file;
         w.form->Action(QStringLiteral("actImportFromOpera"))->trigger();

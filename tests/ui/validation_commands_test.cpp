@@ -84,7 +84,7 @@ protected:
         views = w->window->Views();
         commands = w->window->Validation();
         ASSERT_TRUE(views && commands);
-        commands->Message = [this](QMessageBox::Icon, const QString& text) { messages << text; };
+        commands->Prompts.Message = [this](QMessageBox::Icon, const QString& text) { messages << text; };
     }
     void TearDown() override {
         w->window->Session()->SetModified(false);

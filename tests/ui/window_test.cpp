@@ -186,7 +186,7 @@ TEST_F(MainWindowTest, AutoSaveSavesANamedSessionWithoutAsking) {
     w.Start(path);
     TSessionCommands* session = w.window->Session();
     int asked = 0;
-    session->Message = [&](QMessageBox::Icon, const QString&, QMessageBox::StandardButtons) {
+    session->Prompts.Message = [&](QMessageBox::Icon, const QString&, QMessageBox::StandardButtons) {
         ++asked;
         return QMessageBox::Cancel;
     };
@@ -206,7 +206,7 @@ TEST_F(MainWindowTest, TheUnsavedChangesQuestionDecides) {
     w.form->Opts.AutoSave = false;
     QMessageBox::StandardButton answer = QMessageBox::Cancel;
     int asked = 0;
-    session->Message = [&](QMessageBox::Icon, const QString&, QMessageBox::StandardButtons) {
+    session->Prompts.Message = [&](QMessageBox::Icon, const QString&, QMessageBox::StandardButtons) {
         ++asked;
         return answer;
     };
@@ -229,7 +229,7 @@ TEST_F(MainWindowTest, TheEndOfTheDesktopSessionAlwaysCloses) {
     w.form->Opts.CloseAsMinimize = true;
     w.form->Opts.AutoSave = false;
     int asked = 0;
-    session->Message = [&](QMessageBox::Icon, const QString&, QMessageBox::StandardButtons) {
+    session->Prompts.Message = [&](QMessageBox::Icon, const QString&, QMessageBox::StandardButtons) {
         ++asked;
         return QMessageBox::Cancel;
     };
@@ -303,8 +303,8 @@ TEST_F(MainWindowTest, CommandLineSessionAndPackage) {
     {
         TestWindow w(data, false);
         QStringList shown;
-        w.window->Session()->Message = [&](QMessageBox::Icon, const QString& text,
-                                           QMessageBox::StandardButtons) {
+        w.window->Session()->Prompts.Message = [&](QMessageBox::Icon, const QString& text,
+                                                   QMessageBox::StandardButtons) {
             shown << text;
             return QMessageBox::Ok;
         };

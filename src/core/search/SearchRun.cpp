@@ -400,7 +400,6 @@ void TSearchRun::bindHooks(TMyThread* thread) {
         const int job = thread->CurrentJob();
         channel->Post([=, this] {
             notify(i, job, [&](TProgressPanelState& p) { return PanelStartDownload(p, length); });
-            emit EngineStartDownload(i, length);
         });
     };
     thread->OnProgress = [=, this](int64_t bytes) {
@@ -413,7 +412,6 @@ void TSearchRun::bindHooks(TMyThread* thread) {
         channel->Post([=, this] {
             notify(i, job, [&](TProgressPanelState& p) { return PanelResults(p, count); });
             report(job).Message = m_panels[static_cast<size_t>(i)].StatusText;
-            emit EngineResults(i, count);
         });
     };
     thread->OnCompleted = [=, this] {
@@ -421,7 +419,6 @@ void TSearchRun::bindHooks(TMyThread* thread) {
         channel->Post([=, this] {
             notify(i, job, [&](TProgressPanelState& p) { return PanelCompleted(p); });
             report(job).Message = m_panels[static_cast<size_t>(i)].StatusText;
-            emit EngineCompleted(i);
         });
     };
     thread->OnCancelled = [=, this] {

@@ -172,9 +172,6 @@ signals:
     // All on the run's thread, in the order the search threads issued them.
     void RunStarted(int threads, int engines);
     void PanelChanged(int threadIndex);
-    void EngineStartDownload(int threadIndex, int64_t length);
-    void EngineResults(int threadIndex, int count);
-    void EngineCompleted(int threadIndex);
     void EngineFinished(int job); // the engine of queue position `job` is done
     // A record was added under the run's folder: add its row to the records view.
     void RecordAdded(TSessionNode* folder, TSessionNode* record);

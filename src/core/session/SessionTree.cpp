@@ -23,7 +23,7 @@ int TSessionNode::Depth() const {
     return d;
 }
 
-TSessionTree::TSessionTree() : OnItemSave(WriteSessionPayload), OnItemLoad(ReadSessionPayload) {}
+TSessionTree::TSessionTree() = default;
 
 TSessionTree::~TSessionTree() {
     m_observer = nullptr;
@@ -64,8 +64,6 @@ TSessionNode* TSessionTree::insertItem(TSessionNode* parent, int index, TNodePay
 void TSessionTree::deleteChildren(TSessionNode* node) {
     for (auto& child : node->m_children) {
         deleteChildren(child.get());
-        if (OnItemDelete)
-            OnItemDelete(child.get());
     }
     m_count -= static_cast<int>(node->m_children.size());
     node->m_children.clear();
@@ -94,8 +92,6 @@ void TSessionTree::deleteItem(TSessionNode* node) {
         return;
     std::unique_ptr<TSessionNode> owned = std::move(*it);
     siblings.erase(it);
-    if (OnItemDelete)
-        OnItemDelete(node);
     --m_count;
 }
 
@@ -152,8 +148,6 @@ int TSessionTree::deleteChildrenIf(TSessionNode* parent, const std::vector<bool>
         }
         std::unique_ptr<TSessionNode> owned = std::move(children[i]);
         deleteChildren(owned.get());
-        if (OnItemDelete)
-            OnItemDelete(owned.get());
         --m_count;
         ++deleted;
     }
@@ -245,8 +239,8 @@ TSessionNode* TSessionTree::GetItem(int index) const {
 
 void TSessionTree::saveNode(const TSessionNode* node, ByteWriter& w) const {
     w.int32(node->ChildCount());
-    if (node != &m_root && OnItemSave)
-        OnItemSave(node, w);
+    if (node != &m_root)
+        WriteSessionPayload(node, w);
     for (const auto& c : node->m_children)
         saveNode(c.get(), w);
 }
@@ -267,7 +261,7 @@ bool TSessionTree::loadNode(TSessionNode* parent, ByteReader& r, int depth) {
     if (!r.ok())
         return false;
     TSessionNode* node = insertItem(parent, parent->ChildCount(), {});
-    if (!OnItemLoad || !OnItemLoad(node, r, m_texts))
+    if (!ReadSessionPayload(node, r, m_texts))
         return false;
     if (childCount > 0 && depth >= kMaxDepth)
         return false;

@@ -91,13 +91,6 @@ public:
     bool LoadFromStream(const std::string& in);
     bool LoadFromStream(ByteReader& in);
 
-    // Called once per non-root node; the defaults write and read the session payloads.
-    std::function<void(const TSessionNode*, ByteWriter&)> OnItemSave;
-    // Texts read from the stream go into `texts`, the tree's arena.
-    std::function<bool(TSessionNode*, ByteReader&, TRecordTextArena& texts)> OnItemLoad;
-    // Called for each node being deleted, before its payload is freed.
-    std::function<void(TSessionNode*)> OnItemDelete;
-
     // One observer at most (null: none); it must outlive its registration.
     void SetObserver(TSessionTreeObserver* observer) { m_observer = observer; }
 

@@ -42,6 +42,7 @@ TfrmDetEngAdj::TfrmDetEngAdj(QWidget* parent) : QWidget(parent) {
     seResultsPerPage->setValue(10);
     auto* perPage = new QLabel(QStringLiteral("Results per search"), group);
     perPage->setObjectName(QStringLiteral("lblResultsPerPage"));
+    perPage->setBuddy(seResultsPerPage);
 
     auto* left = new QGridLayout(group);
     left->addWidget(cbxOnlyLink, 0, 0, 1, 2);

@@ -42,6 +42,7 @@ TfmMacroKeyword::TfmMacroKeyword(QWidget* parent, const QString& excludedLinksTe
     }
     edKeywords = new QLineEdit(this);
     edKeywords->setObjectName(QStringLiteral("edKeywords"));
+    text->setBuddy(edKeywords);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     NameDialogButtons(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &TfmMacroKeyword::accept);
@@ -87,6 +88,7 @@ TfrmAskKeywords::TfrmAskKeywords(QWidget* parent, const QString& controlWord) : 
     text->setObjectName(QStringLiteral("lblInfo"));
     edKeywords = new QLineEdit(controlWord, this);
     edKeywords->setObjectName(QStringLiteral("edKeywords"));
+    text->setBuddy(edKeywords);
     edKeywords->selectAll();
     edKeywords->setFocus();
     auto* buttons = new QDialogButtonBox(this);

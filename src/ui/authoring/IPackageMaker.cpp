@@ -53,6 +53,7 @@ TfrmIPackage::TfrmIPackage(const std::string& appPath, const QString& currentCat
     lblCats->setObjectName(QStringLiteral("lblCats"));
     m_lstbCats = new QListWidget(this);
     m_lstbCats->setObjectName(QStringLiteral("lstbCats"));
+    lblCats->setBuddy(m_lstbCats);
     m_lstbCats->setSelectionMode(QAbstractItemView::ExtendedSelection);
     auto* btnAdd = new QPushButton(QStringLiteral("Add category"), this);
     btnAdd->setObjectName(QStringLiteral("btnAddCategory"));

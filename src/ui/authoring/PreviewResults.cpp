@@ -43,6 +43,7 @@ TfrmPreview::TfrmPreview(QWidget* parent) : QDialog(parent) {
     setWindowFlag(Qt::Window);
     m_viewer = new QTextBrowser(this);
     m_viewer->setObjectName(QStringLiteral("hvResults"));
+    m_viewer->setAccessibleName(QStringLiteral("Results"));
     m_viewer->setOpenLinks(false);
     m_viewer->setOpenExternalLinks(false);
     connect(m_viewer, &QTextBrowser::anchorClicked, this, &TfrmPreview::ClickLink);

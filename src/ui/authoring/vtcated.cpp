@@ -156,6 +156,7 @@ QWidget* TfmCatEditor::createClientArea() {
     lblEngines->setObjectName(QStringLiteral("lblEngineList"));
     m_lboxEngineList = new QListWidget(client);
     m_lboxEngineList->setObjectName(QStringLiteral("lboxEngineList"));
+    lblEngines->setBuddy(m_lboxEngineList);
     m_lboxEngineList->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_lboxEngineList->addAction(Action(QStringLiteral("actAddEngine")));
     m_lboxEngineList->addAction(Action(QStringLiteral("actDeleteEngine")));

@@ -259,6 +259,9 @@ QWidget* TfrmVTEdit::createWizard() {
     lblParams->setObjectName(QStringLiteral("lblParams"));
     auto* lblExample = new QLabel(QStringLiteral("Control word"), page2);
     lblExample->setObjectName(QStringLiteral("lblExample"));
+    lblScript->setBuddy(edScript);
+    lblParams->setBuddy(edParams);
+    lblExample->setBuddy(edExample);
     l2->addWidget(lblScript, 0, 0, 1, 2);
     l2->addWidget(edScript, 1, 0);
     l2->addWidget(unlockScript, 1, 1);

@@ -90,6 +90,7 @@ TfrmBrowser::TfrmBrowser(QWidget* parent, QMenu* browserMenu, IWebComponents::TV
 
     m_url = new QComboBox(this);
     m_url->setObjectName(QStringLiteral("cbURL"));
+    m_url->setAccessibleName(QStringLiteral("Address"));
     m_url->setEditable(true);
     m_url->setInsertPolicy(QComboBox::NoInsert);
     m_url->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

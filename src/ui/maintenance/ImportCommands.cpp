@@ -13,7 +13,6 @@
 #include <optional>
 
 #include "core/shell/TextCodec.h"
-#include "ui/session/SessionCommands.h"
 #include "ui/shell/Attention.h"
 #include "ui/shell/ErrorTexts.h"
 #include "ui/shell/LangUnit.h"
@@ -53,16 +52,16 @@ QString LeftOutLinksText(const TLeftOutLinks& leftOut) {
     return text;
 }
 
-TImportCommands::TImportCommands(TMainForm* form, TSessionViews* views, TSessionCommands* session)
-    : QObject(form), m_form(form), m_views(views), m_session(session) {
+TImportCommands::TImportCommands(TMainForm* form, TSessionViews* views)
+    : QObject(form), m_form(form), m_views(views) {
     setObjectName(QStringLiteral("ImportCommands"));
-    ChooseFolder = [form](const QString& title, const QString& start) {
+    Prompts.ChooseFolder = [form](const QString& title, const QString& start) {
         return QFileDialog::getExistingDirectory(form, title, start);
     };
-    ChooseFile = [form](const QString& title, const QString& start, const QString& filter) {
+    Prompts.ChooseFile = [form](const QString& title, const QString& start, const QString& filter) {
         return QFileDialog::getOpenFileName(form, title, start, filter);
     };
-    Message = [form](QMessageBox::Icon icon, const QString& text) {
+    Prompts.Message = [form](QMessageBox::Icon icon, const QString& text) {
         QMessageBox box(icon, ProgramName(), text, QMessageBox::Ok, form);
         box.exec();
     };
@@ -101,7 +100,7 @@ TImportCommands::~TImportCommands() {
 
 bool TImportCommands::ImportFavorites(const QString& given) {
     // Linux keeps no favourites folder: the dialog starts where the last import was made.
-    const QString folder = given.isEmpty() ? ChooseFolder(LangText(301), startFolder()) : given;
+    const QString folder = given.isEmpty() ? Prompts.ChooseFolder(LangText(301), startFolder()) : given;
     if (folder.isEmpty())
         return false;
     rememberFolder(folder, true);
@@ -109,7 +108,8 @@ bool TImportCommands::ImportFavorites(const QString& given) {
 }
 
 bool TImportCommands::ImportOpera(const QString& given) {
-    const QString path = given.isEmpty() ? ChooseFile(LangText(1465), startFolder(), LangText(1466)) : given;
+    const QString path =
+        given.isEmpty() ? Prompts.ChooseFile(LangText(1465), startFolder(), LangText(1466)) : given;
     if (path.isEmpty())
         return false;
     rememberFolder(path, false);
@@ -118,9 +118,10 @@ bool TImportCommands::ImportOpera(const QString& given) {
 
 bool TImportCommands::ImportHtml(TImportKind kind, const QString& given) {
     const bool netscape = kind == TImportKind::Netscape;
-    const QString chosen = given.isEmpty() ? ChooseFile(netscape ? LangText(1468) : QString(), startFolder(),
-                                                        LangText(netscape ? 1469 : 1467))
-                                           : given;
+    const QString chosen = given.isEmpty()
+                               ? Prompts.ChooseFile(netscape ? LangText(1468) : QString(), startFolder(),
+                                                    LangText(netscape ? 1469 : 1467))
+                               : given;
     if (chosen.isEmpty())
         return false;
     rememberFolder(chosen, false);
@@ -177,8 +178,8 @@ bool TImportCommands::importBrowser(TImportKind kind, const std::string& found, 
     QString path = BytesToQString(found);
     if (ask || path.isEmpty()) {
         // The default profile's file is offered; the user may take another.
-        path = ChooseFile(LangText(firefox ? 1470 : 1472), path.isEmpty() ? QDir::homePath() : path,
-                          LangText(firefox ? 1471 : 1473));
+        path = Prompts.ChooseFile(LangText(firefox ? 1470 : 1472), path.isEmpty() ? QDir::homePath() : path,
+                                  LangText(firefox ? 1471 : 1473));
     }
     if (path.isEmpty())
         return false;
@@ -195,20 +196,20 @@ bool TImportCommands::run(const std::function<TImportResult()>& import) {
     // Whatever was added is the session's now: closing must not lose it silently.
     const bool added = !result.Folders.empty() || result.Links > 0;
     if (added)
-        m_session->SetModified(true);
+        emit sessionChanged();
     if (result.Ok && !result.LogLine.empty())
         m_form->WriteLog('I', BytesToQString(result.LogLine));
     if (!result.Ok) {
-        Message(QMessageBox::Critical,
-                LangPlural(1463, result.Links, {ErrorDetailText(result.Error), result.Links}));
+        Prompts.Message(QMessageBox::Critical,
+                        LangPlural(1463, result.Links, {ErrorDetailText(result.Error), result.Links}));
     } else if (!result.Warnings.empty()) {
         QString text = LangText(1464);
         for (const TErrorDetail& w : result.Warnings)
             text += QLatin1Char('\n') + ErrorDetailText(w);
-        Message(QMessageBox::Warning, text);
+        Prompts.Message(QMessageBox::Warning, text);
     }
     if (result.LeftOut.Total() > 0)
-        Message(QMessageBox::Information, LeftOutLinksText(result.LeftOut));
+        Prompts.Message(QMessageBox::Information, LeftOutLinksText(result.LeftOut));
     m_views->UpdateCommands();
     return added;
 }
@@ -259,7 +260,7 @@ void TImportCommands::pageRead() {
     m_form->LeaveProgressMode();
     bool added = false;
     if (!read->ok)
-        Message(QMessageBox::Critical, ErrorDetailText(read->error));
+        Prompts.Message(QMessageBox::Critical, ErrorDetailText(read->error));
     else
         added = run([&] {
             return AddPageLinks(m_form->SessionTree, read->path, read->kind, read->links, read->prepared,

@@ -12,7 +12,6 @@
 #include "core/maintenance/ImportUnit.h"
 
 class TMainForm;
-class TSessionCommands;
 class TSessionViews;
 
 // An import the first-start wizard offers: its command, and the file or folder it reads by
@@ -30,7 +29,7 @@ QString LeftOutLinksText(const TLeftOutLinks& leftOut);
 class TImportCommands : public QObject {
     Q_OBJECT
 public:
-    TImportCommands(TMainForm* form, TSessionViews* views, TSessionCommands* session);
+    TImportCommands(TMainForm* form, TSessionViews* views);
     ~TImportCommands() override;
 
     // True when something was imported (for a page: when its reading started; PageImportEnded
@@ -48,12 +47,17 @@ public:
     // asking, the others ask for theirs.
     void RunWizardImport(const TWizardImport& chosen);
 
-    // Dialogs and message boxes; tests replace them. An empty answer is Cancel.
-    std::function<QString(const QString& title, const QString& start)> ChooseFolder;
-    std::function<QString(const QString& title, const QString& start, const QString& filter)> ChooseFile;
-    std::function<void(QMessageBox::Icon, const QString&)> Message;
+    // The dialogs and message boxes of the imports; tests answer them. An empty answer is Cancel.
+    struct TPrompts {
+        std::function<QString(const QString& title, const QString& start)> ChooseFolder;
+        std::function<QString(const QString& title, const QString& start, const QString& filter)> ChooseFile;
+        std::function<void(QMessageBox::Icon, const QString&)> Message;
+    };
+    TPrompts Prompts;
 
 signals:
+    // Folders or links were added to the session.
+    void sessionChanged();
     // The import of a page (ImportHtml) is over; `added` tells whether something was imported.
     void PageImportEnded(bool added);
 
@@ -72,6 +76,5 @@ private:
 
     TMainForm* m_form;
     TSessionViews* m_views;
-    TSessionCommands* m_session;
     std::unique_ptr<TPageRead> m_read; // the page being read
 };

@@ -5,20 +5,19 @@
 
 #include "core/maintenance/LocalSearchRun.h"
 #include "core/shell/TextCodec.h"
-#include "ui/search/SearchCommands.h"
 #include "ui/shell/LangUnit.h"
 #include "ui/shell/MainForm.h"
 #include "ui/shell/MainStatusBar.h"
 #include "ui/shell/ProductInfo.h"
 
-TLocalSearchCommands::TLocalSearchCommands(TMainForm* form, TSearchCommands* search)
-    : QObject(form), m_form(form), m_search(search) {
+TLocalSearchCommands::TLocalSearchCommands(TMainForm* form) : QObject(form), m_form(form) {
     setObjectName(QStringLiteral("LocalSearchCommands"));
 }
 
 TLocalSearchCommands::~TLocalSearchCommands() = default;
 
-void TLocalSearchCommands::Run(TSessionNode* folder, const std::vector<std::string>& drives) {
+void TLocalSearchCommands::Run(TSessionNode* folder, const std::string& keywords,
+                               const std::vector<std::string>& drives) {
     if (m_run)
         return;
     m_run = std::make_unique<TLocalSearchRun>(m_form->SessionTree);
@@ -36,7 +35,7 @@ void TLocalSearchCommands::Run(TSessionNode* folder, const std::vector<std::stri
     connect(&run, &TLocalSearchRun::ProgressStep, bar, &TMainStatusBar::StepProgress);
     connect(&run, &TLocalSearchRun::Finished, this, &TLocalSearchCommands::runEnded, Qt::QueuedConnection);
     // The records it adds reach the views through the session model.
-    if (!run.Start(m_form->Opts, m_search->State().Keywords, drives, folder))
+    if (!run.Start(m_form->Opts, keywords, drives, folder))
         runEnded();
 }
 

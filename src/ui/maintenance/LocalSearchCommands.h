@@ -13,18 +13,17 @@
 
 class TLocalSearchRun;
 class TMainForm;
-class TSearchCommands;
 class TSessionNode;
 
 class TLocalSearchCommands : public QObject {
     Q_OBJECT
 public:
-    // The application connects "New file search" and hands the search commands' local run to Run.
-    TLocalSearchCommands(TMainForm* form, TSearchCommands* search);
+    // The application hands the search commands' local run to Run.
+    explicit TLocalSearchCommands(TMainForm* form);
     ~TLocalSearchCommands() override;
 
-    // Starts searching the drives into the run's folder; RunEnded follows.
-    void Run(TSessionNode* folder, const std::vector<std::string>& drives);
+    // Starts searching the drives for `keywords` into the run's folder; RunEnded follows.
+    void Run(TSessionNode* folder, const std::string& keywords, const std::vector<std::string>& drives);
     bool Running() const { return m_run != nullptr; }
 
 signals:
@@ -34,7 +33,6 @@ private:
     void runEnded();
 
     TMainForm* m_form;
-    TSearchCommands* m_search;
     std::unique_ptr<TLocalSearchRun> m_run;
     std::optional<TOperationState::TScope> m_busy;
 };

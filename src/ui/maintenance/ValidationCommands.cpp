@@ -34,7 +34,7 @@ void RestoreFocus(QWidget* tree) {
 TValidationCommands::TValidationCommands(TMainForm* form, TSessionViews* views)
     : QObject(form), m_form(form), m_views(views) {
     setObjectName(QStringLiteral("ValidationCommands"));
-    Message = [form](QMessageBox::Icon icon, const QString& text) {
+    Prompts.Message = [form](QMessageBox::Icon icon, const QString& text) {
         QMessageBox box(icon, ProgramName(), text, QMessageBox::Ok, form);
         box.exec();
     };
@@ -72,7 +72,7 @@ void TValidationCommands::ValidateFolders(const std::vector<TSessionNode*>& fold
     if (m_run)
         return;
     if (folders.empty()) {
-        Message(QMessageBox::NoIcon, LangText(564));
+        Prompts.Message(QMessageBox::NoIcon, LangText(564));
         emit ValidationEnded();
         return;
     }
@@ -163,7 +163,7 @@ int TValidationCommands::DeleteUnreachable(bool askedByUser) {
     RestoreFocus(hadFocus);
     m_views->ShowFocusedFolder(false);
     if (askedByUser)
-        Message(QMessageBox::Information, LangPlural(316, deleted, {deleted}));
+        Prompts.Message(QMessageBox::Information, LangPlural(316, deleted, {deleted}));
     m_form->WriteLog('I', QString::fromStdString(PurgeLogLine(deleted)));
     return deleted;
 }

@@ -38,8 +38,11 @@ public:
     // Validates `folders` (in order); ValidationEnded follows, also when nothing was to be checked.
     void ValidateFolders(const std::vector<TSessionNode*>& folders);
 
-    // Message boxes; tests replace it.
-    std::function<void(QMessageBox::Icon, const QString&)> Message;
+    // The message boxes of the validations; tests answer them.
+    struct TPrompts {
+        std::function<void(QMessageBox::Icon, const QString&)> Message;
+    };
+    TPrompts Prompts;
     // A file of certificate authorities trusted besides the system's (tests use their own CA).
     std::string CaFile;
 

@@ -97,6 +97,8 @@ TfrmMyDualList::TfrmMyDualList(QWidget* parent) : QDialog(parent) {
     SrcList->setObjectName(QStringLiteral("SrcList"));
     DstList = new TDualListBox(this);
     DstList->setObjectName(QStringLiteral("DstList"));
+    SrcLabel->setBuddy(SrcList);
+    DstLabel->setBuddy(DstList);
     SrcList->SetPartner(DstList);
     DstList->SetPartner(SrcList);
 

@@ -128,10 +128,7 @@ void TOptionsCommands::runNextImport() {
         QAction* action = m_chosenImports.takeFirst();
         if (!action->isEnabled())
             continue;
-        if (RunImport)
-            RunImport(action);
-        else
-            action->trigger();
+        emit importChosen(action);
     }
 }
 

@@ -27,10 +27,9 @@ public:
     // The first-start wizard; remembers the imports chosen for RunChosenImports. Imports whose
     // commands do not work are not offered.
     void RunFirstStartWizard(const QList<TWizardImportOffer>& imports);
-    // Runs the imports chosen in the wizard, once, each after the one before has ended: through
-    // RunImport when it is set (it reads the profiles found without asking), else by its command.
+    // Runs the imports chosen in the wizard, once, each after the one before has ended: each is
+    // told by importChosen.
     void RunChosenImports();
-    std::function<void(QAction* chosen)> RunImport;
 
     void CustomizeCategories();
     void CustomizeColumns(QTreeView* tree);
@@ -41,6 +40,8 @@ public:
     std::string Executable;
 
 signals:
+    // An import chosen in the wizard is to run now.
+    void importChosen(QAction* chosen);
     // The categories' index changed: the categories bar is to be filled again.
     void categoriesChanged();
 

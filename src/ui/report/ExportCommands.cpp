@@ -17,10 +17,10 @@
 TExportCommands::TExportCommands(TMainForm* form, TSessionViews* views)
     : QObject(form), m_form(form), m_views(views) {
     setObjectName(QStringLiteral("ExportCommands"));
-    ChooseFile = [form](const QString& title, const QString& proposedPath, const QString& filter) {
+    Prompts.ChooseFile = [form](const QString& title, const QString& proposedPath, const QString& filter) {
         return QFileDialog::getSaveFileName(form, title, proposedPath, filter);
     };
-    Message = [form](QMessageBox::Icon icon, const QString& text) {
+    Prompts.Message = [form](QMessageBox::Icon icon, const QString& text) {
         QMessageBox box(icon, ProgramName(), text, QMessageBox::Ok, form);
         box.exec();
     };
@@ -42,7 +42,7 @@ bool TExportCommands::ExportHTML(bool all) {
     if (all) {
         m_views->SelectAll(false);
     } else if (m_views->SelectedFolders().empty()) {
-        Message(QMessageBox::Warning, LangText(292));
+        Prompts.Message(QMessageBox::Warning, LangText(292));
         return false;
     }
 
@@ -51,12 +51,12 @@ bool TExportCommands::ExportHTML(bool all) {
         if (node->ChildCount() > 0)
             chosen.push_back(node);
     if (chosen.empty()) {
-        Message(QMessageBox::Information, LangText(283));
+        Prompts.Message(QMessageBox::Information, LangText(283));
         return false;
     }
     const QString proposed =
         BytesToQString(ProposedExportName(QStringToBytes(QFileInfo(m_sessionFileName).fileName())));
-    const QString path = ChooseFile(
+    const QString path = Prompts.ChooseFile(
         LangText(284), QDir(BytesToQString(DialogStartFolder(m_form->Opts.LastDir))).filePath(proposed),
         QStringLiteral("HTML file (*.htm *.html);;All files (*)"));
     if (path.isEmpty())
@@ -98,6 +98,6 @@ void TExportCommands::finish(bool ok, const QString& error) {
     m_form->Operations().RequestStop();
     m_run.reset();
     if (!ok)
-        Message(QMessageBox::Critical, error);
+        Prompts.Message(QMessageBox::Critical, error);
     emit exportFinished(ok);
 }

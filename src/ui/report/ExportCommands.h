@@ -23,10 +23,13 @@ public:
     // The name of the open session, from which the export's file name is proposed.
     void SetSessionFileName(const QString& path) { m_sessionFileName = path; }
 
-    // The save dialog (proposed full path; empty on Cancel) and message boxes; tests replace them.
-    std::function<QString(const QString& title, const QString& proposedPath, const QString& filter)>
-        ChooseFile;
-    std::function<void(QMessageBox::Icon, const QString&)> Message;
+    // The save dialog (proposed full path; empty on Cancel) and message boxes; tests answer them.
+    struct TPrompts {
+        std::function<QString(const QString& title, const QString& proposedPath, const QString& filter)>
+            ChooseFile;
+        std::function<void(QMessageBox::Icon, const QString&)> Message;
+    };
+    TPrompts Prompts;
 
 signals:
     void exportFinished(bool ok);

@@ -51,6 +51,7 @@ TfrmEngineHealth::TfrmEngineHealth(std::string statsFile, std::string restFile, 
 
     m_table = new QTreeWidget(this);
     m_table->setObjectName(QStringLiteral("tvEngines"));
+    m_table->setAccessibleName(QStringLiteral("Engines"));
     m_table->setRootIsDecorated(false);
     m_table->setUniformRowHeights(true);
     m_table->setAlternatingRowColors(true);

@@ -242,9 +242,10 @@ void TSearchCommands::startRun(TSource source, TSessionNode* refineFolder) {
 
     m_lastOutcome = TSearchOutcome{};
     m_lastReports.clear();
+    emit folderFilling(folder);
     if (local) {
         m_localRunning = true;
-        emit localSearchToRun(folder, m_state.Queue);
+        emit localSearchToRun(folder, m_state.Keywords, m_state.Queue);
     } else {
         startWebRun(queue, folder);
     }
@@ -254,6 +255,7 @@ void TSearchCommands::LocalSearchEnded() {
     if (!m_localRunning)
         return;
     m_localRunning = false;
+    emit folderFilling(nullptr);
     finishRun(m_lastFolder, m_lastFolder->ChildCount(), m_form->Operations().StopRequested());
 }
 
@@ -272,9 +274,9 @@ void TSearchCommands::startWebRun(const std::vector<std::string>& queue, TSessio
         delete m_progress;
         m_progress = new TfmProgress(m_form->Opts, threads);
         m_progress->SetCaption(FormatText(LangText(561) + LangText(2000), {keywords, engines}));
-        m_progress->ResultCounter = [&run] { return run.ResultCounter(); };
-        m_progress->StopRun = [&run] { run.Stop(); };
-        m_progress->WriteLog = [this](char kind, const QString& text) { m_form->WriteLog(kind, text); };
+        m_progress->FollowRun(&run);
+        connect(m_progress, &TfmProgress::stopRequested, &run, &TSearchRun::Stop);
+        connect(m_progress, &TfmProgress::logLine, m_form, &TMainForm::WriteLog);
         for (int i = 0; i < threads; ++i)
             m_progress->Panel(i)->ShowState(run.Panel(i));
         m_progress->ShowAtCorner();
@@ -301,20 +303,18 @@ void TSearchCommands::webRunEnded(TSessionNode* folder) {
     // Not freed inside its own signal.
     m_run->deleteLater();
     m_run = nullptr;
+    emit folderFilling(nullptr);
     m_bar->MarkEngineStates();
     const QString finishLine = RunFinishLine(m_lastOutcome);
     m_form->StatusBar()->SetSimpleText(finishLine);
 
     emit folderToShow(folder);
     if (m_progress) {
-        m_progress->ResultCounter = [results] { return results; };
-        m_progress->StopRun = nullptr;
-        m_progress->FinishLine = finishLine;
         const QString limitLine = m_lastOutcome.CutShort > 0
                                       ? LangFormat(2007, {m_lastOutcome.MaxResults, m_lastOutcome.CutShort})
                                       : QString();
         m_progress->ShowEndOfRun(m_lastReports, limitLine);
-        m_progress->RunEnded();
+        m_progress->RunEnded(results, finishLine);
     }
     finishRun(folder, results, stopped);
 }

@@ -86,6 +86,9 @@ signals:
     void sessionChanged();
     // The folder a run fills or filled is to be focused with its records shown.
     void folderToShow(TSessionNode* folder);
+    // The folder a web or local run fills from now on; null once the run no longer adds to it
+    // (its follow-ups not counted).
+    void folderFilling(TSessionNode* folder);
     // A run ended with results: the records are to be shown best first.
     void recordsToSortByScore();
     // The follow-ups of a run as the settings ask (see AfterSearchSteps): the folder's duplicates
@@ -93,8 +96,10 @@ signals:
     // FollowUpValidationEnded).
     void duplicatesToPurge(TSessionNode* folder);
     void linksToValidate(TSessionNode* folder);
-    // The local file search of a run over the drives of the queue; LocalSearchEnded answers it.
-    void localSearchToRun(TSessionNode* folder, const std::vector<std::string>& drives);
+    // The local file search of a run for `keywords` over the drives of the queue; LocalSearchEnded
+    // answers it.
+    void localSearchToRun(TSessionNode* folder, const std::string& keywords,
+                          const std::vector<std::string>& drives);
 
 private:
     enum class TSource { Dialog, Bar };

@@ -186,22 +186,28 @@ void TfmProgress::CloseRequest() {
         hide();
     } else {
         // Closed while the run goes on: the user cancelled it.
-        const int results = ResultCounter ? ResultCounter() : 0;
-        QString line = FinishLine;
-        if (StopRun)
+        const int results = m_run ? m_run->ResultCounter() : m_results;
+        QString line = m_finishLine;
+        if (m_run)
             line = LangPlural(2002, results, {results});
         else if (line.isEmpty())
             line = LangPlural(2001, results, {results});
-        if (WriteLog)
-            WriteLog('I', line);
+        emit logLine('I', line);
         m_btnCancel->setText(LangText(2006));
     }
     m_closedOnce = true;
-    if (StopRun)
-        StopRun();
+    if (m_run)
+        emit stopRequested();
 }
 
-void TfmProgress::RunEnded() {
+void TfmProgress::FollowRun(TSearchRun* run) {
+    m_run = run;
+}
+
+void TfmProgress::RunEnded(int results, const QString& finishLine) {
+    m_run = nullptr;
+    m_results = results;
+    m_finishLine = finishLine;
     if (!m_closedOnce) {
         CloseRequest();
         if (m_opts.AutoCloseProgress)

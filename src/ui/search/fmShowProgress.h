@@ -4,8 +4,8 @@
 // "&Cancel search". Closing it stops the run; the first close hides it (Auto close) or leaves it
 // showing "Close", the next one destroys it.
 
+#include <QPointer>
 #include <QWidget>
-#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -13,6 +13,7 @@ class QLabel;
 class QPushButton;
 class QTreeWidget;
 class TfrmProgress;
+class TSearchRun;
 struct TEngineReport;
 struct TFinderOpts;
 
@@ -24,14 +25,9 @@ public:
     // `panelCount` panels (MaxProgressCount), each bar up to ResultsPerEngine.
     TfmProgress(TFinderOpts& opts, int panelCount, QWidget* parent = nullptr);
 
-    // The run's result counter, read for the closing log line.
-    std::function<int()> ResultCounter;
-    // Sets the run stop flag.
-    std::function<void()> StopRun;
-    // Writes a log line (kind letter, text).
-    std::function<void(char, const QString&)> WriteLog;
-    // The line logged when the window is closed after the run (empty: "Completed with N results").
-    QString FinishLine;
+    // The run the window shows while it goes on: a close stops it (stopRequested), and its result
+    // counter is read for the log line of that close.
+    void FollowRun(TSearchRun* run);
 
     int PanelCount() const { return static_cast<int>(m_panels.size()); }
     TfrmProgress* Panel(int index) const { return m_panels.at(static_cast<size_t>(index)); }
@@ -51,9 +47,17 @@ public:
     void ShowAtCorner();
     // A close by the button, Esc, the close box or the run.
     void CloseRequest();
-    // The run is over: close once, and with "Auto close" once more so that the window goes.
-    // A window the user already closed stays as the user left it (showing "Close").
-    void RunEnded();
+    // The run is over with `results`: close once, and with "Auto close" once more so that the
+    // window goes. A window the user already closed stays as the user left it (showing "Close").
+    // `finishLine` is logged when the window is closed after the run (empty: "Completed with N
+    // results").
+    void RunEnded(int results, const QString& finishLine = {});
+
+signals:
+    // Closed while the run goes on: the run is to stop.
+    void stopRequested();
+    // A line for the log (kind letter, text).
+    void logLine(char kind, const QString& text);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -70,7 +74,10 @@ private:
     QPushButton* m_btnCancel;
     QTreeWidget* m_lvEngines;
     QLabel* m_lblLimit;
-    int m_titleWidth = 0; // the width the title needs
+    int m_titleWidth = 0;       // the width the title needs
+    QPointer<TSearchRun> m_run; // null once the run ended
+    int m_results = 0;
+    QString m_finishLine;
     bool m_closedOnce = false;
     bool m_destroying = false;
 };

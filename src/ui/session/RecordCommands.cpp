@@ -18,9 +18,7 @@
 #include "core/session/RecordOps.h"
 #include "core/shell/DateUtil.h"
 #include "core/shell/TextCodec.h"
-#include "ui/search/SearchCommands.h"
 #include "ui/session/FindDialog.h"
-#include "ui/session/SessionCommands.h"
 #include "ui/shell/LangUnit.h"
 #include "ui/shell/MainForm.h"
 #include "ui/shell/MainStatusBar.h"
@@ -46,16 +44,16 @@ QString keywordsOf(const TSessionNode* folder) {
 }
 } // namespace
 
-TRecordCommands::TRecordCommands(TMainForm* form, TSessionViews* views, TSearchCommands* search,
-                                 TSessionCommands* session)
-    : QObject(form), m_form(form), m_views(views), m_search(search), m_session(session),
-      m_model(views->Model()), m_folders(views->FoldersView()), m_records(views->RecordsView()) {
+TRecordCommands::TRecordCommands(TMainForm* form, TSessionViews* views)
+    : QObject(form), m_form(form), m_views(views), m_model(views->Model()), m_folders(views->FoldersView()),
+      m_records(views->RecordsView()) {
     setObjectName(QStringLiteral("RecordCommands"));
-    Message = [form](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
+    Prompts.Message = [form](QMessageBox::Icon icon, const QString& text,
+                             QMessageBox::StandardButtons buttons) {
         QMessageBox box(icon, ProgramName(), text, buttons, form);
         return static_cast<QMessageBox::StandardButton>(box.exec());
     };
-    ExecProperties = [](TfmResultProps& dialog) { return dialog.exec() == QDialog::Accepted; };
+    Prompts.ExecProperties = [](TfmResultProps& dialog) { return dialog.exec() == QDialog::Accepted; };
 
     // Records are dragged from the records view and dropped on the folders view only.
     m_records->setDragEnabled(true);
@@ -105,11 +103,11 @@ void TRecordCommands::connectCommands() {
 // ---------------------------------------------------------------- state
 
 bool TRecordCommands::searchRunning() const {
-    return m_search && m_search->Running();
+    return m_filledFolder != nullptr;
 }
 
 bool TRecordCommands::SearchFills(const TSessionNode* folder) const {
-    return folder && searchRunning() && m_search->LastFolder() == folder;
+    return folder && folder == m_filledFolder;
 }
 
 QComboBox* TRecordCommands::shownItemsBox() const {
@@ -121,14 +119,14 @@ bool TRecordCommands::viewsBusy() const {
 }
 
 void TRecordCommands::markModified() {
-    if (m_session)
-        m_session->SetModified(true);
+    emit sessionChanged();
 }
 
 bool TRecordCommands::refuseWhileFilled(const TSessionNode* folder) {
     if (!SearchFills(folder))
         return false;
-    Message(QMessageBox::Critical, LangFormat(kFolderBeingFilledText, {keywordsOf(folder)}), QMessageBox::Ok);
+    Prompts.Message(QMessageBox::Critical, LangFormat(kFolderBeingFilledText, {keywordsOf(folder)}),
+                    QMessageBox::Ok);
     return true;
 }
 
@@ -192,7 +190,7 @@ void TRecordCommands::Delete() {
         if (!m_views->FocusedFolder())
             return;
         if (searchRunning()) {
-            Message(QMessageBox::Critical, LangText(275), QMessageBox::Ok);
+            Prompts.Message(QMessageBox::Critical, LangText(275), QMessageBox::Ok);
             return;
         }
     } else if (refuseWhileFilled(m_views->FocusedFolder())) {
@@ -205,9 +203,9 @@ void TRecordCommands::Delete() {
         const std::vector<TSessionNode*> selected =
             recordsMode ? m_views->SelectedRecords() : m_views->SelectedFolders();
         const QMessageBox::StandardButton answer =
-            Message(QMessageBox::Warning,
-                    LangPlural(recordsMode ? 276 : 277, selected.size(), {int(selected.size())}),
-                    QMessageBox::Yes | QMessageBox::No);
+            Prompts.Message(QMessageBox::Warning,
+                            LangPlural(recordsMode ? 276 : 277, selected.size(), {int(selected.size())}),
+                            QMessageBox::Yes | QMessageBox::No);
         if (answer != QMessageBox::Yes)
             return;
         // Decided before anything goes: the message about a protected folder lets the
@@ -216,7 +214,7 @@ void TRecordCommands::Delete() {
             if (recordsMode && node->Record() && node->Record()->Parked)
                 continue;
             if (!recordsMode && HoldsParked(node)) {
-                Message(QMessageBox::Critical, LangFormat(278, {keywordsOf(node)}), QMessageBox::Ok);
+                Prompts.Message(QMessageBox::Critical, LangFormat(278, {keywordsOf(node)}), QMessageBox::Ok);
                 continue;
             }
             doomed.push_back(node);
@@ -305,7 +303,7 @@ int TRecordCommands::finishPurge() {
         (run->foldersHadFocus ? m_folders : m_records)->setFocus();
     if (run->interactive) {
         QApplication::beep();
-        Message(QMessageBox::Information, LangPlural(282, purged, {purged}), QMessageBox::Ok);
+        Prompts.Message(QMessageBox::Information, LangPlural(282, purged, {purged}), QMessageBox::Ok);
     }
     m_form->WriteLog('I', QStringLiteral("%1 duplicates purged").arg(purged));
     m_views->UpdateCommands();
@@ -331,7 +329,7 @@ void TRecordCommands::PurgeSessionDuplicates() {
     if (m_purge || m_form->SessionTree.Count() <= 2 || viewsBusy())
         return;
     if (searchRunning()) {
-        refuseWhileFilled(m_search->LastFolder());
+        refuseWhileFilled(m_filledFolder);
         return;
     }
     startPurge(nullptr, LangText(280), true, false);
@@ -356,7 +354,7 @@ int TRecordCommands::DeleteEmptyFolders() {
     if (deleted > 0) {
         markModified();
         m_views->UpdateCommands();
-        Message(QMessageBox::Information, LangPlural(302, deleted, {deleted}), QMessageBox::Ok);
+        Prompts.Message(QMessageBox::Information, LangPlural(302, deleted, {deleted}), QMessageBox::Ok);
     }
     return deleted;
 }
@@ -461,7 +459,7 @@ bool TRecordCommands::RunFind() {
     }
     if (!found) {
         m_views->ShowFocusedFolder(true);
-        Message(QMessageBox::Information, LangFormat(298, {dialog->FindText()}), QMessageBox::Ok);
+        Prompts.Message(QMessageBox::Information, LangFormat(298, {dialog->FindText()}), QMessageBox::Ok);
         return false;
     }
     m_views->ShowRecordReport(true);
@@ -479,7 +477,7 @@ void TRecordCommands::CreateRecord() {
     TfmResultProps dialog(m_form);
     dialog.ShowRecord(edited, folder->Folder()->SchemeIndex);
     dialog.edSize->setText(LangText(2064));
-    if (ExecProperties(dialog)) {
+    if (Prompts.ExecProperties(dialog)) {
         dialog.StoreRecord(edited);
         markModified();
         TSessionNode* node = m_model->AddRecord(folder, MadeRecord(edited));
@@ -500,7 +498,7 @@ void TRecordCommands::CreateFolder() {
     TEntryPRec edited = ProposedFolder(QStringToBytes(LangText(313)), TodayDayNumber());
     TfmResultProps dialog(m_form);
     dialog.ShowFolder(edited, 0, m_form->RecentCategories.Items());
-    if (ExecProperties(dialog)) {
+    if (Prompts.ExecProperties(dialog)) {
         dialog.StoreFolder(edited);
         markModified();
         TSessionNode* node = m_model->AddFolder(MadeFolder(edited));
@@ -538,8 +536,8 @@ bool TRecordCommands::DropRecords(TSessionNode* target, bool copy) {
         return false;
     const QString question =
         LangPlural(copy ? 299 : 300, snapshot.size(), {int(snapshot.size()), keywordsOf(target)});
-    if (Message(QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) !=
-        QMessageBox::Yes)
+    if (Prompts.Message(QMessageBox::Question, question,
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) != QMessageBox::Yes)
         return false;
     if (refuseWhileFilled(target) || (!copy && refuseWhileFilled(snapshot.front()->Parent())))
         return false;

@@ -21,8 +21,6 @@ class QComboBox;
 class QTreeView;
 class TFindDialog;
 class TMainForm;
-class TSearchCommands;
-class TSessionCommands;
 class TSessionModel;
 class TSessionNode;
 class TSessionViews;
@@ -32,10 +30,9 @@ class TDuplicatePurge;
 class TRecordCommands : public QObject {
     Q_OBJECT
 public:
-    // `search` tells which folder a running search fills and calls the purge after a run;
-    // `session` takes the modified mark.
-    TRecordCommands(TMainForm* form, TSessionViews* views, TSearchCommands* search,
-                    TSessionCommands* session);
+    // The folder a running search fills comes in by SetFilledFolder; changes go out by
+    // sessionChanged.
+    TRecordCommands(TMainForm* form, TSessionViews* views);
     ~TRecordCommands() override;
 
     void MarkAsRead();
@@ -73,16 +70,24 @@ public:
     // True while a running search adds records to `folder`.
     bool SearchFills(const TSessionNode* folder) const;
 
+    // The message boxes and the properties dialog; tests answer them.
+    struct TPrompts {
+        std::function<QMessageBox::StandardButton(QMessageBox::Icon, const QString&,
+                                                  QMessageBox::StandardButtons)>
+            Message;
+        std::function<bool(TfmResultProps&)> ExecProperties;
+    };
+    TPrompts Prompts;
+
+public slots:
+    // The folder a search run fills from now on; null once no run fills one.
+    void SetFilledFolder(TSessionNode* folder) { m_filledFolder = folder; }
+
 signals:
     // A purge a user asked for is over; `purged` records went.
     void PurgeEnded(int purged);
-
-public:
-    // Message boxes and the properties dialog; tests replace them.
-    std::function<QMessageBox::StandardButton(QMessageBox::Icon, const QString&,
-                                              QMessageBox::StandardButtons)>
-        Message;
-    std::function<bool(TfmResultProps&)> ExecProperties;
+    // Records or folders were changed, added or deleted: the session is modified.
+    void sessionChanged();
 
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -104,8 +109,7 @@ private:
 
     TMainForm* m_form;
     TSessionViews* m_views;
-    TSearchCommands* m_search;
-    TSessionCommands* m_session;
+    TSessionNode* m_filledFolder = nullptr;
     TSessionModel* m_model;
     QTreeView* m_folders;
     QTreeView* m_records;

@@ -22,11 +22,11 @@ const char* const kSessionFilter = "Sessions (*.vns)";
 
 TSessionCommands::TSessionCommands(TMainForm* form) : QObject(form), m_form(form) {
     setObjectName(QStringLiteral("SessionCommands"));
-    ChooseOpenFile = [form](const QString& folder, const QString& filter) {
+    Prompts.ChooseOpenFile = [form](const QString& folder, const QString& filter) {
         return QFileDialog::getOpenFileName(form, QString(), folder, filter);
     };
-    ChooseSaveFile = [form](const QString& title, const QString& folder, const QString& proposed,
-                            const QString& filter) {
+    Prompts.ChooseSaveFile = [form](const QString& title, const QString& folder, const QString& proposed,
+                                    const QString& filter) {
         QFileDialog dialog(form, title, QDir(folder).filePath(proposed), filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -35,7 +35,8 @@ TSessionCommands::TSessionCommands(TMainForm* form) : QObject(form), m_form(form
                    ? dialog.selectedFiles().first()
                    : QString();
     };
-    Message = [form](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
+    Prompts.Message = [form](QMessageBox::Icon icon, const QString& text,
+                             QMessageBox::StandardButtons buttons) {
         QMessageBox box(icon, ProgramName(), text, buttons, form);
         return static_cast<QMessageBox::StandardButton>(box.exec());
     };
@@ -60,7 +61,7 @@ void TSessionCommands::setFileName(const QString& path, bool untitled) {
 QMessageBox::StandardButton TSessionCommands::AskSaveChanges() {
     if (!m_state.Modified)
         return QMessageBox::Yes;
-    const QMessageBox::StandardButton answer = Message(
+    const QMessageBox::StandardButton answer = Prompts.Message(
         QMessageBox::Warning, LangText(288), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::Yes && !Save())
         return QMessageBox::Cancel;
@@ -109,8 +110,8 @@ void TSessionCommands::ImportCommand() {
 }
 
 bool TSessionCommands::OpenSession(bool asImport) {
-    const QString path = ChooseOpenFile(BytesToQString(DialogStartFolder(m_form->Opts.LastDir)),
-                                        QLatin1String(kSessionFilter));
+    const QString path = Prompts.ChooseOpenFile(BytesToQString(DialogStartFolder(m_form->Opts.LastDir)),
+                                                QLatin1String(kSessionFilter));
     if (path.isEmpty())
         return false;
     m_form->Opts.LastDir = QStringToBytes(QFileInfo(path).absolutePath());
@@ -123,7 +124,7 @@ bool TSessionCommands::readSession(const QString& path, bool append) {
     std::string error;
     if (!LoadSessionFile(QStringToBytes(path), tree, &error)) {
         // The open session stays: the reader appended nothing.
-        Message(QMessageBox::Critical, LangText(279), QMessageBox::Ok);
+        Prompts.Message(QMessageBox::Critical, LangText(279), QMessageBox::Ok);
         return false;
     }
     if (!append) {
@@ -154,8 +155,9 @@ bool TSessionCommands::SaveSession(const QString& path) {
     std::string error;
     if (!SaveSessionFile(QStringToBytes(path), m_form->SessionTree, &error)) {
         // The file named with the system's reason ("No space left on device"); the old file stays.
-        Message(QMessageBox::Critical,
-                error.empty() ? path : path + QStringLiteral(": ") + BytesToQString(error), QMessageBox::Ok);
+        Prompts.Message(QMessageBox::Critical,
+                        error.empty() ? path : path + QStringLiteral(": ") + BytesToQString(error),
+                        QMessageBox::Ok);
         return false;
     }
     const QString full = QFileInfo(path).absoluteFilePath();
@@ -182,8 +184,8 @@ bool TSessionCommands::Save() {
 
 bool TSessionCommands::SaveAs() {
     const QString folder = BytesToQString(DialogStartFolder(m_form->Opts.LastDir));
-    const QString chosen = ChooseSaveFile(LangText(274), folder, m_state.ProposedSaveName(),
-                                          QStringLiteral("Sessions (*.vns);;All files (*)"));
+    const QString chosen = Prompts.ChooseSaveFile(LangText(274), folder, m_state.ProposedSaveName(),
+                                                  QStringLiteral("Sessions (*.vns);;All files (*)"));
     const bool saved = !chosen.isEmpty() && SaveSession(TSessionState::SaveNameFor(chosen));
     emit commandsChanged();
     return saved;
@@ -238,8 +240,8 @@ void TSessionCommands::OfferRecovery() {
         return;
     const QString path = kept.first().absoluteFilePath();
     const QMessageBox::StandardButton answer =
-        Message(QMessageBox::Question, LangFormat(2062, {QDir::toNativeSeparators(path)}),
-                QMessageBox::Yes | QMessageBox::No);
+        Prompts.Message(QMessageBox::Question, LangFormat(2062, {QDir::toNativeSeparators(path)}),
+                        QMessageBox::Yes | QMessageBox::No);
     if (answer == QMessageBox::Yes) {
         if (AskSaveChanges() == QMessageBox::Cancel || !readSession(path, false))
             return;

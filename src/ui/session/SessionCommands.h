@@ -57,15 +57,18 @@ public:
     // session's changes are not settled).
     void OfferRecovery();
 
-    // Dialog hooks (tests answer them): an open-file name, a save-file name (title,
-    // folder, proposed name, filter), and a message box.
-    std::function<QString(const QString& folder, const QString& filter)> ChooseOpenFile;
-    std::function<QString(const QString& title, const QString& folder, const QString& proposed,
-                          const QString& filter)>
-        ChooseSaveFile;
-    std::function<QMessageBox::StandardButton(QMessageBox::Icon, const QString&,
-                                              QMessageBox::StandardButtons)>
-        Message;
+    // The dialogs of the session commands; tests answer them: an open-file name, a save-file name
+    // (title, folder, proposed name, filter), and a message box.
+    struct TPrompts {
+        std::function<QString(const QString& folder, const QString& filter)> ChooseOpenFile;
+        std::function<QString(const QString& title, const QString& folder, const QString& proposed,
+                              const QString& filter)>
+            ChooseSaveFile;
+        std::function<QMessageBox::StandardButton(QMessageBox::Icon, const QString&,
+                                                  QMessageBox::StandardButtons)>
+            Message;
+    };
+    TPrompts Prompts;
 
 signals:
     void modifiedChanged(bool modified);
