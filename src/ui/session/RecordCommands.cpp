@@ -27,6 +27,7 @@
 #include "ui/shell/OperationState.h"
 #include "ui/shell/ProductInfo.h"
 #include "ui/shell/SessionModel.h"
+#include "ui/views/RecordsList.h"
 #include "ui/views/ResultProps_unit.h"
 #include "ui/views/SessionPresentation.h"
 #include "ui/views/SessionViews.h"
@@ -49,7 +50,7 @@ QString keywordsOf(const TSessionNode* folder) {
 TRecordCommands::TRecordCommands(TMainForm* form, TSessionViews* views, TSearchCommands* search,
                                  TSessionCommands* session)
     : QObject(form), m_form(form), m_views(views), m_search(search), m_session(session),
-      m_model(views->Model()), m_folders(views->FoldersView()), m_records(views->RecordsView()) {
+      m_model(views->Model()), m_folders(views->FoldersView()) {
     setObjectName(QStringLiteral("RecordCommands"));
     Message = [form](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
         QMessageBox box(icon, ProgramName(), text, buttons, form);
@@ -58,9 +59,12 @@ TRecordCommands::TRecordCommands(TMainForm* form, TSessionViews* views, TSearchC
     ExecProperties = [](TfmResultProps& dialog) { return dialog.exec() == QDialog::Accepted; };
 
     // Records are dragged from the records view and dropped on the folders view only.
-    m_records->setDragEnabled(true);
-    m_records->setDragDropMode(QAbstractItemView::DragOnly);
-    m_records->setDefaultDropAction(Qt::MoveAction);
+    for (QAbstractItemView* records : {static_cast<QAbstractItemView*>(views->RecordsTree()),
+                                       static_cast<QAbstractItemView*>(views->RecordsList())}) {
+        records->setDragEnabled(true);
+        records->setDragDropMode(QAbstractItemView::DragOnly);
+        records->setDefaultDropAction(Qt::MoveAction);
+    }
     m_folders->setAcceptDrops(true);
     m_folders->viewport()->setAcceptDrops(true);
     m_folders->setDragDropMode(QAbstractItemView::DropOnly);
@@ -302,7 +306,7 @@ int TRecordCommands::finishPurge() {
             m_views->ShowFocusedFolder(false);
     }
     if (!run->folder)
-        (run->foldersHadFocus ? m_folders : m_records)->setFocus();
+        (run->foldersHadFocus ? m_folders : m_views->RecordsView())->setFocus();
     if (run->interactive) {
         QApplication::beep();
         Message(QMessageBox::Information, LangPlural(282, purged, {purged}), QMessageBox::Ok);
@@ -487,7 +491,7 @@ void TRecordCommands::CreateRecord() {
             TOperationState::TScope busy = m_form->Operations().BeginViewsBusy();
             m_views->FocusRecord(node);
         }
-        m_records->setFocus();
+        m_views->RecordsView()->setFocus();
         m_views->ShowRecordReport(true);
     }
     m_views->UpdateCommands();
@@ -569,7 +573,7 @@ bool TRecordCommands::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::DragEnter: {
         auto* e = static_cast<QDragEnterEvent*>(event);
-        if (e->source() == m_records)
+        if (m_views->IsRecordsView(e->source()))
             TakeDragSnapshot();
         if (m_dragSnapshot.empty()) {
             e->ignore();
