@@ -1,27 +1,40 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A folder of 1,000,000 records in the records view: the time to the first paint, a sort by
-// score, scrolling, and the heap the view takes beside the loaded session, for the view over
-// the session model and for the item widget the windows used before it (its fill kept here:
-// one item per record holding its texts and sort keys).
+// score, scrolling, and the heap the view takes beside the loaded session, for the tree view
+// over the session model, for the flat records list over the same rows (no item per row: its
+// rows are laid out by one fixed height), for the item widget the windows used before them
+// (its fill kept here: one item per record holding its texts and sort keys), and for the
+// window itself, where the session views choose the list or the tree.
+// Times are given as the clock on the wall and as the processor time the process used: the
+// second holds still when other programs load the machine.
 //
 //   bench_large_folder [RECORDS]     prints the figures (1,000,000 records unless given)
+//   BENCH_ONLY=tree,list,widget,window   measures these only (one alone: its memory alone)
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <malloc.h>
 #include <string>
+#include <type_traits>
 #include <unistd.h>
 
+#include "app/QuestrelWindow.h"
 #include "core/session/SessionTree.h"
 #include "core/shell/DateUtil.h"
 #include "core/shell/TextCodec.h"
+#include "ui/session/SessionCommands.h"
+#include "ui/shell/MainForm.h"
 #include "ui/shell/SessionModel.h"
+#include "ui/views/RecordsList.h"
 #include "ui/views/SessionPresentation.h"
+#include "ui/views/SessionViews.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -29,6 +42,19 @@ using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
+
+// The processor time of the process so far.
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// A moment on both clocks.
+struct TStart {
+    Clock::time_point wall = Clock::now();
+    double cpu = cpuMs();
+};
 
 // Bytes the heap holds (every malloc, Qt's strings included; a large block counts whole,
 // touched or not).
@@ -69,8 +95,17 @@ void fillFolder(TSessionTree& tree, int records) {
     }
 }
 
+// A span of time on both clocks.
+struct TSpan {
+    double wall = 0, cpu = 0;
+};
+
+TSpan since(const TStart& start) {
+    return {msSince(start.wall), cpuMs() - start.cpu};
+}
+
 // Processes events until `view`'s viewport has painted; the time it took.
-double untilPainted(QAbstractItemView* view, Clock::time_point start) {
+TSpan untilPainted(QAbstractItemView* view, const TStart& start) {
     struct Watch : QObject {
         bool painted = false;
         bool eventFilter(QObject*, QEvent* e) override {
@@ -83,20 +118,21 @@ double untilPainted(QAbstractItemView* view, Clock::time_point start) {
     view->viewport()->update();
     while (!watch.painted)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
-    const double ms = msSince(start);
+    const TSpan span = since(start);
     view->viewport()->removeEventFilter(&watch);
-    return ms;
+    return span;
 }
 
 // Page by page down the first `pages` pages: the mean time of a step to its paint.
-double scrollStep(QAbstractItemView* view, int pages) {
+TSpan scrollStep(QAbstractItemView* view, int pages) {
     QScrollBar* bar = view->verticalScrollBar();
-    const auto start = Clock::now();
+    const TStart start;
     for (int i = 1; i <= pages; ++i) {
         bar->setValue(std::min(bar->maximum(), i * bar->pageStep() * 50));
         view->viewport()->repaint();
     }
-    return msSince(start) / pages;
+    const TSpan all = since(start);
+    return {all.wall / pages, all.cpu / pages};
 }
 
 // ---- the item widget as the windows filled it ----
@@ -131,22 +167,30 @@ QTreeWidgetItem* oldItem(const TSessionNode* node) {
     return item;
 }
 
-// The records view's settings, alike for both.
-void setUp(QTreeView& view) {
-    view.setUniformRowHeights(true);
-    view.setRootIsDecorated(false);
+// The records view's settings, alike for all.
+void setUp(QAbstractItemView& view) {
     view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
     view.resize(1000, 700);
+    if (auto* tree = qobject_cast<QTreeView*>(&view)) {
+        tree->setUniformRowHeights(true);
+        tree->setRootIsDecorated(false);
+    }
 }
 
 struct TFigures {
-    double firstPaint = 0, sort = 0, sortItself = 0, scroll = 0, heap = 0, resident = 0;
+    bool measured = false;
+    TSpan firstPaint, sort, sortItself, scroll;
+    double heap = 0, resident = 0;
+    // The session beside which the memory counts.
+    double sessionHeap = 0, sessionResident = 0;
 };
 
 // Shows the view and measures it up to its first paint (from `start`), a scroll, and the
 // memory it holds then (beside `heapBefore` and `residentBefore`).
-void showAndMeasure(QTreeView& view, Clock::time_point start, double heapBefore, double residentBefore,
+void showAndMeasure(QAbstractItemView& view, const TStart& start, double heapBefore, double residentBefore,
                     TFigures& out) {
+    out.measured = true;
     view.show();
     out.firstPaint = untilPainted(&view, start);
     out.scroll = scrollStep(&view, 40);
@@ -154,21 +198,24 @@ void showAndMeasure(QTreeView& view, Clock::time_point start, double heapBefore,
     out.resident = residentMB() - residentBefore;
 }
 
-TFigures measureModelView(TSessionTree& tree) {
+// The tree view or the flat records list over the model's presentation of the folder.
+template <class View> TFigures measureModelView(TSessionTree& tree) {
     TFigures out;
     const double before = heapMB(), residentBefore = residentMB();
-    auto start = Clock::now();
+    TStart start;
     TSessionModel model(tree);
     TRecordsPresentation rows(&model);
-    QTreeView view;
+    View view;
     setUp(view);
     view.setModel(&rows);
+    if constexpr (std::is_same_v<View, TRecordsList>)
+        view.FitRowHeight();
     rows.ShowFolder(tree.Root()->Child(0), 0, 0);
     view.setCurrentIndex(rows.index(0, 0));
     showAndMeasure(view, start, before, residentBefore, out);
-    start = Clock::now();
+    start = TStart();
     rows.sort(rcScore, Qt::DescendingOrder);
-    out.sortItself = msSince(start);
+    out.sortItself = since(start);
     view.scrollTo(rows.index(0, 0));
     out.sort = untilPainted(&view, start);
     return out;
@@ -177,7 +224,7 @@ TFigures measureModelView(TSessionTree& tree) {
 TFigures measureItemWidget(TSessionTree& tree) {
     TFigures out;
     const double before = heapMB(), residentBefore = residentMB();
-    auto start = Clock::now();
+    TStart start;
     QTreeWidget view;
     view.setColumnCount(rcCount);
     setUp(view);
@@ -189,12 +236,107 @@ TFigures measureItemWidget(TSessionTree& tree) {
     view.addTopLevelItems(top);
     view.setCurrentItem(view.topLevelItem(0));
     showAndMeasure(view, start, before, residentBefore, out);
-    start = Clock::now();
+    start = TStart();
     view.sortItems(rcScore, Qt::DescendingOrder);
-    out.sortItself = msSince(start);
+    out.sortItself = since(start);
     view.scrollToItem(view.topLevelItem(0));
     out.sort = untilPainted(&view, start);
     return out;
+}
+
+// The window: a session read into it (a small folder first, then the large one, as a file
+// would be), then the large folder shown through the session views (the list or the tree, as
+// they choose), to the first paint of the records view shown; then a sort by score as the
+// search's end asks for it. The memory counts beside the session as the window holds it.
+TFigures measureWindow(const std::string& small, const std::string& large) {
+    TFigures out;
+    QTemporaryDir dir;
+    const std::string appPath = (dir.path() + QStringLiteral("/")).toStdString();
+    TQuestrelWindow window(nullptr, appPath, appPath + "settings.conf");
+    TMainForm& form = *window.Form();
+    form.Opts.AppPath = appPath;
+    form.Opts.ViewThreadsBy = rtNone;
+    form.resize(1200, 800);
+    form.show();
+    TSessionViews* views = window.Views();
+    form.SessionTree.LoadFromStream(small);
+    QApplication::processEvents();
+    double heapBefore = heapMB(), residentBefore = residentMB();
+    form.SessionTree.LoadFromStream(large);
+    QApplication::processEvents();
+    out.sessionHeap = heapMB() - heapBefore;
+    out.sessionResident = residentMB() - residentBefore;
+    heapBefore = heapMB();
+    residentBefore = residentMB();
+
+    TStart start;
+    views->FocusFolder(form.SessionTree.Root()->Child(1));
+    views->ShowFocusedFolder(false);
+    QAbstractItemView* records = views->RecordsView();
+    out.measured = true;
+    out.firstPaint = untilPainted(records, start);
+    out.scroll = scrollStep(records, 40);
+    out.heap = heapMB() - heapBefore;
+    out.resident = residentMB() - residentBefore;
+    start = TStart();
+    views->SortRecordsByScore();
+    out.sortItself = since(start);
+    out.sort = untilPainted(views->RecordsView(), start);
+    window.Session()->SetModified(false);
+    return out;
+}
+
+// Paints a small folder in both kinds of view once, so that the first measured view does not
+// pay for what Qt sets up on its first paint (fonts, style, glyphs).
+void warmUp() {
+    TSessionTree few;
+    fillFolder(few, 3);
+    TSessionModel model(few);
+    TRecordsPresentation rows(&model);
+    rows.ShowFolder(few.Root()->Child(0), 0, 0);
+    QTreeView tree;
+    TRecordsList list;
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(&tree), static_cast<QAbstractItemView*>(&list)}) {
+        setUp(*view);
+        view->setModel(&rows);
+        view->show();
+        untilPainted(view, TStart());
+        view->hide();
+    }
+}
+
+bool wanted(const char* name) {
+    const QByteArray only = qgetenv("BENCH_ONLY");
+    if (!only.isEmpty())
+        return only.split(',').contains(name);
+    return std::string(name) != "widget" || !qEnvironmentVariableIsSet("BENCH_SKIP_ITEM_WIDGET");
+}
+
+constexpr int kViews = 4;
+
+void printTimes(const char* label, const TFigures (&views)[kViews], TSpan TFigures::*figure,
+                const char* goal) {
+    std::printf("%-30s", label);
+    for (const TFigures& f : views) {
+        if (f.measured)
+            std::printf(" %8.1f /%7.1f", (f.*figure).wall, (f.*figure).cpu);
+        else
+            std::printf(" %16s", "-");
+    }
+    std::printf("   %s\n", goal);
+}
+
+void printMemory(const char* label, const TFigures (&views)[kViews], double TFigures::*figure,
+                 double TFigures::*whole, const char* goal) {
+    std::printf("%-30s", label);
+    for (const TFigures& f : views) {
+        if (f.measured)
+            std::printf(" %6.1f MB %5.1f %%", f.*figure, 100 * (f.*figure) / (f.*whole));
+        else
+            std::printf(" %16s", "-");
+    }
+    std::printf("   %s\n", goal);
 }
 } // namespace
 
@@ -204,29 +346,47 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int records = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000000;
 
-    const double empty = heapMB(), residentEmpty = residentMB();
-    TSessionTree tree;
-    fillFolder(tree, records);
-    const double session = heapMB() - empty, sessionResident = residentMB() - residentEmpty;
-    std::printf("One folder of %d records: the session takes %.1f MB of heap, %.1f MB resident\n\n", records,
-                session, sessionResident);
-    std::printf("%-34s %14s %14s   %s\n", "", "model + view", "item widget", "goal");
-
-    const TFigures now = measureModelView(tree);
-    const TFigures before =
-        qEnvironmentVariableIsSet("BENCH_SKIP_ITEM_WIDGET") ? TFigures{} : measureItemWidget(tree);
-    std::printf("%-34s %11.1f ms %11.1f ms   under 100 ms\n", "shown to the first paint", now.firstPaint,
-                before.firstPaint);
-    std::printf("%-34s %11.1f ms %11.1f ms   under 1000 ms\n", "sort by score, to the paint", now.sort,
-                before.sort);
-    std::printf("%-34s %11.1f ms %11.1f ms\n", "  ... the sort itself", now.sortItself, before.sortItself);
-    std::printf("%-34s %11.2f ms %11.2f ms\n", "a scroll step, to the paint", now.scroll, before.scroll);
-    std::printf("%-34s %11.1f MB %11.1f MB\n", "heap the view adds", now.heap, before.heap);
-    std::printf("%-34s %12.1f %% %12.1f %%\n", "  ... of the session's heap", 100 * now.heap / session,
-                100 * before.heap / session);
-    std::printf("%-34s %11.1f MB %11.1f MB\n", "memory the view adds (resident)", now.resident,
-                before.resident);
-    std::printf("%-34s %12.1f %% %12.1f %%   under 10 %%\n", "  ... of the session's",
-                100 * now.resident / sessionResident, 100 * before.resident / sessionResident);
+    warmUp();
+    TFigures views[kViews];
+    std::string small, large;
+    {
+        const double empty = heapMB(), residentEmpty = residentMB();
+        TSessionTree tree;
+        fillFolder(tree, records);
+        const double session = heapMB() - empty, sessionResident = residentMB() - residentEmpty;
+        std::printf("One folder of %d records: the session takes %.1f MB of heap, %.1f MB resident\n",
+                    records, session, sessionResident);
+        if (wanted("tree"))
+            views[0] = measureModelView<QTreeView>(tree);
+        if (wanted("list"))
+            views[1] = measureModelView<TRecordsList>(tree);
+        if (wanted("widget"))
+            views[2] = measureItemWidget(tree);
+        for (TFigures& f : views) {
+            f.sessionHeap = session;
+            f.sessionResident = sessionResident;
+        }
+        if (wanted("window")) {
+            tree.SaveToStream(large);
+            TSessionTree few;
+            fillFolder(few, 3);
+            few.SaveToStream(small);
+        }
+    }
+    if (wanted("window")) {
+        malloc_trim(0);
+        views[3] = measureWindow(small, large);
+        std::printf("The same read into the window: %.1f MB of heap, %.1f MB resident\n",
+                    views[3].sessionHeap, views[3].sessionResident);
+    }
+    std::printf("\n%-30s %16s %16s %16s %16s\n", "ms: wall / processor", "tree view", "records list",
+                "item widget", "window");
+    printTimes("shown to the first paint", views, &TFigures::firstPaint, "under 100 ms");
+    printTimes("sort by score, to the paint", views, &TFigures::sort, "under 1000 ms");
+    printTimes("  ... the sort itself", views, &TFigures::sortItself, "");
+    printTimes("a scroll step, to the paint", views, &TFigures::scroll, "");
+    printMemory("heap the view adds", views, &TFigures::heap, &TFigures::sessionHeap, "");
+    printMemory("memory the view adds", views, &TFigures::resident, &TFigures::sessionResident,
+                "under 10 % (resident)");
     return 0;
 }

@@ -239,8 +239,10 @@ void TQuestrelWindow::connectOptions() {
     connectAction(form, "actCustomizeCats", options, [options] { options->CustomizeCategories(); });
     connectAction(form, "actCustomizeKeywordsTree", options,
                   [options, views] { options->CustomizeColumns(views->FoldersView()); });
-    connectAction(form, "actCustomizeResultsTree", options,
-                  [options, views] { options->CustomizeColumns(views->RecordsView()); });
+    connectAction(form, "actCustomizeResultsTree", options, [options, views] {
+        options->CustomizeColumns(views->RecordsTree());
+        views->TakeRecordColumns();
+    });
     connect(form, &TMainForm::firstStartWizardDue, this, &TQuestrelWindow::RunFirstStartWizard);
     TImportCommands* imports = m_imports;
     // An import the wizard offered reads the profile it found without asking.

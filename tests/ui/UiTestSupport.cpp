@@ -7,6 +7,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include "ui/shell/Attention.h"
 #include "ui/shell/LangUnit.h"
 #include "ui/shell/SessionModel.h"
+#include "ui/views/SessionViews.h"
 
 namespace {
 void copyTree(const QString& from, const QString& to) {
@@ -77,41 +80,48 @@ QTreeView* FoldersView(TMainForm* form) {
     return form->findChild<QTreeView*>(QStringLiteral("KeywordsTree"));
 }
 
-QTreeView* RecordsView(TMainForm* form) {
-    return form->findChild<QTreeView*>(QStringLiteral("ResultsTree"));
+QAbstractItemView* RecordsView(TMainForm* form) {
+    return form->findChild<TSessionViews*>(QStringLiteral("SessionViews"))->RecordsView();
 }
 
-int TopRows(QTreeView* view) {
+QHeaderView* RecordsHeader(TMainForm* form) {
+    QAbstractItemView* view = RecordsView(form);
+    if (auto* tree = qobject_cast<QTreeView*>(view))
+        return tree->header();
+    return static_cast<QTableView*>(view)->horizontalHeader();
+}
+
+int TopRows(QAbstractItemView* view) {
     return view->model()->rowCount();
 }
 
-QModelIndex RowIndex(QTreeView* view, int row, int member, int column) {
+QModelIndex RowIndex(QAbstractItemView* view, int row, int member, int column) {
     const QAbstractItemModel* rows = view->model();
     const QModelIndex top = rows->index(row, member < 0 ? column : 0);
     return member < 0 ? top : rows->index(member, column, top);
 }
 
-QString RowText(QTreeView* view, int row, int column, int member) {
+QString RowText(QAbstractItemView* view, int row, int column, int member) {
     return RowIndex(view, row, member, column).data().toString();
 }
 
-TSessionNode* RowNode(QTreeView* view, int row, int member) {
+TSessionNode* RowNode(QAbstractItemView* view, int row, int member) {
     return TSessionModel::NodeOf(RowIndex(view, row, member));
 }
 
-TSessionNode* CurrentNode(QTreeView* view) {
+TSessionNode* CurrentNode(QAbstractItemView* view) {
     return TSessionModel::NodeOf(view->currentIndex());
 }
 
-QString CurrentText(QTreeView* view, int column) {
+QString CurrentText(QAbstractItemView* view, int column) {
     return view->currentIndex().siblingAtColumn(column).data().toString();
 }
 
-int SelectedRows(QTreeView* view) {
+int SelectedRows(QAbstractItemView* view) {
     return static_cast<int>(view->selectionModel()->selectedRows().size());
 }
 
-void FocusRow(QTreeView* view, const TSessionNode* node) {
+void FocusRow(QAbstractItemView* view, const TSessionNode* node) {
     QModelIndex found;
     const QAbstractItemModel* rows = view->model();
     for (int r = 0; r < rows->rowCount() && !found.isValid(); ++r) {
@@ -126,7 +136,7 @@ void FocusRow(QTreeView* view, const TSessionNode* node) {
                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-std::vector<std::string> Shape(QTreeView* view) {
+std::vector<std::string> Shape(QAbstractItemView* view) {
     std::vector<std::string> out;
     const QAbstractItemModel* rows = view->model();
     for (int i = 0; i < rows->rowCount(); ++i) {

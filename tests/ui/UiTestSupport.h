@@ -48,24 +48,29 @@ QString ReadText(const QString& path);
 // Loads the project's language folder (from `data`) and selects English.
 void ResetLanguages(const TestDataFolder& data);
 
+class QAbstractItemView;
+class QHeaderView;
 class QTreeView;
 class TSessionNode;
 
-// The folders and records views of a window and what their rows show.
+// The folders and records views of a window and what their rows show. The records view is the
+// one shown: the flat list, or the tree while threads have members.
 QTreeView* FoldersView(TMainForm* form);
-QTreeView* RecordsView(TMainForm* form);
+QAbstractItemView* RecordsView(TMainForm* form);
+// The columns header of the records view shown.
+QHeaderView* RecordsHeader(TMainForm* form);
 // Top-level rows of a view.
-int TopRows(QTreeView* view);
+int TopRows(QAbstractItemView* view);
 // The top-level row `row`, or member `member` of it.
-QModelIndex RowIndex(QTreeView* view, int row, int member = -1, int column = 0);
-QString RowText(QTreeView* view, int row, int column = 0, int member = -1);
-TSessionNode* RowNode(QTreeView* view, int row, int member = -1);
+QModelIndex RowIndex(QAbstractItemView* view, int row, int member = -1, int column = 0);
+QString RowText(QAbstractItemView* view, int row, int column = 0, int member = -1);
+TSessionNode* RowNode(QAbstractItemView* view, int row, int member = -1);
 // The current row's node and text.
-TSessionNode* CurrentNode(QTreeView* view);
-QString CurrentText(QTreeView* view, int column = 0);
+TSessionNode* CurrentNode(QAbstractItemView* view);
+QString CurrentText(QAbstractItemView* view, int column = 0);
 // How many rows are selected.
-int SelectedRows(QTreeView* view);
+int SelectedRows(QAbstractItemView* view);
 // Makes the node's row current and selected alone.
-void FocusRow(QTreeView* view, const TSessionNode* node);
+void FocusRow(QAbstractItemView* view, const TSessionNode* node);
 // The first column's texts of a view as "head(member,member)" lines, in view order.
-std::vector<std::string> Shape(QTreeView* view);
+std::vector<std::string> Shape(QAbstractItemView* view);

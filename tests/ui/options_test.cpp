@@ -569,8 +569,8 @@ TEST_F(OptionsTest, ColumnChooserShowsOrdersAndSizesTheColumnsAndStoresThem) {
     QStringList expected;
     {
         TestWindow w(data);
-        QTreeView* tree = RecordsView(w.form);
-        QHeaderView* header = tree->header();
+        QAbstractItemView* tree = RecordsView(w.form);
+        QHeaderView* header = RecordsHeader(w.form);
         ASSERT_GE(header->count(), 3);
         const QString first = tree->model()->headerData(header->logicalIndex(0), Qt::Horizontal).toString();
         const QString third = tree->model()->headerData(header->logicalIndex(2), Qt::Horizontal).toString();
@@ -621,15 +621,16 @@ TEST_F(OptionsTest, ColumnChooserShowsOrdersAndSizesTheColumnsAndStoresThem) {
     }
     // The next start shows the same columns.
     TestWindow again(data);
-    QTreeView* tree = RecordsView(again.form);
+    QAbstractItemView* tree = RecordsView(again.form);
+    QHeaderView* header = RecordsHeader(again.form);
     QStringList visible;
-    for (int v = 0; v < tree->header()->count(); ++v) {
-        const int logical = tree->header()->logicalIndex(v);
-        if (!tree->header()->isSectionHidden(logical))
+    for (int v = 0; v < header->count(); ++v) {
+        const int logical = header->logicalIndex(v);
+        if (!header->isSectionHidden(logical))
             visible << tree->model()->headerData(logical, Qt::Horizontal).toString();
     }
     EXPECT_EQ(visible, expected);
-    EXPECT_EQ(tree->header()->sectionSize(tree->header()->logicalIndex(0)), 123);
+    EXPECT_EQ(header->sectionSize(header->logicalIndex(0)), 123);
 }
 
 TEST_F(OptionsTest, PreferenceWindowsHaveTheirRussianTexts) {

@@ -111,7 +111,7 @@ protected:
         views->ShowLoadedSession();
         session->SetModified(false);
     }
-    void focus(QTreeView* view) {
+    void focus(QAbstractItemView* view) {
         view->setFocus();
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == view; }, 20000));
         views->UpdateCommands();
@@ -122,7 +122,7 @@ protected:
     }
     // Selects the records of the shown folder at these positions, the first one focused.
     void selectRecords(const std::vector<int>& rows) {
-        QTreeView* records = RecordsView(form);
+        QAbstractItemView* records = RecordsView(form);
         QItemSelectionModel* selection = records->selectionModel();
         selection->clearSelection();
         for (int row : rows) {
@@ -159,7 +159,7 @@ TEST_F(RecordCommandsTest, EveryEnabledCommandHasAHandlerAndUnbuiltOnesStayDisab
     addFolder(form->SessionTree, "one", {{"A", "http://a/"}, {"B", "http://b/"}});
     addFolder(form->SessionTree, "two", {{"C", "http://c/"}});
     show();
-    for (QTreeView* view : {FoldersView(form), RecordsView(form)}) {
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(FoldersView(form)), RecordsView(form)}) {
         focus(view);
         for (const TCommandDef& def : CommandTable()) {
             QAction* a = form->Action(QLatin1String(def.Name));

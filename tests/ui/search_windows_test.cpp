@@ -339,7 +339,7 @@ TEST_F(SearchWindowsTest, SearchFromTheBarFillsANewFolderWhileTheProgressWindowS
     EXPECT_EQ(folder->Folder()->Category, "News");
     EXPECT_EQ(folder->ChildCount(), 6) << "engines a and b, three results each; c is not used";
     EXPECT_GT(rowsDuringRun, 0);
-    QTreeView* recordsView = RecordsView(w->form);
+    QAbstractItemView* recordsView = RecordsView(w->form);
     int rows = TopRows(recordsView);
     for (int i = 0; i < TopRows(recordsView); ++i)
         rows += recordsView->model()->rowCount(RowIndex(recordsView, i));
@@ -391,7 +391,7 @@ TEST_F(SearchWindowsTest, AfterARunTheRecordsAreInMergedScoreOrderBestFirst) {
 
     // a1 scores 100, a2 90, a3 80; echo's only result is a3 again (100), so the one a3 record
     // carries 180: beyond the cap, and above a1 only when sorting by the stored number.
-    QTreeView* records = RecordsView(w->form);
+    QAbstractItemView* records = RecordsView(w->form);
     ASSERT_EQ(TopRows(records), 3);
     std::vector<std::pair<std::string, int>> shown;
     for (int i = 0; i < TopRows(records); ++i) {

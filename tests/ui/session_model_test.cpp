@@ -6,6 +6,7 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTreeView>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "core/session/RecordGrouping.h"
@@ -93,6 +94,57 @@ TEST_F(SessionModelTest, InsertsRemovalsMovesAndChangesAreSignalled) {
     tree.DeleteItem(two);
     EXPECT_EQ(removed.count(), 1);
     EXPECT_EQ(model.rowCount(), 1);
+}
+
+// A folder's unread count (its "New" column) is counted once and kept until a change of its
+// records is told: one added, marked read or unread, moved away, removed, or the folder gone
+// and another made in its place.
+TEST_F(SessionModelTest, TheUnreadCountFollowsEveryToldChange) {
+    TSessionNode* one = addFolder(tree, "one");
+    TSessionNode* two = addFolder(tree, "two");
+    TSessionNode* a = addRecord(tree, one, "a", 1);
+    addRecord(tree, one, "b", 1, "http://example.org/", true);
+    TSessionNode* c = nullptr;
+    auto unread = [&](const TSessionNode* folder) {
+        return model.IndexOf(folder, fcNew).data().toString().toStdString();
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* one;
+        const char* two;
+    };
+    const Step steps[] = {
+        {"as made", [] {}, "1", "0"},
+        {"a record added", [&] { c = addRecord(tree, one, "c", 1); }, "2", "0"},
+        {"one marked read",
+         [&] {
+             a->Record()->Read = true;
+             model.NodeChanged(a);
+         },
+         "1", "0"},
+        {"one moved away", [&] { model.MoveRecord(c, two); }, "0", "1"},
+        {"all marked unread",
+         [&] {
+             for (const auto& r : one->Children())
+                 r->Record()->Read = false;
+             model.RecordsChanged(one);
+         },
+         "2", "1"},
+        {"one removed", [&] { model.RemoveNodes({a}); }, "1", "1"},
+        {"a folder gone, another in its place",
+         [&] {
+             model.RemoveNodes({two});
+             two = addFolder(tree, "three");
+         },
+         "1", "0"},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(unread(one), step.one) << step.what;
+        EXPECT_EQ(unread(two), step.two) << step.what;
+        EXPECT_EQ(model.UnreadCount(one), std::stoi(step.one)) << step.what;
+    }
 }
 
 TEST_F(SessionModelTest, ScatteredPurgesAndLoadingResetTheModel) {

@@ -11,12 +11,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -28,6 +30,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -45,6 +48,7 @@
 #include "ui/session/SessionCommands.h"
 #include "ui/shell/LangUnit.h"
 #include "ui/shell/MainStatusBar.h"
+#include "ui/views/RecordsList.h"
 #include "ui/views/ResultProps_unit.h"
 #include "ui/views/SessionViews.h"
 #include "ui/views/ViewDelegates.h"
@@ -389,13 +393,17 @@ TEST_F(SessionViewsTest, ThreadingAndGroupingTable) {
         form->Opts.ViewThreadsBy = c.mode;
         views->ShowFocusedFolder(false);
         EXPECT_EQ(Shape(RecordsView(form)), c.expected) << "mode " << c.mode;
-        EXPECT_EQ(RecordsView(form)->rootIsDecorated(),
-                  c.mode == rtDomain || c.mode == rtTitle || c.mode == rtSource);
+        // A tree only where threads have members; a flat list otherwise.
+        const auto* tree = qobject_cast<QTreeView*>(RecordsView(form));
+        EXPECT_EQ(tree != nullptr, c.mode == rtDomain || c.mode == rtTitle || c.mode == rtSource)
+            << "mode " << c.mode;
+        EXPECT_TRUE(!tree || tree->rootIsDecorated()) << "mode " << c.mode;
+        EXPECT_TRUE(RecordsView(form)->isVisibleTo(form)) << "mode " << c.mode;
     }
     // A head tells how many records its thread hides; a row alone tells nothing.
     form->Opts.ViewThreadsBy = rtDomain;
     views->ShowFocusedFolder(false);
-    QTreeView* records = RecordsView(form);
+    QAbstractItemView* records = RecordsView(form);
     const QModelIndex head = RowIndex(records, 0, -1, rcTitle);
     EXPECT_EQ(HeadMemberCount(head), 1);
     EXPECT_EQ(head.data(Qt::ToolTipRole).toString(), QStringLiteral("1 more record in this thread"));
@@ -419,6 +427,127 @@ TEST_F(SessionViewsTest, ThreadingAndGroupingTable) {
     EXPECT_FALSE(FoldersView(form)->rootIsDecorated());
 }
 
+// The records show in a flat list while no thread has members and in the tree while one has;
+// the focused record, the selection, the keyboard focus and the columns go along each way.
+TEST_F(SessionViewsTest, RecordsListAndTreeTakeOverFromEachOther) {
+    TSessionNode* folder = addFolder(form->SessionTree, "k",
+                                     {{"a1", "http://a.example/1"},
+                                      {"b", "http://b.example/"},
+                                      {"a2", "http://a.example/2"},
+                                      {"c", "http://c.example/"}});
+    form->Opts.ViewThreadsBy = rtNone;
+    views->ShowFocusedFolder(false);
+    form->resize(1200, 800);
+    form->show();
+    QApplication::setActiveWindow(form);
+    ASSERT_EQ(RecordsView(form), views->RecordsList());
+    views->FocusRecord(folder->Child(3));
+    RecordsView(form)->selectionModel()->select(RowIndex(RecordsView(form), 1),
+                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    RecordsView(form)->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == views->RecordsList(); }, 20000));
+    QHeaderView* list = views->RecordsList()->horizontalHeader();
+    QHeaderView* tree = views->RecordsTree()->header();
+    list->resizeSection(rcLink, 222);
+    list->hideSection(rcSource);
+    list->moveSection(list->visualIndex(rcScore), 0);
+    auto selectedTitles = [&] {
+        std::vector<std::string> titles;
+        for (const TSessionNode* node : views->SelectedRecords())
+            titles.push_back(node->Record()->Title);
+        std::sort(titles.begin(), titles.end());
+        return titles;
+    };
+    const std::vector<std::string> selected{"b", "c"};
+    ASSERT_EQ(selectedTitles(), selected);
+
+    form->Opts.ViewThreadsBy = rtDomain;
+    views->ApplyGrouping();
+    ASSERT_EQ(RecordsView(form), views->RecordsTree());
+    EXPECT_TRUE(views->RecordsTree()->isVisible());
+    EXPECT_FALSE(views->RecordsList()->isVisible());
+    EXPECT_EQ(Shape(RecordsView(form)), (std::vector<std::string>{"a1(a2)", "b", "c"}));
+    EXPECT_EQ(views->FocusedRecord(), folder->Child(3));
+    EXPECT_EQ(selectedTitles(), selected);
+    EXPECT_EQ(QApplication::focusWidget(), views->RecordsTree());
+    EXPECT_EQ(tree->sectionSize(rcLink), 222);
+    EXPECT_TRUE(tree->isSectionHidden(rcSource));
+    EXPECT_EQ(tree->visualIndex(rcScore), 0);
+
+    tree->resizeSection(rcLink, 180);
+    tree->showSection(rcSource);
+    tree->moveSection(tree->visualIndex(rcScore), 3);
+    form->Opts.ViewThreadsBy = rtNone;
+    views->ApplyGrouping();
+    ASSERT_EQ(RecordsView(form), views->RecordsList());
+    EXPECT_TRUE(views->RecordsList()->isVisible());
+    EXPECT_FALSE(views->RecordsTree()->isVisible());
+    EXPECT_EQ(views->FocusedRecord(), folder->Child(3));
+    EXPECT_EQ(selectedTitles(), selected);
+    EXPECT_EQ(QApplication::focusWidget(), views->RecordsList());
+    EXPECT_EQ(list->sectionSize(rcLink), 180);
+    EXPECT_FALSE(list->isSectionHidden(rcSource));
+    EXPECT_EQ(list->visualIndex(rcScore), 3);
+}
+
+// In the flat list Home and End go to the first and the last record, Left and Right leave the
+// focus on its record, Space goes on to the next record once the report is read to its end,
+// and a click on a column's caption sorts by the column, a second click the other way round.
+TEST_F(SessionViewsTest, RecordsListKeysAndSorting) {
+    TSessionNode* folder = addFolder(
+        form->SessionTree, "k",
+        {{"first", "http://a.example/"}, {"second", "http://b.example/"}, {"third", "http://c.example/"}});
+    const int scores[] = {40, 90, 10};
+    for (int i = 0; i < 3; ++i)
+        folder->Child(i)->Record()->Score = scores[i];
+    form->Opts.ViewThreadsBy = rtNone;
+    views->ShowFocusedFolder(false);
+    form->resize(1200, 800);
+    form->show();
+    QApplication::setActiveWindow(form);
+    QAbstractItemView* list = RecordsView(form);
+    ASSERT_EQ(list, views->RecordsList());
+    list->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == list; }, 20000));
+
+    struct Key {
+        Qt::Key key;
+        int record;
+    };
+    const Key keys[] = {{Qt::Key_End, 2}, {Qt::Key_Home, 0}, {Qt::Key_Right, 0}, {Qt::Key_Left, 0}};
+    for (const Key& k : keys) {
+        QTest::keyClick(list, k.key);
+        EXPECT_EQ(views->FocusedRecord(), folder->Child(k.record)) << "key " << k.key;
+    }
+    views->ShowRecordReport(true);
+    QScrollBar* report = form->Viewer()->verticalScrollBar();
+    report->setValue(report->maximum());
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(views->FocusedRecord(), folder->Child(1)) << "Space goes on to the next record";
+
+    QHeaderView* header = views->RecordsList()->horizontalHeader();
+    auto clickCaption = [&](int column) {
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                        header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    };
+    auto shownScores = [&] {
+        std::vector<int> shown;
+        for (int r = 0; r < TopRows(list); ++r)
+            shown.push_back(RowNode(list, r)->Record()->Score);
+        return shown;
+    };
+    clickCaption(rcScore);
+    const std::vector<int> ascending{10, 40, 90}, descending{90, 40, 10};
+    const bool up = header->sortIndicatorOrder() == Qt::AscendingOrder;
+    EXPECT_EQ(header->sortIndicatorSection(), rcScore);
+    EXPECT_EQ(shownScores(), up ? ascending : descending);
+    clickCaption(rcScore);
+    EXPECT_EQ(shownScores(), up ? descending : ascending);
+    EXPECT_EQ(views->RecordsTree()->header()->sortIndicatorOrder(), header->sortIndicatorOrder())
+        << "the tree shows the same sort";
+}
+
 TEST_F(SessionViewsTest, ItemTextsAndCellPictures) {
     TSessionNode* folder =
         addFolder(form->SessionTree, "k", {{"T", "http://a/"}, {"U", "http://b/", "s", true}});
@@ -426,7 +555,7 @@ TEST_F(SessionViewsTest, ItemTextsAndCellPictures) {
     folder->Child(0)->Record()->DocSize = 2048;
     form->Opts.ViewThreadsBy = rtNone;
     views->ShowFocusedFolder(false);
-    QTreeView* records = RecordsView(form);
+    QAbstractItemView* records = RecordsView(form);
     EXPECT_EQ(RowText(records, 0, rcScore), QStringLiteral("100")); // capped like the bar; sorting uses 250
     EXPECT_EQ(RowText(records, 0, rcStatus), QStringLiteral("3"));
     EXPECT_EQ(RowText(records, 0, rcSize), QStringLiteral("2048"));

@@ -35,6 +35,7 @@
 #include "ui/shell/ErrorTexts.h"
 #include "ui/shell/LangUnit.h"
 #include "ui/shell/RecentList.h"
+#include "ui/views/SessionViews.h"
 
 namespace {
 class TranslationTest : public ::testing::Test {
@@ -204,7 +205,7 @@ TEST_F(TranslationTest, EveryWindowShowsRussianTexts) {
         return int(QDialog::Rejected);
     };
     w.form->Action(QStringLiteral("actCustomizeCats"))->trigger();
-    w.window->Options()->CustomizeColumns(RecordsView(w.form));
+    w.window->Options()->CustomizeColumns(w.window->Views()->RecordsTree());
     EXPECT_EQ(choosers, 2);
 }
 

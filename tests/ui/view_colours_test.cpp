@@ -100,7 +100,8 @@ protected:
     }
     void expectViewColours(const QColor& base, const QColor& text, const QColor& selection,
                            const QColor& selectedText) {
-        for (QTreeView* view : {FoldersView(form), RecordsView(form)}) {
+        for (QAbstractItemView* view :
+             {static_cast<QAbstractItemView*>(FoldersView(form)), RecordsView(form)}) {
             const QPalette p = view->palette();
             EXPECT_EQ(p.color(QPalette::Base), base) << view->objectName().toStdString();
             EXPECT_EQ(p.color(QPalette::Text), text);
@@ -120,7 +121,7 @@ protected:
     }
     // How many pixels of the records view's score cell have `colour`.
     int scorePixels(const QColor& colour) {
-        QTreeView* view = RecordsView(form);
+        QAbstractItemView* view = RecordsView(form);
         const QRect cell = view->visualRect(view->currentIndex().siblingAtColumn(rcScore));
         const QImage image = view->viewport()->grab().toImage();
         int n = 0;

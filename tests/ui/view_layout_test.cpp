@@ -29,13 +29,13 @@ protected:
     TestDataFolder data;
 };
 
-int Advance(const QTreeView* tree, const QString& text) {
-    return QFontMetrics(tree->font()).horizontalAdvance(text);
+int Advance(const QWidget* view, const QString& text) {
+    return QFontMetrics(view->font()).horizontalAdvance(text);
 }
 
-int CaptionAdvance(const QTreeView* tree, int column) {
-    return QFontMetrics(tree->header()->font())
-        .horizontalAdvance(tree->model()->headerData(column, Qt::Horizontal).toString());
+int CaptionAdvance(const QHeaderView* header, int column) {
+    return QFontMetrics(header->font())
+        .horizontalAdvance(header->model()->headerData(column, Qt::Horizontal).toString());
 }
 
 // The views as a user sees them at 1440 x 900: Title takes the free width, the other records
@@ -45,15 +45,15 @@ void ExpectUsableLayout(TestWindow& w) {
     w.form->resize(1440, 900);
     w.form->show();
     QTest::qWait(50);
-    QTreeView* records = RecordsView(w.form);
-    QHeaderView* header = records->header();
+    QAbstractItemView* records = RecordsView(w.form);
+    QHeaderView* header = RecordsHeader(w.form);
     // The titles are what a user reads: at this size they have room for a few words.
     EXPECT_GE(header->sectionSize(rcTitle), 150) << "records view " << records->width();
     for (int c = 0; c < rcCount; ++c) {
         if (c == rcTitle || header->isSectionHidden(c) ||
             records->model()->headerData(c, Qt::Horizontal, Qt::DecorationRole).isValid())
             continue;
-        EXPECT_GE(header->sectionSize(c), CaptionAdvance(records, c)) << "caption of column " << c;
+        EXPECT_GE(header->sectionSize(c), CaptionAdvance(header, c)) << "caption of column " << c;
     }
     EXPECT_GE(header->sectionSize(rcSource), Advance(records, QStringLiteral("https://duckduckgo.com/")));
     EXPECT_GE(header->sectionSize(rcDate),
@@ -68,7 +68,8 @@ void ExpectUsableLayout(TestWindow& w) {
         << "pane " << folders->width() << " viewport " << folders->viewport()->width() << " sections "
         << folders->header()->length();
     for (int c = 0; c < fcCount; ++c)
-        EXPECT_GE(folders->header()->sectionSize(c), CaptionAdvance(folders, c)) << "folder column " << c;
+        EXPECT_GE(folders->header()->sectionSize(c), CaptionAdvance(folders->header(), c))
+            << "folder column " << c;
 }
 } // namespace
 

@@ -25,6 +25,7 @@
 #include "ui/shell/OperationState.h"
 #include "ui/shell/ProductInfo.h"
 #include "ui/shell/SessionModel.h"
+#include "ui/views/RecordsList.h"
 #include "ui/views/ResultProps_unit.h"
 #include "ui/views/SessionPresentation.h"
 #include "ui/views/SessionViews.h"
@@ -45,8 +46,7 @@ QString keywordsOf(const TSessionNode* folder) {
 } // namespace
 
 TRecordCommands::TRecordCommands(TMainForm* form, TSessionViews* views)
-    : QObject(form), m_form(form), m_views(views), m_model(views->Model()), m_folders(views->FoldersView()),
-      m_records(views->RecordsView()) {
+    : QObject(form), m_form(form), m_views(views), m_model(views->Model()), m_folders(views->FoldersView()) {
     setObjectName(QStringLiteral("RecordCommands"));
     Prompts.Message = [form](QMessageBox::Icon icon, const QString& text,
                              QMessageBox::StandardButtons buttons) {
@@ -56,9 +56,12 @@ TRecordCommands::TRecordCommands(TMainForm* form, TSessionViews* views)
     Prompts.ExecProperties = [](TfmResultProps& dialog) { return dialog.exec() == QDialog::Accepted; };
 
     // Records are dragged from the records view and dropped on the folders view only.
-    m_records->setDragEnabled(true);
-    m_records->setDragDropMode(QAbstractItemView::DragOnly);
-    m_records->setDefaultDropAction(Qt::MoveAction);
+    for (QAbstractItemView* records : {static_cast<QAbstractItemView*>(views->RecordsTree()),
+                                       static_cast<QAbstractItemView*>(views->RecordsList())}) {
+        records->setDragEnabled(true);
+        records->setDragDropMode(QAbstractItemView::DragOnly);
+        records->setDefaultDropAction(Qt::MoveAction);
+    }
     m_folders->setAcceptDrops(true);
     m_folders->viewport()->setAcceptDrops(true);
     m_folders->setDragDropMode(QAbstractItemView::DropOnly);
@@ -300,7 +303,7 @@ int TRecordCommands::finishPurge() {
             m_views->ShowFocusedFolder(false);
     }
     if (!run->folder)
-        (run->foldersHadFocus ? m_folders : m_records)->setFocus();
+        (run->foldersHadFocus ? m_folders : m_views->RecordsView())->setFocus();
     if (run->interactive) {
         QApplication::beep();
         Prompts.Message(QMessageBox::Information, LangPlural(282, purged, {purged}), QMessageBox::Ok);
@@ -485,7 +488,7 @@ void TRecordCommands::CreateRecord() {
             TOperationState::TScope busy = m_form->Operations().BeginViewsBusy();
             m_views->FocusRecord(node);
         }
-        m_records->setFocus();
+        m_views->RecordsView()->setFocus();
         m_views->ShowRecordReport(true);
     }
     m_views->UpdateCommands();
@@ -567,7 +570,7 @@ bool TRecordCommands::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::DragEnter: {
         auto* e = static_cast<QDragEnterEvent*>(event);
-        if (e->source() == m_records)
+        if (m_views->IsRecordsView(e->source()))
             TakeDragSnapshot();
         if (m_dragSnapshot.empty()) {
             e->ignore();

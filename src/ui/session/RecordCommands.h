@@ -112,7 +112,6 @@ private:
     TSessionNode* m_filledFolder = nullptr;
     TSessionModel* m_model;
     QTreeView* m_folders;
-    QTreeView* m_records;
     QPointer<TFindDialog> m_find;
     // The dragged records, as indexes that go when their records go.
     std::vector<QPersistentModelIndex> m_dragSnapshot;

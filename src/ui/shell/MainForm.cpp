@@ -43,6 +43,7 @@
 #include "ui/shell/LogForm.h"
 #include "ui/shell/MainStatusBar.h"
 #include "ui/shell/ProductInfo.h"
+#include "ui/views/RecordsList.h"
 #include "ui/views/ViewColours.h"
 
 namespace {
@@ -347,29 +348,45 @@ void TMainForm::createClientArea() {
     m_keywordsTree->setAccessibleName(QStringLiteral("Folders"));
     m_keywordsTree->setRootIsDecorated(false);
     m_keywordsTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_resultsTree = new QTreeView(m_treePanel);
+    // A folder's records show in a flat list; the tree takes over where threads have members
+    // (a tree lays out every row before it paints, a list only the rows in sight).
+    m_recordsPanel = new QStackedWidget(m_treePanel);
+    m_recordsPanel->setObjectName(QStringLiteral("RecordsPanel"));
+    m_resultsList = new TRecordsList(m_recordsPanel);
+    m_resultsList->setObjectName(QStringLiteral("ResultsList"));
+    m_resultsTree = new QTreeView(m_recordsPanel);
     m_resultsTree->setObjectName(QStringLiteral("ResultsTree"));
-    m_resultsTree->setAccessibleName(QStringLiteral("Records of the folder"));
     m_resultsTree->setRootIsDecorated(false);
-    m_resultsTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_recordsPanel->addWidget(m_resultsList);
+    m_recordsPanel->addWidget(m_resultsTree);
     m_treePanel->setSizes({kKeywordsTreeWidth, 800});
     m_treePanel->setStretchFactor(1, 1);
-    for (QTreeView* tree : {m_keywordsTree, m_resultsTree}) {
-        tree->setContextMenuPolicy(Qt::CustomContextMenu);
-        tree->header()->setContextMenuPolicy(Qt::CustomContextMenu);
-        tree->viewport()->installEventFilter(this);
+    for (QAbstractItemView* records :
+         {static_cast<QAbstractItemView*>(m_resultsList), static_cast<QAbstractItemView*>(m_resultsTree)}) {
+        records->setAccessibleName(QStringLiteral("Records of the folder"));
+        records->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        connect(records, &QWidget::customContextMenuRequested, this, [this, records](const QPoint& p) {
+            Menu(QStringLiteral("popResults"))->popup(records->mapToGlobal(p));
+        });
     }
+    for (QHeaderView* header : {m_resultsTree->header(), m_resultsList->horizontalHeader()})
+        connect(header, &QWidget::customContextMenuRequested, this, [this, header](const QPoint& p) {
+            Menu(QStringLiteral("popResultsHeader"))->popup(header->mapToGlobal(p));
+        });
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(m_keywordsTree), static_cast<QAbstractItemView*>(m_resultsTree),
+          static_cast<QAbstractItemView*>(m_resultsList)}) {
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        view->viewport()->installEventFilter(this);
+    }
+    for (QHeaderView* header :
+         {m_keywordsTree->header(), m_resultsTree->header(), m_resultsList->horizontalHeader()})
+        header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_keywordsTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         Menu(QStringLiteral("popKeywords"))->popup(m_keywordsTree->mapToGlobal(p));
     });
-    connect(m_resultsTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        Menu(QStringLiteral("popResults"))->popup(m_resultsTree->mapToGlobal(p));
-    });
     connect(m_keywordsTree->header(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         Menu(QStringLiteral("popKeywordsHeader"))->popup(m_keywordsTree->header()->mapToGlobal(p));
-    });
-    connect(m_resultsTree->header(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        Menu(QStringLiteral("popResultsHeader"))->popup(m_resultsTree->header()->mapToGlobal(p));
     });
 
     auto* viewerPanel = new QWidget(m_viewerSplitter);
@@ -612,6 +629,7 @@ void TMainForm::afterTranslation() {
     }
     m_keywordsTree->viewport()->update();
     m_resultsTree->viewport()->update();
+    m_resultsList->viewport()->update();
     m_treeCats->headerItem()->setText(0, Action(QStringLiteral("actCustomizeCats"))->text());
     // Its texts follow the command, not the language file: named here.
     m_treeCats->setAccessibleName(LangText(2400));
@@ -672,6 +690,10 @@ void TMainForm::loadLayout() {
         if (s.contains(key))
             tree->header()->restoreState(s.value(key).toByteArray());
     }
+    // The records list shows the records tree's columns.
+    const QString listKey = m_resultsTree->objectName() + QStringLiteral(".Columns");
+    if (s.contains(listKey))
+        m_resultsList->horizontalHeader()->restoreState(s.value(listKey).toByteArray());
     s.endGroup();
 }
 
@@ -787,6 +809,7 @@ void TMainForm::ApplyColours() {
     ApplyReportColours(m_viewer, colours);
     ApplyViewColours(m_keywordsTree, colours);
     ApplyViewColours(m_resultsTree, colours);
+    ApplyViewColours(m_resultsList, colours);
 }
 
 void TMainForm::UpdateCommands() {

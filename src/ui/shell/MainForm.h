@@ -32,6 +32,7 @@ class QTreeView;
 class QTreeWidget;
 class TLogFile;
 class TMainStatusBar;
+class TRecordsList;
 
 // Asked by a closing window whether it may close. `mustClose` is true when the desktop session
 // ends or a termination signal came: the answer cannot stop the close, but unsaved work is kept.
@@ -202,6 +203,8 @@ private:
     QWidget* m_allMainPanel = nullptr;
     QSplitter* m_treePanel = nullptr;
     QTreeView* m_keywordsTree = nullptr;
+    QStackedWidget* m_recordsPanel = nullptr;
+    TRecordsList* m_resultsList = nullptr;
     QTreeView* m_resultsTree = nullptr;
     QSplitter* m_viewerSplitter = nullptr;
     QStackedWidget* m_pgcViewer = nullptr;

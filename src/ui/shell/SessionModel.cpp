@@ -34,14 +34,6 @@ QString shortDate(double day) {
         cache.clear();
     return cache.insert(day, BytesToQString(ShortDateText(day))).value();
 }
-
-int unreadCount(const TSessionNode* folder) {
-    int unread = 0;
-    for (const auto& child : folder->Children())
-        if (const TEntryRec* r = child->Record(); r && !r->Read)
-            ++unread;
-    return unread;
-}
 } // namespace
 
 TSessionModel::TSessionModel(TSessionTree& tree, QObject* parent) : QAbstractItemModel(parent), m_tree(tree) {
@@ -59,6 +51,19 @@ TSessionModel::TSessionModel(TSessionTree& tree, QObject* parent) : QAbstractIte
                 emit dataChanged(index(0, 0, folder), index(records - 1, kColumns - 1, folder));
         }
     });
+}
+
+int TSessionModel::UnreadCount(const TSessionNode* folder) const {
+    if (!folder)
+        return 0;
+    if (const auto known = m_unread.constFind(folder); known != m_unread.constEnd())
+        return *known;
+    int unread = 0;
+    for (const auto& child : folder->Children())
+        if (const TEntryRec* r = child->Record(); r && !r->Read)
+            ++unread;
+    m_unread.insert(folder, unread);
+    return unread;
 }
 
 TSessionModel::~TSessionModel() {
@@ -178,7 +183,7 @@ QVariant TSessionModel::folderData(const TSessionNode* node, int column, int rol
         case fcAll:
             return node->ChildCount();
         case fcNew:
-            return unreadCount(node);
+            return UnreadCount(node);
         case fcDate:
             return f->Date;
         default:
@@ -193,7 +198,7 @@ QVariant TSessionModel::folderData(const TSessionNode* node, int column, int rol
     case fcAll:
         return QString::number(node->ChildCount());
     case fcNew:
-        return QString::number(unreadCount(node));
+        return QString::number(UnreadCount(node));
     case fcDate:
         return shortDate(f->Date);
     case fcCategory:
@@ -244,6 +249,12 @@ void TSessionModel::RecordsChanged(const TSessionNode* folder) {
 }
 
 void TSessionModel::folderCountsChanged(const TSessionNode* folder) {
+    // Folders that go may leave their address to new ones: a change of the root's children
+    // forgets every count.
+    if (!folder || !folder->Parent())
+        m_unread.clear();
+    else
+        m_unread.remove(folder);
     const QModelIndex row = IndexOf(folder);
     if (row.isValid() && folder->Folder())
         emit dataChanged(row.siblingAtColumn(fcAll), row.siblingAtColumn(fcNew));
@@ -290,8 +301,10 @@ void TSessionModel::AfterMove() {
 
 void TSessionModel::BeforeReset() {
     beginResetModel();
+    m_unread.clear();
 }
 
 void TSessionModel::AfterReset() {
+    m_unread.clear();
     endResetModel();
 }

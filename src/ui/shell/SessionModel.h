@@ -6,6 +6,7 @@
 // pointers: an index's internal pointer is its node, and the index goes with the node.
 
 #include <QAbstractItemModel>
+#include <QHash>
 #include <vector>
 
 #include "core/session/SessionTree.h"
@@ -46,6 +47,8 @@ public:
     void NodeChanged(const TSessionNode* node);
     // The fields of many records of `folder` changed.
     void RecordsChanged(const TSessionNode* folder);
+    // How many of the folder's records are unread (counted once after each change told).
+    int UnreadCount(const TSessionNode* folder) const;
 
     // ---- QAbstractItemModel ----
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
@@ -75,6 +78,8 @@ private:
     void AfterReset() override;
 
     TSessionTree& m_tree;
+    // Unread records per folder, as counted since the folder's records last changed.
+    mutable QHash<const TSessionNode*, int> m_unread;
     // The parents whose child lists change, for their counts once the change is done.
     std::vector<TSessionNode*> m_changing;
 };

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTextBrowser>
 #include <QTreeView>
 #include <QUrl>
@@ -29,6 +30,7 @@
 #include "ui/shell/SessionModel.h"
 #include "ui/views/ColumnFit.h"
 #include "ui/views/Legends.h"
+#include "ui/views/RecordsList.h"
 #include "ui/views/ResultProps_unit.h"
 #include "ui/views/SessionPresentation.h"
 #include "ui/views/ViewColours.h"
@@ -51,8 +53,10 @@ TSessionNode* nodeAt(const QModelIndex& index) {
 TSessionViews::TSessionViews(TMainForm* form)
     : QObject(form), m_form(form), m_model(&form->SessionModel()),
       m_folders(form->findChild<QTreeView*>(QStringLiteral("KeywordsTree"))),
-      m_records(form->findChild<QTreeView*>(QStringLiteral("ResultsTree"))),
-      m_folderRows(new TFoldersPresentation(m_model, this)),
+      m_recordTree(form->findChild<QTreeView*>(QStringLiteral("ResultsTree"))),
+      m_recordList(form->findChild<TRecordsList*>(QStringLiteral("ResultsList"))),
+      m_recordPanel(form->findChild<QStackedWidget*>(QStringLiteral("RecordsPanel"))),
+      m_records(m_recordList), m_folderRows(new TFoldersPresentation(m_model, this)),
       m_recordRows(new TRecordsPresentation(m_model, this)) {
     setObjectName(QStringLiteral("SessionViews"));
     m_selectionTimer.setSingleShot(true);
@@ -66,23 +70,31 @@ TSessionViews::TSessionViews(TMainForm* form)
 
 void TSessionViews::setupViews() {
     m_folders->setModel(m_folderRows);
-    m_records->setModel(m_recordRows);
-    m_records->setItemDelegate(new TRecordsDelegate(&m_form->Opts, m_records));
+    // The records list and tree show the same rows with one selection; only the one shown
+    // lays its rows out.
+    m_recordTree->setModel(m_recordRows);
+    m_recordList->setModel(m_recordRows);
+    QItemSelectionModel* ownSelection = m_recordList->selectionModel();
+    m_recordList->setSelectionModel(m_recordTree->selectionModel());
+    delete ownSelection;
+    m_recordTree->setItemDelegate(new TRecordsDelegate(&m_form->Opts, m_recordTree));
+    m_recordList->setItemDelegate(new TRecordsDelegate(&m_form->Opts, m_recordList));
+    m_recordList->FitRowHeight();
     m_folders->setItemDelegate(new TFoldersDelegate(m_folders));
-    m_records->setUniformRowHeights(true);
+    m_recordTree->setUniformRowHeights(true);
     m_folders->setUniformRowHeights(true);
-    m_records->setSortingEnabled(false);
-    m_records->header()->setSortIndicatorShown(true);
+    m_recordTree->setSortingEnabled(false);
+    m_recordTree->header()->setSortIndicatorShown(true);
     m_folders->header()->setSortIndicatorShown(true);
-    m_records->header()->setSectionsClickable(true);
+    m_recordTree->header()->setSectionsClickable(true);
     m_folders->header()->setSectionsClickable(true);
-    m_records->setMouseTracking(true);
-    m_records->setAllColumnsShowFocus(true);
+    m_recordTree->setMouseTracking(true);
+    m_recordList->setMouseTracking(true);
     m_folders->setAllColumnsShowFocus(true);
-    m_records->setRootIsDecorated(false);
+    m_recordTree->setRootIsDecorated(false);
     m_folders->setRootIsDecorated(false);
     // Heads of threads and groups show a clear expander (the count is drawn in their row).
-    for (QTreeView* view : {m_records, m_folders}) {
+    for (QTreeView* view : {m_recordTree, m_folders}) {
         auto* expanders = new TExpanderStyle;
         expanders->setParent(view);
         view->setStyle(expanders);
@@ -91,16 +103,18 @@ void TSessionViews::setupViews() {
     // Initial display order: Status, Parked, Title, Link, Score, Source, Date, Size.
     const int recordOrder[] = {rcStatus, rcParked, rcTitle, rcLink, rcScore, rcSource, rcDate, rcSize};
     for (int visual = 0; visual < rcCount; ++visual)
-        m_records->header()->moveSection(m_records->header()->visualIndex(recordOrder[visual]), visual);
+        m_recordTree->header()->moveSection(m_recordTree->header()->visualIndex(recordOrder[visual]), visual);
     // Thread members are indented in the first column shown, so the description line under
     // a row runs on without the tree's branch area cutting through it.
-    m_records->setTreePosition(rcStatus);
-    m_records->setIndentation(14);
+    m_recordTree->setTreePosition(rcStatus);
+    m_recordTree->setIndentation(14);
     m_recordRows->setHeaderData(rcStatus, Qt::Horizontal, QIcon(LegendPicture(0)), Qt::DecorationRole);
     m_recordRows->setHeaderData(rcParked, Qt::Horizontal, QIcon(LegendPicture(11)), Qt::DecorationRole);
     // Folders: Keywords, New, All, Date, Category, Package, Scheme.
     m_folders->header()->moveSection(m_folders->header()->visualIndex(fcNew), 1);
     fitColumns(TColumnFit::First);
+    KeepColumnsAlike(m_recordTree->header(), m_recordList->horizontalHeader());
+    chooseRecordsView();
     // Longer captions in another language are fitted again; the viewer's page (its captions, or
     // the note that no record is selected) is made again in the new language.
     connect(&TLangManager::instance(), &TLangManager::languageChanged, this, [this] {
@@ -111,25 +125,29 @@ void TSessionViews::setupViews() {
 
     connect(m_folders->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TSessionViews::onSelectionChanged);
-    connect(m_records->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    connect(m_recordTree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TSessionViews::onSelectionChanged);
     // Any other change of the records selection ends a Select All.
-    connect(m_records->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    connect(m_recordTree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { m_allRecordsSelected = false; });
     connect(m_recordRows, &QAbstractItemModel::modelReset, this, [this] { m_allRecordsSelected = false; });
     connect(m_folders->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TSessionViews::onSelectionChanged);
-    connect(m_records->selectionModel(), &QItemSelectionModel::currentChanged, this,
+    connect(m_recordTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TSessionViews::onRecordFocusChanged);
     connect(m_folders, &QTreeView::clicked, this, &TSessionViews::onFolderClicked);
-    connect(m_records, &QTreeView::clicked, this, &TSessionViews::onRecordClicked);
-    connect(m_records, &QTreeView::doubleClicked, this, &TSessionViews::onRecordDoubleClicked);
+    for (QAbstractItemView* records :
+         {static_cast<QAbstractItemView*>(m_recordTree), static_cast<QAbstractItemView*>(m_recordList)}) {
+        connect(records, &QAbstractItemView::clicked, this, &TSessionViews::onRecordClicked);
+        connect(records, &QAbstractItemView::doubleClicked, this, &TSessionViews::onRecordDoubleClicked);
+    }
     connect(m_folders, &QTreeView::doubleClicked, this, [this] {
         if (!m_form->Operations().ViewsBusy())
             ShowProperties();
     });
-    connect(m_records->header(), &QHeaderView::sectionClicked, this,
-            [this](int column) { m_recordRows->sort(column, m_records->header()->sortIndicatorOrder()); });
+    for (QHeaderView* header : {m_recordTree->header(), m_recordList->horizontalHeader()})
+        connect(header, &QHeaderView::sectionClicked, this,
+                [this, header](int column) { m_recordRows->sort(column, header->sortIndicatorOrder()); });
     connect(m_folders->header(), &QHeaderView::sectionClicked, this,
             [this](int column) { m_folderRows->sort(column, m_folders->header()->sortIndicatorOrder()); });
     QTextBrowser* viewer = m_form->Viewer();
@@ -138,8 +156,8 @@ void TSessionViews::setupViews() {
     connect(viewer, &QTextBrowser::anchorClicked, this, &TSessionViews::onViewerLink);
     connect(viewer, qOverload<const QUrl&>(&QTextBrowser::highlighted), this,
             [this](const QUrl& url) { onViewerHover(url.toString()); });
-    for (QWidget* w :
-         {static_cast<QWidget*>(m_folders), static_cast<QWidget*>(m_records), static_cast<QWidget*>(viewer)})
+    for (QWidget* w : {static_cast<QWidget*>(m_folders), static_cast<QWidget*>(m_recordTree),
+                       static_cast<QWidget*>(m_recordList), static_cast<QWidget*>(viewer)})
         w->installEventFilter(this);
 }
 
@@ -179,7 +197,9 @@ void TSessionViews::connectPresentations() {
     connect(m_recordRows, &QAbstractItemModel::modelAboutToBeReset, this,
             [this] { m_recordBeforeReset = m_recordRows->mapToSource(m_records->currentIndex()); });
     connect(m_recordRows, &QAbstractItemModel::modelReset, this, [this] {
-        m_records->setRootIsDecorated(m_recordRows->HasMembers());
+        // The list's rows take the height of the settings of now (descriptions or not).
+        m_recordList->FitRowHeight();
+        chooseRecordsView();
         const QModelIndex before = m_recordRows->mapFromSource(m_recordBeforeReset);
         m_recordBeforeReset = QPersistentModelIndex();
         if (!ShownFolder() && m_folders->currentIndex().isValid() && !m_form->Operations().ViewsBusy()) {
@@ -192,8 +212,7 @@ void TSessionViews::connectPresentations() {
             focusRow(m_records, before.isValid() ? before : m_recordRows->index(0, 0));
         }
     });
-    connect(m_recordRows, &QAbstractItemModel::layoutChanged, this,
-            [this] { m_records->setRootIsDecorated(m_recordRows->HasMembers()); });
+    connect(m_recordRows, &QAbstractItemModel::layoutChanged, this, [this] { chooseRecordsView(); });
     connect(m_recordRows, &QAbstractItemModel::rowsInserted, this, [this] {
         if (!m_records->currentIndex().isValid() && m_recordRows->rowCount() > 0)
             m_records->selectionModel()->setCurrentIndex(m_recordRows->index(0, 0),
@@ -212,7 +231,36 @@ bool TSessionViews::FoldersFocused() const {
 }
 
 bool TSessionViews::RecordsFocused() const {
-    return QApplication::focusWidget() == m_records;
+    return IsRecordsView(QApplication::focusWidget());
+}
+
+bool TSessionViews::IsRecordsView(const QObject* object) const {
+    return object && (object == m_recordTree || object == m_recordList);
+}
+
+void TSessionViews::chooseRecordsView() {
+    const bool threads = m_recordRows->HasMembers();
+    m_recordTree->setRootIsDecorated(threads);
+    QAbstractItemView* wanted = threads ? static_cast<QAbstractItemView*>(m_recordTree) : m_recordList;
+    if (wanted == m_records)
+        return;
+    // The tree hidden must not lay its rows out to draw the focus of a row nobody sees.
+    m_recordTree->setAllColumnsShowFocus(threads);
+    m_records = wanted;
+    // The panel hands the focus on to the view it shows.
+    m_recordPanel->setCurrentWidget(wanted);
+    if (wanted->currentIndex().isValid())
+        wanted->scrollTo(wanted->currentIndex());
+}
+
+void TSessionViews::TakeRecordColumns() {
+    CopyColumns(m_recordTree->header(), m_recordList->horizontalHeader());
+}
+
+QModelIndex TSessionViews::recordBelow(const QModelIndex& index) const {
+    if (m_records == m_recordTree)
+        return m_recordTree->indexBelow(index);
+    return index.isValid() ? index.sibling(index.row() + 1, 0) : QModelIndex();
 }
 
 void TSessionViews::ClearViews() {
@@ -260,7 +308,7 @@ void TSessionViews::ShowFocusedFolder(bool keepFocus) {
 }
 
 void TSessionViews::SortRecordsByScore() {
-    m_records->header()->setSortIndicator(rcScore, Qt::DescendingOrder);
+    m_recordTree->header()->setSortIndicator(rcScore, Qt::DescendingOrder);
     const TOperationState::TScope busy = m_form->Operations().BeginViewsBusy();
     m_recordRows->sort(rcScore, Qt::DescendingOrder);
     if (m_recordRows->rowCount() > 0)
@@ -282,25 +330,26 @@ TSessionNode* TSessionViews::ShownFolder() const {
 }
 
 namespace {
-// Every row in view order; `visibleOnly` leaves out the members of collapsed heads.
-void collectRows(const QTreeView* view, const QAbstractItemModel* rows, const QModelIndex& parent,
-                 bool visibleOnly, const std::function<void(const QModelIndex&)>& take) {
+// Every row in view order; with `expanded` given, the members of heads it shows collapsed
+// are left out.
+void collectRows(const QTreeView* expanded, const QAbstractItemModel* rows, const QModelIndex& parent,
+                 const std::function<void(const QModelIndex&)>& take) {
     const int count = rows->rowCount(parent);
     for (int r = 0; r < count; ++r) {
         const QModelIndex index = rows->index(r, 0, parent);
         take(index);
-        if (rows->hasChildren(index) && (!visibleOnly || view->isExpanded(index)))
-            collectRows(view, rows, index, visibleOnly, take);
+        if (rows->hasChildren(index) && (!expanded || expanded->isExpanded(index)))
+            collectRows(expanded, rows, index, take);
     }
 }
 } // namespace
 
-std::vector<TSessionNode*> TSessionViews::selected(QTreeView* view) const {
+std::vector<TSessionNode*> TSessionViews::selected(const QAbstractItemView* view) const {
     std::vector<TSessionNode*> out;
     const QItemSelectionModel* selection = view->selectionModel();
     if (!selection->hasSelection())
         return out;
-    collectRows(view, view->model(), {}, false, [&](const QModelIndex& index) {
+    collectRows(nullptr, view->model(), {}, [&](const QModelIndex& index) {
         if (selection->isSelected(index))
             out.push_back(nodeAt(index));
     });
@@ -335,25 +384,24 @@ std::vector<TSessionNode*> TSessionViews::ThreadMembers(const TSessionNode* head
 
 std::vector<TSessionNode*> TSessionViews::FolderOrder() const {
     std::vector<TSessionNode*> out;
-    collectRows(m_folders, m_folderRows, {}, false,
-                [&](const QModelIndex& index) { out.push_back(nodeAt(index)); });
+    collectRows(nullptr, m_folderRows, {}, [&](const QModelIndex& index) { out.push_back(nodeAt(index)); });
     return out;
 }
 
 std::vector<TSessionNode*> TSessionViews::RecordOrder(bool visibleOnly) const {
     std::vector<TSessionNode*> out;
-    collectRows(m_records, m_recordRows, {}, visibleOnly,
+    collectRows(visibleOnly ? m_recordTree : nullptr, m_recordRows, {},
                 [&](const QModelIndex& index) { out.push_back(nodeAt(index)); });
     return out;
 }
 
-void TSessionViews::focusRow(QTreeView* view, const QModelIndex& index) {
+void TSessionViews::focusRow(QAbstractItemView* view, const QModelIndex& index) {
     QItemSelectionModel* selection = view->selectionModel();
     selection->clearSelection();
     if (!index.isValid())
         return;
-    if (index.parent().isValid())
-        view->expand(index.parent());
+    if (auto* tree = qobject_cast<QTreeView*>(view); tree && index.parent().isValid())
+        tree->expand(index.parent());
     selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     view->scrollTo(index);
@@ -370,9 +418,9 @@ void TSessionViews::FocusRecord(const TSessionNode* record) {
 void TSessionViews::SelectAll(bool records) {
     // Hidden members are selected as well, so that a following Delete takes them too.
     const TOperationState::TScope busy = m_form->Operations().BeginViewsBusy();
-    QTreeView* view = records ? m_records : m_folders;
+    QAbstractItemView* view = records ? m_records : m_folders;
     QItemSelection all;
-    collectRows(view, view->model(), {}, false, [&](const QModelIndex& index) {
+    collectRows(nullptr, view->model(), {}, [&](const QModelIndex& index) {
         if (!index.parent().isValid() && index.row() == 0) {
             const int last = view->model()->rowCount() - 1;
             all.select(index, view->model()->index(last, 0));
@@ -446,7 +494,7 @@ void TSessionViews::UpdateCommands() {
         enable("actSelectAll", anyFolder);
         for (const char* name : recordOnly)
             enable(name, false);
-    } else if (focus == m_records) {
+    } else if (IsRecordsView(focus)) {
         enable("actDelUnreach", anyFolder);
         enable("actSelectAll", anyRecord);
         for (const char* name : {"actShowProps", "actOpenMainLink", "actDelete"})
@@ -496,10 +544,13 @@ void TSessionViews::OpenMainLink() {
 void TSessionViews::ToggleDetails() {
     QAction* a = m_form->Action(QStringLiteral("actViewRecDetails"));
     m_form->Opts.ViewRecordsDetails = a ? a->isChecked() : !m_form->Opts.ViewRecordsDetails;
-    // Row heights come from the delegate; a relayout picks up the new height.
-    m_records->setUniformRowHeights(false);
-    m_records->setUniformRowHeights(true);
-    m_records->doItemsLayout();
+    // Row heights come from the delegate; a relayout picks up the new height (a hidden tree
+    // lays out anew before it shows again).
+    m_recordList->FitRowHeight();
+    m_recordTree->setUniformRowHeights(false);
+    m_recordTree->setUniformRowHeights(true);
+    if (m_records == m_recordTree)
+        m_recordTree->doItemsLayout();
     UpdateCommands();
 }
 
@@ -508,7 +559,7 @@ void TSessionViews::ShowProperties() {
         return;
     QWidget* focus = QApplication::focusWidget();
     TSessionNode* node = nullptr;
-    if (focus == m_folders || (focus != m_records && !FocusedRecord()))
+    if (focus == m_folders || (!IsRecordsView(focus) && !FocusedRecord()))
         node = FocusedFolder();
     else
         node = FocusedRecord();
@@ -570,7 +621,7 @@ void TSessionViews::onSelectionTimer() {
             ShowFocusedFolder(false);
             UpdateCommands();
         }
-    } else if (focus == m_records || focus == nullptr || !m_folders->hasFocus()) {
+    } else if (IsRecordsView(focus) || focus == nullptr || !m_folders->hasFocus()) {
         TSessionNode* rec = FocusedRecord();
         if (rec && rec->Record() && !m_form->Opts.MarkAfterVisit && !rec->Record()->Read) {
             m_readWaitsFor = m_model->IndexOf(rec);
@@ -647,7 +698,7 @@ bool TSessionViews::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::FocusIn || type == QEvent::FocusOut) {
         // Handled from the event loop: focus also moves while the window is being torn down,
         // and then this object is gone before the call would run.
-        const bool records = watched == m_records;
+        const bool records = IsRecordsView(watched);
         QMetaObject::invokeMethod(
             this,
             [this, records] {
@@ -658,7 +709,7 @@ bool TSessionViews::eventFilter(QObject* watched, QEvent* event) {
                     ShowRecordReport(false);
             },
             Qt::QueuedConnection);
-    } else if (type == QEvent::KeyPress && watched == m_records && !m_form->Operations().ViewsBusy()) {
+    } else if (type == QEvent::KeyPress && IsRecordsView(watched) && !m_form->Operations().ViewsBusy()) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier && FocusedRecord()) {
             QScrollBar* bar = m_form->Viewer()->verticalScrollBar();
@@ -666,7 +717,7 @@ bool TSessionViews::eventFilter(QObject* watched, QEvent* event) {
                 bar->setValue(bar->value() + m_form->Viewer()->viewport()->height());
             } else {
                 const QModelIndex current = m_records->currentIndex();
-                const QModelIndex next = m_records->indexBelow(current);
+                const QModelIndex next = recordBelow(current);
                 if (next.isValid()) {
                     QItemSelectionModel* selection = m_records->selectionModel();
                     if (m_form->Opts.ShownItems == 0)
@@ -705,7 +756,7 @@ void TSessionViews::ShowLoadedSession() {
 void TSessionViews::fitColumns(TColumnFit mode) {
     // Usual contents: a long link and an engine's address, a date of two-digit day and month.
     const QString date = QLocale().toString(QDate(2026, 12, 28), QLocale::ShortFormat);
-    FitColumns(m_records, rcTitle,
+    FitColumns(m_recordTree, rcTitle,
                {{rcLink, QStringLiteral("https://example.org/page")},
                 {rcScore, QStringLiteral("-100")},
                 {rcDate, date, true},
@@ -714,6 +765,7 @@ void TSessionViews::fitColumns(TColumnFit mode) {
                 {rcSize, QStringLiteral("1023KB"), true},
                 {rcParked, {}}},
                mode);
+    TakeRecordColumns();
     FitColumns(m_folders, fcKeywords,
                {{fcAll, QStringLiteral("9999")},
                 {fcNew, QStringLiteral("9999")},

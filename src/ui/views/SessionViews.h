@@ -16,6 +16,8 @@
 #include "ui/views/ColumnFit.h"
 #include "ui/views/Legends.h"
 
+class QAbstractItemView;
+class QStackedWidget;
 class QTreeView;
 class QUrl;
 class TMainForm;
@@ -23,6 +25,7 @@ class TSessionModel;
 class TSessionNode;
 class TFoldersPresentation;
 class TRecordsPresentation;
+class TRecordsList;
 
 class TSessionViews : public QObject {
     Q_OBJECT
@@ -34,12 +37,22 @@ public:
     TRecordsPresentation* RecordRows() const { return m_recordRows; }
     // The view widgets (for the pieces that place, focus or drop on them).
     QTreeView* FoldersView() const { return m_folders; }
-    QTreeView* RecordsView() const { return m_records; }
+    // The records view shown: the flat list, or the tree while threads have members.
+    QAbstractItemView* RecordsView() const { return m_records; }
+    // The records tree; its header holds the column layout the settings store (the list's
+    // columns follow it).
+    QTreeView* RecordsTree() const { return m_recordTree; }
+    TRecordsList* RecordsList() const { return m_recordList; }
+    // Whether `object` is the records list or the records tree.
+    bool IsRecordsView(const QObject* object) const;
     bool FoldersFocused() const;
     bool RecordsFocused() const;
 
     // Column widths that fit captions and content (see TColumnFit).
     void fitColumns(TColumnFit mode);
+    // The records list takes the records tree's whole column layout (after the tree's header
+    // was changed as a whole: restored, customized).
+    void TakeRecordColumns();
 
     // ---- the view operations ----
     void ShowRecordReport(bool force);
@@ -120,16 +133,23 @@ private:
     void setupViews();
     void connectPresentations();
     void markShownFolder();
+    // Shows the records in the tree while any thread has members, else in the flat list.
+    void chooseRecordsView();
+    // The row under `index` in the records view shown.
+    QModelIndex recordBelow(const QModelIndex& index) const;
     // Leaving the shown folder: its focused record is remembered in the folder.
     void rememberLastRecord();
-    void focusRow(QTreeView* view, const QModelIndex& index);
-    std::vector<TSessionNode*> selected(QTreeView* view) const;
+    void focusRow(QAbstractItemView* view, const QModelIndex& index);
+    std::vector<TSessionNode*> selected(const QAbstractItemView* view) const;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     TMainForm* m_form;
     TSessionModel* m_model;
     QTreeView* m_folders;
-    QTreeView* m_records;
+    QTreeView* m_recordTree;
+    TRecordsList* m_recordList;
+    QStackedWidget* m_recordPanel;
+    QAbstractItemView* m_records; // the one shown
     TFoldersPresentation* m_folderRows;
     TRecordsPresentation* m_recordRows;
     // Rows current before a presentation was laid out anew, as indexes of the model.

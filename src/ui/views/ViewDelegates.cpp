@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QPainter>
+#include <QTableView>
 #include <QTreeView>
 #include <algorithm>
 
@@ -196,15 +197,18 @@ void TRecordsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         QColor c = textColor(option);
         c.setAlpha(190);
         painter->setPen(c);
-        const QTreeView* view = qobject_cast<const QTreeView*>(option.widget);
+        const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+        const auto* tree = qobject_cast<const QTreeView*>(view);
+        const auto* list = qobject_cast<const QTableView*>(view);
+        const QHeaderView* columns = tree ? tree->header() : list ? list->horizontalHeader() : nullptr;
         int indent = 7;
-        if (view && index.parent().isValid())
-            indent += view->indentation();
+        if (tree && index.parent().isValid())
+            indent += tree->indentation();
         // The line starts at the row's left edge (the first visible column) and each cell
         // paints the part of it that falls inside the cell.
         int rowLeft = option.rect.left();
-        if (view)
-            rowLeft = view->visualRect(index.siblingAtColumn(view->header()->logicalIndex(0))).left();
+        if (columns)
+            rowLeft = view->visualRect(index.siblingAtColumn(columns->logicalIndex(0))).left();
         const int visibleWidth = view ? view->viewport()->width() - rowLeft - indent : 600;
         const QRect line(rowLeft + indent, option.rect.top() + 20, std::max(40, visibleWidth), 16);
         painter->setClipRect(option.rect);
@@ -231,10 +235,8 @@ void TFoldersDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     }
     painter->save();
     drawBackground(painter, option, index);
-    int unread = 0;
-    for (const auto& child : node->Children())
-        if (const TEntryRec* r = child->Record(); r && !r->Read)
-            ++unread;
+    // The model counts a folder's unread records once per change, not at every paint.
+    const int unread = index.siblingAtColumn(fcNew).data(SortKeyRole).toInt();
     QFont font = option.font;
     font.setBold(unread > 0);
     painter->setFont(font);
