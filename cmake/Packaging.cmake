@@ -36,8 +36,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://questrel.tarnwell.example/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window system's platform plugin, the SVG icon engine and the SQLite driver (Firefox's
-# bookmarks) are plugins; Qt's own translations and a dictionary are welcome, not needed.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6, libqt6sql6-sqlite")
+# bookmarks) are plugins, and libcurl is loaded with the first transfer; Qt's own translations
+# and a dictionary are welcome, not needed.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6, libqt6sql6-sqlite, libcurl4")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, hunspell-en-us | hunspell-dictionary")
 # The browser plugin in /usr/lib/questrel/ makes CPack call ldconfig after installing, which a
 # private plugin does not need; lintian warns of it (a warning, not an error).

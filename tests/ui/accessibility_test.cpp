@@ -63,7 +63,7 @@ TEST_F(AccessibilityTest, EveryFocusableControlHasANameInBothLanguages) {
     }
     // The views are named in the interface language.
     ASSERT_TRUE(TLangManager::instance().SelectLanguage(QStringLiteral("Russian")));
-    for (const char* view : {"KeywordsTree", "ResultsTree", "treeCats"}) {
+    for (const char* view : {"KeywordsTree", "ResultsTree", "ResultsList", "treeCats"}) {
         auto* widget = w.form->findChild<QWidget*>(QLatin1String(view));
         ASSERT_NE(widget, nullptr) << view;
         const QString name = widget->accessibleName();

@@ -242,14 +242,23 @@ TEST_F(MainWindowTest, TheEndOfTheDesktopSessionAlwaysCloses) {
 
 TEST_F(MainWindowTest, TrayIconFollowsToTray) {
     TestWindow w(data);
-    auto* tray = w.form->findChild<QSystemTrayIcon*>(QStringLiteral("TrayIcon"));
-    ASSERT_TRUE(tray);
-    EXPECT_FALSE(tray->isVisible());
+    auto trayIcon = [&w] { return w.form->findChild<QSystemTrayIcon*>(QStringLiteral("TrayIcon")); };
+    // Without ToTray no icon stands in the tray (none is even made).
+    EXPECT_FALSE(trayIcon() && trayIcon()->isVisible());
     w.form->Opts.ToTray = true;
     w.form->ApplyWindowOptions();
+    QSystemTrayIcon* tray = trayIcon();
+    ASSERT_TRUE(tray);
     EXPECT_TRUE(tray->isVisible());
     EXPECT_EQ(tray->toolTip(), QStringLiteral("Questrel"));
     EXPECT_EQ(tray->contextMenu(), w.form->Menu(QStringLiteral("popTray")));
+    w.form->Opts.ToTray = false;
+    w.form->ApplyWindowOptions();
+    EXPECT_FALSE(tray->isVisible());
+    w.form->Opts.ToTray = true;
+    w.form->ApplyWindowOptions();
+    EXPECT_EQ(trayIcon(), tray) << "one icon, shown again";
+    EXPECT_TRUE(tray->isVisible());
 }
 
 TEST_F(MainWindowTest, ViewMarksFollowAndFeedTheSettings) {

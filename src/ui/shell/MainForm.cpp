@@ -100,7 +100,6 @@ TMainForm::TMainForm(TLogFile* log, const std::string& userDataPath, const std::
     createMenus();
     createToolBars();
     createClientArea();
-    createTray();
     connectCommands();
 
     qApp->installEventFilter(this);
@@ -757,8 +756,12 @@ void TMainForm::saveOnDestroy() {
 // ---------------------------------------------------------------- options
 
 void TMainForm::ApplyWindowOptions() {
-    // Tray icon.
-    m_tray->setVisible(Opts.ToTray);
+    // The tray icon is made on first use: making one asks the desktop's services for a tray,
+    // which a start without it need not wait for.
+    if (Opts.ToTray && !m_tray)
+        createTray();
+    if (m_tray)
+        m_tray->setVisible(Opts.ToTray);
 
     // Report view and views: fonts and colours from the settings.
     QFont viewerFont(QString::fromStdString(Opts.HTMLFontName), Opts.HTMLFontSize);
