@@ -12,6 +12,13 @@
 #include <dlfcn.h>
 #include <type_traits>
 
+// curl.h declares the variadic functions with an enum as their last named parameter, and so do
+// these definitions; clang calls va_start after such a parameter undefined, GCC and libcurl's own
+// definitions rely on it as every ABI the program runs on does.
+#ifdef __clang__
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
+
 namespace {
 struct TCurlLibrary {
     decltype(&curl_global_init) GlobalInit = nullptr;
