@@ -19,6 +19,8 @@ RUN_PACKAGES=(
 TEST_PACKAGES=(
   # a compiler cache, so that a second build from another clone reuses the first one's work
   ccache
+  # the static checks take the files to check from the checkout's index
+  git
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev python3 python3-pyftpdlib
   tinyproxy libxml2-dev libgumbo-dev
