@@ -167,6 +167,9 @@ void ListDrives(std::vector<std::string>& out) {
             continue;
         out.push_back(v.rootPath().toStdString());
     }
+    // In a chroot or a container the root folder need not be a mount point of its own; it is
+    // always a place to search.
+    out.emplace_back("/");
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
 }
