@@ -8,7 +8,7 @@ RUN_PACKAGES=(
   # build
   cmake g++ make pkg-config ninja-build
   # Qt 6: core, widgets, svg, embedded browser
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-webengine-dev qt6-tools-dev-tools
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-webengine-dev qt6-tools-dev-tools
   # bookmark import from Firefox's places database
   libqt6sql6-sqlite
   # network, packages, spelling
